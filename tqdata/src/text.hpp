@@ -1,0 +1,26 @@
+#pragma once
+// Decoding the game's 8-bit texts and UTF-8 texts.
+
+#include <cstdint>
+#include <string>
+
+#include "tqdata/src/bytes.hpp"
+
+namespace text {
+
+// Appends one Unicode code point, encoded as UTF-8.
+void push_utf8(std::string& out, char32_t code_point);
+// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string utf8_lossy(ByteView bytes);
+// ASCII upper-casing: 'a'-'z' become 'A'-'Z', every other byte stays.
+std::string ascii_upper(std::string_view s);
+
+}  // namespace text
+
+namespace gamedata {
+
+// Appends the bytes, decoded as code page 437, to the text. Every 8-bit text
+// of the game goes through this one table.
+void push_cp437(ByteView bytes, std::string& out);
+
+}  // namespace gamedata
