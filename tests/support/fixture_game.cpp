@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "tests/support/fixture_audio.hpp"
+#include "tests/support/fixture_records.hpp"
+#include "tests/support/fixture_saves.hpp"
+#include "tests/support/fixture_shapes.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -11,35 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Placeholder entries with distinctive bytes, until each format has a writer.
-Bytes numbered_archive(std::size_t count, std::uint8_t seed) {
-  FlexWriter flex;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i % 5 == 3) {
-      flex.add_absent();
-      continue;
-    }
-    Bytes entry(8 + i, static_cast<std::uint8_t>(seed + i));
-    flex.add(entry);
-  }
-  return flex.build();
-}
-
-void write_static(const fs::path& folder) {
-  const fs::path dir = folder / "Static";
-  write_file(dir / "TQSHAPES.FLX", numbered_archive(12, 0x10));
-  write_file(dir / "tqfonts.flx", numbered_archive(3, 0x40));
-  write_file(dir / "Glob.Flx", numbered_archive(2, 0x60));
-  write_file(dir / "FIXED.DAT", numbered_archive(4, 0x70));
-}
-
-void write_usecode(const fs::path& folder) {
-  write_file(folder / "usecode" / "eusecode.flx", numbered_archive(4, 0x80));
-}
+void write_static(const fs::path& folder) { write_fixture_shapes(folder); }
 
 void write_gamedat(const fs::path& folder) {
   const fs::path dir = folder / "GAMEDAT";
-  write_file(dir / "NONFIXED.DAT", numbered_archive(4, 0x90));
   write_file(dir / "avatar.dat", std::string_view("Demo"));
 }
 
@@ -48,8 +27,11 @@ void write_gamedat(const fs::path& folder) {
 void write_fixture_game(const fs::path& folder) {
   fs::create_directories(folder);
   write_static(folder);
-  write_usecode(folder);
+  write_fixture_usecode(folder);
   write_gamedat(folder);
+  write_fixture_audio(folder);
+  write_fixture_records(folder);
+  write_fixture_saves(folder);  // last: its saves copy GAMEDAT/
 }
 
 }  // namespace support

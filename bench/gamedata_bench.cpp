@@ -1,0 +1,125 @@
+// The whole-game load of a full-size synthetic game, end to end and step by
+// step, and the per-map item lists of the map the object cache holds.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "tests/support/full_game.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/gamedata.hpp"
+#include "tqdata/src/maplists.hpp"
+#include "tqdata/src/objcache.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Written once for the whole run.
+const fs::path& game_folder() {
+  static const support::TempDir dir;
+  static const bool written = [] {
+    support::write_full_game(dir.path());
+    return true;
+  }();
+  (void)written;
+  return dir.path();
+}
+
+Bytes read(std::string_view name) { return std::move(*gamedata::read_game_file(game_folder(), nullptr, name)); }
+
+FlexArchive archive(std::string_view name) { return std::move(*flex::parse(read(name))); }
+
+void BM_GameDataLoadNewGame(benchmark::State& state) {
+  game_folder();
+  for (auto _ : state) {
+    auto data = gamedata::load_game_data(game_folder(), nullptr);
+    if (!data) state.SkipWithError(data.error().to_string().c_str());
+    benchmark::DoNotOptimize(data);
+  }
+}
+BENCHMARK(BM_GameDataLoadNewGame)->Unit(benchmark::kMillisecond);
+
+void BM_GameDataLoadSavedGame(benchmark::State& state) {
+  const SaveFile save = gamedata::gamedat_entries(game_folder());
+  for (auto _ : state) {
+    auto data = gamedata::load_game_data(game_folder(), &save);
+    if (!data) state.SkipWithError(data.error().to_string().c_str());
+    benchmark::DoNotOptimize(data);
+  }
+}
+BENCHMARK(BM_GameDataLoadSavedGame)->Unit(benchmark::kMillisecond);
+
+// The steps of the load in its order, each reading its own file, timed one
+// by one inside a single pass so that memory is reused as the real load
+// reuses it. Each counter is a step's time in milliseconds per pass.
+struct Step {
+  const char* name;
+  std::function<void()> run;
+};
+
+const Step kSteps[] = {
+    {"gamedat_entries", [] { benchmark::DoNotOptimize(gamedata::gamedat_entries(game_folder())); }},
+    {"anim", [] {
+       const Bytes file = read("STATIC/ANIM.DAT");
+       benchmark::DoNotOptimize(anim::parse(file, anim::shape_count(file.size())));
+     }},
+    {"overlays", [] {
+       const AnimTable table = anim::parse(read("STATIC/ANIM.DAT"), 2048);
+       benchmark::DoNotOptimize(overlay::parse(archive("STATIC/WPNOVLAY.DAT"), table));
+     }},
+    {"item_cache", [] {
+       const FlexArchive cache = archive("GAMEDAT/ITEMCACH.DAT");
+       Bytes slots(flex::entry(cache, 0)->begin(), flex::entry(cache, 0)->end());
+       const Bytes index(flex::entry(cache, 1)->begin(), flex::entry(cache, 1)->end());
+       benchmark::DoNotOptimize(map::purge_free_items(slots, index));
+     }},
+    {"palette", [] { benchmark::DoNotOptimize(palette::parse(read("STATIC/TQPAL.PAL"))); }},
+    {"transforms", [] { benchmark::DoNotOptimize(palette::parse_transforms(archive("STATIC/XFORMPAL.DAT"))); }},
+    {"shapes", [] { benchmark::DoNotOptimize(shape::new_archive(archive("STATIC/TQSHAPES.FLX"))); }},
+    {"typeflags", [] { benchmark::DoNotOptimize(gamedata::unpack_typeflags(read("STATIC/TYPEFLAG.DAT"))); }},
+    {"globs", [] { benchmark::DoNotOptimize(map::parse_globs(archive("STATIC/GLOB.FLX"))); }},
+    {"fixed", [] { benchmark::DoNotOptimize(archive("STATIC/FIXED.DAT")); }},
+    {"nonfixed", [] { benchmark::DoNotOptimize(archive("GAMEDAT/NONFIXED.DAT")); }},
+    {"npcdata", [] { benchmark::DoNotOptimize(archive("GAMEDAT/NPCDATA.DAT")); }},
+    {"weapons", [] { benchmark::DoNotOptimize(gamedata::read_weapon_table(read("TQ.EXE"))); }},
+    {"flag_avatar", [] {
+       benchmark::DoNotOptimize(read("GAMEDAT/FLAG.DAT"));
+       benchmark::DoNotOptimize(gamedata::parse_avatar_name(read("GAMEDAT/AVATAR.DAT")));
+     }},
+};
+
+void BM_GameDataLoadSteps(benchmark::State& state) {
+  game_folder();
+  std::vector<double> seconds(std::size(kSteps), 0.0);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      kSteps[i].run();
+      seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+    state.counters[kSteps[i].name] = 1000.0 * seconds[i] / static_cast<double>(state.iterations());
+  }
+}
+BENCHMARK(BM_GameDataLoadSteps)->Unit(benchmark::kMillisecond);
+
+// The lists the world load starts from, for the map the cache holds (the
+// reconciling path) and for another map.
+void BM_BuildMapItems(benchmark::State& state) {
+  const GameData data = std::move(*gamedata::load_game_data(game_folder(), nullptr));
+  const auto map_number = static_cast<std::uint32_t>(state.range(0));
+  std::size_t items = 0;
+  for (auto _ : state) {
+    const MapItemLists lists = map::build_map_items(data, map_number);
+    items = lists.fixed.size() + lists.nonfixed.size() + lists.npcs.size();
+    benchmark::DoNotOptimize(lists);
+  }
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_BuildMapItems)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

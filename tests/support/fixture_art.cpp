@@ -1,0 +1,129 @@
+// The fixture game's fonts, gumps and mouse cursors, and the writer of every
+// picture file (see fixture_shapes.cpp for what each shape is).
+#include "tests/support/fixture_shapes.hpp"
+#include "tests/support/flex_writer.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has_descender(std::uint32_t c) { return c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y'; }
+
+// A glyph whose ink follows a hash of its character code, so each character
+// draws differently; the left column is the dark edge colour. The hotspot row
+// is the baseline.
+FramePicture glyph(std::uint32_t c, std::uint32_t base_width, std::uint32_t ascent, std::uint32_t descent) {
+  const std::uint32_t w = c == ' ' ? base_width - 2 : base_width + c % 3;
+  const std::uint32_t h = ascent + (has_descender(c) ? descent : 0);
+  FramePicture p;
+  p.width = w;
+  p.height = h;
+  p.pixels.assign(std::size_t{w} * h, 0);
+  p.mask.assign(std::size_t{w} * h, 0);
+  p.y_offset = static_cast<std::int16_t>(ascent - 1);
+  if (c == ' ') return p;
+  std::uint32_t hash = c * 2654435761u;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x + 1 < w; ++x) {  // the last column stays blank as spacing
+      hash ^= hash << 13;
+      hash ^= hash >> 17;
+      hash ^= hash << 5;
+      if ((hash & 3) != 0) p.set(x, y, x == 0 ? fixture_font::kEdge : fixture_font::kInk);
+    }
+  }
+  return p;
+}
+
+Bytes font_shape(std::uint32_t base_width, std::uint32_t ascent, std::uint32_t descent) {
+  ShapeWriter s;
+  for (std::uint32_t c = 0; c < 128; ++c) {
+    if (c < 32 || c > 126) {
+      s.add_empty();
+    } else {
+      s.add(glyph(c, base_width, ascent, descent), Compression::Runs);
+    }
+  }
+  return s.build();
+}
+
+FramePicture bordered(std::uint32_t w, std::uint32_t h, std::uint8_t fill, std::uint8_t border) {
+  FramePicture p = FramePicture::solid(w, h, fill);
+  for (std::uint32_t x = 0; x < w; ++x) {
+    p.set(x, 0, border);
+    p.set(x, h - 1, border);
+  }
+  for (std::uint32_t y = 0; y < h; ++y) {
+    p.set(0, y, border);
+    p.set(w - 1, y, border);
+  }
+  return p;
+}
+
+Bytes one_frame(const FramePicture& p, Compression c) {
+  ShapeWriter s;
+  s.add(p, c);
+  return s.build();
+}
+
+// An arrow pointing along one of eight directions from the hotspot.
+FramePicture cursor(std::uint32_t k) {
+  FramePicture p;
+  p.width = 15;
+  p.height = 15;
+  p.pixels.assign(15 * 15, 0);
+  p.mask.assign(15 * 15, 0);
+  const int dx[] = {0, 1, 1, 1, 0, -1, -1, -1};
+  const int dy[] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  const int cx = k == 0 ? 0 : 7, cy = k == 0 ? 0 : 7;
+  p.x_offset = static_cast<std::int16_t>(cx);
+  p.y_offset = static_cast<std::int16_t>(cy);
+  for (int step = 0; step < 8; ++step) {
+    const int x = cx + (k == 0 ? step : dx[k] * step), y = cy + (k == 0 ? step : dy[k] * step);
+    if (x < 0 || y < 0 || x > 14 || y > 14) break;
+    p.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint8_t>(step == 0 ? 255 : 200 + k));
+  }
+  return p;
+}
+
+}  // namespace
+
+Bytes fixture_font_archive() {
+  FlexWriter flex;
+  flex.set(fixture_font::kSmall, font_shape(5, 8, 2));
+  flex.set(fixture_font::kLarge, font_shape(8, 12, 3));
+  flex.add_absent();
+  return flex.build();
+}
+
+Bytes fixture_gump_archive() {
+  FlexWriter flex;
+  flex.add(one_frame(bordered(80, 60, 100, 20), Compression::Runs));
+  flex.add(one_frame(bordered(100, 70, 108, 24), Compression::Literal));
+  ShapeWriter button;
+  button.add(bordered(24, 12, 180, 30), Compression::Runs);
+  button.add(bordered(24, 12, 190, 30), Compression::Runs);
+  flex.add(button.build());
+  return flex.build();
+}
+
+Bytes fixture_mouse_shape() {
+  ShapeWriter s;
+  for (std::uint32_t k = 0; k < 8; ++k) s.add(cursor(k), k % 2 == 0 ? Compression::Runs : Compression::Literal);
+  return s.build();
+}
+
+void write_fixture_shapes(const fs::path& folder) {
+  const fs::path dir = folder / "Static";
+  write_file(dir / "TQPAL.PAL", fixture_palette_file());
+  write_file(dir / "XformPal.dat", fixture_transforms_file());
+  write_file(dir / "TYPEFLAG.DAT", typeflag_file(fixture_typeflags()));
+  write_file(dir / "TQSHAPES.FLX", fixture_shape_archive());
+  write_file(dir / "tqfonts.flx", fixture_font_archive());
+  write_file(dir / "TQGUMPS.FLX", fixture_gump_archive());
+  write_file(dir / "tqmouse.shp", fixture_mouse_shape());
+}
+
+}  // namespace support

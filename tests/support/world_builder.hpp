@@ -1,0 +1,61 @@
+#pragma once
+// Small hand-built Worlds for tests and benchmarks: declare a few shapes, then
+// add items in a line each.
+//
+//   support::WorldBuilder b;
+//   b.shape(10, {.family = 6, .volume = 10});
+//   const ItemNumber bag = b.add(10, 1000, 1000, 8);
+//   const ItemNumber coin = b.put(bag, 20);
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tqdata/src/shape.hpp"
+#include "tqdata/src/shapeinfo.hpp"
+#include "tqdata/src/weapons.hpp"
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/world.hpp"
+
+namespace support {
+
+class WorldBuilder {
+ public:
+  explicit WorldBuilder(std::uint16_t map = 0);
+
+  // Declares a shape's information and the widths of its frames (one frame
+  // 8 wide unless given; a width of 0 is an empty frame). Shapes must be
+  // declared before the first item is added.
+  WorldBuilder& shape(std::uint32_t number, const ShapeInfo& info,
+                      std::vector<std::uint32_t> frame_widths = {8});
+  WorldBuilder& weapons(WeaponTable table);
+
+  // An item lying in the world (or off the map) under the next free number.
+  ItemNumber add(std::uint32_t shape, std::int32_t x, std::int32_t y, std::int32_t z = 0,
+                 bool on_map = true);
+  ItemNumber add(const StoredItem& stored, bool on_map = true);
+  // An NPC under its slot number.
+  ItemNumber npc(ItemNumber slot, std::uint32_t shape, std::int32_t x, std::int32_t y,
+                 std::int32_t z = 0);
+  // A new item inside a container.
+  ItemNumber put(ItemNumber container, std::uint32_t shape, std::uint16_t quality = 0);
+  ItemNumber put(ItemNumber container, const StoredItem& stored);
+
+  World& world() { return world_; }
+  const WorldData& data();
+  const Item& item(ItemNumber n) const;
+
+ private:
+  void freeze();
+
+  std::vector<ShapeInfo> infos_;
+  std::map<std::uint32_t, std::vector<std::uint32_t>> frames_;
+  WeaponTable weapons_;
+  ShapeArchive shapes_;
+  std::unique_ptr<WorldData> data_;
+  World world_;
+};
+
+}  // namespace support

@@ -1,0 +1,167 @@
+#include "tqrender/src/canvas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+struct Board {
+  std::vector<std::uint8_t> bytes;
+  Canvas canvas;
+
+  Board(std::uint32_t w, std::uint32_t h, Rgba fill = {0, 0, 0, 0}) : bytes(std::size_t{w} * h * 4) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = fill[i % 4];
+    canvas = canvas::make(bytes, w, h);
+  }
+  Rgba at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t o = (std::size_t{y} * canvas.width + x) * 4;
+    return {bytes[o], bytes[o + 1], bytes[o + 2], bytes[o + 3]};
+  }
+};
+
+// A sprite from a row-major list of pixels.
+Sprite sprite_of(std::uint32_t w, std::uint32_t h, const std::vector<Rgba>& pixels) {
+  Bytes bytes;
+  for (const Rgba& p : pixels) bytes.insert(bytes.end(), p.begin(), p.end());
+  return sprite::make(std::move(bytes), w, h, 0, 0);
+}
+
+// Sprite columns as distinct opaque colours: column c is (10 * c + 10, 0, 0).
+Sprite opaque_row(std::uint32_t w) {
+  std::vector<Rgba> pixels;
+  for (std::uint32_t c = 0; c < w; ++c) pixels.push_back({static_cast<std::uint8_t>(10 * c + 10), 0, 0, 255});
+  return sprite_of(w, 1, pixels);
+}
+
+TEST(Canvas, RefusesBufferOfWrongSize) {
+  std::vector<std::uint8_t> bytes(4 * 3 * 4 - 1);
+  EXPECT_DEATH(canvas::make(bytes, 4, 3), "canvas buffer size mismatch");
+}
+
+TEST(Canvas, PutPixelWritesWordAsRgbaBytesAndClipsOutside) {
+  Board b(3, 2);
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}}) canvas::put_pixel(b.canvas, x, y, 0xFFFFFFFF);
+  EXPECT_EQ(b.bytes, std::vector<std::uint8_t>(24, 0));
+  canvas::put_pixel(b.canvas, 0, 0, 0xFF0000FF);
+  EXPECT_EQ(b.at(0, 0), (Rgba{0xFF, 0, 0, 0xFF}));
+  canvas::put_pixel(b.canvas, 2, 1, 0x80402010);
+  EXPECT_EQ(b.at(2, 1), (Rgba{0x10, 0x20, 0x40, 0x80}));
+}
+
+TEST(Canvas, FillWritesEveryPixel) {
+  Board b(7, 5, {1, 2, 3, 4});
+  canvas::fill(b.canvas, 0xFF000000);
+  for (std::uint32_t y = 0; y < 5; ++y) {
+    for (std::uint32_t x = 0; x < 7; ++x) EXPECT_EQ(b.at(x, y), (Rgba{0, 0, 0, 255}));
+  }
+}
+
+TEST(Canvas, SpriteRunsAreClippedAtEachEdge) {
+  const Sprite s = opaque_row(5);
+  {
+    Board b(4, 1);
+    canvas::draw_sprite(b.canvas, s, -3, 0);
+    EXPECT_EQ(b.at(0, 0), (Rgba{40, 0, 0, 255}));
+    EXPECT_EQ(b.at(1, 0), (Rgba{50, 0, 0, 255}));
+    EXPECT_EQ(b.at(2, 0), (Rgba{0, 0, 0, 0}));
+  }
+  {
+    Board b(4, 1);
+    canvas::draw_sprite(b.canvas, s, 2, 0);
+    EXPECT_EQ(b.at(1, 0), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(b.at(2, 0), (Rgba{10, 0, 0, 255}));
+    EXPECT_EQ(b.at(3, 0), (Rgba{20, 0, 0, 255}));
+  }
+}
+
+TEST(Canvas, SpriteEntirelyOutsideDrawsNothing) {
+  const Sprite s = sprite_of(2, 2, {{9, 9, 9, 255}, {9, 9, 9, 100}, {9, 9, 9, 255}, {9, 9, 9, 255}});
+  for (auto [x, y] : {std::pair{4, 0}, {0, 3}, {-2, 0}, {0, -2}, {-100, -100}}) {
+    Board b(4, 3);
+    canvas::draw_sprite(b.canvas, s, x, y);
+    EXPECT_EQ(b.bytes, std::vector<std::uint8_t>(48, 0)) << x << "," << y;
+  }
+}
+
+TEST(Canvas, PartialPixelsBlendWithIntegerDivision) {
+  struct Case {
+    Rgba sprite, under, expected;
+  };
+  const Case cases[] = {
+      {{255, 0, 0, 128}, {0, 0, 255, 255}, {128, 0, 127, 255}},
+      {{0, 0, 0, 100}, {0, 0, 0, 0}, {0, 0, 0, 100}},
+      {{200, 100, 50, 1}, {10, 20, 30, 40}, {10, 20, 30, 40}},
+      {{200, 100, 50, 254}, {0, 0, 0, 0}, {199, 99, 49, 254}},
+  };
+  for (const Case& c : cases) {
+    Board b(1, 1, c.under);
+    canvas::draw_sprite(b.canvas, sprite_of(1, 1, {c.sprite}), 0, 0);
+    EXPECT_EQ(b.at(0, 0), c.expected);
+  }
+}
+
+TEST(Canvas, TransparentSpritePixelsLeaveCanvasAlone) {
+  Board b(3, 1, {7, 7, 7, 7});
+  canvas::draw_sprite(b.canvas, sprite_of(3, 1, {{1, 1, 1, 0}, {2, 2, 2, 255}, {3, 3, 3, 0}}), 0, 0);
+  EXPECT_EQ(b.at(0, 0), (Rgba{7, 7, 7, 7}));
+  EXPECT_EQ(b.at(1, 0), (Rgba{2, 2, 2, 255}));
+  EXPECT_EQ(b.at(2, 0), (Rgba{7, 7, 7, 7}));
+}
+
+Palette ramp_palette() {
+  Palette p;
+  for (std::size_t i = 0; i < 256; ++i) {
+    p.rgba[4 * i] = static_cast<std::uint8_t>(i);
+    p.rgba[4 * i + 1] = static_cast<std::uint8_t>(255 - i);
+    p.rgba[4 * i + 2] = 0;
+    p.rgba[4 * i + 3] = 255;
+  }
+  return p;
+}
+
+ColourTransforms identity_transforms() {
+  ColourTransforms t;
+  for (std::size_t i = 0; i < 256; ++i) t.table[i] = static_cast<std::uint8_t>(i);
+  return t;
+}
+
+TEST(Canvas, RemapWithIdentityTableSnapsColoursUnderSpriteOnly) {
+  const Palette pal = ramp_palette();
+  Board b(3, 1, {13, 240, 9, 77});
+  const Sprite s = sprite_of(2, 1, {{0, 0, 0, 255}, {0, 0, 0, 50}});
+  canvas::draw_remapped(b.canvas, s, 1, 0, pal, identity_transforms());
+  EXPECT_EQ(b.at(0, 0), (Rgba{13, 240, 9, 77}));
+  // Nearest ramp entry to (13, 240, 9) is index 14 = (14, 241, 0); alpha kept.
+  EXPECT_EQ(b.at(1, 0), (Rgba{14, 241, 0, 77}));
+  EXPECT_EQ(b.at(2, 0), (Rgba{14, 241, 0, 77}));
+}
+
+TEST(Canvas, RemapSendsNearestIndexThroughTableAndPrefersLowerIndexOnTies) {
+  Palette pal = ramp_palette();
+  // Entries 5 and 9 share one colour; the lower index must win.
+  for (std::size_t i : {5u, 9u}) {
+    pal.rgba[4 * i] = 1;
+    pal.rgba[4 * i + 1] = 2;
+    pal.rgba[4 * i + 2] = 3;
+  }
+  ColourTransforms t = identity_transforms();
+  t.table[5] = 200;
+  t.table[9] = 100;
+  Board b(1, 1, {1, 2, 3, 255});
+  canvas::draw_remapped(b.canvas, sprite_of(1, 1, {{0, 0, 0, 255}}), 0, 0, pal, t);
+  EXPECT_EQ(b.at(0, 0), (Rgba{200, 55, 0, 255}));
+}
+
+TEST(Canvas, RemapClipsEachPositionOnItsOwn) {
+  const Palette pal = ramp_palette();
+  Board b(2, 2, {100, 100, 100, 255});
+  const Sprite s = sprite_of(3, 3, std::vector<Rgba>(9, {0, 0, 0, 255}));
+  canvas::draw_remapped(b.canvas, s, -1, -1, pal, identity_transforms());
+  // (100, 100, 100) lies as near entry 127 as entry 128: the lower wins.
+  for (auto [x, y] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}, {1u, 1u}}) EXPECT_EQ(b.at(x, y), (Rgba{127, 128, 0, 255}));
+}
+
+}  // namespace

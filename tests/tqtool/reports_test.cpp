@@ -1,0 +1,154 @@
+#include "tqtool/src/reports.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/objcache_writer.hpp"
+#include "tests/support/save_writer.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqdata/src/save_entries.hpp"
+#include "tqdata/src/slots.hpp"
+#include "tqtool/src/cli.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::TempDir;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun run_tool(const fs::path& folder, const std::string& word) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = cli::main({folder.string(), word}, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// A fixture game of its own for each test, free to change.
+class Reports : public ::testing::Test {
+ protected:
+  void SetUp() override { support::write_fixture_game(dir_.path()); }
+  const fs::path& game() const { return dir_.path(); }
+  ToolRun run(const std::string& word) const { return run_tool(game(), word); }
+
+ private:
+  TempDir dir_;
+};
+
+TEST_F(Reports, InfoCountsShapesFramesMapsGlobsAndEachMapsItems) {
+  const ToolRun run = this->run("info");
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Map 0: eleven items with glob 0's four members; map 1: two with glob
+  // 1's two cobwebs; map 2 is absent and prints nothing.
+  EXPECT_EQ(run.out,
+            "shapes: 27, frames: 71, maps: 4, globs: 2\n"
+            "  map 0: 15 items\n"
+            "  map 1: 4 items\n"
+            "  map 3: 2 items\n");
+}
+
+TEST_F(Reports, AvatarGivesTheMapWorldAndScreenPosition) {
+  const ToolRun run = this->run("avatar");
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Screen x = 600/4 - 640/4, y = 600/8 + 640/8 - 0.
+  EXPECT_EQ(run.out, "map 0 world (600, 640, 0) screen (-10, 155) shape 2 frame 4\n");
+}
+
+TEST_F(Reports, AvatarIsReportedMissingWithoutAPlacedAvatar) {
+  fs::remove(game() / "GAMEDAT" / "ItemCach.dat");
+  EXPECT_EQ(this->run("avatar").out, "no Avatar in GAMEDAT/ITEMCACH.DAT\n");
+
+  support::ObjectCacheWriter cache;
+  cache.slot(1, {0, 0, 3, 2, 0, 0, 0, 0, 0, 0});  // shape 2 at (0, 0)
+  support::write_file(game() / "GAMEDAT" / "ItemCach.dat", cache.archive());
+  const ToolRun run = this->run("avatar");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "no Avatar in GAMEDAT/ITEMCACH.DAT\n");
+}
+
+TEST_F(Reports, WeaponsListTheExecutablesTable) {
+  const ToolRun run = this->run("weapons");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "overlay shapes by hold type: [241, 243, 244, 245, 250]\n"
+            "shape  hold  damage      dex+atk dex+def armour  type\n"
+            "   14     1   2+0..4           1       0      0  0x01\n"
+            "   15     0   0+0..0           0       2      3  0x02\n");
+}
+
+TEST_F(Reports, WeaponsWithoutTheExecutableIsOneLine) {
+  fs::remove(game() / "Tq.Exe");
+  const ToolRun run = this->run("weapons");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "no weapon table (TQ.EXE isn't in the install, or isn't one we know)\n");
+}
+
+TEST_F(Reports, SavesListNumberDescriptionAvatarAndTime) {
+  const ToolRun run = this->run("saves");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "  1  By the north gate                         day 1 02:05\n"
+            "  2  Caf\xC3\xA9 at dawn                              day 1 09:00\n");
+}
+
+TEST_F(Reports, SavesShowTheDayHourMinuteAndTheAvatarsName) {
+  auto save = save::open_slot(game(), 1);
+  ASSERT_TRUE(save);
+  Bytes avatar(40, 0);
+  save::set_avatar_name(avatar, "Rowan");
+  save::insert(*save, "AVATAR.DAT", avatar);
+  save->erase("KERNEL.DAT");
+  save::write_vmgate(*save, {{"clock", std::to_string(648000 * 2 + 27000 * 5 + 450 * 7)}});
+  const std::string long_name = "A description longer than thirty characters";
+  ASSERT_TRUE(save::write_slot(game(), 11, long_name, *save));
+  save->erase("VMGATE.DAT");
+  ASSERT_TRUE(save::write_slot(game(), 12, "past the header's slots", *save));
+
+  const ToolRun run = this->run("saves");
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Slot 12 has no description: only slots 1 to 11 keep one.
+  const std::string tail = run.out.substr(run.out.find("\n 11"));
+  EXPECT_EQ(tail, "\n 11  " + long_name + " Rowan      day 3 05:07\n" +
+                      " 12                                 Rowan      -\n");
+}
+
+TEST_F(Reports, SavesStopAtTheFirstSaveThatCannotBeOpened) {
+  support::write_file(game() / "Savegame" / "TQSAVE.002", std::string_view("not a save"));
+  support::write_file(game() / "Savegame" / "TQSAVE.003", std::string_view("nor this"));
+  const ToolRun run = this->run("saves");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "  1  By the north gate                         day 1 02:05\n");
+  EXPECT_EQ(run.err, "Error: bad data: save file: not an Talvex Q save\n");
+}
+
+TEST(ReportsLoad, AMissingFolderIsALoadErrorUnderItsContext) {
+  TempDir dir;
+  const fs::path missing = dir / "nowhere";
+  const ToolRun run = run_tool(missing, "info");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Error: loading data from " + missing.string() +
+                         "\n\nCaused by:\n    io: No such file or directory\n");
+}
+
+TEST(ReportsLoad, AFolderWithoutThePaletteNamesIt) {
+  TempDir dir;
+  fs::create_directories(dir / "Static");
+  const ToolRun run = run_tool(dir.path(), "weapons");
+  EXPECT_EQ(run.err, "Error: loading data from " + dir.path().string() + "\n\nCaused by:\n    bad data: missing " +
+                         "TQPAL.PAL in " + (dir / "Static").string() + "\n");
+}
+
+TEST(ClockText, IsDayHourAndMinute) {
+  EXPECT_EQ(cli::clock_text(0), "day 1 00:00");
+  EXPECT_EQ(cli::clock_text(648000 - 1), "day 1 23:59");
+  EXPECT_EQ(cli::clock_text(648000 * 2 + 27000 * 5 + 450 * 7), "day 3 05:07");
+}
+
+}  // namespace

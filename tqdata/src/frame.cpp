@@ -1,0 +1,135 @@
+// Frame decoding and conversion to RGBA: the hot loops of every picture.
+#include <algorithm>
+#include <cstring>
+
+#include "tqdata/src/shape.hpp"
+
+namespace shape {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 10;  // compression, width, height, x and y offsets
+
+DataError overrun() { return DataError::bad("frame overrun"); }
+
+struct Row {
+  std::uint8_t* pixels;
+  std::uint8_t* mask;
+  std::uint32_t width;
+};
+
+// Decodes one row from p; false when it runs past `size`. Each run is checked
+// once against what is left, then copied or filled whole.
+template <bool kCompressed>
+bool decode_row(const std::uint8_t* data, std::size_t size, std::size_t p, Row row, std::size_t& walked) {
+  const std::size_t first = p;
+  const std::uint32_t w = row.width;
+  std::uint32_t x = 0;
+  for (;;) {
+    if (p >= size) return false;
+    x += data[p++];
+    if (x >= w) break;
+    if (p >= size) return false;
+    const std::uint32_t b = data[p++];
+    std::uint32_t count;
+    if (kCompressed && (b & 1) != 0) {
+      count = b >> 1;
+      if (p >= size) return false;
+      const std::uint8_t value = data[p++];
+      const std::uint32_t kept = std::min(count, w - x);
+      std::memset(row.pixels + x, value, kept);
+      std::memset(row.mask + x, 1, kept);
+    } else {
+      count = kCompressed ? b >> 1 : b;
+      if (count > size - p) return false;
+      const std::uint32_t kept = std::min(count, w - x);
+      std::memcpy(row.pixels + x, data + p, kept);
+      std::memset(row.mask + x, 1, kept);
+      p += count;
+    }
+    x += count;
+    if (x >= w) break;
+  }
+  walked = p - first;
+  return true;
+}
+
+Frame empty_frame(std::int32_t x_offset, std::int32_t y_offset) {
+  Frame frame;
+  frame.x_offset = x_offset;
+  frame.y_offset = y_offset;
+  return frame;
+}
+
+}  // namespace
+
+DataResult<Frame> decode_frame(ByteView bytes, std::size_t start) {
+  DecodeBudget budget;
+  return decode_frame(bytes, start, budget);
+}
+
+DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& budget) {
+  const std::uint64_t size = bytes.size();
+  if (std::uint64_t{start} + kHeaderBytes > size) return fail(overrun());
+  const std::uint8_t* header = bytes.data() + start;
+  const std::uint16_t compression = bytes::load_u16(header);
+  const auto w = static_cast<std::int16_t>(bytes::load_u16(header + 2));
+  const auto h = static_cast<std::int16_t>(bytes::load_u16(header + 4));
+  const auto x_offset = static_cast<std::int16_t>(bytes::load_u16(header + 6));
+  const auto y_offset = static_cast<std::int16_t>(bytes::load_u16(header + 8));
+  if (compression > 1 || w <= 0 || h <= 0) return empty_frame(x_offset, y_offset);
+  if (w > kMaxFrameSide || h > kMaxFrameSide) return fail(overrun());
+
+  const std::uint64_t table = std::uint64_t{start} + kHeaderBytes;
+  if (table + 2 * static_cast<std::uint64_t>(h) > size) return fail(overrun());
+  const std::uint64_t plane = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  if (2 * plane > budget.plane_bytes) return fail(overrun());
+  budget.plane_bytes -= 2 * plane;
+
+  Frame frame = empty_frame(x_offset, y_offset);
+  frame.width = static_cast<std::uint32_t>(w);
+  frame.height = static_cast<std::uint32_t>(h);
+  frame.pixels.assign(static_cast<std::size_t>(plane), 0);
+  frame.mask.assign(static_cast<std::size_t>(plane), 0);
+
+  const std::uint8_t* data = bytes.data();
+  for (std::uint32_t r = 0; r < frame.height; ++r) {
+    const std::uint64_t slot = table + 2 * std::uint64_t{r};
+    const std::uint32_t v = bytes::load_u16(data + slot);
+    if (v < 2 * (frame.height - r)) return fail(overrun());
+    const Row row{frame.pixels.data() + std::size_t{r} * frame.width, frame.mask.data() + std::size_t{r} * frame.width,
+                  frame.width};
+    std::size_t walked = 0;
+    const auto p = static_cast<std::size_t>(slot + v);
+    const bool ok = compression == 0 ? decode_row<false>(data, bytes.size(), p, row, walked)
+                                     : decode_row<true>(data, bytes.size(), p, row, walked);
+    if (!ok || walked > budget.row_bytes) return fail(overrun());
+    budget.row_bytes -= walked;
+  }
+  return frame;
+}
+
+Bytes frame_to_rgba(const Frame& frame, const Palette& colours, const ColourTransforms* transforms) {
+  // The colours as host-order words, so each pixel is one load and one store.
+  std::uint32_t table[256];
+  std::memcpy(table, colours.rgba.data(), sizeof table);
+  if (transforms != nullptr) {
+    for (std::size_t k = 0; k < transforms->colours.size(); ++k) {
+      std::memcpy(&table[palette::kFirstTranslucent + k], transforms->colours[k].data(), 4);
+    }
+  }
+  Bytes out(4 * frame.pixels.size(), 0);
+  const std::size_t n = std::min(frame.pixels.size(), frame.mask.size());
+  const std::uint8_t* pixels = frame.pixels.data();
+  const std::uint8_t* mask = frame.mask.data();
+  std::uint8_t* dst = out.data();
+  // Branch-free: the mask turns into an all-ones or all-zeros word.
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t keep = 0u - static_cast<std::uint32_t>(mask[i] != 0);
+    const std::uint32_t colour = table[pixels[i]] & keep;
+    std::memcpy(dst + 4 * i, &colour, 4);
+  }
+  return out;
+}
+
+}  // namespace shape

@@ -1,0 +1,219 @@
+#include "tqdata/src/maplists.hpp"
+
+#include <algorithm>
+#include <bitset>
+#include <compare>
+#include <map>
+#include <optional>
+
+#include "tqdata/src/objcache.hpp"
+
+namespace map {
+
+namespace {
+
+struct MatchKey {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+  std::uint32_t shape = 0;
+  std::int64_t frame = 0;  // -1 for a shape that animates
+
+  auto operator<=>(const MatchKey&) const = default;
+};
+
+using KeyCounts = std::map<MatchKey, std::int64_t>;
+
+ByteView entry_or_empty(const std::optional<FlexArchive>& archive, std::uint32_t n) {
+  if (!archive) return {};
+  return flex::entry(*archive, n).value_or(ByteView{});
+}
+
+// Contents for one cached root, built from the part of the contained list
+// that hangs below it: the serialiser would otherwise sort the whole list
+// again for every root of a full cache.
+class ContentsIndex {
+ public:
+  explicit ContentsIndex(std::vector<ContainedItem> items) : items_(std::move(items)) {
+    for (std::size_t i = 0; i < items_.size(); ++i) children_.emplace(items_[i].parent, i);
+  }
+
+  Bytes of(std::uint16_t root) const {
+    if (children_.find(root) == children_.end()) return {};
+    std::vector<std::size_t> below;
+    std::bitset<65536> seen;
+    seen.set(root);
+    std::vector<std::uint16_t> queue{root};
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+      const auto [first, last] = children_.equal_range(queue[q]);
+      for (auto it = first; it != last; ++it) {
+        const std::uint16_t slot = items_[it->second].slot;
+        if (seen.test(slot)) continue;
+        seen.set(slot);
+        below.push_back(it->second);
+        queue.push_back(slot);
+      }
+    }
+    std::sort(below.begin(), below.end());
+    std::vector<ContainedItem> subset;
+    subset.reserve(below.size());
+    for (std::size_t i : below) subset.push_back(items_[i]);
+    return serialise_contents(subset, root);
+  }
+
+ private:
+  std::vector<ContainedItem> items_;
+  std::multimap<std::uint16_t, std::size_t> children_;  // parent -> position, in list order
+};
+
+class Reconciler {
+ public:
+  Reconciler(const GameData& data, const CachedItems& cached) : data_(data), cached_(cached) {}
+
+  void run(std::uint32_t n, MapItemLists& lists) {
+    for (const CachedItem& c : cached_.items) ++counts_a_[key(c.item)];
+    drop_vanished_fixed(n, lists.fixed);
+    for (const MapItem& item : lists.fixed) {
+      if (in_cached_block(item.item)) ++counts_c_[key(item.item)];
+    }
+    std::erase_if(lists.nonfixed, [&](const MapItem& item) { return in_cached_block(item.item); });
+    const ContentsIndex contents(contained_items(*data_.object_cache));
+    place_cached_items(lists.nonfixed, contents);
+    for (MapItem& item : lists.fixed) {
+      if (!in_cached_block(item.item)) continue;
+      auto slots = slots_d_.find(key(item.item));
+      if (slots == slots_d_.end() || slots->second.empty()) continue;
+      item.contents = contents.of(slots->second.back());
+      slots->second.pop_back();
+    }
+  }
+
+ private:
+  MatchKey key(const StoredItem& item) const {
+    const bool animates = gamedata::shape_animates(data_, item.shape);
+    return {item.x, item.y, item.z, item.shape, animates ? -1 : std::int64_t{item.frame}};
+  }
+  bool in_cached_block(const StoredItem& item) const { return cached_.block_cached(item.x, item.y); }
+
+  // The stored fixed items that the cache no longer has are dropped from
+  // the expanded list, the first of several identical ones first.
+  void drop_vanished_fixed(std::uint32_t n, std::vector<MapItem>& fixed) {
+    const ByteView entry = flex::entry(data_.fixed, n).value_or(ByteView{});
+    KeyCounts vanished;
+    for (const StoredItem& stored : items_from_bytes(entry, {}, data_.shape_info)) {
+      if (!in_cached_block(stored)) continue;
+      const MatchKey k = key(stored);
+      auto found = counts_a_.find(k);
+      if (found != counts_a_.end() && found->second > 0) {
+        --found->second;
+      } else {
+        ++vanished[k];
+      }
+    }
+    std::erase_if(fixed, [&](const MapItem& item) {
+      if (!in_cached_block(item.item)) return false;
+      auto found = vanished.find(key(item.item));
+      if (found == vanished.end() || found->second <= 0) return false;
+      --found->second;
+      return true;
+    });
+  }
+
+  // Cached items matching a remaining fixed item lend it their contents;
+  // the rest become non-fixed items, except animated ones whose fixed
+  // counterparts are all taken.
+  void place_cached_items(std::vector<MapItem>& nonfixed, const ContentsIndex& contents) {
+    for (const CachedItem& c : cached_.items) {
+      const MatchKey k = key(c.item);
+      auto found = counts_c_.find(k);
+      if (found != counts_c_.end() && found->second > 0) {
+        --found->second;
+        slots_d_[k].push_back(c.slot);
+        continue;
+      }
+      if (found != counts_c_.end() && gamedata::shape_animates(data_, c.item.shape)) continue;
+      nonfixed.push_back({c.item, contents.of(c.slot)});
+    }
+  }
+
+  const GameData& data_;
+  const CachedItems& cached_;
+  KeyCounts counts_a_;  // cached items per key
+  KeyCounts counts_c_;  // remaining fixed items in cached blocks per key
+  std::map<MatchKey, std::vector<std::uint16_t>> slots_d_;
+};
+
+std::vector<StoredItem> npcs_of_map(const GameData& data, std::uint32_t n) {
+  std::vector<StoredItem> npcs;
+  if (!data.object_cache) return npcs;
+  const ByteView table = data.npcs ? ByteView(*data.npcs) : ByteView{};
+  for (std::size_t slot = 1; slot < kNpcSlots; ++slot) {
+    const auto record = npc_record(*data.object_cache, table, slot);
+    if (record && record->map == n) npcs.push_back(record->item);
+  }
+  return npcs;
+}
+
+void put_word(MutableByteView v, std::size_t offset, std::uint16_t value) {
+  v[offset] = static_cast<std::uint8_t>(value);
+  v[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// Links the slots into one list ending in 0 and stores its count, head and
+// tail in the index.
+void store_list(MutableByteView cache, MutableByteView index, const std::vector<std::uint16_t>& slots,
+                std::size_t count_at, std::size_t head_at, std::size_t tail_at) {
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::uint16_t next = i + 1 < slots.size() ? slots[i + 1] : 0;
+    put_word(cache, kLinkArray + 2 * std::size_t{slots[i]}, next);
+  }
+  put_word(index, count_at, static_cast<std::uint16_t>(slots.size()));
+  put_word(index, head_at, slots.front());
+  put_word(index, tail_at, slots.back());
+}
+
+}  // namespace
+
+std::vector<StoredItem> items_of_map(const GameData& data, std::uint32_t map_number) {
+  const auto entry = flex::entry(data.fixed, map_number);
+  if (!entry) return {};
+  return items_from_bytes(*entry, data.globs, data.shape_info);
+}
+
+MapItemLists build_map_items(const GameData& data, std::uint32_t n) {
+  MapItemLists lists;
+  if (const auto entry = flex::entry(data.fixed, n)) lists.fixed = expand_globs(*entry, data.globs, data.shape_info);
+  lists.nonfixed = group_records(entry_or_empty(data.nonfixed, n), data.shape_info);
+  if (data.object_cache && data.cache_index) {
+    const auto cached = cached_items(*data.object_cache, *data.cache_index);
+    if (cached && cached->map == n) Reconciler(data, *cached).run(n, lists);
+  }
+  lists.npcs = npcs_of_map(data, n);
+  return lists;
+}
+
+bool write_free_lists(MutableByteView cache, MutableByteView index) {
+  if (cache.size() < kCacheSize || index.size() < kIndexSize) return false;
+  const auto word = [&](std::size_t array, std::size_t slot) { return bytes::load_u16(cache.data() + array + 2 * slot); };
+  std::vector<std::uint16_t> npcs;
+  for (std::uint16_t slot = 1; slot < 255; ++slot) {
+    const bool reusable = (word(kFlagsArray, slot) & kReusableFlags) == kReusableFlags;
+    if (word(kShapeArray, slot) == 0 || reusable) npcs.push_back(slot);
+  }
+  npcs.push_back(255);
+  std::vector<std::uint16_t> items;
+  for (std::uint16_t slot = kNpcSlots; slot < kLastItemSlot; ++slot) {
+    if (word(kShapeArray, slot) == 0) items.push_back(slot);
+  }
+  items.push_back(static_cast<std::uint16_t>(kLastItemSlot));
+  store_list(cache, index, npcs, kNpcFreeCount, kNpcFreeHead, kNpcFreeTail);
+  store_list(cache, index, items, kItemFreeCount, kItemFreeHead, kItemFreeTail);
+  return true;
+}
+
+void clear_grid(MutableByteView index) {
+  if (index.size() < kIndexGridEnd) return;
+  std::fill(index.begin() + kIndexHeads, index.begin() + kIndexGridEnd, std::uint8_t{0});
+}
+
+}  // namespace map

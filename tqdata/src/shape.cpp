@@ -1,0 +1,68 @@
+#include "tqdata/src/shape.hpp"
+
+namespace shape {
+
+namespace {
+
+constexpr std::size_t kCountOffset = 4;
+constexpr std::size_t kTableOffset = 6;
+constexpr std::size_t kTableEntry = 6;
+// The frame header proper follows 8 unread bytes at the frame offset.
+constexpr std::size_t kFrameHeaderStart = 8;
+
+std::uint32_t load_u24(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16);
+}
+
+const ShapeRef& empty_shape() {
+  static const ShapeRef empty = std::make_shared<const Shape>();
+  return empty;
+}
+
+}  // namespace
+
+DataResult<Shape> parse(ByteView bytes) {
+  if (bytes.size() < kTableOffset) return fail(DataError::bad("shape too short"));
+  const std::size_t count = bytes::load_u16(bytes.data() + kCountOffset);
+  Shape shape;
+  // Reserve only what the table present can describe.
+  shape.frames.reserve(std::min(count, (bytes.size() - kTableOffset) / kTableEntry));
+  DecodeBudget budget;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = kTableOffset + kTableEntry * i;
+    if (entry + kTableEntry > bytes.size()) return fail(DataError::bad("frame table overrun"));
+    const std::uint32_t offset = load_u24(bytes.data() + entry);
+    if (offset == 0 || offset >= bytes.size()) {
+      shape.frames.emplace_back();
+      continue;
+    }
+    auto frame = decode_frame(bytes.subspan(offset), kFrameHeaderStart, budget);
+    if (!frame) return fail(std::move(frame).error());
+    shape.frames.push_back(std::move(frame).value());
+  }
+  return shape;
+}
+
+ShapeArchive new_archive(FlexArchive archive) { return ShapeArchive{std::move(archive), {}}; }
+
+ShapeRef get_shape(const ShapeArchive& archive, std::uint32_t shape_number) {
+  if (auto found = archive.cache.find(shape_number); found != archive.cache.end()) return found->second;
+  ShapeRef decoded = empty_shape();
+  if (auto entry = flex::entry(archive.archive, shape_number)) {
+    if (auto parsed = parse(*entry)) decoded = std::make_shared<const Shape>(std::move(parsed).value());
+  }
+  archive.cache.emplace(shape_number, decoded);
+  return decoded;
+}
+
+std::optional<Frame> frame_planes(const ShapeArchive& archive, std::uint32_t shape_number,
+                                  std::uint32_t frame_number) {
+  const ShapeRef shape = get_shape(archive, shape_number);
+  if (frame_number >= shape->frames.size()) return std::nullopt;
+  const Frame& frame = shape->frames[frame_number];
+  if (frame.width == 0) return std::nullopt;
+  return frame;
+}
+
+}  // namespace shape

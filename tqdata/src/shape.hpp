@@ -1,0 +1,106 @@
+#pragma once
+// Shapes: numbered lists of run-length coded frames of palette indices.
+//
+// Shape bytes (an archive entry, or a whole file such as TQMOUSE.SHP):
+//   0      4 bytes   not read
+//   4      u16       frame count n
+//   6      6 * n     frame table: u24 frame offset from the shape's start,
+//                    3 bytes not read; offset 0 or past the end: empty frame
+//
+// Frame, at its offset o (the header proper starts at o + 8):
+//   o+0    8 bytes   not read
+//   o+8    u16       compression: 0 or 1 (anything else: empty frame)
+//   o+10   i16       width   (<= 0: empty frame)
+//   o+12   i16       height  (<= 0: empty frame)
+//   o+14   i16       x offset of the hotspot
+//   o+16   i16       y offset of the hotspot
+//   o+18   u16 * h   row table: row r's data starts v bytes after its own
+//                    slot, v >= 2 * (h - r)
+//
+// A row is a sequence of (skip byte, run) until the column reaches the width:
+//   compression 0: count n, then n literal pixels
+//   compression 1: b even: b >> 1 literal pixels follow
+//                  b odd:  one value byte, repeated b >> 1 times
+// Pixels right of the width are dropped, but their bytes must be present.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tqdata/src/bytes.hpp"
+#include "tqdata/src/error.hpp"
+#include "tqdata/src/flex.hpp"
+#include "tqdata/src/palette.hpp"
+
+// One decoded frame. Pixel value 0 is an ordinary colour; only the mask tells
+// drawn (1) from transparent (0). An empty frame has width and height 0 and
+// empty planes.
+struct Frame {
+  Bytes pixels;  // width * height palette indices, rows top to bottom
+  Bytes mask;    // width * height bytes, 1 where a pixel was written
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::int32_t x_offset = 0;  // hotspot column
+  std::int32_t y_offset = 0;  // hotspot row
+
+  bool empty() const { return width == 0; }
+};
+
+// The frames of one shape in table order. Shared and never changed once made.
+struct Shape {
+  std::vector<Frame> frames;
+};
+using ShapeRef = std::shared_ptr<const Shape>;
+
+// The game's shape archive with the shapes decoded so far. Decoding fills the
+// cache through a const reference, so every holder of the game data can ask
+// for shapes; the archive and its shapes belong to one thread.
+struct ShapeArchive {
+  FlexArchive archive;
+  mutable std::map<std::uint32_t, ShapeRef> cache;
+};
+
+namespace shape {
+
+// Hostile headers could otherwise ask for gigabytes from a few kilobytes: a
+// frame side above this is refused as "frame overrun", and so is a shape
+// whose decoded planes (pixels and mask together) would pass the budget.
+constexpr std::int32_t kMaxFrameSide = 4096;
+constexpr std::uint64_t kMaxShapeBytes = std::uint64_t{64} << 20;
+
+// What one shape may still spend: plane bytes allocated and row bytes walked
+// (rows of many frames may share the same bytes, so walking is bounded too).
+struct DecodeBudget {
+  std::uint64_t plane_bytes = kMaxShapeBytes;
+  std::uint64_t row_bytes = kMaxShapeBytes;
+};
+
+// Reads every frame of a shape. Errors: "shape too short",
+// "frame table overrun", "frame overrun" (the first failing frame fails all).
+DataResult<Shape> parse(ByteView bytes);
+
+// Decodes one frame whose header (compression, width, ...) starts at `start`;
+// row offsets and runs may reach anywhere in `bytes`. Callable on a single
+// frame's bytes: a shape passes the bytes from the frame offset on with start
+// 8, a film passes a whole frame chunk with start 2. Fails with
+// "frame overrun"; never reads outside `bytes`.
+DataResult<Frame> decode_frame(ByteView bytes, std::size_t start);
+// The same, drawing on a budget shared by the frames of one shape.
+DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& budget);
+
+ShapeArchive new_archive(FlexArchive archive);
+// The shared shape, decoded on first use. Never fails: a missing or broken
+// shape is an empty one, cached like any other and never decoded again.
+ShapeRef get_shape(const ShapeArchive& archive, std::uint32_t shape_number);
+// A copy of one frame; none past the frame count or for an empty frame.
+std::optional<Frame> frame_planes(const ShapeArchive& archive, std::uint32_t shape_number,
+                                  std::uint32_t frame_number);
+
+// The frame as RGBA, 4 bytes a pixel: masked pixels take their palette colour,
+// or with transforms given, values 8 to 14 take the translucent colours;
+// unmasked pixels are (0, 0, 0, 0).
+Bytes frame_to_rgba(const Frame& frame, const Palette& colours, const ColourTransforms* transforms);
+
+}  // namespace shape

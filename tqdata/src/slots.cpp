@@ -1,0 +1,217 @@
+#include "tqdata/src/slots.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/save_entries.hpp"
+#include "tqdata/src/text.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace save {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFolder = "SAVEGAME";
+constexpr std::string_view kHeaderName = "SGHEADER.DAT";
+constexpr std::string_view kPrefix = "TQSAVE.";
+
+DataError io_error(const fs::path& path, const std::error_code& ec) {
+  return DataError::io(fmt::format("{}: {}", path.string(), ec.message()));
+}
+
+DataError io_error(const fs::path& path) { return io_error(path, std::error_code(errno, std::generic_category())); }
+
+// A lookup's or a read's error as the I/O failure of a save step.
+DataError io_error(const fs::path& path, const DataError& cause) {
+  return DataError::io(fmt::format("{}: {}", path.string(), cause.message));
+}
+
+fs::path with_suffix(const fs::path& path, std::string_view suffix) {
+  fs::path out = path;
+  out += std::string(suffix);
+  return out;
+}
+
+// Writes the bytes to `path` and waits until they are on the disk.
+DataResult<Unit> write_synced(const fs::path& path, ByteView data) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"), &std::fclose);
+  if (!file) return fail(io_error(path));
+  if (std::fwrite(data.data(), 1, data.size(), file.get()) != data.size() || std::fflush(file.get()) != 0) {
+    return fail(io_error(path));
+  }
+#ifdef _WIN32
+  if (::_commit(::_fileno(file.get())) != 0) return fail(io_error(path));
+#else
+  if (::fsync(::fileno(file.get())) != 0) return fail(io_error(path));
+#endif
+  if (std::fclose(file.release()) != 0) return fail(io_error(path));
+  return Unit{};
+}
+
+// Makes a finished move survive a crash; a folder that cannot be synced
+// still holds the new file, so failure here is not reported.
+void sync_folder([[maybe_unused]] const fs::path& folder) {
+#ifndef _WIN32
+  const int fd = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+#endif
+}
+
+// Replaces `target` whole: a sibling temporary file named after it (so two
+// targets never share one), synced, then moved over it. On failure the old
+// file is untouched and the temporary file is removed.
+DataResult<Unit> replace_file(const fs::path& target, ByteView data) {
+  const fs::path temp = with_suffix(target, ".tmp");
+  auto written = write_synced(temp, data);
+  std::error_code ec;
+  if (written) {
+    fs::rename(temp, target, ec);
+    if (!ec) {
+      sync_folder(target.parent_path());
+      return Unit{};
+    }
+    written = fail(io_error(target, ec));
+  }
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  return written;
+}
+
+DataResult<fs::path> savegame_folder(const fs::path& folder) {
+  auto found = gamedata::find_file(folder, kFolder);
+  if (found) return found;
+  const fs::path created = folder / kFolder;
+  std::error_code ec;
+  fs::create_directories(created, ec);
+  if (ec) return fail(io_error(created, ec));
+  return created;
+}
+
+// The file of that name in the folder (any case), else the name itself;
+// fails only when the folder cannot be listed.
+DataResult<fs::path> file_in(const fs::path& dir, std::string_view name) {
+  auto found = gamedata::find_file(dir, name);
+  if (found) return found;
+  if (!found.error().is_bad()) return fail(io_error(dir, found.error()));
+  return dir / name;
+}
+
+// A slot file the engine did not write is kept once as TQSAVE.nnn.bak.
+DataResult<Unit> back_up(const fs::path& dir, const fs::path& slot_path) {
+  std::error_code ec;
+  const bool present = fs::exists(slot_path, ec);
+  if (ec) return fail(io_error(slot_path, ec));
+  if (!present) return Unit{};
+  auto old = gamedata::read_file(slot_path);
+  if (!old) return fail(io_error(slot_path, old.error()));
+  const auto parsed = parse(*old);
+  if (parsed && get(*parsed, "VMGATE.DAT")) return Unit{};
+  const std::string backup_name = slot_path.filename().string() + ".bak";
+  const auto existing = gamedata::find_file(dir, backup_name);
+  if (existing) return Unit{};
+  // A folder that cannot be listed might hide the first backup: never replace it.
+  if (!existing.error().is_bad()) return fail(io_error(dir, existing.error()));
+  return replace_file(dir / backup_name, *old);
+}
+
+DataResult<Unit> write_description(const fs::path& dir, std::uint32_t slot, std::string_view description) {
+  auto path = file_in(dir, kHeaderName);
+  if (!path) return fail(std::move(path).error());
+  auto read = gamedata::read_file(*path);
+  Bytes header = read ? std::move(*read) : Bytes{};
+  const std::size_t start = static_cast<std::size_t>(slot) * kHeaderRecord;
+  header.resize(std::max(header.size(), kHeaderMinSize), 0);
+  std::fill_n(header.begin() + static_cast<std::ptrdiff_t>(start), kHeaderRecord, std::uint8_t{0});
+  const Bytes text = gamedata::text_to_cp437(description);
+  std::copy_n(text.begin(), std::min(text.size(), kDescriptionMax), header.begin() + static_cast<std::ptrdiff_t>(start));
+  return replace_file(*path, header);
+}
+
+std::string description_of(ByteView header, std::uint32_t slot) {
+  const std::uint64_t start = static_cast<std::uint64_t>(slot) * kHeaderRecord;
+  std::string description;
+  if (const auto record = bytes::slice(header, start, kHeaderRecord)) {
+    const auto end = std::find(record->begin(), record->end(), std::uint8_t{0});
+    gamedata::push_cp437(record->first(static_cast<std::size_t>(end - record->begin())), description);
+  }
+  if (slot == 0 && description.empty()) description = "new game";
+  return description;
+}
+
+std::optional<std::uint32_t> slot_number(const fs::directory_entry& entry) {
+  const std::string native = entry.path().filename().string();
+  const std::string name =
+      text::ascii_upper(text::utf8_lossy(ByteView(reinterpret_cast<const std::uint8_t*>(native.data()), native.size())));
+  if (name.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
+  return parse_decimal_u32(std::string_view(name).substr(kPrefix.size()));
+}
+
+}  // namespace
+
+std::string slot_file_name(std::uint32_t slot) { return fmt::format("TQSAVE.{:03}", slot); }
+
+DataResult<SaveFile> open_slot(const fs::path& folder, std::uint32_t slot) {
+  auto path = gamedata::find_file(folder, fmt::format("{}/{}", kFolder, slot_file_name(slot)));
+  if (!path) return fail(std::move(path).error());
+  auto data = gamedata::read_file(*path);
+  if (!data) return fail(std::move(data).error());
+  return parse(*data);
+}
+
+std::vector<SaveSlot> list_slots(const fs::path& folder) {
+  std::vector<SaveSlot> slots;
+  const auto dir = gamedata::find_file(folder, kFolder);
+  if (!dir) return slots;
+  const auto header_path = gamedata::find_file(*dir, kHeaderName);
+  auto read = header_path ? gamedata::read_file(*header_path) : DataResult<Bytes>(Bytes{});
+  const Bytes header = read ? std::move(*read) : Bytes{};
+
+  std::error_code ec;
+  fs::directory_iterator it(*dir, ec);
+  if (ec) return slots;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (const auto number = slot_number(*it)) slots.push_back({*number, description_of(header, *number)});
+  }
+  std::sort(slots.begin(), slots.end(), [](const SaveSlot& a, const SaveSlot& b) {
+    return a.number != b.number ? a.number < b.number : a.description < b.description;
+  });
+  return slots;
+}
+
+DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot, std::string_view description,
+                                const SaveFile& save) {
+  if (slot == 0) return fail(DataError::bad("slot 0 is the new game the original ships with; pick another"));
+  auto bytes = write(save);
+  if (!bytes) return fail(std::move(bytes).error());
+  auto dir = savegame_folder(folder);
+  if (!dir) return fail(std::move(dir).error());
+  auto path = file_in(*dir, slot_file_name(slot));
+  if (!path) return fail(std::move(path).error());
+
+  if (auto backed_up = back_up(*dir, *path); !backed_up) return fail(std::move(backed_up).error());
+  if (auto replaced = replace_file(*path, *bytes); !replaced) return fail(std::move(replaced).error());
+  if (slot < kHeaderMinSize / kHeaderRecord) {
+    if (auto described = write_description(*dir, slot, description); !described) {
+      return fail(std::move(described).error());
+    }
+  }
+  return std::move(*path);
+}
+
+}  // namespace save

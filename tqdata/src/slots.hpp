@@ -1,0 +1,51 @@
+#pragma once
+// Save slots: SAVEGAME/TQSAVE.nnn, one save container a slot (nnn the slot
+// number with at least three digits), and the shared description file
+// SAVEGAME/SGHEADER.DAT:
+//
+//   record n at byte n * 104: slot n's description in code page 437, ended by
+//   its first zero byte (all 104 bytes when it has none). The writer keeps
+//   the file at least 12 records (1,248 bytes) long and fills records 1 to 11.
+//
+// Slot 0 is the new game that ships with the game: read, never written.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tqdata/src/error.hpp"
+#include "tqdata/src/save.hpp"
+
+struct SaveSlot {
+  std::uint32_t number = 0;
+  std::string description;
+
+  bool operator==(const SaveSlot&) const = default;
+};
+
+namespace save {
+
+inline constexpr std::size_t kHeaderRecord = 104;
+inline constexpr std::size_t kHeaderMinSize = 12 * kHeaderRecord;
+inline constexpr std::size_t kDescriptionMax = 103;
+
+// "TQSAVE.005", "TQSAVE.1234".
+std::string slot_file_name(std::uint32_t slot);
+
+DataResult<SaveFile> open_slot(const std::filesystem::path& folder, std::uint32_t slot);
+// Every TQSAVE.n file of SAVEGAME/ with its description, by number and then
+// description; never fails.
+std::vector<SaveSlot> list_slots(const std::filesystem::path& folder);
+
+// Writes the save to its slot without ever losing the old one: the new file
+// is written beside it under a per-slot temporary name, flushed to disk and
+// only then moved over the slot. A slot file the engine did not write (no
+// VMGATE.DAT, or not a save at all) is first copied once to TQSAVE.nnn.bak.
+// Slots 1 to 11 also get their description in SGHEADER.DAT, which is
+// replaced the same way. Returns the slot file's path.
+DataResult<std::filesystem::path> write_slot(const std::filesystem::path& folder, std::uint32_t slot,
+                                             std::string_view description, const SaveFile& save);
+
+}  // namespace save

@@ -1,0 +1,70 @@
+#pragma once
+// The actor records that the game keeps in each World next to its items: the
+// running animations and the small per-actor lists that the animation code
+// fills and the tick drains.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "tqdata/src/map.hpp"
+#include "tqengine/src/world/item.hpp"
+
+// One running animation of an actor.
+struct ActorAnimation {
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> follow_up;  // (action, direction)
+  std::vector<std::uint64_t> steps;  // frame entries to play, in order
+  std::uint64_t action = 0;
+  std::uint64_t direction = 0;
+  std::uint64_t position = 0;  // index into steps of the step last applied
+  std::uint32_t fresh = 1;
+  StoredItem saved;  // the actor's record just before the start
+  std::int32_t countdown = 0;
+  std::int32_t period = 0;
+  ItemNumber actor = 0;
+  std::uint16_t waiting_pid = 0;
+  std::uint8_t in_place = 0;
+  std::uint8_t half_toggle = 0;
+  std::uint8_t blocked = 0;
+};
+
+// The sprite drawn over an actor; mirrored 2 means no overlay.
+struct ActorOverlay {
+  std::uint32_t shape = 0;
+  std::uint32_t frame = 0;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  std::uint8_t mirrored = 2;
+};
+
+// A sound left by an animation step. Kind 2: the frame's own sound; 1: a
+// footstep during action 1; 0: another footstep.
+struct StepSound {
+  std::uint16_t sound = 0;
+  ItemNumber actor = 0;
+  std::uint8_t kind = 0;
+};
+
+// An (actor, action) pair handled by the tick as a frame trigger.
+struct SpecialStep {
+  ItemNumber actor = 0;
+  std::uint64_t action = 0;
+};
+
+// An actor pushed off an edge by its own animation, with its velocity.
+struct UnsupportedStep {
+  ItemNumber actor = 0;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  std::int32_t dz = 0;
+};
+
+// The one item whose drawn position is offset for a smooth move.
+struct SmoothMove {
+  std::uint32_t present = 0;
+  ItemNumber item = 0;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  std::int32_t dz = 0;
+};

@@ -1,0 +1,120 @@
+#include "tqengine/src/world/trees.hpp"
+
+#include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/holders.hpp"
+
+namespace world {
+
+namespace {
+
+void append(Bytes& out, const ItemRecord& record) { out.insert(out.end(), record.begin(), record.end()); }
+
+}  // namespace
+
+ItemTree take_item_tree(World& w, ItemNumber item) {
+  ItemTree tree;
+  std::vector<ItemNumber> stack{item};
+  // Every pass removes what it records, so the walk ends even on a loop of
+  // holders; the item itself is never taken.
+  while (!stack.empty()) {
+    const ItemNumber parent = stack.back();
+    stack.pop_back();
+    for (ItemNumber child : contents::children(w, parent)) {
+      const Item* found = find(w, child);
+      if (!found || child == item) continue;
+      tree.push_back({child, parent, found->stored});
+      stack.push_back(child);
+      remove_item(w, child);
+    }
+  }
+  return tree;
+}
+
+void restore_item_tree(World& w, const WorldData& data, std::span<const ItemTreeRecord> records,
+                       std::span<const ItemNumber> roots) {
+  // The records under each parent number, in list order: the same visits as
+  // scanning every record for each popped parent, without the square cost.
+  std::map<ItemNumber, std::vector<std::size_t>> by_parent;
+  for (std::size_t i = 0; i < records.size(); ++i) by_parent[records[i].parent].push_back(i);
+
+  std::map<ItemNumber, ItemNumber> made;
+  for (ItemNumber root : roots) made[root] = root;
+  std::vector<ItemNumber> stack(roots.begin(), roots.end());
+  while (!stack.empty()) {
+    const ItemNumber p = stack.back();
+    stack.pop_back();
+    const auto under = by_parent.find(p);
+    if (under == by_parent.end()) continue;
+    for (std::size_t i : under->second) {
+      const ItemTreeRecord& r = records[i];
+      if (made.contains(r.number)) continue;
+      const auto n = create_item(w, data, r.item, made.at(p));
+      if (!n) return;  // the number space is full: nothing more can be made
+      made[r.number] = *n;
+      stack.push_back(r.number);
+    }
+  }
+}
+
+ContentsMap contents_index(std::span<const Item> items) {
+  ContentsMap index;
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    if (item.holder.kind == holder::kContainer && !item.removed) index[item.holder.parent].push_back(i);
+  }
+  return index;
+}
+
+void walk_contents(const World& w, const ContentsMap& index, std::uint32_t record,
+                   std::uint32_t depth, Bytes& out) {
+  struct Entry {
+    std::uint32_t index;
+    std::uint32_t depth;
+  };
+  const ItemNumber start = w.numbers[record];
+  std::vector<Entry> stack;
+  auto push_contents = [&](std::uint32_t at, std::uint32_t level) {
+    if (w.items[at].family != family::kContainer) return;
+    const auto found = index.find(w.numbers[at]);
+    if (found == index.end()) return;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) stack.push_back({*it, level});
+  };
+  push_contents(record, depth);
+  // A loop of holders comes back to the start; the budget ends anything else.
+  std::size_t budget = w.items.size();
+  while (!stack.empty() && budget > 0) {
+    const Entry e = stack.back();
+    stack.pop_back();
+    if (w.numbers[e.index] == start) continue;
+    --budget;
+    append(out, map::pack_contained_record(w.items[e.index].stored, e.depth));
+    push_contents(e.index, e.depth + 1);
+  }
+}
+
+Bytes save_records(const World& w) {
+  const ContentsMap index = contents_index(w.items);
+  Bytes out;
+  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
+    const Item& item = w.items[i];
+    if (item.holder_class != holderclass::kNonFixed || item.removed || item.off_map) continue;
+    const Item* found = find(w, w.numbers[i]);
+    if (found && found->holder_class == holderclass::kNonFixed && found->holder.kind == holder::kWorld &&
+        (found->stored.flags & itemflag::kTemporary)) {
+      continue;
+    }
+    append(out, map::pack_item_record(item.stored));
+    walk_contents(w, index, i, 1, out);
+  }
+  return out;
+}
+
+Bytes save_tree_of(const World& w, ItemNumber item) {
+  Bytes out;
+  const auto index = index_of(w, item);
+  if (!index || w.items[*index].family != family::kContainer) return out;
+  walk_contents(w, contents_index(w.items), *index, 1, out);
+  return out;
+}
+
+}  // namespace world

@@ -1,0 +1,45 @@
+#pragma once
+// Carrying the contents of items out of one World and rebuilding them in
+// another, and the walk over a World's items that the save stores.
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "tqengine/src/world/world.hpp"
+
+// One carried item: its number and its parent's number in the World it came
+// from (keys that tie records together; rebuilt items get new numbers).
+struct ItemTreeRecord {
+  ItemNumber number = 0;
+  ItemNumber parent = 0;
+  StoredItem item;
+
+  bool operator==(const ItemTreeRecord&) const = default;
+};
+using ItemTree = std::vector<ItemTreeRecord>;
+
+// Parent number -> record indices of the live contained items, in record order.
+using ContentsMap = std::map<ItemNumber, std::vector<std::uint32_t>>;
+
+namespace world {
+
+// Records and removes everything inside the item; the item itself stays.
+ItemTree take_item_tree(World& w, ItemNumber item);
+// Creates the records anew under the given roots of this World, each under a
+// fresh number; records whose parent is never reached are dropped.
+void restore_item_tree(World& w, const WorldData& data, std::span<const ItemTreeRecord> records,
+                       std::span<const ItemNumber> roots);
+
+ContentsMap contents_index(std::span<const Item> items);
+// Appends the contained-form records of everything inside the record, depth
+// first, when it is a container.
+void walk_contents(const World& w, const ContentsMap& index, std::uint32_t record,
+                   std::uint32_t depth, Bytes& out);
+// The map records of the World's live non-fixed items with their contents.
+Bytes save_records(const World& w);
+// The contained-form records of one container's contents.
+Bytes save_tree_of(const World& w, ItemNumber item);
+
+}  // namespace world

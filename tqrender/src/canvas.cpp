@@ -1,0 +1,126 @@
+#include "tqrender/src/canvas.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace canvas {
+
+namespace {
+
+std::size_t offset_of(const Canvas& c, std::int32_t x, std::int32_t y) {
+  return (static_cast<std::size_t>(y) * c.width + static_cast<std::size_t>(x)) * 4;
+}
+
+bool inside(const Canvas& c, std::int64_t x, std::int64_t y) {
+  return x >= 0 && y >= 0 && x < std::int64_t{c.width} && y < std::int64_t{c.height};
+}
+
+void store_word(std::uint8_t* p, std::uint32_t colour) {
+  p[0] = static_cast<std::uint8_t>(colour);
+  p[1] = static_cast<std::uint8_t>(colour >> 8);
+  p[2] = static_cast<std::uint8_t>(colour >> 16);
+  p[3] = static_cast<std::uint8_t>(colour >> 24);
+}
+
+// Calls visit(canvas x, canvas y) for every visible sprite pixel that lands
+// inside the canvas: the runs' columns first, then the partial pixels.
+template <class Visit>
+void for_each_covered(const Canvas& c, const Sprite& sprite, std::int32_t x, std::int32_t y, Visit&& visit) {
+  for (const OpaqueRun& run : sprite.runs) {
+    const std::int64_t cy = std::int64_t{y} + run.row;
+    if (cy < 0 || cy >= std::int64_t{c.height}) continue;
+    const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + run.end, c.width);
+    for (std::int64_t cx = from; cx < to; ++cx) visit(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
+  }
+  for (const PartialPixel& p : sprite.partials) {
+    const std::int64_t cx = std::int64_t{x} + p.column;
+    const std::int64_t cy = std::int64_t{y} + p.row;
+    if (inside(c, cx, cy)) visit(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
+  }
+}
+
+}  // namespace
+
+Canvas make(std::span<std::uint8_t> buffer, std::uint32_t width, std::uint32_t height) {
+  if (buffer.size() != std::uint64_t{width} * height * 4) {
+    std::fputs("canvas buffer size mismatch\n", stderr);
+    std::abort();
+  }
+  return Canvas{buffer, width, height};
+}
+
+void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour) {
+  if (!inside(canvas, x, y)) return;
+  store_word(canvas.buffer.data() + offset_of(canvas, x, y), colour);
+}
+
+void fill(Canvas& canvas, std::uint32_t colour) {
+  const std::size_t pixels = canvas.buffer.size() / 4;
+  std::uint8_t* p = canvas.buffer.data();
+  if (pixels == 0) return;
+  store_word(p, colour);
+  // Doubling copies fill large buffers at memory speed.
+  std::size_t done = 1;
+  while (done < pixels) {
+    const std::size_t n = std::min(done, pixels - done);
+    std::memcpy(p + done * 4, p, n * 4);
+    done += n;
+  }
+}
+
+void blend_pixel(const std::uint8_t* s, std::uint8_t* d) {
+  const unsigned a = s[3];
+  const unsigned inv = 255 - a;
+  d[0] = static_cast<std::uint8_t>((s[0] * a + d[0] * inv) / 255);
+  d[1] = static_cast<std::uint8_t>((s[1] * a + d[1] * inv) / 255);
+  d[2] = static_cast<std::uint8_t>((s[2] * a + d[2] * inv) / 255);
+  d[3] = static_cast<std::uint8_t>(a + (inv * d[3]) / 255);
+}
+
+void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y) {
+  const std::int64_t w = canvas.width;
+  const std::int64_t h = canvas.height;
+  if (x >= w || y >= h || std::int64_t{x} + sprite.width <= 0 || std::int64_t{y} + sprite.height <= 0) return;
+  const std::size_t stride = std::size_t{sprite.width} * 4;
+  for (const OpaqueRun& run : sprite.runs) {
+    const std::int64_t cy = std::int64_t{y} + run.row;
+    if (cy < 0 || cy >= h) continue;
+    const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + run.end, w);
+    if (from >= to) continue;
+    const std::uint8_t* src = sprite.pixels.data() + stride * run.row + static_cast<std::size_t>(from - x) * 4;
+    std::memcpy(canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(from), static_cast<std::int32_t>(cy)),
+                src, static_cast<std::size_t>(to - from) * 4);
+  }
+  for (const PartialPixel& p : sprite.partials) {
+    const std::int64_t cx = std::int64_t{x} + p.column;
+    const std::int64_t cy = std::int64_t{y} + p.row;
+    if (!inside(canvas, cx, cy)) continue;
+    const std::uint8_t* s = sprite.pixels.data() + stride * p.row + std::size_t(p.column) * 4;
+    blend_pixel(s, canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)));
+  }
+}
+
+void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, const Palette& palette,
+                   const ColourTransforms& transforms) {
+  // Remapped areas are usually made of few colours, so one nearest-colour
+  // search per distinct colour is all this costs.
+  std::unordered_map<std::uint32_t, std::uint32_t> memo;
+  for_each_covered(canvas, sprite, x, y, [&](std::int32_t cx, std::int32_t cy) {
+    std::uint8_t* p = canvas.buffer.data() + offset_of(canvas, cx, cy);
+    const std::uint32_t rgb = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    auto found = memo.find(rgb);
+    if (found == memo.end()) {
+      found = memo.emplace(rgb, palette::remap_nearest(transforms.table, palette, rgb)).first;
+    }
+    p[0] = static_cast<std::uint8_t>(found->second);
+    p[1] = static_cast<std::uint8_t>(found->second >> 8);
+    p[2] = static_cast<std::uint8_t>(found->second >> 16);
+  });
+}
+
+}  // namespace canvas

@@ -1,0 +1,47 @@
+#pragma once
+// Canvases: a borrowed RGBA8 buffer with its size, and the primitive draws
+// into it. Every draw clips silently; nothing here fails on any position.
+//
+// Pixel (x, y) starts at byte (y * width + x) * 4 and holds R, G, B, A.
+// Colours are passed as RGBA words: R in bits 0-7, G 8-15, B 16-23, A
+// 24-31, so that the word stored little-endian lands as R, G, B, A
+// (opaque black is 0xFF000000).
+
+#include <cstdint>
+#include <span>
+
+#include "tqdata/src/palette.hpp"
+#include "tqrender/src/sprite.hpp"
+
+// A short-lived view of a caller's buffer; it never owns, grows or frees it.
+struct Canvas {
+  std::span<std::uint8_t> buffer;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+namespace canvas {
+
+// The buffer must hold exactly width * height * 4 bytes: any other length is
+// a programming error and stops the program with "canvas buffer size
+// mismatch".
+Canvas make(std::span<std::uint8_t> buffer, std::uint32_t width, std::uint32_t height);
+
+void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour);
+// Writes the colour into every complete 4-byte group of the buffer.
+void fill(Canvas& canvas, std::uint32_t colour);
+
+// The sprite's top-left pixel at (x, y): opaque runs are copied, partial
+// pixels blended over the canvas.
+void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y);
+
+// Replaces the colour of every canvas pixel under a visible sprite pixel by
+// the colour-transform image of its nearest palette colour; alpha is kept.
+void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, const Palette& palette,
+                   const ColourTransforms& transforms);
+
+// One sprite pixel (s) with alpha strictly between 0 and 255 over one canvas
+// pixel (d), both 4 bytes; the result is written into d.
+void blend_pixel(const std::uint8_t* s, std::uint8_t* d);
+
+}  // namespace canvas

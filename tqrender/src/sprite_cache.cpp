@@ -1,0 +1,137 @@
+#include "tqrender/src/sprite_cache.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace sprite {
+
+namespace {
+
+bool is_translucent(const SpriteSource& source, std::uint32_t shape) {
+  return (gamedata::shape_info_or_zero(source.shape_info, shape).flags & shapeflag::kTranslucent) != 0;
+}
+
+// The pixels of a frame at the scale, before mirroring; nothing when the
+// scaled picture would pass the size limit.
+std::optional<Bytes> scaled_pixels(const SpriteCache& cache, const SpriteSource& source, const Frame& frame,
+                                   bool translucent) {
+  Bytes rgba = shape::frame_to_rgba(frame, source.palette, translucent ? &source.transforms : nullptr);
+  const std::uint32_t s = cache.scale;
+  if (s == 1) return rgba;
+  if (!upscale::fits(frame.width, frame.height, s)) return std::nullopt;
+  const Bytes bled = bleed(rgba, frame.width, frame.height);
+  Bytes scaled = cache.scaler.scale(bled, frame.width, frame.height, s);
+  if (scaled.size() != std::uint64_t{frame.width} * s * frame.height * s * 4) return std::nullopt;
+  if (!translucent) repair_alpha(scaled, rgba, frame.width, frame.height, s);
+  return scaled;
+}
+
+SpriteRef make_sprite(const SpriteCache& cache, const SpriteSource& source, const SpriteKey& key) {
+  const std::optional<Frame> frame = shape::frame_planes(source.shapes, key.shape, key.frame);
+  if (!frame || frame->width == 0 || frame->height == 0) return nullptr;
+  std::optional<Bytes> pixels = scaled_pixels(cache, source, *frame, is_translucent(source, key.shape));
+  if (!pixels) return nullptr;
+  const std::uint32_t s = cache.scale;
+  const std::uint32_t w = frame->width * s;
+  const std::uint32_t h = frame->height * s;
+  std::int32_t hot_x = frame->x_offset;
+  if (key.flipped) {
+    mirror_rows(*pixels, w, h);
+    hot_x = static_cast<std::int32_t>(frame->width) - 1 - frame->x_offset;
+  }
+  const auto scale = static_cast<std::int32_t>(s);
+  return std::make_shared<const Sprite>(make(std::move(*pixels), w, h, hot_x * scale, frame->y_offset * scale));
+}
+
+}  // namespace
+
+SpriteCache cache_new() {
+  SpriteCache cache;
+  cache.budget = kCacheBudget;
+  return cache;
+}
+
+void cache_set_scale(SpriteCache& cache, std::uint32_t scale, Scaler scaler) {
+  cache.scale = std::max(scale, 1u);
+  cache.scaler = std::move(scaler);
+  cache_clear(cache);
+  cache.total_bytes = 0;
+}
+
+void cache_begin_frame(SpriteCache& cache) {
+  const std::uint64_t previous = cache.frame_counter;
+  cache.frame_counter = previous + 1;
+  if (cache.total_bytes <= cache.budget) return;
+  std::erase_if(cache.entries, [previous](const auto& item) { return item.second.last_use < previous; });
+  cache.total_bytes = 0;
+  for (const auto& [key, entry] : cache.entries) {
+    if (entry.sprite) cache.total_bytes += entry.sprite->pixels.size();
+  }
+}
+
+SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape, std::uint32_t frame,
+                    bool flipped) {
+  const SpriteKey key{shape, frame, flipped};
+  if (const auto found = cache.entries.find(key); found != cache.entries.end()) {
+    found->second.last_use = cache.frame_counter;
+    return found->second.sprite;
+  }
+  SpriteRef made = make_sprite(cache, source, key);
+  if (made) cache.total_bytes += made->pixels.size();
+  cache.entries.emplace(key, SpriteCacheEntry{made, cache.frame_counter});
+  return made;
+}
+
+void cache_clear(SpriteCache& cache) { cache.entries.clear(); }
+
+Bytes bleed(ByteView rgba, std::uint32_t width, std::uint32_t height) {
+  Bytes out(rgba.begin(), rgba.end());
+  const std::int64_t w = width;
+  const std::int64_t h = height;
+  for (std::int64_t y = 0; y < h; ++y) {
+    for (std::int64_t x = 0; x < w; ++x) {
+      if (rgba[static_cast<std::size_t>((y * w + x) * 4 + 3)] != 0) continue;
+      unsigned count = 0, r = 0, g = 0, b = 0;
+      for (std::int64_t ny = std::max<std::int64_t>(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny) {
+        for (std::int64_t nx = std::max<std::int64_t>(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
+          const std::uint8_t* p = rgba.data() + (ny * w + nx) * 4;
+          if (p[3] != 255) continue;
+          ++count;
+          r += p[0];
+          g += p[1];
+          b += p[2];
+        }
+      }
+      if (count == 0) continue;
+      std::uint8_t* q = out.data() + (y * w + x) * 4;
+      q[0] = static_cast<std::uint8_t>(r / count);
+      q[1] = static_cast<std::uint8_t>(g / count);
+      q[2] = static_cast<std::uint8_t>(b / count);
+    }
+  }
+  return out;
+}
+
+void repair_alpha(Bytes& scaled, ByteView source, std::uint32_t width, std::uint32_t height, std::uint32_t scale) {
+  const std::size_t out_width = std::size_t{width} * scale;
+  for (std::size_t y = 0; y < std::size_t{height} * scale; ++y) {
+    const std::uint8_t* src_row = source.data() + (y / scale) * width * 4;
+    std::uint8_t* row = scaled.data() + y * out_width * 4;
+    for (std::size_t x = 0; x < out_width; ++x) {
+      std::uint8_t& alpha = row[x * 4 + 3];
+      alpha = (src_row[(x / scale) * 4 + 3] == 255 || alpha >= 128) ? 255 : 0;
+    }
+  }
+}
+
+void mirror_rows(Bytes& pixels, std::uint32_t width, std::uint32_t height) {
+  const std::size_t stride = std::size_t{width} * 4;
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* row = pixels.data() + y * stride;
+    for (std::size_t a = 0, b = width == 0 ? 0 : width - 1; a < b; ++a, --b) {
+      std::swap_ranges(row + a * 4, row + a * 4 + 4, row + b * 4);
+    }
+  }
+}
+
+}  // namespace sprite

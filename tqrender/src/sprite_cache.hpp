@@ -1,0 +1,85 @@
+#pragma once
+// The sprite cache: sprites made once per (shape, frame, mirrored) at the
+// cache's integer scale through its scaler, kept within a byte budget that
+// is checked once a paint.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "tqdata/src/palette.hpp"
+#include "tqdata/src/shape.hpp"
+#include "tqdata/src/shapeinfo.hpp"
+#include "tqrender/src/sprite.hpp"
+#include "tqrender/src/upscale.hpp"
+
+// What sprites are made from: the game's shapes, colours and shape flags
+// (a shape beyond the flag table has no flags).
+struct SpriteSource {
+  const ShapeArchive& shapes;
+  const Palette& palette;
+  const ColourTransforms& transforms;
+  const std::vector<ShapeInfo>& shape_info;
+};
+
+struct SpriteKey {
+  std::uint32_t shape = 0;
+  std::uint32_t frame = 0;
+  bool flipped = false;  // mirrored left to right
+
+  bool operator==(const SpriteKey&) const = default;
+};
+
+struct SpriteKeyHash {
+  std::size_t operator()(const SpriteKey& k) const noexcept {
+    // One multiply mixes the packed key well enough for a table of frames.
+    const std::uint64_t packed = (std::uint64_t{k.shape} << 33) ^ (std::uint64_t{k.frame} << 1) ^ k.flipped;
+    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 16);
+  }
+};
+
+struct SpriteCacheEntry {
+  SpriteRef sprite;  // null: the frame cannot be had, and is not retried
+  std::uint64_t last_use = 0;
+};
+
+struct SpriteCache {
+  Scaler scaler = Scaler::nearest();
+  std::unordered_map<SpriteKey, SpriteCacheEntry, SpriteKeyHash> entries;
+  std::uint64_t total_bytes = 0;  // pixel buffers of the cached sprites
+  std::uint64_t budget = 0;
+  std::uint64_t frame_counter = 0;
+  std::uint32_t scale = 1;  // never 0
+};
+
+namespace sprite {
+
+constexpr std::uint64_t kCacheBudget = 0x20000000;  // 512 MiB
+
+SpriteCache cache_new();
+// Stores max(scale, 1) and the scaler and empties the cache, even when
+// nothing changed.
+void cache_set_scale(SpriteCache& cache, std::uint32_t scale, Scaler scaler);
+// The start of a paint: when the cache is over its budget, every entry not
+// asked for during the previous paint goes.
+void cache_begin_frame(SpriteCache& cache);
+// The sprite at the cache's scale; nothing when the frame does not exist,
+// cannot be decoded or would be too large.
+SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape, std::uint32_t frame,
+                    bool flipped);
+// Releases the cache's hold on every sprite; the total is the caller's.
+void cache_clear(SpriteCache& cache);
+
+// The steps of making a sprite, for the tests and the tool.
+//
+// Each transparent pixel takes the average colour of its opaque neighbours
+// (alpha stays 0), so that scalers blending across the edge do not pull in
+// black.
+Bytes bleed(ByteView rgba, std::uint32_t width, std::uint32_t height);
+// Scaled alpha becomes 255 under an opaque source pixel, else 0 or 255 by
+// the threshold 128.
+void repair_alpha(Bytes& scaled, ByteView source, std::uint32_t width, std::uint32_t height, std::uint32_t scale);
+void mirror_rows(Bytes& pixels, std::uint32_t width, std::uint32_t height);
+
+}  // namespace sprite

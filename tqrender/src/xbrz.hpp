@@ -1,0 +1,30 @@
+#pragma once
+// The xBRZ pixel-art scaler for factors 2 to 6 on RGBA pixels, written from
+// the published algorithm with its alpha-aware colour distance and its
+// reference settings.
+//
+// Outline: every 2x2 block of source pixels is judged first: when one of
+// its diagonals holds clearly more similar colours than the other, the two
+// corners on the far side of that edge are marked for blending (normal, or
+// dominant when the difference is large). Each source pixel then becomes a
+// factor x factor block of its own colour, and each marked corner of it is
+// blended toward its most similar neighbour along a line of the right slope
+// (shallow, steep, both, 45 degrees) or, for an isolated corner, rounded.
+
+#include <cstdint>
+
+#include "tqdata/src/bytes.hpp"
+
+namespace xbrz {
+
+constexpr std::uint32_t kMinFactor = 2;
+constexpr std::uint32_t kMaxFactor = 6;
+
+// Scales width x height RGBA pixels by a factor of 2 to 6. Rows are split
+// among up to `max_threads` threads (0: as many as the machine has) when the
+// picture is large enough for that to pay; the result does not depend on
+// the split. Empty input, or a factor outside 2 to 6, gives an empty result.
+Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor,
+            unsigned max_threads = 0);
+
+}  // namespace xbrz

@@ -1,0 +1,166 @@
+// The exports that read their own files: fonts, cursors and gumps; and the
+// reading of the pieces of game data that the sprite exports need.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/font.hpp"
+#include "tqtool/src/export_images.hpp"
+#include "tqtool/src/export_picture.hpp"
+#include "tqtool/src/png.hpp"
+
+namespace exports {
+
+namespace {
+
+constexpr const char* kDefaultText = "Greetings! Who are you that you dare address the Dadodar?";
+constexpr std::uint32_t kFonts = 16;
+
+DataResult<Bytes> read_static(const std::filesystem::path& folder, std::string_view name) {
+  auto path = gamedata::find_file(folder, name);
+  if (!path) return fail(std::move(path).error());
+  return gamedata::read_file(*path);
+}
+
+DataResult<FlexArchive> read_flex(const std::filesystem::path& folder, std::string_view name) {
+  auto bytes = read_static(folder, name);
+  if (!bytes) return fail(std::move(bytes).error());
+  return flex::parse(std::move(*bytes));
+}
+
+Source source_of(const RgbaImage& image) { return {image.pixels.data(), image.width, image.height}; }
+
+// A decoded frame, with its planes, as RGBA through the palette.
+struct DecodedFrame {
+  std::uint64_t gump = 0;
+  std::uint64_t frame = 0;
+  Frame planes;
+  Bytes rgba;
+};
+
+// The frames a gump list names, in order; entries that are absent or do not
+// parse, missing frames and empty frames are dropped.
+std::vector<DecodedFrame> gump_frames(const FlexArchive& archive, const std::optional<std::vector<std::uint64_t>>& list,
+                                      const Palette& palette) {
+  std::vector<DecodedFrame> out;
+  auto add = [&](std::uint64_t gump, bool every_frame) {
+    const auto entry = flex::entry(archive, gump);
+    if (!entry) return;
+    auto shape = shape::parse(*entry);
+    if (!shape) return;
+    const std::size_t frames = every_frame ? shape->frames.size() : std::min<std::size_t>(1, shape->frames.size());
+    for (std::size_t f = 0; f < frames; ++f) {
+      Frame& frame = shape->frames[f];
+      if (frame.width == 0) continue;
+      Bytes rgba = shape::frame_to_rgba(frame, palette, nullptr);
+      out.push_back({gump, f, std::move(frame), std::move(rgba)});
+    }
+  };
+  if (!list) {
+    for (std::size_t g = 0; g < archive.count(); ++g) add(g, false);
+  } else {
+    for (std::uint64_t g : *list) add(g, true);
+  }
+  return out;
+}
+
+}  // namespace
+
+DataResult<ImageFiles> load_image_files(const std::filesystem::path& folder) {
+  ImageFiles files;
+  auto palette = read_static(folder, "STATIC/TQPAL.PAL");
+  if (!palette) return fail(std::move(palette).error());
+  auto parsed_palette = palette::parse(*palette);
+  if (!parsed_palette) return fail(std::move(parsed_palette).error());
+  files.palette = *parsed_palette;
+  files.transforms = palette::builtin_transforms();
+  if (auto xform = read_flex(folder, "STATIC/XFORMPAL.DAT")) {
+    if (auto t = palette::parse_transforms(*xform)) files.transforms = *t;
+  }
+  if (auto flags = read_static(folder, "STATIC/TYPEFLAG.DAT")) files.shape_info = gamedata::unpack_typeflags(*flags);
+  auto shapes = read_flex(folder, "STATIC/TQSHAPES.FLX");
+  if (!shapes) return fail(std::move(shapes).error());
+  files.shapes = shape::new_archive(std::move(*shapes));
+  if (auto anim_bytes = read_static(folder, "STATIC/ANIM.DAT")) {
+    files.anim = anim::parse(*anim_bytes, anim::shape_count(anim_bytes->size()));
+  }
+  if (auto overlays = read_flex(folder, "STATIC/WPNOVLAY.DAT")) files.overlays = overlay::parse(*overlays, files.anim);
+  return files;
+}
+
+ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std::ostream& out) {
+  auto archive = read_flex(data.folder, "STATIC/TQFONTS.FLX");
+  if (!archive) return fail(Error(archive.error()));
+  const FontSet fonts = font::fonts_from_flex(*archive);
+  const std::string text = cli::arg_text(args, 2, kDefaultText);
+  std::vector<RgbaImage> images;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  for (std::uint32_t f = 0; f < kFonts; ++f) {
+    const auto lines = font::wrap(fonts, f, fmt::format("{}: {}", f, text), 300);
+    images.push_back(font::render_text_styled(fonts, f, lines, data.palette, std::nullopt));
+    width = std::max<std::uint64_t>(width, images.back().width);
+    height += std::uint64_t{images.back().height} + 4;
+  }
+  auto picture = new_picture(width, height, kGreyBackground, "use a shorter text");
+  if (!picture) return fail(std::move(picture).error());
+  std::int64_t y = 0;
+  for (const RgbaImage& image : images) {
+    copy_into(*picture, source_of(image), 0, y, 1);
+    y += std::int64_t{image.height} + 4;
+  }
+  return cli::write_png(cli::arg_text(args, 3, "fonts.png"), picture->width, picture->height,
+                        std::move(picture->rgba), out);
+}
+
+ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, std::ostream& out) {
+  auto bytes = read_static(data.folder, "STATIC/TQMOUSE.SHP");
+  if (!bytes) return fail(Error(bytes.error()));
+  auto shape = shape::parse(*bytes);
+  if (!shape) return fail(Error(shape.error()));
+  Grid grid{0, 8};
+  for (const Frame& f : shape->frames) grid.content = std::max({grid.content, f.width, f.height});
+  if (shape->frames.empty()) grid.content = 1;
+  auto picture = new_picture(grid.columns * grid.cell(), grid.rows_for(shape->frames.size()) * grid.cell(),
+                             kGreyBackground, "the cursor shape is too large");
+  if (!picture) return fail(std::move(picture).error());
+  for (std::size_t k = 0; k < shape->frames.size(); ++k) {
+    const Frame& f = shape->frames[k];
+    const Bytes rgba = shape::frame_to_rgba(f, data.palette, nullptr);
+    grid.place(*picture, k, {rgba.data(), f.width, f.height});
+    out << fmt::format("{:2}: {}x{} hotspot ({}, {})\n", k, f.width, f.height, f.x_offset, f.y_offset);
+  }
+  return cli::write_png(cli::arg_text(args, 2, "cursors.png"), picture->width, picture->height,
+                        std::move(picture->rgba), out);
+}
+
+ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std::ostream& out) {
+  auto archive = read_flex(data.folder, "STATIC/TQGUMPS.FLX");
+  if (!archive) return fail(Error(archive.error()));
+  std::optional<std::vector<std::uint64_t>> list;
+  if (args.size() > 3) {
+    auto parsed = cli::parse_usize_list(args[3]);
+    if (!parsed) return fail(std::move(parsed).error());
+    list = std::move(*parsed);
+  }
+  const std::vector<DecodedFrame> frames = gump_frames(*archive, list, data.palette);
+  std::uint32_t largest = 1;
+  for (const DecodedFrame& d : frames) largest = std::max({largest, d.planes.width, d.planes.height});
+  Grid grid{std::min<std::uint32_t>(largest, 320), 1};
+  grid.columns = static_cast<std::uint32_t>(1600 / grid.cell());
+  const std::uint64_t rows = std::max<std::uint64_t>(grid.rows_for(frames.size()), 1);
+  auto picture = new_picture(grid.columns * grid.cell(), rows * grid.cell(), kGreyBackground, "list fewer gumps");
+  if (!picture) return fail(std::move(picture).error());
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    const DecodedFrame& d = frames[k];
+    grid.place(*picture, k, {d.rgba.data(), d.planes.width, d.planes.height});
+    out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, d.gump, d.frame, d.planes.width,
+                       d.planes.height, d.planes.x_offset, d.planes.y_offset);
+  }
+  return cli::write_png(cli::arg_text(args, 2, "gumps.png"), picture->width, picture->height,
+                        std::move(picture->rgba), out);
+}
+
+}  // namespace exports

@@ -1,0 +1,204 @@
+#include "tqtool/src/export_images.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "tqdata/src/datafolder.hpp"
+#include "tqtool/src/export_picture.hpp"
+#include "tqtool/src/png.hpp"
+
+namespace exports {
+
+namespace {
+
+SpriteCache cache_for(const cli::Scale& scale) {
+  SpriteCache cache = sprite::cache_new();
+  sprite::cache_set_scale(cache, scale.factor,
+                          scale.scaler == cli::ScalerKind::Nearest ? Scaler::nearest() : Scaler::xbrz());
+  return cache;
+}
+
+ErrorResult<SpriteCache> cache_arg(const cli::Args& args, std::size_t index) {
+  auto scale = cli::parse_scale(cli::arg_text(args, index, "1"));
+  if (!scale) return fail(std::move(scale).error());
+  return cache_for(*scale);
+}
+
+Source source_of(const Sprite& s) { return {s.pixels.data(), s.width, s.height}; }
+
+// Unsigned decimal with an optional "+", reported as the standard library's
+// integer parser words its failures.
+ErrorResult<std::uint64_t> parse_plain_unsigned(std::string_view text, std::uint64_t max) {
+  if (text.empty()) return fail(Error("cannot parse integer from empty string"));
+  if (text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return fail(Error("invalid digit found in string"));
+  }
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value > max) {
+    return fail(Error("number too large to fit in target type"));
+  }
+  return value;
+}
+
+}  // namespace
+
+ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std::ostream& out) {
+  auto n = cli::arg_u32(args, 2, "0", "shape");
+  if (!n) return fail(std::move(n).error());
+  const std::uint64_t count = data.shapes.archive.count();
+  if (*n >= count) {
+    return fail(Error(fmt::format("shape {} out of range (0\u2013{})", *n, static_cast<std::int64_t>(count) - 1)));
+  }
+  auto cache = cache_arg(args, 3);
+  if (!cache) return fail(std::move(cache).error());
+  const std::filesystem::path folder = cli::arg_text(args, 4, "out");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(Error(ec.message()));
+  const ShapeRef shape = shape::get_shape(data.shapes, *n);
+  for (std::uint32_t f = 0; f < shape->frames.size(); ++f) {
+    const SpriteRef s = sprite::cache_get(*cache, data.sprites(), *n, f, false);
+    if (!s) continue;
+    const std::string path = (folder / fmt::format("shape{:04}_{:02}.png", *n, f)).string();
+    auto written = cli::write_png(path, s->width, s->height, s->pixels, out);
+    if (!written) return written;
+  }
+  return Unit{};
+}
+
+ErrorResult<Unit> export_sheet(const cli::Args& args, const ImageData& data, std::ostream& out) {
+  auto first = cli::arg_u32(args, 2, "0", "first");
+  if (!first) return fail(std::move(first).error());
+  auto count = cli::arg_u32(args, 3, "64", "count");
+  if (!count) return fail(std::move(count).error());
+  if (*count == 0) return fail(Error("count must be > 0"));
+  auto cache = cache_arg(args, 4);
+  if (!cache) return fail(std::move(cache).error());
+  Grid grid{1, std::min<std::uint32_t>(*count, 8)};
+  // The smallest the sheet can be, refused before any sprite is made.
+  const std::uint64_t rows = grid.rows_for(*count);
+  const char* hint = "lower the scale or count";
+  if (auto fits = check_size(grid.columns * grid.cell(), rows * grid.cell(), hint); !fits) return fits;
+  const std::uint64_t shapes = data.shapes.archive.count();
+  std::vector<SpriteRef> sprites(*count);
+  std::uint32_t largest = 1;
+  for (std::uint32_t k = 0; k < *count; ++k) {
+    const std::uint64_t n = std::uint64_t{*first} + k;
+    if (n >= shapes) continue;
+    sprites[k] = sprite::cache_get(*cache, data.sprites(), static_cast<std::uint32_t>(n), 0, false);
+    if (sprites[k]) largest = std::max({largest, sprites[k]->width, sprites[k]->height});
+  }
+  grid.content = std::min(largest, 256 * cache->scale);
+  auto picture = new_picture(grid.columns * grid.cell(), rows * grid.cell(), kDarkBackground, hint);
+  if (!picture) return fail(std::move(picture).error());
+  for (std::uint32_t k = 0; k < *count; ++k) {
+    if (sprites[k]) grid.place(*picture, k, source_of(*sprites[k]));
+  }
+  return cli::write_png(cli::arg_text(args, 5, "sheet.png"), picture->width, picture->height,
+                        std::move(picture->rgba), out);
+}
+
+namespace {
+
+struct Weapon {
+  std::uint32_t shape = 0;
+  std::uint64_t kind = 0;
+};
+
+ErrorResult<std::optional<Weapon>> weapon_arg(const cli::Args& args) {
+  if (args.size() <= 6 || args[6].empty()) return std::optional<Weapon>{};
+  auto shape = parse_plain_unsigned(args[6], UINT32_MAX);
+  if (!shape) return fail(std::move(shape).error());
+  auto kind = parse_plain_unsigned(cli::arg_text(args, 7, "0"), UINT64_MAX);
+  if (!kind) return fail(std::move(kind).error());
+  return std::optional<Weapon>{Weapon{static_cast<std::uint32_t>(*shape), *kind}};
+}
+
+// The overlay record of frame entry i in direction d, or nothing.
+std::optional<OverlayRecord> overlay_record(const WeaponOverlays& overlays, std::uint64_t action,
+                                            std::uint64_t kind, std::uint64_t d, std::uint64_t i) {
+  if (action >= overlays.size() || !overlays[action]) return std::nullopt;
+  const OverlayEntry& entry = *overlays[action];
+  const std::uint64_t per_direction = entry.frame_count;
+  // A kind past the entry's length cannot name a record inside it.
+  if (per_direction == 0 || kind >= entry.data.size()) return std::nullopt;
+  const std::uint64_t record = per_direction * (8 * kind + d) + i % per_direction;
+  if (record >= entry.data.size() / 4) return std::nullopt;
+  const std::uint8_t* p = entry.data.data() + record * 4;
+  OverlayRecord r{static_cast<std::int8_t>(p[0]), static_cast<std::int8_t>(p[1]), bytes::load_u16(p + 2)};
+  if (r.dx == 0 && r.dy == 0 && r.frame == 0) return std::nullopt;
+  return r;
+}
+
+// Pixels of alpha 128 or more, the hotspot on the anchor.
+void draw_at(Picture& picture, const Sprite& s, std::int64_t x, std::int64_t y) {
+  if (s.width == 0 || s.height == 0) return;
+  copy_into(picture, source_of(s), x - s.hotspot_x, y - s.hotspot_y, 128);
+}
+
+}  // namespace
+
+ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std::ostream& out) {
+  auto shape = cli::arg_u32(args, 2, "1", "shape");
+  if (!shape) return fail(std::move(shape).error());
+  auto action_number = cli::arg_usize(args, 3, "0", "action");
+  if (!action_number) return fail(std::move(action_number).error());
+  const AnimAction* action =
+      *action_number < kAnimActions ? anim::action(data.anim, *shape, static_cast<std::uint32_t>(*action_number))
+                                    : nullptr;
+  if (action == nullptr) return fail(Error(fmt::format("shape {} has no action {}", *shape, *action_number)));
+  auto cache = cache_arg(args, 4);
+  if (!cache) return fail(std::move(cache).error());
+  auto weapon = weapon_arg(args);
+  if (!weapon) return fail(std::move(weapon).error());
+  const std::int64_t s = cache->scale;
+  const std::uint64_t frames = std::max<std::size_t>(action->frame_count(), 1);
+  auto picture = new_picture(128 * s * frames, 1024 * s, kDarkBackground, "lower the scale");
+  if (!picture) return fail(std::move(picture).error());
+  for (std::uint64_t d = 0; d < action->directions.size(); ++d) {
+    const auto& entries = action->directions[d];
+    for (std::uint64_t i = 0; i < entries.size(); ++i) {
+      const bool mirrored = (entries[i].frame_flags & 0x20) != 0;
+      const SpriteRef body = sprite::cache_get(*cache, data.sprites(), *shape, entries[i].frame, mirrored);
+      if (!body) continue;
+      const std::int64_t x = 128 * s * static_cast<std::int64_t>(i) + 64 * s;
+      const std::int64_t y = 128 * s * static_cast<std::int64_t>(d) + 96 * s;
+      draw_at(*picture, *body, x, y);
+      if (!*weapon) continue;
+      const auto record = overlay_record(data.overlays, *action_number, (*weapon)->kind, d, i);
+      if (!record) continue;
+      const SpriteRef over = sprite::cache_get(*cache, data.sprites(), (*weapon)->shape, record->frame, mirrored);
+      if (over) draw_at(*picture, *over, x + (mirrored ? -record->dx : record->dx) * s, y + record->dy * s);
+    }
+  }
+  out << fmt::format("shape {} action {}: {} frames \u00d7 8 dirs, repeat {}, flags {:#06x}\n", *shape,
+                     *action_number, frames, action->frame_delay, action->flags);
+  return cli::write_png(cli::arg_text(args, 5, "anim.png"), picture->width, picture->height,
+                        std::move(picture->rgba), out);
+}
+
+ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostream& out) {
+  const std::string& word = args.at(1);
+  if (word == "shape") return export_shape(args, data, out);
+  if (word == "sheet") return export_sheet(args, data, out);
+  if (word == "anim") return export_anim(args, data, out);
+  if (word == "fonts") return export_fonts(args, data, out);
+  if (word == "cursors") return export_cursors(args, data, out);
+  if (word == "gumps") return export_gumps(args, data, out);
+  return fail(Error(fmt::format("{} is not built yet", word)));
+}
+
+ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& /*loaded*/, std::ostream& out) {
+  // Until the whole-game load fills the tool's data record, the pieces the
+  // pictures need are read here, with the same context as that load.
+  auto files = load_image_files(args.at(0));
+  if (!files) return fail(cli::load_failure(args.at(0), files.error()));
+  return images(args, files->view(args.at(0)), out);
+}
+
+}  // namespace exports

@@ -1,0 +1,67 @@
+#pragma once
+// The image exports: "shape", "sheet", "anim", "fonts", "cursors" and
+// "gumps" compose one RGBA picture in memory for each file and write it as
+// PNG. Sprites come from a sprite cache at the scale asked for; fonts,
+// cursors and gumps are read from their own files in the data folder.
+
+#include <filesystem>
+#include <ostream>
+#include <vector>
+
+#include "tqdata/src/anim.hpp"
+#include "tqdata/src/error.hpp"
+#include "tqdata/src/overlay.hpp"
+#include "tqdata/src/palette.hpp"
+#include "tqdata/src/shape.hpp"
+#include "tqdata/src/shapeinfo.hpp"
+#include "tqrender/src/sprite_cache.hpp"
+#include "tqtool/src/args.hpp"
+#include "tqtool/src/load.hpp"
+
+namespace exports {
+
+// What the image exports read of the game's data.
+struct ImageData {
+  std::filesystem::path folder;
+  const ShapeArchive& shapes;
+  const Palette& palette;
+  const ColourTransforms& transforms;
+  const std::vector<ShapeInfo>& shape_info;
+  const AnimTable& anim;
+  const WeaponOverlays& overlays;
+
+  SpriteSource sprites() const { return {shapes, palette, transforms, shape_info}; }
+};
+
+// The pieces of the game's data that ImageData lends, read from the folder
+// on their own.
+struct ImageFiles {
+  ShapeArchive shapes;
+  Palette palette;
+  ColourTransforms transforms;
+  std::vector<ShapeInfo> shape_info;
+  AnimTable anim;
+  WeaponOverlays overlays;
+
+  ImageData view(const std::filesystem::path& folder) const {
+    return {folder, shapes, palette, transforms, shape_info, anim, overlays};
+  }
+};
+DataResult<ImageFiles> load_image_files(const std::filesystem::path& folder);
+
+// Chooses the command by the word at position 1: shape, sheet, anim,
+// fonts, cursors or gumps.
+ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostream& out);
+
+// The tool's handler for those six words.
+ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded, std::ostream& out);
+
+// The commands one by one.
+ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std::ostream& out);
+ErrorResult<Unit> export_sheet(const cli::Args& args, const ImageData& data, std::ostream& out);
+ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std::ostream& out);
+ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std::ostream& out);
+ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, std::ostream& out);
+ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std::ostream& out);
+
+}  // namespace exports

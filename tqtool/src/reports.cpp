@@ -1,0 +1,108 @@
+#include "tqtool/src/reports.hpp"
+
+#include <fmt/format.h>
+
+#include <string_view>
+
+#include "tqdata/src/maplists.hpp"
+#include "tqdata/src/objcache.hpp"
+#include "tqdata/src/save_entries.hpp"
+#include "tqdata/src/slots.hpp"
+#include "tqtool/src/saves.hpp"
+
+namespace cli {
+
+namespace {
+
+constexpr std::uint32_t kTicksPerMinute = 450;
+constexpr std::uint32_t kTicksPerHour = 27000;
+constexpr std::uint32_t kTicksPerDay = 648000;
+
+ByteView optional_view(const std::optional<Bytes>& bytes) { return bytes ? ByteView(*bytes) : ByteView{}; }
+
+std::string joined(const std::vector<std::uint32_t>& numbers) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text + "]";
+}
+
+std::string save_line(const SaveSlot& slot, const SaveFile& save) {
+  const auto avatar = save::get(save, "AVATAR.DAT");
+  const std::string name = avatar ? save_avatar_name(*avatar).value_or("") : "";
+  const auto clock = save::game_clock(save);
+  const std::string time = clock ? clock_text(*clock) : "-";
+  return fmt::format("{:3}  {:30} {:10} {}\n", slot.number, slot.description, name, time);
+}
+
+}  // namespace
+
+ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& out) {
+  const std::string_view word = args[1];
+  if (word == "info") return report_info(data.game, out);
+  if (word == "weapons") return report_weapons(data.game, out);
+  if (word == "saves") return report_saves(args[0], out);
+  if (word == "map" || word == "items" || word == "eggs" || word == "kit") {
+    return fail(Error(fmt::format("{} is not built yet", word)));
+  }
+  return report_avatar(data.game, out);
+}
+
+ErrorResult<Unit> report_info(const GameData& data, std::ostream& out) {
+  const std::uint32_t shapes = static_cast<std::uint32_t>(data.shapes.archive.count());
+  std::uint64_t frames = 0;
+  for (std::uint32_t n = 0; n < shapes; ++n) frames += shape::get_shape(data.shapes, n)->frames.size();
+  const std::size_t maps = data.fixed.count();
+  out << fmt::format("shapes: {}, frames: {}, maps: {}, globs: {}\n", shapes, frames, maps, data.globs.size());
+  for (std::size_t m = 0; m < maps; ++m) {
+    const std::size_t items = map::items_of_map(data, static_cast<std::uint32_t>(m)).size();
+    if (items > 0) out << fmt::format("  map {}: {} items\n", m, items);
+  }
+  return Unit{};
+}
+
+ErrorResult<Unit> report_avatar(const GameData& data, std::ostream& out) {
+  const auto record = map::avatar_record(optional_view(data.object_cache), optional_view(data.npcs));
+  if (!record) {
+    out << "no Avatar in GAMEDAT/ITEMCACH.DAT\n";
+    return Unit{};
+  }
+  const StoredItem& a = record->item;
+  out << fmt::format("map {} world ({}, {}, {}) screen ({}, {}) shape {} frame {}\n", record->map, a.x, a.y, a.z,
+                     a.x / 4 - a.y / 4, a.x / 8 + a.y / 8 - a.z, a.shape, a.frame);
+  return Unit{};
+}
+
+ErrorResult<Unit> report_weapons(const GameData& data, std::ostream& out) {
+  const WeaponTable& table = data.weapons;
+  if (table.weapons.empty()) {
+    out << "no weapon table (TQ.EXE isn't in the install, or isn't one we know)\n";
+    return Unit{};
+  }
+  out << fmt::format("overlay shapes by hold type: {}\n", joined(table.hold_shapes));
+  out << "shape  hold  damage      dex+atk dex+def armour  type\n";
+  for (const WeaponInfo& w : table.weapons) {
+    out << fmt::format("{:5}  {:4}  {:2}+0..{:<2}    {:7} {:7} {:6}  {:#04x}\n", w.shape, w.hold,
+                       unsigned{w.damage_base}, unsigned{w.damage_range}, unsigned{w.attack_bonus},
+                       unsigned{w.defence_bonus}, unsigned{w.armour}, unsigned{w.type});
+  }
+  return Unit{};
+}
+
+ErrorResult<Unit> report_saves(const std::string& folder, std::ostream& out) {
+  for (const SaveSlot& slot : save::list_slots(folder)) {
+    auto save = save::open_slot(folder, slot.number);
+    if (!save) return fail(Error(save.error()));
+    out << save_line(slot, *save);
+  }
+  return Unit{};
+}
+
+std::string clock_text(std::uint32_t ticks) {
+  return fmt::format("day {} {:02}:{:02}", ticks / kTicksPerDay + 1, ticks / kTicksPerHour % 24,
+                     ticks / kTicksPerMinute % 60);
+}
+
+}  // namespace cli
