@@ -1,7 +1,9 @@
 // The whole-game load of a full-size synthetic game, end to end and step by
 // step, and the per-map item lists of the map the object cache holds.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <any>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -42,6 +44,25 @@ void BM_GameDataLoadNewGame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameDataLoadNewGame)->Unit(benchmark::kMillisecond);
 
+// As a program's first load sees it: the memory the last pass freed is
+// handed back to the system first, so every page of the new record is
+// fresh. Page faults then cost more than the reading and parsing.
+void BM_GameDataLoadNewGameFreshMemory(benchmark::State& state) {
+  game_folder();
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+    auto data = gamedata::load_game_data(game_folder(), nullptr);
+    if (!data) state.SkipWithError(data.error().to_string().c_str());
+    benchmark::DoNotOptimize(data);
+    state.PauseTiming();
+    data = fail(DataError::bad("released"));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GameDataLoadNewGameFreshMemory)->Unit(benchmark::kMillisecond);
+
 void BM_GameDataLoadSavedGame(benchmark::State& state) {
   const SaveFile save = gamedata::gamedat_entries(game_folder());
   for (auto _ : state) {
@@ -53,41 +74,44 @@ void BM_GameDataLoadSavedGame(benchmark::State& state) {
 BENCHMARK(BM_GameDataLoadSavedGame)->Unit(benchmark::kMillisecond);
 
 // The steps of the load in its order, each reading its own file, timed one
-// by one inside a single pass so that memory is reused as the real load
-// reuses it. Each counter is a step's time in milliseconds per pass.
+// by one inside a single pass. Each step's result is kept until the pass
+// ends, as the load keeps it in the record. Each counter is a step's
+// milliseconds per pass. The allocator hands the shape archive's buffer back
+// to the system between passes here, so the shapes step includes faulting
+// in 12 MB of fresh pages, as a first load does.
 struct Step {
   const char* name;
-  std::function<void()> run;
+  std::function<std::any()> run;
 };
 
 const Step kSteps[] = {
-    {"gamedat_entries", [] { benchmark::DoNotOptimize(gamedata::gamedat_entries(game_folder())); }},
+    {"gamedat_entries", [] { return std::any(gamedata::gamedat_entries(game_folder())); }},
     {"anim", [] {
        const Bytes file = read("STATIC/ANIM.DAT");
-       benchmark::DoNotOptimize(anim::parse(file, anim::shape_count(file.size())));
+       return std::any(anim::parse(file, anim::shape_count(file.size())));
      }},
     {"overlays", [] {
        const AnimTable table = anim::parse(read("STATIC/ANIM.DAT"), 2048);
-       benchmark::DoNotOptimize(overlay::parse(archive("STATIC/WPNOVLAY.DAT"), table));
+       return std::any(overlay::parse(archive("STATIC/WPNOVLAY.DAT"), table));
      }},
     {"item_cache", [] {
        const FlexArchive cache = archive("GAMEDAT/ITEMCACH.DAT");
        Bytes slots(flex::entry(cache, 0)->begin(), flex::entry(cache, 0)->end());
        const Bytes index(flex::entry(cache, 1)->begin(), flex::entry(cache, 1)->end());
-       benchmark::DoNotOptimize(map::purge_free_items(slots, index));
+       (void)map::purge_free_items(slots, index);
+       return std::any(std::move(slots));
      }},
-    {"palette", [] { benchmark::DoNotOptimize(palette::parse(read("STATIC/TQPAL.PAL"))); }},
-    {"transforms", [] { benchmark::DoNotOptimize(palette::parse_transforms(archive("STATIC/XFORMPAL.DAT"))); }},
-    {"shapes", [] { benchmark::DoNotOptimize(shape::new_archive(archive("STATIC/TQSHAPES.FLX"))); }},
-    {"typeflags", [] { benchmark::DoNotOptimize(gamedata::unpack_typeflags(read("STATIC/TYPEFLAG.DAT"))); }},
-    {"globs", [] { benchmark::DoNotOptimize(map::parse_globs(archive("STATIC/GLOB.FLX"))); }},
-    {"fixed", [] { benchmark::DoNotOptimize(archive("STATIC/FIXED.DAT")); }},
-    {"nonfixed", [] { benchmark::DoNotOptimize(archive("GAMEDAT/NONFIXED.DAT")); }},
-    {"npcdata", [] { benchmark::DoNotOptimize(archive("GAMEDAT/NPCDATA.DAT")); }},
-    {"weapons", [] { benchmark::DoNotOptimize(gamedata::read_weapon_table(read("TQ.EXE"))); }},
+    {"palette", [] { return std::any(palette::parse(read("STATIC/TQPAL.PAL"))); }},
+    {"transforms", [] { return std::any(palette::parse_transforms(archive("STATIC/XFORMPAL.DAT"))); }},
+    {"shapes", [] { return std::any(shape::new_archive(archive("STATIC/TQSHAPES.FLX"))); }},
+    {"typeflags", [] { return std::any(gamedata::unpack_typeflags(read("STATIC/TYPEFLAG.DAT"))); }},
+    {"globs", [] { return std::any(map::parse_globs(archive("STATIC/GLOB.FLX"))); }},
+    {"fixed", [] { return std::any(archive("STATIC/FIXED.DAT")); }},
+    {"nonfixed", [] { return std::any(archive("GAMEDAT/NONFIXED.DAT")); }},
+    {"npcdata", [] { return std::any(archive("GAMEDAT/NPCDATA.DAT")); }},
+    {"weapons", [] { return std::any(gamedata::read_weapon_table(read("TQ.EXE"))); }},
     {"flag_avatar", [] {
-       benchmark::DoNotOptimize(read("GAMEDAT/FLAG.DAT"));
-       benchmark::DoNotOptimize(gamedata::parse_avatar_name(read("GAMEDAT/AVATAR.DAT")));
+       return std::any(std::pair(read("GAMEDAT/FLAG.DAT"), gamedata::parse_avatar_name(read("GAMEDAT/AVATAR.DAT"))));
      }},
 };
 
@@ -95,9 +119,10 @@ void BM_GameDataLoadSteps(benchmark::State& state) {
   game_folder();
   std::vector<double> seconds(std::size(kSteps), 0.0);
   for (auto _ : state) {
+    std::vector<std::any> kept;
     for (std::size_t i = 0; i < std::size(kSteps); ++i) {
       const auto start = std::chrono::steady_clock::now();
-      kSteps[i].run();
+      kept.push_back(kSteps[i].run());
       seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
   }

@@ -68,28 +68,6 @@ std::vector<DecodedFrame> gump_frames(const FlexArchive& archive, const std::opt
 
 }  // namespace
 
-DataResult<ImageFiles> load_image_files(const std::filesystem::path& folder) {
-  ImageFiles files;
-  auto palette = read_static(folder, "STATIC/TQPAL.PAL");
-  if (!palette) return fail(std::move(palette).error());
-  auto parsed_palette = palette::parse(*palette);
-  if (!parsed_palette) return fail(std::move(parsed_palette).error());
-  files.palette = *parsed_palette;
-  files.transforms = palette::builtin_transforms();
-  if (auto xform = read_flex(folder, "STATIC/XFORMPAL.DAT")) {
-    if (auto t = palette::parse_transforms(*xform)) files.transforms = *t;
-  }
-  if (auto flags = read_static(folder, "STATIC/TYPEFLAG.DAT")) files.shape_info = gamedata::unpack_typeflags(*flags);
-  auto shapes = read_flex(folder, "STATIC/TQSHAPES.FLX");
-  if (!shapes) return fail(std::move(shapes).error());
-  files.shapes = shape::new_archive(std::move(*shapes));
-  if (auto anim_bytes = read_static(folder, "STATIC/ANIM.DAT")) {
-    files.anim = anim::parse(*anim_bytes, anim::shape_count(anim_bytes->size()));
-  }
-  if (auto overlays = read_flex(folder, "STATIC/WPNOVLAY.DAT")) files.overlays = overlay::parse(*overlays, files.anim);
-  return files;
-}
-
 ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std::ostream& out) {
   auto archive = read_flex(data.folder, "STATIC/TQFONTS.FLX");
   if (!archive) return fail(Error(archive.error()));

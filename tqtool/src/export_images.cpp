@@ -193,12 +193,12 @@ ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostr
   return fail(Error(fmt::format("{} is not built yet", word)));
 }
 
-ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& /*loaded*/, std::ostream& out) {
-  // Until the whole-game load fills the tool's data record, the pieces the
-  // pictures need are read here, with the same context as that load.
-  auto files = load_image_files(args.at(0));
-  if (!files) return fail(cli::load_failure(args.at(0), files.error()));
-  return images(args, files->view(args.at(0)), out);
+ImageData image_data(const std::filesystem::path& folder, const GameData& game) {
+  return {folder, game.shapes, game.palette, game.transforms, game.shape_info, game.anim, game.overlays};
+}
+
+ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded, std::ostream& out) {
+  return images(args, image_data(args.at(0), loaded.game), out);
 }
 
 }  // namespace exports

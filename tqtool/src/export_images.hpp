@@ -33,21 +33,8 @@ struct ImageData {
   SpriteSource sprites() const { return {shapes, palette, transforms, shape_info}; }
 };
 
-// The pieces of the game's data that ImageData lends, read from the folder
-// on their own.
-struct ImageFiles {
-  ShapeArchive shapes;
-  Palette palette;
-  ColourTransforms transforms;
-  std::vector<ShapeInfo> shape_info;
-  AnimTable anim;
-  WeaponOverlays overlays;
-
-  ImageData view(const std::filesystem::path& folder) const {
-    return {folder, shapes, palette, transforms, shape_info, anim, overlays};
-  }
-};
-DataResult<ImageFiles> load_image_files(const std::filesystem::path& folder);
+// The view of a loaded game that the exports draw from.
+ImageData image_data(const std::filesystem::path& folder, const GameData& game);
 
 // Chooses the command by the word at position 1: shape, sheet, anim,
 // fonts, cursors or gumps.
