@@ -4,15 +4,15 @@
 #include <random>
 
 #include "tests/support/flex_writer.hpp"
-#include "tests/support/map_writer.hpp"
+#include "tests/support/full_game.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/map.hpp"
 
 namespace {
 
-constexpr std::size_t kMaps = 256;
-constexpr std::size_t kRecords = 150000;
-constexpr std::size_t kGlobs = 500;
+constexpr std::size_t kMaps = support::full_game::kMaps;
+constexpr std::size_t kRecords = support::full_game::kFixedRecords;
+constexpr std::size_t kGlobs = support::full_game::kGlobs;
 constexpr std::uint16_t kShapes = 1024;
 // Shapes below 64 are containers, 64 and 65 glob eggs, the rest plain.
 constexpr std::uint16_t kContainers = 64;
@@ -31,37 +31,12 @@ struct Fixture {
   std::vector<ShapeInfo> infos = shape_infos();
 };
 
-// One map's records: mostly plain items, some containers holding one to
-// three items (some nested), and about one glob egg in a hundred.
-Bytes map_entry(std::mt19937& rng, std::size_t records) {
-  std::uniform_int_distribution<int> kind(0, 99), coord(2, 16383), plain(kGlobEgg + 2, kShapes - 1);
-  support::MapEntryWriter w;
-  std::size_t written = 0;
-  while (written < records) {
-    const int k = kind(rng);
-    const auto x = static_cast<std::uint16_t>(coord(rng)), y = static_cast<std::uint16_t>(coord(rng));
-    if (k == 0) {
-      w.item(x, y, 0, static_cast<std::uint16_t>(kGlobEgg + rng() % 2), 0, static_cast<std::uint16_t>(rng() % kGlobs));
-      ++written;
-    } else if (k < 10 && written + 4 <= records) {
-      w.item(x, y, 0, static_cast<std::uint16_t>(rng() % kContainers));
-      w.inside(1, 3, 3, static_cast<std::uint16_t>(rng() % kContainers)).inside(2, 1, 1, static_cast<std::uint16_t>(plain(rng)));
-      w.inside(1, 5, 5, static_cast<std::uint16_t>(plain(rng)));
-      written += 4;
-    } else {
-      w.item(x, y, static_cast<std::uint8_t>(rng() % 16), static_cast<std::uint16_t>(plain(rng)));
-      ++written;
-    }
-  }
-  return w.bytes();
-}
-
 const Fixture& fixture() {
   static const Fixture f = [] {
     Fixture out;
     std::mt19937 rng(1120);
     support::FlexWriter flex;
-    for (std::size_t m = 0; m < kMaps; ++m) flex.add(map_entry(rng, kRecords / kMaps + (m < kRecords % kMaps)));
+    for (std::size_t m = 0; m < kMaps; ++m) flex.add(support::full_map_entry(rng, kRecords / kMaps + (m < kRecords % kMaps)));
     out.fixed = std::move(*flex::parse(flex.build()));
     for (std::size_t g = 0; g < kGlobs; ++g) {
       Glob glob;

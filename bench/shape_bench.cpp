@@ -1,62 +1,14 @@
 // Shape decoding and RGBA conversion over a full-size synthetic archive.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
-#include "tests/support/flex_writer.hpp"
-#include "tests/support/shape_writer.hpp"
+#include "tests/support/full_game.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/shape.hpp"
 
 namespace {
 
-using support::Compression;
-using support::FramePicture;
-
-constexpr int kShapes = 2000;
-constexpr int kFramesPerShape = 10;
-
-// A frame like the game's: an outline with transparent surroundings, inside
-// it spans of one colour (fill runs) between stretches of varied pixels.
-FramePicture synthetic_frame(std::mt19937& rng) {
-  std::uniform_int_distribution<std::uint32_t> side(10, 64);
-  std::uniform_int_distribution<std::uint32_t> span(1, 24);
-  std::uniform_int_distribution<std::uint32_t> colour(0, 255);
-  FramePicture p;
-  p.width = side(rng);
-  p.height = side(rng);
-  p.x_offset = static_cast<std::int16_t>(p.width / 2);
-  p.y_offset = static_cast<std::int16_t>(p.height - 1);
-  p.pixels.assign(std::size_t{p.width} * p.height, 0);
-  p.mask.assign(p.pixels.size(), 0);
-  for (std::uint32_t y = 0; y < p.height; ++y) {
-    const std::uint32_t inset = (y * 7 + rng() % 5) % (p.width / 3 + 1);
-    std::uint32_t x = inset;
-    while (x + inset < p.width) {
-      const bool fill = rng() % 4 != 0;
-      const std::uint32_t n = std::min<std::uint32_t>(fill ? span(rng) : 1 + static_cast<std::uint32_t>(rng() % 6), p.width - inset - x);
-      const std::uint8_t base = static_cast<std::uint8_t>(colour(rng));
-      for (std::uint32_t k = 0; k < n; ++k) p.set(x + k, y, fill ? base : static_cast<std::uint8_t>(base + k % 4));
-      x += n;
-      if (rng() % 12 == 0) x += span(rng);  // a hole
-    }
-  }
-  return p;
-}
-
 const Bytes& synthetic_archive() {
-  static const Bytes archive = [] {
-    std::mt19937 rng(20240601);
-    support::FlexWriter flex;
-    for (int s = 0; s < kShapes; ++s) {
-      support::ShapeWriter shape;
-      for (int f = 0; f < kFramesPerShape; ++f) {
-        shape.add(synthetic_frame(rng), f % 4 == 3 ? Compression::Literal : Compression::Runs);
-      }
-      flex.add(shape.build());
-    }
-    return flex.build();
-  }();
+  static const Bytes archive = support::full_shape_archive(20240601);
   return archive;
 }
 
@@ -105,7 +57,7 @@ void BM_ShapeDecodeEveryFrame(benchmark::State& state) {
       benchmark::DoNotOptimize(s);
     }
   }
-  state.counters["frames"] = kShapes * kFramesPerShape;
+  state.counters["frames"] = static_cast<double>(support::full_game::kShapes * support::full_game::kFramesPerShape);
   state.counters["pixels"] = static_cast<double>(pixels);
   state.counters["pixels_per_s"] =
       benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate);

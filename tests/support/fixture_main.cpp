@@ -2,18 +2,26 @@
 //
 //   tqfixture write <folder>   writes the fixture game
 //   tqfixture flex <folder>    lists every Flex archive below the folder
+//   tqfixture world <folder> <map>
+//                              loads the game and the map into a World and
+//                              lists the items around the Avatar
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/fixture_game.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
+#include "tqdata/src/gamedata.hpp"
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/load.hpp"
+#include "tqengine/src/world/search.hpp"
 
 namespace fs = std::filesystem;
 
@@ -39,11 +47,46 @@ int list_archives(const fs::path& folder) {
   return 0;
 }
 
+int show_world(const fs::path& folder, std::string_view map_arg) {
+  unsigned map = 0;
+  try {
+    map = static_cast<unsigned>(std::stoul(std::string(map_arg)));
+  } catch (const std::exception&) {
+    map = 65536;
+  }
+  if (map > 65535) {
+    fmt::print(stderr, "tqfixture: bad map number {}\n", map_arg);
+    return 2;
+  }
+  auto data = gamedata::load_game_data(folder, nullptr);
+  if (!data) {
+    fmt::print(stderr, "tqfixture: {}\n", data.error().to_string());
+    return 1;
+  }
+  const WorldData view(*data);
+  const World w = world::load_map(*data, view, static_cast<std::uint16_t>(map));
+  fmt::print("map {}: {} items\n", map, w.items.size());
+  const Item* avatar = world::find(w, kAvatar);
+  if (!avatar) {
+    fmt::print("no Avatar on this map\n");
+    return 0;
+  }
+  constexpr std::int32_t kRadius = 256;
+  const auto around = search::items_in_square(w, avatar->stored.x, avatar->stored.y, kRadius);
+  fmt::print("within {} of the Avatar at ({}, {}, {}): {} items\n", kRadius, avatar->stored.x, avatar->stored.y,
+             avatar->stored.z, around.size());
+  for (const ItemNumber n : around) {
+    const StoredItem& s = world::find(w, n)->stored;
+    fmt::print("{:>6} shape {:>4} frame {:>3} at ({}, {}, {})\n", n, s.shape, s.frame, s.x, s.y, s.z);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: tqfixture write|flex <folder>\n", stderr);
+  if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
+    std::fputs("usage: tqfixture write|flex <folder> | tqfixture world <folder> <map>\n", stderr);
     return 2;
   }
   const std::string_view command = argv[1];
@@ -54,6 +97,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "flex") return list_archives(folder);
+    if (command == "world") return show_world(folder, argv[3]);
   } catch (const std::exception& e) {
     fmt::print(stderr, "tqfixture: {}\n", e.what());
     return 1;

@@ -1,15 +1,25 @@
 #include "tqengine/src/world/cells.hpp"
 
 #include <algorithm>
+#include <utility>
 
 CellIndex::List& CellIndex::list(MapCell cell) {
   if (!in_grid(cell)) return outside_[key(cell)];
   if (grid_.empty()) grid_.resize(static_cast<std::size_t>(kSide) * kSide);
-  return grid_[slot(cell)];
+  std::uint32_t& id = grid_[slot(cell)];
+  if (id == 0) {
+    lists_.emplace_back();
+    id = static_cast<std::uint32_t>(lists_.size());
+  }
+  return lists_[id - 1];
 }
 
 const CellIndex::List* CellIndex::find(MapCell cell) const {
-  if (in_grid(cell)) return grid_.empty() ? nullptr : &grid_[slot(cell)];
+  if (in_grid(cell)) {
+    if (grid_.empty()) return nullptr;
+    const std::uint32_t id = grid_[slot(cell)];
+    return id == 0 ? nullptr : &lists_[id - 1];
+  }
   const auto found = outside_.find(key(cell));
   return found == outside_.end() ? nullptr : &found->second;
 }
@@ -21,7 +31,6 @@ std::span<const std::uint32_t> CellIndex::at(MapCell cell) const {
 }
 
 void CellIndex::remove(MapCell cell, std::uint32_t index) {
-  if (in_grid(cell) && grid_.empty()) return;
-  if (!in_grid(cell) && !outside_.contains(key(cell))) return;
-  std::erase(list(cell), index);
+  // The index itself is not const here, so its list may be changed.
+  if (List* found = const_cast<List*>(std::as_const(*this).find(cell))) std::erase(*found, index);
 }

@@ -1,0 +1,240 @@
+#include "tqengine/src/world/load.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_records.hpp"
+#include "tests/support/fixture_shapes.hpp"
+#include "tests/support/flex_writer.hpp"
+#include "tests/support/map_writer.hpp"
+#include "tests/support/objcache_writer.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/world_builder.hpp"
+#include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/search.hpp"
+
+namespace {
+
+namespace s = support::fixture_shape;
+using support::MapEntryWriter;
+using support::ObjectCacheWriter;
+using Numbers = std::vector<ItemNumber>;
+
+constexpr std::uint16_t u16(std::uint32_t v) { return static_cast<std::uint16_t>(v); }
+
+// The fixture's shapes and globs with map 0's entries and, when given, an
+// object cache and NPC table of the test's own.
+GameData game_with(const MapEntryWriter& fixed, const MapEntryWriter& nonfixed, ObjectCacheWriter* cache = nullptr,
+                   std::optional<Bytes> npcs = std::nullopt) {
+  GameData data;
+  data.shapes = shape::new_archive(std::move(*flex::parse(support::fixture_shape_archive())));
+  data.shape_info = gamedata::unpack_typeflags(support::typeflag_file(support::fixture_typeflags()));
+  data.globs = map::parse_globs(*flex::parse(support::fixture_globs()));
+  support::FlexWriter fixed_flex;
+  fixed_flex.add(fixed.bytes());
+  data.fixed = std::move(*flex::parse(fixed_flex.build()));
+  support::FlexWriter nonfixed_flex;
+  nonfixed_flex.add(nonfixed.bytes());
+  data.nonfixed = std::move(*flex::parse(nonfixed_flex.build()));
+  if (cache) {
+    data.object_cache = cache->cache();
+    data.cache_index = cache->index();
+  }
+  data.npcs = std::move(npcs);
+  return data;
+}
+
+World load(const GameData& data, std::uint16_t map = 0) { return world::load_map(data, WorldData(data), map); }
+
+ItemNumber parent_of(const World& w, ItemNumber n) { return world::holder_of(w, n).parent; }
+
+TEST(LoadMap, MissingEntriesGiveAnEmptyWorld) {
+  GameData data = game_with({}, {});
+  const World w = load(data, 2);
+  EXPECT_TRUE(w.items.empty());
+  EXPECT_EQ(w.next_number, 256);
+  EXPECT_EQ(w.map, 2);
+  EXPECT_EQ(w.rng.state, 2u ^ 0x12345678u);
+  EXPECT_EQ(w.seq_low, -1);
+  EXPECT_EQ(w.seq_high, 0);
+  EXPECT_EQ(w.fast_half_sum, 7);
+  EXPECT_EQ(w.fast_half_diff, 3);
+}
+
+TEST(LoadMap, NumbersTopLevelItemsFirstThenContentsThenWhatNpcsCarry) {
+  MapEntryWriter fixed;
+  fixed.item(256, 256, 0, u16(s::kChest)).inside(1, 4, 4, u16(s::kCoins), 1, 25);
+  fixed.inside(1, 8, 8, u16(s::kBag)).inside(2, 2, 2, u16(s::kKey));
+  fixed.item(100, 100, 0, u16(s::kMarker));
+  ObjectCacheWriter cache;
+  cache.slot(5, {700, 700, 0, u16(s::kNpc), 0, 0, 0, 0, 0, 0});
+  cache.slot(6, {800, 700, 0, u16(s::kNpc), 0, itemflag::kOffMapNpc, 0, 0, 0, 0});
+  cache.contained(400, 5, 1, 1, u16(s::kBag));
+  cache.contained(401, 400, 2, 2, u16(s::kKey));
+  cache.contained(402, 999, 2, 2, u16(s::kKey));  // its parent is nowhere
+  const World w = load(game_with(fixed, {}, &cache));
+  EXPECT_EQ(w.numbers, (Numbers{256, 257, 5, 6, 258, 259, 260, 261, 262}));
+  EXPECT_EQ(w.next_number, 263);
+  EXPECT_EQ(parent_of(w, 258), 256);
+  EXPECT_EQ(parent_of(w, 259), 256);
+  EXPECT_EQ(parent_of(w, 260), 259);
+  EXPECT_EQ(parent_of(w, 261), 5);
+  EXPECT_EQ(parent_of(w, 262), 261);
+  EXPECT_EQ(contents::children(w, 256), (Numbers{258, 259}));
+  EXPECT_EQ(w.items[3].off_map, 1) << "NPC 6 is off the map";
+  EXPECT_EQ(w.items[2].off_map, 0);
+  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(w.items[i].sequence, static_cast<std::int32_t>(i));
+  EXPECT_EQ(w.seq_high, 4);
+  EXPECT_TRUE(w.changed.empty()) << "a fresh World has nothing marked changed";
+  EXPECT_EQ(std::count(w.changed_flags.begin(), w.changed_flags.end(), 1), 0);
+  EXPECT_EQ(w.items[4].stored.flags & itemflag::kContained, itemflag::kContained);
+}
+
+TEST(LoadMap, GlobMembersAreMarkedAndEveryListKnowsItsClass) {
+  MapEntryWriter fixed;
+  fixed.item(1000, 300, 0, u16(s::kGlobEgg), 0, 0).item(320, 320, 8, u16(s::kTorch));
+  fixed.item(500, 500, 0, u16(s::kMonsterEgg));
+  MapEntryWriter nonfixed;
+  nonfixed.item(300, 200, 0, u16(s::kSword));
+  ObjectCacheWriter cache;
+  cache.slot(1, {600, 640, 0, u16(s::kAvatar), 0, 0, 0, 0, 0, 0});
+  const World w = load(game_with(fixed, nonfixed, &cache));
+  // Glob 0: three floor pieces and a marker before the egg.
+  ASSERT_EQ(w.items.size(), 9u);
+  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(w.items[i].from_glob, 1) << i;
+  EXPECT_EQ(w.items[4].stored.shape, s::kGlobEgg);
+  EXPECT_EQ(w.items[4].from_glob, 0);
+  for (std::uint32_t i = 0; i < 7; ++i) EXPECT_EQ(w.items[i].holder_class, holderclass::kFixed) << i;
+  EXPECT_EQ(w.items[7].holder_class, holderclass::kNonFixed);
+  EXPECT_EQ(w.items[8].holder_class, holderclass::kNpc);
+  EXPECT_EQ(w.items[8].from_glob, 0);
+  EXPECT_EQ(w.eggs, std::vector<std::uint32_t>{6}) << "the glob egg is not listed";
+  EXPECT_EQ(w.animated, std::set<std::uint32_t>{5});
+  EXPECT_EQ(search::items_in_square(w, 320, 320, 0), Numbers{261});
+}
+
+TEST(LoadMap, TwoIdenticalFixedRecordsAreBothStoredNotMembers) {
+  MapEntryWriter fixed;
+  fixed.item(100, 100, 0, u16(s::kMarker)).item(100, 100, 0, u16(s::kMarker));
+  const World w = load(game_with(fixed, {}));
+  ASSERT_EQ(w.items.size(), 2u);
+  EXPECT_EQ(w.items[0].from_glob, 0);
+  EXPECT_EQ(w.items[1].from_glob, 0);
+}
+
+TEST(LoadMap, LastAnimationsComeFromWholeEnoughNpcRecords) {
+  ObjectCacheWriter cache;
+  cache.slot(1, {600, 640, 0, u16(s::kAvatar), 0, 0, 0, 0, 0, 0});
+  cache.slot(3, {610, 640, 0, u16(s::kNpc), 0, 0, 0, 0, 0, 0});
+  support::NpcDataWriter npcs(4);
+  support::NpcSpec spec;
+  spec.last_anim = 0x1234;
+  npcs.npc(1, spec);
+  spec.last_anim = 9;
+  npcs.npc(3, spec);
+  Bytes table = npcs.table();
+  table.resize(49 * 3 + 7);  // record 3 holds only bytes 0 to 6
+  const World w = load(game_with({}, {}, &cache, table));
+  EXPECT_EQ(w.last_anim, (std::map<ItemNumber, std::uint16_t>{{1, 0x1234}, {3, 9}}));
+  table.resize(49 * 3 + 6);
+  const World shorter = load(game_with({}, {}, &cache, table));
+  EXPECT_EQ(shorter.last_anim, (std::map<ItemNumber, std::uint16_t>{{1, 0x1234}}));
+}
+
+TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
+  support::TempDir dir;
+  support::write_fixture_game(dir.path());
+  auto loaded = gamedata::load_game_data(dir.path(), nullptr);
+  ASSERT_TRUE(loaded);
+  const GameData& data = *loaded;
+  const WorldData view(data);
+  const World map0 = world::load_map(data, view, 0);
+  // 15 fixed (globs expanded), 5 non-fixed, 2 NPCs; the chest's coins and
+  // bag with its key, the cached chest's coins, the bag's arrows.
+  EXPECT_EQ(map0.items.size(), 27u);
+  const auto avatar = world::find(map0, kAvatar);
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_EQ(avatar->stored.x, support::fixture_map::kAvatarX);
+  const Numbers around = search::items_in_square(map0, avatar->stored.x, avatar->stored.y, 64);
+  EXPECT_NE(std::find(around.begin(), around.end(), kAvatar), around.end());
+  EXPECT_TRUE(std::is_sorted(around.begin(), around.end(), [&](ItemNumber a, ItemNumber b) {
+    return *world::index_of(map0, a) < *world::index_of(map0, b);
+  }));
+  const World map1 = world::load_map(data, view, 1);
+  EXPECT_NE(world::find(map1, 3), nullptr);
+  EXPECT_EQ(world::find(map1, kAvatar), nullptr);
+  EXPECT_EQ(world::load_map(data, view, 3).items.size(), 2u);
+  EXPECT_TRUE(world::load_map(data, view, 2).items.empty());
+}
+
+class LeaveMap : public ::testing::Test {
+ protected:
+  LeaveMap() {
+    b.shape(1, {});
+    b.shape(2, {.family = 6});
+  }
+  StoredItem temporary(std::uint32_t shape, std::int32_t x) {
+    StoredItem st;
+    st.shape = shape;
+    st.x = x;
+    st.y = 100;
+    st.flags = itemflag::kTemporary;
+    return st;
+  }
+  support::WorldBuilder b;
+};
+
+TEST_F(LeaveMap, DiscardsLyingTemporaryItemsWithTheirContents) {
+  World& w = b.world();
+  const ItemNumber kept = b.add(1, 50, 50);
+  const ItemNumber chest = b.add(temporary(2, 100));
+  const ItemNumber inside = b.put(chest, 1);
+  const ItemNumber held_bag = b.add(2, 300, 300);
+  const ItemNumber held_temp = b.put(held_bag, temporary(1, 0));
+  const ItemNumber hidden_temp = b.add(temporary(1, 200), false);
+  w.items[*world::index_of(w, kept)].fast_area = 1;
+  w.animations.push_back({});
+  w.smooth_move.present = 1;
+  world::leave_map(w);
+  EXPECT_FALSE(world::index_of(w, chest));
+  EXPECT_FALSE(world::index_of(w, inside));
+  EXPECT_TRUE(world::index_of(w, held_temp));
+  EXPECT_TRUE(world::index_of(w, hidden_temp));
+  EXPECT_TRUE(world::index_of(w, kept));
+  EXPECT_EQ(b.item(kept).fast_area, 0);
+  EXPECT_TRUE(w.animations.empty());
+  EXPECT_EQ(w.smooth_move.present, 0u);
+}
+
+TEST(MapTableLookups, FindsAnNpcWhereItStandsOnTheMap) {
+  auto world_with = [](std::uint16_t map, bool on_map) {
+    support::WorldBuilder b(map);
+    b.shape(1, {});
+    b.npc(7, 1, 100, 100);
+    b.world().items[0].off_map = on_map ? 0 : 1;
+    return b.world();
+  };
+  MapTable table;
+  table.emplace(2, world_with(2, false));
+  table.emplace(5, world_with(5, true));
+  table.emplace(9, world_with(9, true));
+  EXPECT_EQ(world::find_in_maps(&table, 7), std::optional<std::uint16_t>{5});
+  EXPECT_FALSE(world::find_in_maps(&table, 1));
+  EXPECT_FALSE(world::find_in_maps(&table, 300));
+  EXPECT_FALSE(world::find_in_maps(&table, 8));
+  EXPECT_FALSE(world::find_in_maps(nullptr, 7));
+  world::remove_item(table.at(5), 7);
+  world::remove_item(table.at(9), 7);
+  EXPECT_EQ(world::find_in_maps(&table, 7), std::optional<std::uint16_t>{2}) << "removed records never count";
+
+  table.at(2).combat[7] = {};
+  table.at(9).combat[7] = {};
+  table.at(9).combat[8] = {};
+  world::drop_from_combat(table, 7);
+  EXPECT_TRUE(table.at(2).combat.empty());
+  EXPECT_EQ(table.at(9).combat.size(), 1u);
+}
+
+}  // namespace

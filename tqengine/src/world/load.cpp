@@ -1,0 +1,236 @@
+#include "tqengine/src/world/load.hpp"
+
+#include <algorithm>
+#include <compare>
+#include <map>
+#include <vector>
+
+#include "tqdata/src/maplists.hpp"
+#include "tqdata/src/npc.hpp"
+#include "tqdata/src/objcache.hpp"
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/trees.hpp"
+
+namespace world {
+
+namespace {
+
+// Fixed items are told from glob members by their stored records, matched
+// on position, shape and the exact frame.
+struct FixedKey {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+  std::uint32_t shape = 0;
+  std::uint32_t frame = 0;
+
+  auto operator<=>(const FixedKey&) const = default;
+};
+
+FixedKey key_of(const StoredItem& s) { return {s.x, s.y, s.z, s.shape, s.frame}; }
+
+// How many of each key the map's stored FIXED records hold, as a sorted list
+// of keys with a count beside each: one sort instead of a tree of nodes.
+class StoredCounts {
+ public:
+  StoredCounts(const GameData& data, std::uint16_t map) {
+    const ByteView entry = flex::entry(data.fixed, map).value_or(ByteView{});
+    for (const StoredItem& s : map::items_from_bytes(entry, {}, data.shape_info)) keys_.push_back(key_of(s));
+    std::sort(keys_.begin(), keys_.end());
+    left_.assign(keys_.size(), 1);
+  }
+  // Takes one record of the key; false when none is left.
+  bool take(const StoredItem& s) {
+    const FixedKey k = key_of(s);
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
+    for (; it != keys_.end() && *it == k; ++it) {
+      std::uint8_t& left = left_[static_cast<std::size_t>(it - keys_.begin())];
+      if (left) {
+        left = 0;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::vector<FixedKey> keys_;
+  std::vector<std::uint8_t> left_;
+};
+
+// A container's contents, waiting for every top-level item to be numbered.
+struct PendingContents {
+  std::uint32_t index = 0;
+  const Bytes* bytes = nullptr;
+};
+
+// Numbers from 256 up, in record order, for the records that are not NPCs.
+// Past the number space the rest of the map cannot be numbered and is left
+// out; the list stops there.
+class Numbering {
+ public:
+  bool has_room(const StoredItem& s) const { return s.npc != 0 || counter_ < 65536; }
+  ItemNumber take(const StoredItem& s) {
+    return s.npc != 0 ? static_cast<ItemNumber>(s.npc) : static_cast<ItemNumber>(counter_++);
+  }
+  ItemNumber next() const { return counter_ < 65536 ? static_cast<ItemNumber>(counter_) : kFirstItemNumber; }
+
+ private:
+  std::uint32_t counter_ = kFirstItemNumber;
+};
+
+void append(World& w, Numbering& numbering, const Item& item) {
+  const auto index = static_cast<std::uint32_t>(w.items.size());
+  const ItemNumber n = numbering.take(item.stored);
+  w.items.push_back(item);
+  w.items.back().sequence = static_cast<std::int32_t>(index);
+  w.numbers.push_back(n);
+  w.number_map.set(n, index);
+}
+
+void read_last_anims(World& w, const GameData& data) {
+  if (!data.npcs) return;
+  const ByteView table(*data.npcs);
+  for (const ItemNumber n : w.numbers) {
+    if (n == 0 || n >= kFirstItemNumber) continue;
+    if (const auto anim = bytes::u16_at(table, std::uint64_t{n} * map::kNpcRecordSize + 5)) {
+      if (table.size() >= std::uint64_t{n} * map::kNpcRecordSize + 7) w.last_anim[n] = *anim;
+    }
+  }
+}
+
+// Room for every record the load can make, so that the lists never move.
+void reserve_records(World& w, const MapItemLists& lists, std::size_t carried) {
+  std::size_t total = lists.fixed.size() + lists.nonfixed.size() + lists.npcs.size() + carried;
+  for (const auto* list : {&lists.fixed, &lists.nonfixed}) {
+    for (const MapItem& m : *list) total += m.contents.size() / map::kRecordSize;
+  }
+  w.items.reserve(total);
+  w.numbers.reserve(total);
+  w.changed_flags.reserve(total);
+  w.changed.reserve(total);
+}
+
+void index_records(World& w) {
+  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
+    file_in_cells(w, i);
+    const Item& item = w.items[i];
+    if (item.egg && item.family != family::kGlobEgg) w.eggs.push_back(i);
+    if (item.animated) w.animated.insert(i);
+  }
+}
+
+void unpack_contents(World& w, const WorldData& view, const std::vector<PendingContents>& pending) {
+  std::vector<ItemNumber> open;
+  for (const PendingContents& p : pending) {
+    open.assign(1, w.numbers[p.index]);
+    for (const NestedItem& nested : map::parse_contained(*p.bytes)) {
+      // A record deeper than the open containers goes into the deepest one.
+      open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
+      const auto n = create_item(w, view, nested.item, open.back());
+      if (!n) return;  // every number is taken
+      if (view.info(nested.item.shape).family == family::kContainer) open.push_back(*n);
+    }
+  }
+}
+
+void restore_npc_belongings(World& w, const WorldData& view, const std::vector<ContainedItem>& carried) {
+  ItemTree records;
+  records.reserve(carried.size());
+  for (const ContainedItem& c : carried) {
+    records.push_back({c.slot, c.parent, c.item});
+  }
+  std::vector<ItemNumber> roots;
+  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
+    if (w.numbers[i] < kFirstItemNumber && w.numbers[i] != 0) roots.push_back(w.numbers[i]);
+  }
+  restore_item_tree(w, view, records, roots);
+}
+
+}  // namespace
+
+World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
+  World w = empty_world(map);
+  const MapItemLists lists = map::build_map_items(data, map);
+  StoredCounts stored(data, map);
+  const std::optional<std::vector<ContainedItem>> carried =
+      data.object_cache ? std::optional(map::contained_items(*data.object_cache)) : std::nullopt;
+  reserve_records(w, lists, carried ? carried->size() : 0);
+
+  Numbering numbering;
+  std::vector<PendingContents> pending;
+  auto add = [&](const StoredItem& s, const Bytes* contents, auto&& adjust) {
+    if (!numbering.has_room(s)) return;
+    Item item = make_item(view, s);
+    adjust(item);
+    if (contents && !contents->empty()) pending.push_back({static_cast<std::uint32_t>(w.items.size()), contents});
+    append(w, numbering, item);
+  };
+  for (const MapItem& m : lists.fixed) {
+    add(m.item, &m.contents, [&](Item& item) {
+      item.holder_class = holderclass::kFixed;
+      item.from_glob = stored.take(m.item) ? 0 : 1;
+    });
+  }
+  for (const MapItem& m : lists.nonfixed) add(m.item, &m.contents, [](Item&) {});
+  for (const StoredItem& s : lists.npcs) {
+    add(s, nullptr, [](Item& item) { item.off_map = (item.stored.flags & itemflag::kOffMapNpc) ? 1 : 0; });
+  }
+
+  w.changed_flags.assign(w.items.size(), 0);
+  w.seq_high = static_cast<std::int32_t>(w.items.size());
+  w.next_number = numbering.next();
+  read_last_anims(w, data);
+  index_records(w);
+  unpack_contents(w, view, pending);
+  if (carried) restore_npc_belongings(w, view, *carried);
+  // A fresh World has nothing for the renderer to catch up on.
+  w.changed.clear();
+  std::fill(w.changed_flags.begin(), w.changed_flags.end(), 0);
+  return w;
+}
+
+void leave_map(World& w) {
+  for (Item& item : w.items) item.fast_area = 0;
+  w.animations.clear();
+  w.smooth_move.present = 0;
+  std::vector<ItemNumber> temporary;
+  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
+    const Item& item = w.items[i];
+    if (w.numbers[i] >= kFirstItemNumber && !item.removed && !item.off_map &&
+        item.holder_class == holderclass::kNonFixed && item.holder.kind == holder::kWorld &&
+        (item.stored.flags & itemflag::kTemporary)) {
+      temporary.push_back(w.numbers[i]);
+    }
+  }
+  for (const ItemNumber n : temporary) {
+    take_item_tree(w, n);
+    remove_item(w, n);
+  }
+}
+
+MapChoice best_map_for(MapTable::const_iterator first, MapTable::const_iterator last, ItemNumber npc,
+                       MapChoice choice) {
+  for (auto it = first; it != last; ++it) {
+    const Item* item = find(it->second, npc);
+    if (item && item->off_map < choice.off_map) choice = {item->off_map, it->first, &it->second};
+  }
+  return choice;
+}
+
+std::optional<std::uint16_t> find_in_maps(const MapTable* table, ItemNumber npc) {
+  if (!table || npc < 2 || npc >= kFirstItemNumber) return std::nullopt;
+  for (auto it = table->begin(); it != table->end(); ++it) {
+    const Item* item = find(it->second, npc);
+    if (!item) continue;
+    return best_map_for(std::next(it), table->end(), npc, {item->off_map, it->first, &it->second}).map;
+  }
+  return std::nullopt;
+}
+
+void drop_from_combat(MapTable& table, ItemNumber actor) {
+  for (auto& [map, w] : table) w.combat.erase(actor);
+}
+
+}  // namespace world

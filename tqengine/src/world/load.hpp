@@ -1,0 +1,47 @@
+#pragma once
+// Building the World of one map from the game data, preparing a World for the
+// game's table of maps left earlier, and the lookups across that table.
+//
+// A fresh World holds, in record order, the map's fixed items, its non-fixed
+// items and its NPCs; numbers go to the NPCs by slot and to everything else
+// from 256 in record order; the contents of containers follow, numbered after
+// every top-level item, then what the NPCs carry from the object cache.
+
+#include <cstdint>
+#include <optional>
+
+#include "tqdata/src/gamedata.hpp"
+#include "tqengine/src/game/map_table.hpp"
+#include "tqengine/src/world/world.hpp"
+
+namespace world {
+
+// Never fails: missing data gives an empty or smaller World. The view must
+// have been made from the same data.
+World load_map(const GameData& data, const WorldData& view, std::uint16_t map);
+
+// Clears the fast-area marks, animations and smooth move, and discards the
+// temporary items (stored flag 0x0002) lying on the map, with their contents.
+void leave_map(World& w);
+
+// The best World found so far for an NPC: the off-map byte of its record
+// there (0 beats 1) and the map number.
+struct MapChoice {
+  std::uint8_t off_map = 1;
+  std::uint16_t map = 0;
+  const World* world = nullptr;
+};
+
+// Goes on from `choice` over the table's entries [first, last): a World where
+// the NPC resolves replaces the choice when its off-map byte there is smaller.
+MapChoice best_map_for(MapTable::const_iterator first, MapTable::const_iterator last, ItemNumber npc,
+                       MapChoice choice);
+
+// The map of the table where an NPC (2 to 255) lives, preferring one where it
+// stands on the map; none for other numbers or when no World holds it.
+std::optional<std::uint16_t> find_in_maps(const MapTable* table, ItemNumber npc);
+
+// Takes the actor out of combat in every World of the table.
+void drop_from_combat(MapTable& table, ItemNumber actor);
+
+}  // namespace world

@@ -1,0 +1,61 @@
+#include "tqengine/src/world/order.hpp"
+
+#include <algorithm>
+#include <bit>
+
+#include "tqengine/src/world/search.hpp"
+
+namespace search {
+
+void unique_ascending(std::vector<std::uint32_t>& indices) {
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+}
+
+void unique_ascending(std::vector<std::uint32_t>& indices, std::size_t record_count) {
+  // Sorting n indices costs about n log n; marking them costs n plus a scan
+  // of record_count / 64 words.
+  if (indices.size() < 64 || indices.size() * 8 < record_count / 64) {
+    unique_ascending(indices);
+    return;
+  }
+  std::vector<std::uint64_t> marks((record_count + 63) / 64);
+  for (const std::uint32_t i : indices) marks[i >> 6] |= std::uint64_t{1} << (i & 63);
+  indices.clear();
+  for (std::size_t word = 0; word < marks.size(); ++word) {
+    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+      indices.push_back(static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+  }
+}
+
+bool order_key(const World& w, std::uint32_t i, std::uint32_t j) {
+  const Item& p = w.items[i];
+  const Item& q = w.items[j];
+  const std::int32_t py = p.stored.y >> 9, qy = q.stored.y >> 9;
+  if (py != qy) return py < qy;
+  const std::int32_t px = p.stored.x >> 9, qx = q.stored.x >> 9;
+  if (px != qx) return px < qx;
+  return p.sequence < q.sequence;
+}
+
+std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::uint32_t> indices) {
+  std::vector<std::uint32_t> kept;
+  kept.reserve(indices.size());
+  for (const std::uint32_t i : indices) {
+    const Item& it = w.items[i];
+    if (it.holder.kind == holder::kWorld && !it.removed && !it.off_map) kept.push_back(i);
+  }
+  unique_ascending(kept, w.items.size());
+  std::stable_sort(kept.begin(), kept.end(), [&w](std::uint32_t i, std::uint32_t j) { return order_key(w, i, j); });
+  return numbers_of(w, kept);
+}
+
+std::optional<ItemNumber> nearest(std::span<const Candidate> candidates) {
+  if (candidates.empty()) return std::nullopt;
+  return std::min_element(candidates.begin(), candidates.end())->second;
+}
+
+void number_order(std::vector<ItemNumber>& numbers) { std::sort(numbers.begin(), numbers.end()); }
+
+}  // namespace search

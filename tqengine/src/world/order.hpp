@@ -1,0 +1,42 @@
+#pragma once
+// The orders in which the World model hands out lists of items, so that the
+// same World always gives the same list.
+//
+//   index order    record indices ascending, repeats cut: the order in which
+//                  items entered the World
+//   search order   512-unit row block (y >> 9), then column block (x >> 9),
+//                  then sequence number, all ascending; stable, so equal
+//                  keys keep index order
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "tqengine/src/world/world.hpp"
+
+namespace search {
+
+// Sorts ascending and cuts runs of equal indices to one.
+void unique_ascending(std::vector<std::uint32_t>& indices);
+// The same for indices below `record_count`; a long list goes through a
+// bitmap of the records instead of a sort, with the same result.
+void unique_ascending(std::vector<std::uint32_t>& indices, std::size_t record_count);
+
+// Whether the item at record index i sorts before the one at j in search order.
+bool order_key(const World& w, std::uint32_t i, std::uint32_t j);
+
+// Record indices collected by a cell walk as a search-order list of numbers:
+// items lying in the world and neither removed nor off the map, each once.
+std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::uint32_t> indices);
+
+// (distance, item number) pairs, compared distance first.
+using Candidate = std::pair<std::int32_t, ItemNumber>;
+// The nearest candidate, and of equally near ones the lowest number.
+std::optional<ItemNumber> nearest(std::span<const Candidate> candidates);
+
+// Item numbers ascending.
+void number_order(std::vector<ItemNumber>& numbers);
+
+}  // namespace search
