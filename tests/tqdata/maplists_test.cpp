@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixture_data.hpp"
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_records.hpp"
 #include "tests/support/fixture_shapes.hpp"
@@ -18,24 +19,6 @@ using support::MapEntryWriter;
 using support::ObjectCacheWriter;
 
 constexpr std::uint16_t u16(std::uint32_t v) { return static_cast<std::uint16_t>(v); }
-
-// The fixture's shapes and globs with map 0's FIXED and NONFIXED entries and
-// an object cache of our own.
-GameData data_with(const MapEntryWriter& fixed, const MapEntryWriter& nonfixed, ObjectCacheWriter& cache) {
-  GameData data;
-  data.shapes = shape::new_archive(std::move(*flex::parse(support::fixture_shape_archive())));
-  data.shape_info = gamedata::unpack_typeflags(support::typeflag_file(support::fixture_typeflags()));
-  data.globs = map::parse_globs(*flex::parse(support::fixture_globs()));
-  support::FlexWriter fixed_flex;
-  fixed_flex.add(fixed.bytes());
-  data.fixed = std::move(*flex::parse(fixed_flex.build()));
-  support::FlexWriter nonfixed_flex;
-  nonfixed_flex.add(nonfixed.bytes());
-  data.nonfixed = std::move(*flex::parse(nonfixed_flex.build()));
-  data.object_cache = cache.cache();
-  data.cache_index = cache.index();
-  return data;
-}
 
 std::vector<std::uint32_t> shapes_of(const std::vector<MapItem>& items) {
   std::vector<std::uint32_t> out;
@@ -104,7 +87,7 @@ TEST(MapItems, DropTheFirstOfTwoIdenticalFixedItemsTheCacheNoLongerHas) {
   ObjectCacheWriter cache;
   cache.world(300, 600, 600, 0, u16(s::kChest)).contained(302, 300, 3, 3, u16(s::kArrows));
   cache.push_block(1, 1, 300);
-  const MapItemLists lists = map::build_map_items(data_with(fixed, {}, cache), 0);
+  const MapItemLists lists = map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
   ASSERT_EQ(shapes_of(lists.fixed), (std::vector<std::uint32_t>{s::kMarker, s::kChest}));
   EXPECT_EQ(content_shapes(lists.fixed[1]), std::vector<std::uint32_t>{s::kArrows});
   EXPECT_TRUE(lists.nonfixed.empty());
@@ -118,7 +101,7 @@ TEST(MapItems, MatchAnimatedItemsWhateverTheirFrame) {
   cache.world(301, 600, 600, 0, u16(s::kTorch), 3);  // a second torch the fixed list cannot take
   cache.world(302, 620, 600, 0, u16(s::kKey)).world(303, 620, 600, 0, u16(s::kKey));
   for (std::size_t slot : {300, 301, 302, 303}) cache.push_block(1, 1, slot);
-  const MapItemLists lists = map::build_map_items(data_with(fixed, {}, cache), 0);
+  const MapItemLists lists = map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
   ASSERT_EQ(shapes_of(lists.fixed), (std::vector<std::uint32_t>{s::kTorch, s::kKey}));
   EXPECT_EQ(lists.fixed[0].item.frame, 0u);  // the cached frame is not carried over
   // The surplus animated torch is dropped; the surplus key is an item of its own.
@@ -132,7 +115,7 @@ TEST(MapItems, LetTheCacheSupersedeNonFixedItemsInItsBlocks) {
   cache.world(300, 610, 610, 0, u16(s::kBag)).contained(301, 300, 1, 1, u16(s::kCoins));
   cache.contained(302, 301, 1, 1, u16(s::kKey));  // inside the coins: still part of the bag's tree
   cache.push_block(1, 1, 300);
-  const MapItemLists lists = map::build_map_items(data_with({}, nonfixed, cache), 0);
+  const MapItemLists lists = map::build_map_items(support::fixture_data_with({}, nonfixed, &cache), 0);
   ASSERT_EQ(shapes_of(lists.nonfixed), (std::vector<std::uint32_t>{s::kArmour, s::kBag}));
   const auto contents = map::parse_contained(lists.nonfixed[1].contents);
   ASSERT_EQ(contents.size(), 2u);
@@ -150,7 +133,7 @@ TEST(MapItems, GiveIdenticalFixedItemsTheContentsOfDifferentCachedSlots) {
   cache.world(300, 600, 600, 0, u16(s::kChest)).contained(310, 300, 1, 1, u16(s::kCoins));
   cache.world(301, 600, 600, 0, u16(s::kChest)).contained(311, 301, 1, 1, u16(s::kKey));
   cache.push_block(1, 1, 300).push_block(1, 1, 301);  // visited 301 first, then 300
-  const MapItemLists lists = map::build_map_items(data_with(fixed, {}, cache), 0);
+  const MapItemLists lists = map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
   ASSERT_EQ(lists.fixed.size(), 2u);
   EXPECT_EQ(content_shapes(lists.fixed[0]), std::vector<std::uint32_t>{s::kCoins});
   EXPECT_EQ(content_shapes(lists.fixed[1]), std::vector<std::uint32_t>{s::kKey});
@@ -163,7 +146,7 @@ TEST(MapItems, ReadShortCachesAndIndexesWithinTheirBytes) {
   ObjectCacheWriter cache;
   cache.world(300, 610, 610, 0, u16(s::kKey)).push_block(1, 1, 300);
   cache.slot(1, {600, 640, 0, u16(s::kAvatar), 0, 0, 0, 0, 0, 0});
-  GameData data = data_with(fixed, {}, cache);
+  GameData data = support::fixture_data_with(fixed, {}, &cache);
 
   data.cache_index->resize(9000);  // heads whole, marks cut short
   EXPECT_EQ(shapes_of(map::build_map_items(data, 0).nonfixed), std::vector<std::uint32_t>{s::kKey});
@@ -180,7 +163,7 @@ TEST(MapItems, TakeTheHighFrameBitsOfNpcsFromTheirRecords) {
   cache.slot(2, {360, 360, 0, u16(s::kNpc), 5, 0, 0, 0, 0, 0});
   cache.slot(4, {0, 0, 0, u16(s::kNpc), 0, 0, 0, 0, 0, 0});  // at (0, 0): not placed
   cache.slot(5, {10, 0, 0, 0, 0, 0, 0, 0, 0, 0});            // shape 0: free
-  GameData data = data_with({}, {}, cache);
+  GameData data = support::fixture_data_with({}, {}, &cache);
   support::NpcDataWriter npcs(3);
   support::NpcSpec spec;
   spec.frame_high = 2;

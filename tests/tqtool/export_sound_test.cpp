@@ -12,6 +12,7 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/recording_synth.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/soundfont.hpp"
@@ -29,6 +30,8 @@ struct ToolRun {
   std::string err;
 };
 
+using support::ScopedEnv;
+
 ToolRun run_tool(const Args& args) {
   std::ostringstream out;
   std::ostringstream err;
@@ -40,32 +43,6 @@ Bytes read_bytes(const fs::path& path) {
   auto data = gamedata::read_file(path);
   return data ? *data : Bytes{};
 }
-
-// Sets or clears an environment variable for one test and puts it back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The fixture game in one folder and an empty folder for what the commands write.
 class SoundExports : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixture_data.hpp"
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_records.hpp"
 #include "tests/support/fixture_shapes.hpp"
@@ -24,34 +25,12 @@ using Numbers = std::vector<ItemNumber>;
 
 constexpr std::uint16_t u16(std::uint32_t v) { return static_cast<std::uint16_t>(v); }
 
-// The fixture's shapes and globs with map 0's entries and, when given, an
-// object cache and NPC table of the test's own.
-GameData game_with(const MapEntryWriter& fixed, const MapEntryWriter& nonfixed, ObjectCacheWriter* cache = nullptr,
-                   std::optional<Bytes> npcs = std::nullopt) {
-  GameData data;
-  data.shapes = shape::new_archive(std::move(*flex::parse(support::fixture_shape_archive())));
-  data.shape_info = gamedata::unpack_typeflags(support::typeflag_file(support::fixture_typeflags()));
-  data.globs = map::parse_globs(*flex::parse(support::fixture_globs()));
-  support::FlexWriter fixed_flex;
-  fixed_flex.add(fixed.bytes());
-  data.fixed = std::move(*flex::parse(fixed_flex.build()));
-  support::FlexWriter nonfixed_flex;
-  nonfixed_flex.add(nonfixed.bytes());
-  data.nonfixed = std::move(*flex::parse(nonfixed_flex.build()));
-  if (cache) {
-    data.object_cache = cache->cache();
-    data.cache_index = cache->index();
-  }
-  data.npcs = std::move(npcs);
-  return data;
-}
-
 World load(const GameData& data, std::uint16_t map = 0) { return world::load_map(data, WorldData(data), map); }
 
 ItemNumber parent_of(const World& w, ItemNumber n) { return world::holder_of(w, n).parent; }
 
 TEST(LoadMap, MissingEntriesGiveAnEmptyWorld) {
-  GameData data = game_with({}, {});
+  GameData data = support::fixture_data_with({}, {});
   const World w = load(data, 2);
   EXPECT_TRUE(w.items.empty());
   EXPECT_EQ(w.next_number, 256);
@@ -74,7 +53,7 @@ TEST(LoadMap, NumbersTopLevelItemsFirstThenContentsThenWhatNpcsCarry) {
   cache.contained(400, 5, 1, 1, u16(s::kBag));
   cache.contained(401, 400, 2, 2, u16(s::kKey));
   cache.contained(402, 999, 2, 2, u16(s::kKey));  // its parent is nowhere
-  const World w = load(game_with(fixed, {}, &cache));
+  const World w = load(support::fixture_data_with(fixed, {}, &cache));
   EXPECT_EQ(w.numbers, (Numbers{256, 257, 5, 6, 258, 259, 260, 261, 262}));
   EXPECT_EQ(w.next_number, 263);
   EXPECT_EQ(parent_of(w, 258), 256);
@@ -100,7 +79,7 @@ TEST(LoadMap, GlobMembersAreMarkedAndEveryListKnowsItsClass) {
   nonfixed.item(300, 200, 0, u16(s::kSword));
   ObjectCacheWriter cache;
   cache.slot(1, {600, 640, 0, u16(s::kAvatar), 0, 0, 0, 0, 0, 0});
-  const World w = load(game_with(fixed, nonfixed, &cache));
+  const World w = load(support::fixture_data_with(fixed, nonfixed, &cache));
   // Glob 0: three floor pieces and a marker before the egg.
   ASSERT_EQ(w.items.size(), 9u);
   for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(w.items[i].from_glob, 1) << i;
@@ -118,7 +97,7 @@ TEST(LoadMap, GlobMembersAreMarkedAndEveryListKnowsItsClass) {
 TEST(LoadMap, TwoIdenticalFixedRecordsAreBothStoredNotMembers) {
   MapEntryWriter fixed;
   fixed.item(100, 100, 0, u16(s::kMarker)).item(100, 100, 0, u16(s::kMarker));
-  const World w = load(game_with(fixed, {}));
+  const World w = load(support::fixture_data_with(fixed, {}));
   ASSERT_EQ(w.items.size(), 2u);
   EXPECT_EQ(w.items[0].from_glob, 0);
   EXPECT_EQ(w.items[1].from_glob, 0);
@@ -136,10 +115,10 @@ TEST(LoadMap, LastAnimationsComeFromWholeEnoughNpcRecords) {
   npcs.npc(3, spec);
   Bytes table = npcs.table();
   table.resize(49 * 3 + 7);  // record 3 holds only bytes 0 to 6
-  const World w = load(game_with({}, {}, &cache, table));
+  const World w = load(support::fixture_data_with({}, {}, &cache, table));
   EXPECT_EQ(w.last_anim, (std::map<ItemNumber, std::uint16_t>{{1, 0x1234}, {3, 9}}));
   table.resize(49 * 3 + 6);
-  const World shorter = load(game_with({}, {}, &cache, table));
+  const World shorter = load(support::fixture_data_with({}, {}, &cache, table));
   EXPECT_EQ(shorter.last_anim, (std::map<ItemNumber, std::uint16_t>{{1, 0x1234}}));
 }
 
