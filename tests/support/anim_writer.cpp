@@ -10,11 +10,12 @@ FrameBytes frame_bytes(std::uint16_t frame, std::uint8_t high_flags, std::int8_t
           static_cast<std::uint8_t>(z), sound, static_cast<std::uint8_t>(advance), low_flags};
 }
 
-ActionSpec simple_action(std::size_t n, std::uint16_t base, std::uint16_t flags, std::uint8_t delay) {
+ActionSpec simple_action(std::size_t n, std::uint16_t base, std::uint16_t flags, std::uint8_t delay,
+                         std::uint16_t direction_stride) {
   ActionSpec spec{flags, delay, {}};
   for (std::size_t d = 0; d < 8; ++d) {
     for (std::size_t k = 0; k < n; ++k) {
-      spec.frames.push_back(frame_bytes(static_cast<std::uint16_t>(base + 10 * d + k), 0, 0, 0, 1, 0));
+      spec.frames.push_back(frame_bytes(static_cast<std::uint16_t>(base + direction_stride * d + k), 0, 0, 0, 1, 0));
     }
   }
   return spec;

@@ -25,8 +25,9 @@ struct ActionSpec {
   std::vector<FrameBytes> frames;
 };
 
-// An action whose direction d shows frames base + 10 * d + k, k < n.
-ActionSpec simple_action(std::size_t n, std::uint16_t base = 0, std::uint16_t flags = 0, std::uint8_t delay = 0);
+// An action whose direction d shows frames base + direction_stride * d + k, k < n.
+ActionSpec simple_action(std::size_t n, std::uint16_t base = 0, std::uint16_t flags = 0, std::uint8_t delay = 0,
+                         std::uint16_t direction_stride = 10);
 
 class AnimWriter {
  public:

@@ -119,10 +119,12 @@ Bytes fixture_npcdata() {
 
 Bytes fixture_anim() {
   AnimWriter w;
+  // Direction d starts at frame base + d, so every frame lies within the
+  // 16 frames of the actor shapes.
   for (std::uint32_t shape : {s::kAvatar, s::kNpc}) {
-    w.action(shape, 0, simple_action(1, 0));
-    w.action(shape, 1, simple_action(4, 0, 0x0001, 1));
-    w.action(shape, 2, simple_action(3, 4, 0x0008, 2));
+    w.action(shape, 0, simple_action(1, 0, 0, 0, 1));
+    w.action(shape, 1, simple_action(4, 0, 0x0001, 1, 1));
+    w.action(shape, 2, simple_action(3, 4, 0x0008, 2, 1));
   }
   for (std::uint32_t a = 0; a < 3; ++a) w.alias(1, a, s::kAvatar, a);
   return w.build();
