@@ -1,36 +1,83 @@
 #include "tqengine/src/world/cells.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
-CellIndex::List& CellIndex::list(MapCell cell) {
-  if (!in_grid(cell)) return outside_[key(cell)];
-  if (grid_.empty()) grid_.resize(static_cast<std::size_t>(kSide) * kSide);
-  std::uint32_t& id = grid_[slot(cell)];
-  if (id == 0) {
-    lists_.emplace_back();
-    id = static_cast<std::uint32_t>(lists_.size());
+namespace {
+
+constexpr std::uint32_t kFirstBlock = 4;
+
+}  // namespace
+
+CellIndex::List& CellIndex::new_or_outside_list(MapCell cell) {
+  std::uint32_t* id = nullptr;
+  if (in_grid(cell)) {
+    if (grid_.empty()) grid_.resize(static_cast<std::size_t>(kSide) * kSide);
+    id = &grid_[slot(cell)];
+  } else {
+    id = &outside_[key(cell)];
   }
-  return lists_[id - 1];
+  if (*id == 0) {
+    lists_.emplace_back();
+    *id = static_cast<std::uint32_t>(lists_.size());
+  }
+  return lists_[*id - 1];
 }
 
 const CellIndex::List* CellIndex::find(MapCell cell) const {
+  std::uint32_t id = 0;
   if (in_grid(cell)) {
-    if (grid_.empty()) return nullptr;
-    const std::uint32_t id = grid_[slot(cell)];
-    return id == 0 ? nullptr : &lists_[id - 1];
+    if (!grid_.empty()) id = grid_[slot(cell)];
+  } else if (const auto found = outside_.find(key(cell)); found != outside_.end()) {
+    id = found->second;
   }
-  const auto found = outside_.find(key(cell));
-  return found == outside_.end() ? nullptr : &found->second;
+  return id == 0 ? nullptr : &lists_[id - 1];
 }
 
 std::span<const std::uint32_t> CellIndex::at(MapCell cell) const {
   const List* found = find(cell);
   if (!found) return {};
-  return *found;
+  return view(*found);
 }
 
 void CellIndex::remove(MapCell cell, std::uint32_t index) {
   // The index itself is not const here, so its list may be changed.
-  if (List* found = const_cast<List*>(std::as_const(*this).find(cell))) std::erase(*found, index);
+  List* found = const_cast<List*>(std::as_const(*this).find(cell));
+  if (!found) return;
+  const auto first = store_.begin() + static_cast<std::ptrdiff_t>(found->start);
+  const auto kept = std::remove(first, first + found->size, index);
+  found->size = static_cast<std::uint32_t>(kept - first);
+}
+
+std::size_t CellIndex::take_block(std::uint32_t size) {
+  auto& spare = spare_[static_cast<std::size_t>(std::countr_zero(size))];
+  if (!spare.empty()) {
+    const std::size_t start = spare.back();
+    spare.pop_back();
+    return start;
+  }
+  const std::size_t start = store_.size();
+  store_.resize(start + size);
+  return start;
+}
+
+void CellIndex::grow(List& l) {
+  if (l.capacity == 0) {
+    l.start = take_block(kFirstBlock);
+    l.capacity = kFirstBlock;
+    return;
+  }
+  // The last block of the store grows where it lies.
+  if (l.start + l.capacity == store_.size()) {
+    store_.resize(store_.size() + l.capacity);
+    l.capacity *= 2;
+    return;
+  }
+  const std::size_t start = take_block(l.capacity * 2);
+  std::copy_n(store_.begin() + static_cast<std::ptrdiff_t>(l.start), l.size,
+              store_.begin() + static_cast<std::ptrdiff_t>(start));
+  spare_[static_cast<std::size_t>(std::countr_zero(l.capacity))].push_back(l.start);
+  l.start = start;
+  l.capacity *= 2;
 }

@@ -8,7 +8,14 @@
 // fresh World touches little memory for the cells it never uses. Cells of
 // positions that scripts pushed outside the map go to a small table beside
 // it.
+//
+// Every list lives in one shared store, in a block whose size is a power of
+// two; a full list moves to a block twice the size and its old block is kept
+// for the next list of that size. Filing an item thus never calls the
+// allocator once the store has grown to the World's size.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -26,9 +33,14 @@ inline MapCell cell_of(std::int32_t x, std::int32_t y) { return {x >> 8, y >> 8}
 
 class CellIndex {
  public:
-  // The records listed in a cell, in filing order; empty for a cell never used.
+  // The records listed in a cell, in filing order; empty for a cell never
+  // used. Valid until the index next changes.
   std::span<const std::uint32_t> at(MapCell cell) const;
-  void add(MapCell cell, std::uint32_t index) { list(cell).push_back(index); }
+  void add(MapCell cell, std::uint32_t index) {
+    List& l = list(cell);
+    if (l.size == l.capacity) grow(l);
+    store_[l.start + l.size++] = index;
+  }
   // Takes out every occurrence; an emptied list stays.
   void remove(MapCell cell, std::uint32_t index);
 
@@ -38,11 +50,16 @@ class CellIndex {
   // in no particular order.
   template <class F>
   void each_outside(F f) const {
-    for (const auto& [k, list] : outside_) f(cell_of_key(k), std::span<const std::uint32_t>(list));
+    for (const auto& [k, id] : outside_) f(cell_of_key(k), view(lists_[id - 1]));
   }
 
  private:
-  using List = std::vector<std::uint32_t>;
+  // `size` entries from `start` in the store, in a block of `capacity`.
+  struct List {
+    std::size_t start = 0;
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+  };
 
   static bool in_grid(MapCell c) {
     return static_cast<std::uint32_t>(c.x) < kSide && static_cast<std::uint32_t>(c.y) < kSide;
@@ -56,12 +73,27 @@ class CellIndex {
     return {static_cast<std::int32_t>(static_cast<std::uint32_t>(k >> 32)),
             static_cast<std::int32_t>(static_cast<std::uint32_t>(k))};
   }
-  List& list(MapCell cell);
+  std::span<const std::uint32_t> view(const List& l) const { return {store_.data() + l.start, l.size}; }
+
+  // The cell's list, made on first use.
+  List& list(MapCell cell) {
+    if (in_grid(cell) && !grid_.empty()) {
+      if (const std::uint32_t id = grid_[slot(cell)]) return lists_[id - 1];
+    }
+    return new_or_outside_list(cell);
+  }
+  List& new_or_outside_list(MapCell cell);
   const List* find(MapCell cell) const;
+  // Moves a full list to a block twice its size.
+  void grow(List& l);
+  std::size_t take_block(std::uint32_t size);
 
   std::vector<std::uint32_t> grid_;  // 0: no list yet; else 1 + its place in lists_
   std::vector<List> lists_;
   // Walked only by each_outside, whose callers sort what they need, so its
-  // order cannot be seen.
-  std::unordered_map<std::uint64_t, List> outside_;
+  // order cannot be seen. Values as in grid_.
+  std::unordered_map<std::uint64_t, std::uint32_t> outside_;
+  std::vector<std::uint32_t> store_;
+  // Starts of the blocks no list uses, by log2 of their size.
+  std::array<std::vector<std::size_t>, 32> spare_;
 };

@@ -154,9 +154,10 @@ World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
   World w = empty_world(map);
   const MapItemLists lists = map::build_map_items(data, map);
   StoredCounts stored(data, map);
-  const std::optional<std::vector<ContainedItem>> carried =
-      data.object_cache ? std::optional(map::contained_items(*data.object_cache)) : std::nullopt;
-  reserve_records(w, lists, carried ? carried->size() : 0);
+  // What the NPCs carry; nothing without an object cache.
+  const std::vector<ContainedItem> carried =
+      data.object_cache ? map::contained_items(*data.object_cache) : std::vector<ContainedItem>{};
+  reserve_records(w, lists, carried.size());
 
   Numbering numbering;
   std::vector<PendingContents> pending;
@@ -184,7 +185,7 @@ World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
   read_last_anims(w, data);
   index_records(w);
   unpack_contents(w, view, pending);
-  if (carried) restore_npc_belongings(w, view, *carried);
+  if (data.object_cache) restore_npc_belongings(w, view, carried);
   // A fresh World has nothing for the renderer to catch up on.
   w.changed.clear();
   std::fill(w.changed_flags.begin(), w.changed_flags.end(), 0);

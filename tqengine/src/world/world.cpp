@@ -33,6 +33,13 @@ void unfile_footprint(World& w, std::uint32_t index, const Item& item) {
                 [&](MapCell c) { w.cells.remove(c, index); });
 }
 
+// Most removals are of items that have no state beside the record, so the
+// side tables are mostly empty: skip the call into them.
+template <class Table>
+void erase_key(Table& table, ItemNumber n) {
+  if (!table.empty()) table.erase(n);
+}
+
 }  // namespace
 
 std::uint64_t next_generation() { return generation_counter.fetch_add(1); }
@@ -156,14 +163,16 @@ void set_record_of(World& w, const WorldData& data, ItemNumber n, const StoredIt
 }
 
 void remove_item(World& w, ItemNumber n) {
-  w.combat.erase(n);
-  w.overlays.erase(n);
-  w.last_anim.erase(n);
-  w.last_dir.erase(n);
-  w.blocked_counts.erase(n);
-  w.half_toggles.erase(n);
-  std::erase_if(w.animations, [n](const ActorAnimation& a) { return a.actor == n; });
-  std::erase(w.ethereal, n);
+  erase_key(w.combat, n);
+  erase_key(w.overlays, n);
+  erase_key(w.last_anim, n);
+  erase_key(w.last_dir, n);
+  erase_key(w.blocked_counts, n);
+  erase_key(w.half_toggles, n);
+  if (!w.animations.empty()) {
+    std::erase_if(w.animations, [n](const ActorAnimation& a) { return a.actor == n; });
+  }
+  if (!w.ethereal.empty()) std::erase(w.ethereal, n);
   const auto index = index_of(w, n);
   if (!index) return;
   Item& item = w.items[*index];
