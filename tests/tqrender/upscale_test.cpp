@@ -152,7 +152,9 @@ TEST(Xbrz, FlatPicturesStayFlatButForTheirOuterCorners) {
       for (std::uint32_t y = 0; y < out.height; ++y) {
         for (std::uint32_t x = 0; x < out.width; ++x) {
           const bool corner_block = (x / factor == 0 || x / factor == 4) && (y / factor == 0 || y / factor == 3);
-          if (!corner_block) ASSERT_EQ(out.at(x, y), colour) << factor << " " << x << "," << y;
+          if (!corner_block) {
+            ASSERT_EQ(out.at(x, y), colour) << factor << " " << x << "," << y;
+          }
         }
       }
       const std::uint32_t corner_alpha = out.at(0, 0) >> 24;
@@ -217,7 +219,9 @@ TEST(Xbrz, RoundsALonePixelAlikeOnEverySide) {
     EXPECT_EQ(rotate_cw(out).rgba, out.rgba);
     EXPECT_EQ(mirror(out).rgba, out.rgba);
     EXPECT_LT(out.at(0, 0) >> 24, 255u);
-    if (factor >= 3) EXPECT_EQ(out.at(factor / 2, factor / 2), 0xFF2040E0u);
+    if (factor >= 3) {
+      EXPECT_EQ(out.at(factor / 2, factor / 2), 0xFF2040E0u);
+    }
   }
 }
 

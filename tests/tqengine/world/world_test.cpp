@@ -151,9 +151,11 @@ TEST_F(WorldNumbers, RemovalDropsTheActorsGameState) {
   w.last_dir[9] = 4;
   w.blocked_counts[9] = 1;
   w.half_toggles.insert(9);
-  w.animations.push_back({.actor = 8});
-  w.animations.push_back({.actor = 9});
-  w.animations.push_back({.actor = 7});
+  for (ItemNumber actor : {8, 9, 7}) {
+    ActorAnimation animation;
+    animation.actor = actor;
+    w.animations.push_back(animation);
+  }
   w.ethereal = {9, 300, 9};
   w.changed.clear();
   w.changed_flags.assign(w.changed_flags.size(), 0);
