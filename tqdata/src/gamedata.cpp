@@ -149,10 +149,8 @@ DataResult<GameData> load_game_data(const fs::path& folder, const SaveFile* save
 
 bool shape_animates(const GameData& data, std::uint32_t shape) {
   if (shape >= data.shape_info.size()) return false;
-  const std::uint8_t kind = data.shape_info[shape].anim_kind;
-  if (kind == 5) return true;
-  if (kind < 1 || kind > 6) return false;
-  return shape::get_shape(data.shapes, shape)->frames.size() >= 2;
+  return kind_animates(data.shape_info[shape].anim_kind,
+                       [&] { return shape::get_shape(data.shapes, shape)->frames.size(); });
 }
 
 std::optional<std::string> parse_avatar_name(ByteView bytes) {

@@ -61,6 +61,16 @@ DataResult<GameData> load_game_data(const std::filesystem::path& folder, const S
 // kinds 1 to 4 and 6 when the shape has at least two frames.
 bool shape_animates(const GameData& data, std::uint32_t shape);
 
+// The animation rule on a shape's animation kind: kind 5 always, kinds 1 to
+// 4 and 6 when the shape has at least two frames. The frame count is asked
+// only for those kinds, so a shape is decoded only when its kind needs it.
+template <class FrameCount>
+bool kind_animates(std::uint8_t kind, FrameCount&& frame_count) {
+  if (kind == 5) return true;
+  if (kind < 1 || kind > 6) return false;
+  return frame_count() >= 2;
+}
+
 // The name in AVATAR.DAT: up to 32 bytes from byte 6, ended by a zero byte,
 // code page 437. Nothing for a file under 6 bytes or an empty name.
 std::optional<std::string> parse_avatar_name(ByteView bytes);

@@ -34,8 +34,5 @@ bool WorldData::any_frame_drawn(std::uint32_t shape) const { return facts(shape)
 
 bool WorldData::animates(std::uint32_t shape) const {
   if (!has_info(shape)) return false;
-  const std::uint8_t kind = info_[shape].anim_kind;
-  if (kind < 1 || kind > 6) return false;
-  if (kind == 5) return true;
-  return frame_count(shape) >= 2;
+  return gamedata::kind_animates(info_[shape].anim_kind, [&] { return frame_count(shape); });
 }
