@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/text.hpp"
@@ -100,53 +99,3 @@ void set_avatar_name(Bytes& avatar, std::string_view name) {
 }
 
 }  // namespace save
-
-namespace gamedata {
-
-namespace {
-
-// Code points of bytes 0x80 to 0xFF, taken from the one decoding table.
-const std::array<char32_t, 128>& cp437_upper_half() {
-  static const std::array<char32_t, 128> table = [] {
-    std::array<char32_t, 128> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const std::uint8_t byte = static_cast<std::uint8_t>(0x80 + i);
-      std::string utf8;
-      push_cp437(ByteView(&byte, 1), utf8);
-      char32_t c = static_cast<std::uint8_t>(utf8[0]) & (utf8.size() == 2 ? 0x1F : 0x0F);
-      for (std::size_t k = 1; k < utf8.size(); ++k) c = (c << 6) | (static_cast<std::uint8_t>(utf8[k]) & 0x3F);
-      out[i] = c;
-    }
-    return out;
-  }();
-  return table;
-}
-
-std::uint8_t encode_cp437(char32_t c) {
-  if (c < 0x80) return static_cast<std::uint8_t>(c);
-  const auto& table = cp437_upper_half();
-  const auto it = std::find(table.begin(), table.end(), c);
-  return it == table.end() ? std::uint8_t{'?'} : static_cast<std::uint8_t>(0x80 + (it - table.begin()));
-}
-
-}  // namespace
-
-Bytes text_to_cp437(std::string_view input) {
-  // Invalid sequences become U+FFFD first, which the code page lacks.
-  const std::string valid =
-      text::utf8_lossy(ByteView(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
-  Bytes out;
-  out.reserve(valid.size());
-  std::size_t i = 0;
-  while (i < valid.size()) {
-    const auto lead = static_cast<std::uint8_t>(valid[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<std::uint8_t>(valid[i + k]) & 0x3F);
-    out.push_back(encode_cp437(c));
-    i += length;
-  }
-  return out;
-}
-
-}  // namespace gamedata

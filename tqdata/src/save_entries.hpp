@@ -20,6 +20,7 @@
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/save.hpp"
+#include "tqdata/src/text.hpp"
 
 namespace save {
 
@@ -49,12 +50,3 @@ std::optional<std::uint32_t> entry1_word(ByteView kernel);
 void set_avatar_name(Bytes& avatar, std::string_view name);
 
 }  // namespace save
-
-namespace gamedata {
-
-// UTF-8 text to code page 437: characters below U+0080 as themselves, the
-// characters of the code page's upper half as 0x80 plus their position,
-// every other character (and every invalid sequence) as "?".
-Bytes text_to_cp437(std::string_view text);
-
-}  // namespace gamedata

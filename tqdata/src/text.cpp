@@ -1,5 +1,6 @@
 #include "tqdata/src/text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace text {
@@ -115,6 +116,34 @@ void push_cp437(ByteView bytes, std::string& out) {
       text::push_utf8(out, kCp437High[b - 0x80]);
     }
   }
+}
+
+namespace {
+
+std::uint8_t encode_cp437(char32_t c) {
+  if (c < 0x80) return static_cast<std::uint8_t>(c);
+  const auto it = std::find(kCp437High.begin(), kCp437High.end(), c);
+  return it == kCp437High.end() ? std::uint8_t{'?'} : static_cast<std::uint8_t>(0x80 + (it - kCp437High.begin()));
+}
+
+}  // namespace
+
+Bytes text_to_cp437(std::string_view input) {
+  // Invalid sequences become U+FFFD first, which the code page lacks.
+  const std::string valid =
+      text::utf8_lossy(ByteView(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
+  Bytes out;
+  out.reserve(valid.size());
+  std::size_t i = 0;
+  while (i < valid.size()) {
+    const auto lead = static_cast<std::uint8_t>(valid[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<std::uint8_t>(valid[i + k]) & 0x3F);
+    out.push_back(encode_cp437(c));
+    i += length;
+  }
+  return out;
 }
 
 }  // namespace gamedata

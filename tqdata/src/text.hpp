@@ -23,4 +23,9 @@ namespace gamedata {
 // of the game goes through this one table.
 void push_cp437(ByteView bytes, std::string& out);
 
+// UTF-8 text to code page 437: characters below U+0080 as themselves, the
+// characters of the code page's upper half as 0x80 plus their position,
+// every other character (and every invalid sequence) as "?".
+Bytes text_to_cp437(std::string_view text);
+
 }  // namespace gamedata
