@@ -125,15 +125,6 @@ std::string_view language_name(char letter) {
   return "English";
 }
 
-const std::vector<char>& language_letters() {
-  static const std::vector<char> letters = [] {
-    std::vector<char> out;
-    for (const auto& language : kLanguages) out.push_back(language.letter);
-    return out;
-  }();
-  return letters;
-}
-
 void set_language(std::optional<char32_t> letter) {
   if (!letter) {
     g_chosen_language = 0;
@@ -167,9 +158,9 @@ DataResult<Bytes> read_game_file(const fs::path& folder, const SaveFile* save, s
   constexpr std::string_view kPrefix = "GAMEDAT/";
   if (save != nullptr && name.substr(0, kPrefix.size()) == kPrefix) {
     const std::string_view rest = name.substr(kPrefix.size());
-    auto it = save->find(text::ascii_upper(rest));
-    if (it == save->end()) return fail(DataError::bad(fmt::format("save has no {}", rest)));
-    return it->second;
+    const auto entry = save::get(*save, rest);
+    if (!entry) return fail(DataError::bad(fmt::format("save has no {}", rest)));
+    return Bytes(entry->begin(), entry->end());
   }
   auto path = find_file(folder, name);
   if (!path) return fail(std::move(path).error());

@@ -33,8 +33,6 @@ std::vector<char> available_languages(const fs::path& folder);
 char effective_language(const fs::path& folder);
 // "English", "German", ...; any unknown letter is "English".
 std::string_view language_name(char letter);
-// The letters of the language table, in its order: E, G, F, S, J.
-const std::vector<char>& language_letters();
 // Sets the chosen letter; nothing means automatic.
 void set_language(std::optional<char32_t> letter);
 // The chosen letter; 0 means automatic.

@@ -15,6 +15,7 @@
 #include "tqdata/src/image.hpp"
 #include "tqdata/src/palette.hpp"
 #include "tqdata/src/shape.hpp"
+#include "tqdata/src/text.hpp"
 
 struct FontSet {
   std::vector<Shape> fonts;  // indexed by font number; a font may have no frames
@@ -34,11 +35,12 @@ namespace font {
 // Never fails: an absent, short or broken entry is a font without frames.
 FontSet fonts_from_flex(const FlexArchive& archive);
 
-// The code point at `pos` of UTF-8 text, moving `pos` past it; an invalid
-// sequence is U+FFFD and one byte long.
-char32_t next_code_point(std::string_view text, std::size_t& pos);
-// The glyph number of a Unicode code point.
+// Texts are decoded with the one UTF-8 decoder of the data layer.
+using text::next_code_point;
+// The glyph number of a Unicode code point: its code page 437 byte.
 std::uint32_t glyph_of(char32_t code_point);
+// The font, or nothing for a number the set does not have.
+const Shape* find_font(const FontSet& fonts, std::uint32_t font_number);
 // How far the pen moves for a glyph: its width, else the width of glyph 110,
 // else 6. A font number the set does not have advances 6 for everything.
 std::uint32_t advance(const FontSet& fonts, std::uint32_t font_number, std::uint32_t glyph);

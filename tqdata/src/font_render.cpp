@@ -14,10 +14,6 @@ constexpr std::uint32_t kPitchGlyphs[] = {65, 103, 87, 121, 124};
 constexpr std::uint32_t kPitchMinFrames = 66;
 constexpr unsigned kBrightSum = 120;
 
-const Shape* find_font(const FontSet& fonts, std::uint32_t font_number) {
-  return font_number < fonts.fonts.size() ? &fonts.fonts[font_number] : nullptr;
-}
-
 // The glyph's frame when it has pixels to draw.
 const Frame* drawable_glyph(const Shape* font, std::uint32_t glyph) {
   if (font == nullptr || glyph >= font->frames.size()) return nullptr;

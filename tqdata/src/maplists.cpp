@@ -12,12 +12,15 @@ namespace map {
 
 namespace {
 
+// A stored frame is never negative, so this marks the shapes that animate.
+constexpr std::int64_t kAnimatedFrame = -1;
+
 struct MatchKey {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::int32_t z = 0;
   std::uint32_t shape = 0;
-  std::int64_t frame = 0;  // -1 for a shape that animates
+  std::int64_t frame = 0;  // kAnimatedFrame for a shape that animates
 
   auto operator<=>(const MatchKey&) const = default;
 };
@@ -91,7 +94,7 @@ class Reconciler {
  private:
   MatchKey key(const StoredItem& item) const {
     const bool animates = gamedata::shape_animates(data_, item.shape);
-    return {item.x, item.y, item.z, item.shape, animates ? -1 : std::int64_t{item.frame}};
+    return {item.x, item.y, item.z, item.shape, animates ? kAnimatedFrame : std::int64_t{item.frame}};
   }
   bool in_cached_block(const StoredItem& item) const { return cached_.block_cached(item.x, item.y); }
 
@@ -131,7 +134,7 @@ class Reconciler {
         slots_d_[k].push_back(c.slot);
         continue;
       }
-      if (found != counts_c_.end() && gamedata::shape_animates(data_, c.item.shape)) continue;
+      if (found != counts_c_.end() && k.frame == kAnimatedFrame) continue;
       nonfixed.push_back({c.item, contents.of(c.slot)});
     }
   }

@@ -83,7 +83,7 @@ std::optional<std::uint16_t> link_of(ByteView cache, std::size_t n) {
 }
 
 std::optional<NpcRecord> npc_entry(ByteView cache, std::size_t n) {
-  if (n >= kNpcSlots || cache.size() < kLinkArray || !link_inside(cache, n)) return std::nullopt;
+  if (n >= kNpcSlots || !link_inside(cache, n)) return std::nullopt;
   if (word(cache, kShapeArray, n) == 0) return std::nullopt;
   NpcRecord record;
   record.map = byte(cache, kMapArrayArray, n);

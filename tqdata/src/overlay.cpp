@@ -6,7 +6,7 @@ namespace {
 
 // Shape 1's action a, when it has frames in direction 0.
 const AnimAction* avatar_action(const AnimTable& anim, std::size_t a) {
-  if (anim.size() < 2 || a >= kAnimActions) return nullptr;
+  if (a >= kAnimActions) return nullptr;
   const AnimAction* action = anim::action(anim, 1, static_cast<std::uint32_t>(a));
   return action && !action->directions[0].empty() ? action : nullptr;
 }

@@ -177,9 +177,10 @@ std::vector<SaveSlot> list_slots(const fs::path& folder) {
   std::vector<SaveSlot> slots;
   const auto dir = gamedata::find_file(folder, kFolder);
   if (!dir) return slots;
-  const auto header_path = gamedata::find_file(*dir, kHeaderName);
-  auto read = header_path ? gamedata::read_file(*header_path) : DataResult<Bytes>(Bytes{});
-  const Bytes header = read ? std::move(*read) : Bytes{};
+  Bytes header;
+  if (const auto header_path = gamedata::find_file(*dir, kHeaderName)) {
+    if (auto read = gamedata::read_file(*header_path)) header = std::move(*read);
+  }
 
   std::error_code ec;
   fs::directory_iterator it(*dir, ec);

@@ -23,51 +23,57 @@ void push_utf8(std::string& out, char32_t c) {
   }
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is invalid
-// (overlong forms, surrogates and code points past U+10FFFF included).
-std::size_t valid_sequence(ByteView s, std::size_t i) {
-  const std::uint8_t b = s[i];
-  if (b < 0x80) return 1;
-  std::size_t len = 0;
-  std::uint8_t lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
+char32_t next_code_point(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
   }
-  if (s.size() - i < len) return 0;
-  if (s[i + 1] < lo || s[i + 1] > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k) {
-    if (s[i + k] < 0x80 || s[i + k] > 0xBF) return 0;
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
   }
-  return len;
+  if (length == 0 || pos + length > text.size()) {
+    ++pos;
+    return 0xFFFD;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) {
+      ++pos;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (byte(pos + i) & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return 0xFFFD;
+  }
+  pos += length;
+  return cp;
 }
 
-}  // namespace
-
 std::string utf8_lossy(ByteView s) {
+  const std::string_view in(reinterpret_cast<const char*>(s.data()), s.size());
   std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t len = valid_sequence(s, i);
-    if (len == 0) {
-      push_utf8(out, 0xFFFD);
-      ++i;
-      continue;
+  out.reserve(in.size());
+  std::size_t pos = 0;
+  while (pos < in.size()) {
+    const std::size_t start = pos;
+    if (next_code_point(in, pos) == 0xFFFD) {
+      push_utf8(out, 0xFFFD);  // also a valid U+FFFD, which encodes the same
+    } else {
+      out.append(in.substr(start, pos - start));
     }
-    out.append(reinterpret_cast<const char*>(s.data() + i), len);
-    i += len;
   }
   return out;
 }
@@ -118,31 +124,17 @@ void push_cp437(ByteView bytes, std::string& out) {
   }
 }
 
-namespace {
-
-std::uint8_t encode_cp437(char32_t c) {
+std::uint8_t cp437_byte(char32_t c) {
   if (c < 0x80) return static_cast<std::uint8_t>(c);
   const auto it = std::find(kCp437High.begin(), kCp437High.end(), c);
   return it == kCp437High.end() ? std::uint8_t{'?'} : static_cast<std::uint8_t>(0x80 + (it - kCp437High.begin()));
 }
 
-}  // namespace
-
 Bytes text_to_cp437(std::string_view input) {
-  // Invalid sequences become U+FFFD first, which the code page lacks.
-  const std::string valid =
-      text::utf8_lossy(ByteView(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
   Bytes out;
-  out.reserve(valid.size());
-  std::size_t i = 0;
-  while (i < valid.size()) {
-    const auto lead = static_cast<std::uint8_t>(valid[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<std::uint8_t>(valid[i + k]) & 0x3F);
-    out.push_back(encode_cp437(c));
-    i += length;
-  }
+  out.reserve(input.size());
+  // An invalid sequence decodes as U+FFFD, which the code page lacks.
+  for (std::size_t pos = 0; pos < input.size();) out.push_back(cp437_byte(text::next_code_point(input, pos)));
   return out;
 }
 

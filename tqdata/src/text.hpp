@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tqdata/src/bytes.hpp"
 
@@ -10,6 +11,10 @@ namespace text {
 
 // Appends one Unicode code point, encoded as UTF-8.
 void push_utf8(std::string& out, char32_t code_point);
+// The code point at `pos` of UTF-8 text, moving `pos` past it. An invalid
+// sequence (overlong forms, surrogates and values past U+10FFFF included) is
+// U+FFFD and one byte long.
+char32_t next_code_point(std::string_view text, std::size_t& pos);
 // The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(ByteView bytes);
 // ASCII upper-casing: 'a'-'z' become 'A'-'Z', every other byte stays.
@@ -22,6 +27,10 @@ namespace gamedata {
 // Appends the bytes, decoded as code page 437, to the text. Every 8-bit text
 // of the game goes through this one table.
 void push_cp437(ByteView bytes, std::string& out);
+
+// One character in code page 437: below U+0080 as itself, the code page's
+// upper half as 0x80 plus its position, anything else as "?".
+std::uint8_t cp437_byte(char32_t code_point);
 
 // UTF-8 text to code page 437: characters below U+0080 as themselves, the
 // characters of the code page's upper half as 0x80 plus their position,

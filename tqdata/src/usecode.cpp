@@ -43,15 +43,6 @@ constexpr std::array<std::uint8_t, 256> make_operand_table() {
 
 constexpr std::array<std::uint8_t, 256> kOperandBytes = make_operand_table();
 
-// A class entry that can hold code, or nothing.
-std::optional<ByteView> usable_class(const UsecodeFile& file, std::uint32_t class_number) {
-  const std::uint64_t index = static_cast<std::uint64_t>(class_number) + 2;
-  if (index >= file.archive.count()) return std::nullopt;
-  const auto entry = flex::entry(file.archive, static_cast<std::size_t>(index));
-  if (!entry || entry->size() <= kClassHeader) return std::nullopt;
-  return entry;
-}
-
 }  // namespace
 
 std::vector<ClassName> read_class_names(ByteView table) {
@@ -93,12 +84,16 @@ DataResult<UsecodeFile> load(const std::filesystem::path& folder) {
 }
 
 std::optional<ByteView> class_bytes(const UsecodeFile& file, std::uint32_t class_number) {
-  return usable_class(file, class_number);
+  const std::uint64_t index = static_cast<std::uint64_t>(class_number) + 2;
+  if (index >= file.archive.count()) return std::nullopt;
+  const auto entry = flex::entry(file.archive, static_cast<std::size_t>(index));
+  if (!entry || entry->size() <= kClassHeader) return std::nullopt;
+  return entry;
 }
 
 std::optional<std::uint32_t> event_offset(const UsecodeFile& file, std::uint32_t class_number, std::uint32_t event) {
   if (event >= kEventSlots) return std::nullopt;
-  const auto entry = usable_class(file, class_number);
+  const auto entry = class_bytes(file, class_number);
   if (!entry) return std::nullopt;
   const std::uint64_t value = bytes::load_u32(entry->data() + kFirstSlot + 4 * event);
   if (value == 0 || value + kFirstSlot >= entry->size()) return std::nullopt;

@@ -10,9 +10,6 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kMarker = {0xF1, 0x00, 0xF3, 0x00, 0xF4, 0x00, 0xF5, 0x00};
 constexpr std::size_t kRecordsFrom = 64;  // records start no earlier than i + 64
 
-// The word at j when it lies wholly within the file.
-std::optional<std::uint16_t> word(ByteView exe, std::size_t j) { return bytes::u16_at(exe, j); }
-
 bool record_ok(const std::uint8_t* r, std::size_t hold_count) {
   const std::uint16_t shape = bytes::load_u16(r);
   return r[1] <= 7 && shape != 0 && r[2] < hold_count && r[9] == 0;
@@ -41,11 +38,11 @@ std::optional<WeaponTable> parse_weapon_table(ByteView exe) {
 
   WeaponTable table;
   std::size_t j = i;
-  for (auto w = word(exe, j); w && *w != 0; w = word(exe, j)) {
+  for (auto w = bytes::u16_at(exe, j); w && *w != 0; w = bytes::u16_at(exe, j)) {
     table.hold_shapes.push_back(*w);
     j += 2;
   }
-  for (auto w = word(exe, j); w && *w == 0 && j < i + kRecordsFrom; w = word(exe, j)) j += 2;
+  for (auto w = bytes::u16_at(exe, j); w && *w == 0 && j < i + kRecordsFrom; w = bytes::u16_at(exe, j)) j += 2;
 
   if (j + kWeaponRecordSize > exe.size()) return std::nullopt;
   for (; j + kWeaponRecordSize <= exe.size(); j += kWeaponRecordSize) {

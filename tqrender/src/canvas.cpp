@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace canvas {
@@ -25,16 +26,34 @@ void store_word(std::uint8_t* p, std::uint32_t colour) {
   p[3] = static_cast<std::uint8_t>(colour >> 24);
 }
 
+// The canvas row and columns [from, to) that an opaque run of a sprite with
+// its top-left pixel at (x, y) covers inside the canvas; none when clipped
+// away.
+struct ClippedRun {
+  std::int64_t row;
+  std::int64_t from;
+  std::int64_t to;
+};
+
+std::optional<ClippedRun> clip_run(const Canvas& c, const OpaqueRun& run, std::int32_t x, std::int32_t y) {
+  const std::int64_t cy = std::int64_t{y} + run.row;
+  if (cy < 0 || cy >= std::int64_t{c.height}) return std::nullopt;
+  const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
+  const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + run.end, c.width);
+  if (from >= to) return std::nullopt;
+  return ClippedRun{cy, from, to};
+}
+
 // Calls visit(canvas x, canvas y) for every visible sprite pixel that lands
 // inside the canvas: the runs' columns first, then the partial pixels.
 template <class Visit>
 void for_each_covered(const Canvas& c, const Sprite& sprite, std::int32_t x, std::int32_t y, Visit&& visit) {
   for (const OpaqueRun& run : sprite.runs) {
-    const std::int64_t cy = std::int64_t{y} + run.row;
-    if (cy < 0 || cy >= std::int64_t{c.height}) continue;
-    const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
-    const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + run.end, c.width);
-    for (std::int64_t cx = from; cx < to; ++cx) visit(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
+    const auto span = clip_run(c, run, x, y);
+    if (!span) continue;
+    for (std::int64_t cx = span->from; cx < span->to; ++cx) {
+      visit(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(span->row));
+    }
   }
   for (const PartialPixel& p : sprite.partials) {
     const std::int64_t cx = std::int64_t{x} + p.column;
@@ -87,14 +106,12 @@ void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
   if (x >= w || y >= h || std::int64_t{x} + sprite.width <= 0 || std::int64_t{y} + sprite.height <= 0) return;
   const std::size_t stride = std::size_t{sprite.width} * 4;
   for (const OpaqueRun& run : sprite.runs) {
-    const std::int64_t cy = std::int64_t{y} + run.row;
-    if (cy < 0 || cy >= h) continue;
-    const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
-    const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + run.end, w);
-    if (from >= to) continue;
-    const std::uint8_t* src = sprite.pixels.data() + stride * run.row + static_cast<std::size_t>(from - x) * 4;
-    std::memcpy(canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(from), static_cast<std::int32_t>(cy)),
-                src, static_cast<std::size_t>(to - from) * 4);
+    const auto span = clip_run(canvas, run, x, y);
+    if (!span) continue;
+    const std::uint8_t* src = sprite.pixels.data() + stride * run.row + static_cast<std::size_t>(span->from - x) * 4;
+    std::uint8_t* dst = canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(span->from),
+                                                          static_cast<std::int32_t>(span->row));
+    std::memcpy(dst, src, static_cast<std::size_t>(span->to - span->from) * 4);
   }
   for (const PartialPixel& p : sprite.partials) {
     const std::int64_t cx = std::int64_t{x} + p.column;

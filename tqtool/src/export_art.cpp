@@ -18,14 +18,8 @@ namespace {
 constexpr const char* kDefaultText = "Greetings! Who are you that you dare address the Dadodar?";
 constexpr std::uint32_t kFonts = 16;
 
-DataResult<Bytes> read_static(const std::filesystem::path& folder, std::string_view name) {
-  auto path = gamedata::find_file(folder, name);
-  if (!path) return fail(std::move(path).error());
-  return gamedata::read_file(*path);
-}
-
 DataResult<FlexArchive> read_flex(const std::filesystem::path& folder, std::string_view name) {
-  auto bytes = read_static(folder, name);
+  auto bytes = gamedata::read_game_file(folder, nullptr, name);
   if (!bytes) return fail(std::move(bytes).error());
   return flex::parse(std::move(*bytes));
 }
@@ -94,7 +88,7 @@ ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std
 }
 
 ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, std::ostream& out) {
-  auto bytes = read_static(data.folder, "STATIC/TQMOUSE.SHP");
+  auto bytes = gamedata::read_game_file(data.folder, nullptr, "STATIC/TQMOUSE.SHP");
   if (!bytes) return fail(Error(bytes.error()));
   auto shape = shape::parse(*bytes);
   if (!shape) return fail(Error(shape.error()));

@@ -119,20 +119,14 @@ ErrorResult<std::optional<Weapon>> weapon_arg(const cli::Args& args) {
   return std::optional<Weapon>{Weapon{static_cast<std::uint32_t>(*shape), *kind}};
 }
 
-// The overlay record of frame entry i in direction d, or nothing.
+// The overlay record of frame entry i in direction d, dx already turned for
+// a mirrored body; nothing when there is none. A kind past 32 bits names no
+// record inside any entry.
 std::optional<OverlayRecord> overlay_record(const WeaponOverlays& overlays, std::uint64_t action,
-                                            std::uint64_t kind, std::uint64_t d, std::uint64_t i) {
-  if (action >= overlays.size() || !overlays[action]) return std::nullopt;
-  const OverlayEntry& entry = *overlays[action];
-  const std::uint64_t per_direction = entry.frame_count;
-  // A kind past the entry's length cannot name a record inside it.
-  if (per_direction == 0 || kind >= entry.data.size()) return std::nullopt;
-  const std::uint64_t record = per_direction * (8 * kind + d) + i % per_direction;
-  if (record >= entry.data.size() / 4) return std::nullopt;
-  const std::uint8_t* p = entry.data.data() + record * 4;
-  OverlayRecord r{static_cast<std::int8_t>(p[0]), static_cast<std::int8_t>(p[1]), bytes::load_u16(p + 2)};
-  if (r.dx == 0 && r.dy == 0 && r.frame == 0) return std::nullopt;
-  return r;
+                                            std::uint64_t kind, std::uint64_t d, std::uint64_t i, bool mirrored) {
+  if (kind > UINT32_MAX) return std::nullopt;
+  return overlay::record_at(overlays, static_cast<std::uint32_t>(action), static_cast<std::uint32_t>(kind),
+                            static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(i), mirrored);
 }
 
 // Pixels of alpha 128 or more, the hotspot on the anchor.
@@ -170,10 +164,10 @@ ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std:
       const std::int64_t y = 128 * s * static_cast<std::int64_t>(d) + 96 * s;
       draw_at(*picture, *body, x, y);
       if (!*weapon) continue;
-      const auto record = overlay_record(data.overlays, *action_number, (*weapon)->kind, d, i);
+      const auto record = overlay_record(data.overlays, *action_number, (*weapon)->kind, d, i, mirrored);
       if (!record) continue;
       const SpriteRef over = sprite::cache_get(*cache, data.sprites(), (*weapon)->shape, record->frame, mirrored);
-      if (over) draw_at(*picture, *over, x + (mirrored ? -record->dx : record->dx) * s, y + record->dy * s);
+      if (over) draw_at(*picture, *over, x + record->dx * s, y + record->dy * s);
     }
   }
   out << fmt::format("shape {} action {}: {} frames \u00d7 8 dirs, repeat {}, flags {:#06x}\n", *shape,

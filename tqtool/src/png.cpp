@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
-#include <system_error>
+
+#include "tqtool/src/wav.hpp"
 
 namespace png {
 
@@ -86,23 +86,6 @@ ErrorResult<Bytes> encode(std::uint32_t width, std::uint32_t height, ByteView rg
 
 namespace cli {
 
-namespace {
-
-std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
-
-ErrorResult<Unit> write_whole_file(const std::string& path, ByteView data) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return fail(Error(errno_text(errno)));
-  const std::size_t written = std::fwrite(data.data(), 1, data.size(), file);
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written != data.size()) return fail(Error(errno_text(write_errno)));
-  if (!closed) return fail(Error(errno_text(errno)));
-  return Unit{};
-}
-
-}  // namespace
-
 ErrorResult<Unit> write_png(const std::string& path, std::uint32_t width, std::uint32_t height, Bytes rgba,
                             std::ostream& out) {
   // Two 32-bit factors fit 64 bits; only the last factor of 4 can overflow.
@@ -111,7 +94,7 @@ ErrorResult<Unit> write_png(const std::string& path, std::uint32_t width, std::u
   auto encoded = png::encode(width, height, rgba);
   if (!encoded) return fail(std::move(encoded).error());
   Bytes().swap(rgba);  // the pixels are done with before the file is written
-  auto written = write_whole_file(path, *encoded);
+  auto written = wav::write_file(path, *encoded);
   if (!written) return written;
   out << fmt::format("wrote {} ({}x{})\n", path, width, height);
   return Unit{};

@@ -55,7 +55,8 @@ class OutputFile {
   std::FILE* file_ = nullptr;
 };
 
-// Creates or replaces `path` with exactly these bytes.
+// Creates or replaces `path` with exactly these bytes; the tool writes its
+// PNG pictures through this too.
 ErrorResult<Unit> write_file(const std::string& path, ByteView data);
 
 }  // namespace wav

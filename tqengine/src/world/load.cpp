@@ -94,9 +94,9 @@ void read_last_anims(World& w, const GameData& data) {
   const ByteView table(*data.npcs);
   for (const ItemNumber n : w.numbers) {
     if (n == 0 || n >= kFirstItemNumber) continue;
-    if (const auto anim = bytes::u16_at(table, std::uint64_t{n} * map::kNpcRecordSize + 5)) {
-      if (table.size() >= std::uint64_t{n} * map::kNpcRecordSize + 7) w.last_anim[n] = *anim;
-    }
+    // Read only when the table holds the NPC's record up to byte 6.
+    const auto anim = bytes::u16_at(table, std::uint64_t{n} * map::kNpcRecordSize + 5);
+    if (anim) w.last_anim[n] = *anim;
   }
 }
 

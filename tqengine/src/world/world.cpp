@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/holders.hpp"
 
 namespace world {
 
@@ -196,13 +197,7 @@ bool in_fast_area(const World& w, std::int32_t x, std::int32_t y) {
 std::optional<WorldBox> box_in_world(const World& w, ItemNumber n) {
   const Item* item = find(w, n);
   if (!item) return std::nullopt;
-  ItemNumber r = n;
-  for (int step = 0; step < 64; ++step) {
-    const Item* at = find(w, r);
-    if (!at || at->holder.kind != holder::kContainer) break;
-    r = at->holder.parent;
-  }
-  const Item* root = find(w, r);
+  const Item* root = find(w, outermost_container(w, n));
   if (!root) return std::nullopt;
   const StoredItem& s = item->stored;
   const StoredItem& o = root->stored;
