@@ -14,6 +14,8 @@
 
 using ByteView = std::span<const std::uint8_t>;
 using Bytes = std::vector<std::uint8_t>;
+// Bytes written in place, as the object cache and NPC tables are.
+using MutableByteView = std::span<std::uint8_t>;
 
 namespace bytes {
 
@@ -24,6 +26,12 @@ inline std::uint16_t load_u16(const std::uint8_t* p) {
 inline std::uint32_t load_u32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Unchecked store, the twin of load_u16, for tables written in place.
+inline void store_u16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 // Checked loads at an offset: nothing when the field does not fit.

@@ -12,20 +12,15 @@ std::uint16_t clamp_word(std::int64_t v) {
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 65535));
 }
 
-void put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 // Bytes 4 to 15, which both record forms share.
 void pack_common(std::uint8_t* r, const StoredItem& item) {
-  put16(r + 5, static_cast<std::uint16_t>(item.shape));
+  bytes::store_u16(r + 5, static_cast<std::uint16_t>(item.shape));
   r[7] = static_cast<std::uint8_t>(item.frame);
-  put16(r + 8, item.flags);
-  put16(r + 10, item.quality);
+  bytes::store_u16(r + 8, item.flags);
+  bytes::store_u16(r + 10, item.quality);
   r[12] = item.npc_array;
   r[13] = item.map_array;
-  put16(r + 14, item.link);
+  bytes::store_u16(r + 14, item.link);
 }
 
 std::uint8_t family_of(const std::vector<ShapeInfo>& infos, std::uint32_t shape) {
@@ -152,8 +147,8 @@ std::vector<NestedItem> parse_contained(ByteView bytes) {
 
 ItemRecord pack_item_record(const StoredItem& item) {
   ItemRecord r{};
-  put16(r.data(), clamp_word(item.x));
-  put16(r.data() + 2, clamp_word(item.y));
+  bytes::store_u16(r.data(), clamp_word(item.x));
+  bytes::store_u16(r.data() + 2, clamp_word(item.y));
   r[4] = clamp_byte(item.z);
   pack_common(r.data(), item);
   return r;
@@ -161,7 +156,7 @@ ItemRecord pack_item_record(const StoredItem& item) {
 
 ItemRecord pack_contained_record(const StoredItem& item, std::uint32_t depth) {
   ItemRecord r{};
-  put16(r.data(), clamp_word(depth));
+  bytes::store_u16(r.data(), clamp_word(depth));
   r[2] = clamp_byte(item.x);
   r[3] = clamp_byte(item.y);
   r[4] = clamp_byte(item.z);

@@ -35,9 +35,9 @@ ByteView entry_or_empty(const std::optional<FlexArchive>& archive, std::uint32_t
 // Contents for one cached root, built from the part of the contained list
 // that hangs below it: the serialiser would otherwise sort the whole list
 // again for every root of a full cache.
-class ContentsIndex {
+class CachedContents {
  public:
-  explicit ContentsIndex(std::vector<ContainedItem> items) : items_(std::move(items)) {
+  explicit CachedContents(std::vector<ContainedItem> items) : items_(std::move(items)) {
     for (std::size_t i = 0; i < items_.size(); ++i) children_.emplace(items_[i].parent, i);
   }
 
@@ -80,7 +80,7 @@ class Reconciler {
       if (in_cached_block(item.item)) ++counts_c_[key(item.item)];
     }
     std::erase_if(lists.nonfixed, [&](const MapItem& item) { return in_cached_block(item.item); });
-    const ContentsIndex contents(contained_items(*data_.object_cache));
+    const CachedContents contents(contained_items(*data_.object_cache));
     place_cached_items(lists.nonfixed, contents);
     for (MapItem& item : lists.fixed) {
       if (!in_cached_block(item.item)) continue;
@@ -125,7 +125,7 @@ class Reconciler {
   // Cached items matching a remaining fixed item lend it their contents;
   // the rest become non-fixed items, except animated ones whose fixed
   // counterparts are all taken.
-  void place_cached_items(std::vector<MapItem>& nonfixed, const ContentsIndex& contents) {
+  void place_cached_items(std::vector<MapItem>& nonfixed, const CachedContents& contents) {
     for (const CachedItem& c : cached_.items) {
       const MatchKey k = key(c.item);
       auto found = counts_c_.find(k);
@@ -158,8 +158,7 @@ std::vector<StoredItem> npcs_of_map(const GameData& data, std::uint32_t n) {
 }
 
 void put_word(MutableByteView v, std::size_t offset, std::uint16_t value) {
-  v[offset] = static_cast<std::uint8_t>(value);
-  v[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+  bytes::store_u16(v.data() + offset, value);
 }
 
 // Links the slots into one list ending in 0 and stores its count, head and

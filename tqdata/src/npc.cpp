@@ -21,11 +21,6 @@ bool fits(std::size_t table, std::size_t n, std::size_t size) {
   return n <= table / kNpcRecordSize && n * kNpcRecordSize + size <= table;
 }
 
-void put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 DataResult<Unit> no_record() { return fail(DataError::bad("npc table has no such record")); }
 
 std::uint8_t bit(bool set, int shift) { return static_cast<std::uint8_t>((set ? 1 : 0) << shift); }
@@ -53,7 +48,7 @@ std::optional<NpcAttributes> npc_attributes(ByteView npcs, std::size_t n) {
 DataResult<Unit> set_npc_attributes(MutableByteView npcs, std::size_t n, const NpcAttributes& a) {
   if (!fits(npcs.size(), n, kNpcRecordSize)) return no_record();
   std::uint8_t* r = npcs.data() + n * kNpcRecordSize;
-  put16(r + kMana, a.mana);
+  bytes::store_u16(r + kMana, a.mana);
   r[0] = a.strength;
   r[1] = a.dexterity;
   r[2] = a.intelligence;
@@ -76,13 +71,13 @@ std::optional<NpcEquipment> npc_equipment(ByteView npcs, std::size_t n) {
 
 DataResult<Unit> set_npc_equipment(MutableByteView npcs, std::size_t n, const NpcEquipment& slots) {
   if (!fits(npcs.size(), n, kNpcRecordSize)) return no_record();
-  for (std::size_t i = 0; i < slots.size(); ++i) put16(npcs.data() + n * kNpcRecordSize + kEquipment + 2 * i, slots[i]);
+  for (std::size_t i = 0; i < slots.size(); ++i) bytes::store_u16(npcs.data() + n * kNpcRecordSize + kEquipment + 2 * i, slots[i]);
   return Unit{};
 }
 
 DataResult<Unit> set_npc_last_anim(MutableByteView npcs, std::size_t n, std::uint16_t anim) {
   if (!fits(npcs.size(), n, kLastAnim + 2)) return no_record();
-  put16(npcs.data() + n * kNpcRecordSize + kLastAnim, anim);
+  bytes::store_u16(npcs.data() + n * kNpcRecordSize + kLastAnim, anim);
   return Unit{};
 }
 

@@ -23,7 +23,6 @@
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/error.hpp"
 
-using MutableByteView = std::span<std::uint8_t>;
 // NPCDATA.DAT entry 0, read and written in place.
 using NpcTable = Bytes;
 

@@ -26,8 +26,7 @@ constexpr Array kArrays[] = {{kFirstWordArray, 2}, {kSecondWordArray, 2}, {kZArr
 std::uint16_t word(ByteView v, std::size_t array, std::size_t n) { return bytes::load_u16(v.data() + array + 2 * n); }
 std::uint8_t byte(ByteView v, std::size_t array, std::size_t n) { return v[array + n]; }
 void put_word(MutableByteView v, std::size_t array, std::size_t n, std::uint16_t value) {
-  v[array + 2 * n] = static_cast<std::uint8_t>(value);
-  v[array + 2 * n + 1] = static_cast<std::uint8_t>(value >> 8);
+  bytes::store_u16(v.data() + array + 2 * n, value);
 }
 void put_byte(MutableByteView v, std::size_t array, std::size_t n, std::uint8_t value) { v[array + n] = value; }
 
