@@ -30,7 +30,9 @@ const fs::path& game_folder() {
   return dir.path();
 }
 
-Bytes read(std::string_view name) { return std::move(*gamedata::read_game_file(game_folder(), nullptr, name)); }
+Bytes read(std::string_view name) {
+  return std::move(*gamedata::read_game_file(game_folder(), nullptr, name));
+}
 
 FlexArchive archive(std::string_view name) { return std::move(*flex::parse(read(name))); }
 
@@ -86,15 +88,18 @@ struct Step {
 
 const Step kSteps[] = {
     {"gamedat_entries", [] { return std::any(gamedata::gamedat_entries(game_folder())); }},
-    {"anim", [] {
+    {"anim",
+     [] {
        const Bytes file = read("STATIC/ANIM.DAT");
        return std::any(anim::parse(file, anim::shape_count(file.size())));
      }},
-    {"overlays", [] {
+    {"overlays",
+     [] {
        const AnimTable table = anim::parse(read("STATIC/ANIM.DAT"), 2048);
        return std::any(overlay::parse(archive("STATIC/WPNOVLAY.DAT"), table));
      }},
-    {"item_cache", [] {
+    {"item_cache",
+     [] {
        const FlexArchive cache = archive("GAMEDAT/ITEMCACH.DAT");
        Bytes slots(flex::entry(cache, 0)->begin(), flex::entry(cache, 0)->end());
        const Bytes index(flex::entry(cache, 1)->begin(), flex::entry(cache, 1)->end());
@@ -102,7 +107,8 @@ const Step kSteps[] = {
        return std::any(std::move(slots));
      }},
     {"palette", [] { return std::any(palette::parse(read("STATIC/TQPAL.PAL"))); }},
-    {"transforms", [] { return std::any(palette::parse_transforms(archive("STATIC/XFORMPAL.DAT"))); }},
+    {"transforms",
+     [] { return std::any(palette::parse_transforms(archive("STATIC/XFORMPAL.DAT"))); }},
     {"shapes", [] { return std::any(shape::new_archive(archive("STATIC/TQSHAPES.FLX"))); }},
     {"typeflags", [] { return std::any(gamedata::unpack_typeflags(read("STATIC/TYPEFLAG.DAT"))); }},
     {"globs", [] { return std::any(map::parse_globs(archive("STATIC/GLOB.FLX"))); }},
@@ -110,8 +116,10 @@ const Step kSteps[] = {
     {"nonfixed", [] { return std::any(archive("GAMEDAT/NONFIXED.DAT")); }},
     {"npcdata", [] { return std::any(archive("GAMEDAT/NPCDATA.DAT")); }},
     {"weapons", [] { return std::any(gamedata::read_weapon_table(read("TQ.EXE"))); }},
-    {"flag_avatar", [] {
-       return std::any(std::pair(read("GAMEDAT/FLAG.DAT"), gamedata::parse_avatar_name(read("GAMEDAT/AVATAR.DAT"))));
+    {"flag_avatar",
+     [] {
+       return std::any(std::pair(read("GAMEDAT/FLAG.DAT"),
+                                 gamedata::parse_avatar_name(read("GAMEDAT/AVATAR.DAT"))));
      }},
 };
 

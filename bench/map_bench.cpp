@@ -36,14 +36,16 @@ const Fixture& fixture() {
     Fixture out;
     std::mt19937 rng(1120);
     support::FlexWriter flex;
-    for (std::size_t m = 0; m < kMaps; ++m) flex.add(support::full_map_entry(rng, kRecords / kMaps + (m < kRecords % kMaps)));
+    for (std::size_t m = 0; m < kMaps; ++m)
+      flex.add(support::full_map_entry(rng, kRecords / kMaps + (m < kRecords % kMaps)));
     out.fixed = std::move(*flex::parse(flex.build()));
     for (std::size_t g = 0; g < kGlobs; ++g) {
       Glob glob;
       const std::size_t members = 1 + rng() % 20;
       for (std::size_t i = 0; i < members; ++i) {
         glob.members.push_back({static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
-                                static_cast<std::uint8_t>(rng() % 8), static_cast<std::uint16_t>(100 + rng() % 900), 0});
+                                static_cast<std::uint8_t>(rng() % 8),
+                                static_cast<std::uint16_t>(100 + rng() % 900), 0});
       }
       out.globs.push_back(std::move(glob));
     }
@@ -54,7 +56,8 @@ const Fixture& fixture() {
 
 std::size_t total_records(const Fixture& f) {
   std::size_t n = 0;
-  for (std::size_t m = 0; m < f.fixed.count(); ++m) n += flex::entry(f.fixed, m)->size() / map::kRecordSize;
+  for (std::size_t m = 0; m < f.fixed.count(); ++m)
+    n += flex::entry(f.fixed, m)->size() / map::kRecordSize;
   return n;
 }
 

@@ -40,13 +40,14 @@ void BM_RenderSong(benchmark::State& state) {
     player->looping = false;
     music::set_events(*player, song_events());
     state.ResumeTiming();
-    for (std::uint64_t done = 0; done < std::uint64_t{kSongSeconds} * kRate; done += kCallbackFrames) {
+    for (std::uint64_t done = 0; done < std::uint64_t{kSongSeconds} * kRate;
+         done += kCallbackFrames) {
       music::render(*player, left, right);
     }
     benchmark::DoNotOptimize(left.data());
   }
-  state.counters["x_realtime"] =
-      benchmark::Counter(kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] = benchmark::Counter(
+      kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderSong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -78,11 +79,15 @@ void BM_RenderSongFluidSynthAlone(benchmark::State& state) {
           case 0x80: fluid_synth_noteoff(synth, ch, e.data1); break;
           case 0x90: fluid_synth_noteon(synth, ch, e.data1, e.data2); break;
           case 0xB0: fluid_synth_cc(synth, ch, e.data1, e.data2); break;
-          case 0xC0: fluid_synth_program_change(synth, ch, ch == 9 ? e.data1 : music::remap_program(e.data1)); break;
+          case 0xC0:
+            fluid_synth_program_change(synth, ch,
+                                       ch == 9 ? e.data1 : music::remap_program(e.data1));
+            break;
           default: break;
         }
       }
-      fluid_synth_write_float(synth, static_cast<int>(music::kBlockFrames), left.data(), 0, 1, right.data(), 0, 1);
+      fluid_synth_write_float(synth, static_cast<int>(music::kBlockFrames), left.data(), 0, 1,
+                              right.data(), 0, 1);
     }
     benchmark::DoNotOptimize(left.data());
     state.PauseTiming();
@@ -90,8 +95,8 @@ void BM_RenderSongFluidSynthAlone(benchmark::State& state) {
     delete_fluid_settings(settings);
     state.ResumeTiming();
   }
-  state.counters["x_realtime"] =
-      benchmark::Counter(kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] = benchmark::Counter(
+      kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderSongFluidSynthAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -112,7 +117,8 @@ Bytes bench_sample(std::size_t order) {
   std::mt19937 rng(99);
   std::normal_distribution<double> residual(0.0, 12.0);
   std::vector<std::int16_t> coefficients;
-  for (std::size_t i = 0; i < order; ++i) coefficients.push_back(static_cast<std::int16_t>(2048 >> i));
+  for (std::size_t i = 0; i < order; ++i)
+    coefficients.push_back(static_cast<std::int16_t>(2048 >> i));
   std::vector<Bytes> frames;
   const std::size_t total = 220500;
   for (std::size_t start = 0; start < total; start += 512) {
@@ -137,8 +143,8 @@ void BM_DecodeSound(benchmark::State& state) {
     benchmark::DoNotOptimize(sound);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entry.size()));
-  state.counters["samples/s"] =
-      benchmark::Counter(static_cast<double>(samples * state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["samples/s"] = benchmark::Counter(
+      static_cast<double>(samples * state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeSound)->Arg(0)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 

@@ -23,7 +23,8 @@ Bytes map_like_picture() {
   std::uniform_int_distribution<std::uint32_t> size(8, 96);
   std::uniform_int_distribution<std::uint32_t> colour(0, 255);
   for (int block = 0; block < 20000; ++block) {
-    const std::uint32_t x0 = position(rng), y0 = position(rng), w = size(rng), h = size(rng), base = colour(rng);
+    const std::uint32_t x0 = position(rng), y0 = position(rng), w = size(rng), h = size(rng),
+                        base = colour(rng);
     for (std::uint32_t y = y0; y < std::min(y0 + h, kSide); ++y) {
       for (std::uint32_t x = x0; x < std::min(x0 + w, kSide); ++x) {
         const std::uint32_t c = palette[(base + (((x * 7 + y * 3) >> 3) & 3)) & 255];

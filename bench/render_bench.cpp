@@ -18,7 +18,8 @@ namespace {
 Bytes sprite_picture(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
   Bytes rgba(std::size_t{w} * h * 4, 0);
   std::mt19937 rng(seed);
-  const std::uint32_t colours[] = {0xFF1020C0, 0xFF20A040, 0xFFE0E0E0, 0xFF202020, 0xFF3070A0, 0x80FF8000};
+  const std::uint32_t colours[] = {0xFF1020C0, 0xFF20A040, 0xFFE0E0E0,
+                                   0xFF202020, 0xFF3070A0, 0x80FF8000};
   for (int blob = 0; blob < 120; ++blob) {
     const int cx = static_cast<int>(rng() % w), cy = static_cast<int>(rng() % h);
     const int rx = 4 + static_cast<int>(rng() % 30), ry = 4 + static_cast<int>(rng() % 40);
@@ -42,7 +43,12 @@ void BM_Xbrz4x640x400(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(xbrz::scale(in, 640, 400, 4, threads));
   state.SetItemsProcessed(state.iterations() * 640 * 400);
 }
-BENCHMARK(BM_Xbrz4x640x400)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Xbrz4x640x400)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Typical sprites at scale 2: 40 x 60 source pixels, an opaque body with a
 // ring of half-transparent pixels round it.
@@ -72,7 +78,8 @@ void BM_BlitSprites1280x720(benchmark::State& state) {
   for (std::uint32_t i = 0; i < 8; ++i) sprites.push_back(typical_sprite(i));
   std::mt19937 rng(7);
   std::vector<std::pair<int, int>> places;
-  for (int i = 0; i < kSprites; ++i) places.emplace_back(static_cast<int>(rng() % 1320) - 40, static_cast<int>(rng() % 800) - 80);
+  for (int i = 0; i < kSprites; ++i)
+    places.emplace_back(static_cast<int>(rng() % 1320) - 40, static_cast<int>(rng() % 800) - 80);
   std::vector<std::uint8_t> buffer(std::size_t{kCanvasW} * kCanvasH * 4);
   Canvas canvas = canvas::make(buffer, kCanvasW, kCanvasH);
   std::size_t drawn = 0;
@@ -81,7 +88,8 @@ void BM_BlitSprites1280x720(benchmark::State& state) {
     drawn += s.partials.size();
   }
   for (auto _ : state) {
-    for (int i = 0; i < kSprites; ++i) canvas::draw_sprite(canvas, sprites[i % 8], places[i].first, places[i].second);
+    for (int i = 0; i < kSprites; ++i)
+      canvas::draw_sprite(canvas, sprites[i % 8], places[i].first, places[i].second);
     benchmark::ClobberMemory();
   }
   state.counters["pixels"] = static_cast<double>(drawn * kSprites / 8);

@@ -42,7 +42,8 @@ std::uint64_t frame_pixels(const std::vector<Shape>& shapes) {
 std::vector<Shape> decode_all(const ShapeArchive& archive) {
   std::vector<Shape> shapes;
   for (std::uint32_t n = 0; n < archive.archive.count(); ++n) {
-    if (auto s = shape::parse(*flex::entry(archive.archive, n))) shapes.push_back(std::move(s).value());
+    if (auto s = shape::parse(*flex::entry(archive.archive, n)))
+      shapes.push_back(std::move(s).value());
   }
   return shapes;
 }
@@ -57,10 +58,11 @@ void BM_ShapeDecodeEveryFrame(benchmark::State& state) {
       benchmark::DoNotOptimize(s);
     }
   }
-  state.counters["frames"] = static_cast<double>(support::full_game::kShapes * support::full_game::kFramesPerShape);
+  state.counters["frames"] =
+      static_cast<double>(support::full_game::kShapes * support::full_game::kFramesPerShape);
   state.counters["pixels"] = static_cast<double>(pixels);
-  state.counters["pixels_per_s"] =
-      benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels_per_s"] = benchmark::Counter(
+      static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ShapeDecodeEveryFrame)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +70,8 @@ void BM_FrameToRgba(benchmark::State& state) {
   const std::vector<Shape> shapes = decode_all(parsed_archive());
   const std::uint64_t pixels = frame_pixels(shapes);
   Palette palette;
-  for (std::size_t i = 0; i < palette.rgba.size(); ++i) palette.rgba[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < palette.rgba.size(); ++i)
+    palette.rgba[i] = static_cast<std::uint8_t>(i * 7);
   const ColourTransforms transforms = palette::builtin_transforms();
   for (auto _ : state) {
     for (const Shape& s : shapes) {
@@ -78,8 +81,8 @@ void BM_FrameToRgba(benchmark::State& state) {
       }
     }
   }
-  state.counters["pixels_per_s"] =
-      benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels_per_s"] = benchmark::Counter(
+      static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FrameToRgba)->Unit(benchmark::kMillisecond);
 

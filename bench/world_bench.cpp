@@ -28,14 +28,16 @@ struct BenchWorld {
   BenchWorld() {
     std::mt19937 rng(60000);
     for (std::uint32_t s = 0; s < kShapes; ++s) {
-      builder.shape(s, {.flags = static_cast<std::uint16_t>(rng() & 0x3F1F), .family = 0,
+      builder.shape(s, {.flags = static_cast<std::uint16_t>(rng() & 0x3F1F),
+                        .family = 0,
                         .x_size = static_cast<std::uint8_t>(1 + rng() % 8),
                         .y_size = static_cast<std::uint8_t>(1 + rng() % 8),
                         .z_size = static_cast<std::uint8_t>(rng() % 8),
                         .weight = static_cast<std::uint8_t>(rng() % 40),
                         .volume = static_cast<std::uint8_t>(rng() % 20)});
     }
-    builder.shape(kBag, {.family = 6, .x_size = 2, .y_size = 2, .z_size = 2, .weight = 3, .volume = 40});
+    builder.shape(kBag,
+                  {.family = 6, .x_size = 2, .y_size = 2, .z_size = 2, .weight = 3, .volume = 40});
     numbers = fill(builder.world());
     tree_root = builder.add(kBag, 8000, 8000);
     for (int i = 0; i < 10; ++i) {
@@ -198,7 +200,8 @@ BENCHMARK(BM_WorldWeightOfNestedTree)->Unit(benchmark::kMicrosecond);
 void BM_WorldWeightOfDeepChain(benchmark::State& state) {
   BenchWorld& bw = bench_world();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(contents::weight(bw.builder.data(), bw.builder.world(), bw.chain_root));
+    benchmark::DoNotOptimize(
+        contents::weight(bw.builder.data(), bw.builder.world(), bw.chain_root));
   }
   state.counters["items"] = 1000;
 }

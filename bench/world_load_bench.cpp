@@ -58,7 +58,8 @@ Bytes shape_archive() {
   for (std::uint16_t s = 0; s < kShapes; ++s) {
     support::ShapeWriter w;
     const int frames = s >= kAnimated && s <= kActor ? 8 : 2;
-    for (int f = 0; f < frames; ++f) w.add(support::FramePicture::solid(16, 8, static_cast<std::uint8_t>(f + 1)));
+    for (int f = 0; f < frames; ++f)
+      w.add(support::FramePicture::solid(16, 8, static_cast<std::uint8_t>(f + 1)));
     flex.set(s, w.build());
   }
   return flex.build();
@@ -69,7 +70,8 @@ Bytes glob_archive(std::mt19937& rng) {
   for (std::size_t g = 0; g < kGlobs; ++g) {
     std::vector<support::GlobSpec> members;
     for (int m = 0; m < 4; ++m) {
-      members.push_back({static_cast<std::uint8_t>(rng() % 250), static_cast<std::uint8_t>(rng() % 250), 0,
+      members.push_back({static_cast<std::uint8_t>(rng() % 250),
+                         static_cast<std::uint8_t>(rng() % 250), 0,
                          static_cast<std::uint16_t>(200 + rng() % 800), 0});
     }
     flex.add(support::glob_entry(members));
@@ -85,17 +87,21 @@ Bytes map_entry(std::mt19937& rng, std::size_t records) {
   std::size_t written = 0;
   while (written < records) {
     const int k = kind(rng);
-    const auto x = static_cast<std::uint16_t>(coord(rng)), y = static_cast<std::uint16_t>(coord(rng));
+    const auto x = static_cast<std::uint16_t>(coord(rng)),
+               y = static_cast<std::uint16_t>(coord(rng));
     if (k == 0) {
-      w.item(x, y, 0, static_cast<std::uint16_t>(kGlobEgg + rng() % 2), 0, static_cast<std::uint16_t>(rng() % kGlobs));
+      w.item(x, y, 0, static_cast<std::uint16_t>(kGlobEgg + rng() % 2), 0,
+             static_cast<std::uint16_t>(rng() % kGlobs));
       ++written;
     } else if (k < 10) {
       w.item(x, y, 0, static_cast<std::uint16_t>(rng() % kContainers));
-      w.inside(1, 3, 3, static_cast<std::uint16_t>(rng() % kContainers)).inside(2, 1, 1, static_cast<std::uint16_t>(plain(rng)));
+      w.inside(1, 3, 3, static_cast<std::uint16_t>(rng() % kContainers))
+          .inside(2, 1, 1, static_cast<std::uint16_t>(plain(rng)));
       w.inside(1, 5, 5, static_cast<std::uint16_t>(plain(rng)));
       written += 4;
     } else if (k < 20) {
-      w.item(x, y, static_cast<std::uint8_t>(rng() % 16), static_cast<std::uint16_t>(kAnimated + rng() % (kActor - kAnimated)),
+      w.item(x, y, static_cast<std::uint8_t>(rng() % 16),
+             static_cast<std::uint16_t>(kAnimated + rng() % (kActor - kAnimated)),
              static_cast<std::uint8_t>(rng() % 8));
       ++written;
     } else {
@@ -112,13 +118,15 @@ support::ObjectCacheWriter object_cache(std::mt19937& rng) {
   std::uniform_int_distribution<int> near(-3000, 3000);
   cache.slot(1, {kAvatarX, kAvatarY, 0, kActor, 0, 0, 0, 0, kLargest, 0});
   for (std::size_t n = 2; n <= kNpcs; ++n) {
-    cache.slot(n, {static_cast<std::uint16_t>(kAvatarX + near(rng)), static_cast<std::uint16_t>(kAvatarY + near(rng)), 0,
-                   kActor, 0, 0, 0, 0, kLargest, 0});
+    cache.slot(
+        n, {static_cast<std::uint16_t>(kAvatarX + near(rng)),
+            static_cast<std::uint16_t>(kAvatarY + near(rng)), 0, kActor, 0, 0, 0, 0, kLargest, 0});
   }
   std::size_t slot = 256;
   for (std::size_t n = 1; n <= kNpcs; ++n) {
     for (int i = 0; i < 2; ++i) {
-      cache.contained(slot++, static_cast<std::uint16_t>(n), 1, 1, static_cast<std::uint16_t>(kActor + 1 + rng() % 100));
+      cache.contained(slot++, static_cast<std::uint16_t>(n), 1, 1,
+                      static_cast<std::uint16_t>(kActor + 1 + rng() % 100));
     }
   }
   cache.index_word(0, kMaps + 1);  // the cache's grid belongs to no map here
@@ -191,11 +199,12 @@ void BM_WorldWholeMapWalk(benchmark::State& state) {
   std::size_t met = 0;
   for (auto _ : state) {
     met = 0;
-    search::CellQuery(w, all, [&all](std::uint32_t, const Item& it) { return world::footprint_in_square(it, all); })
-        .each([&met](std::uint32_t) {
-          ++met;
-          return true;
-        });
+    search::CellQuery(w, all, [&all](std::uint32_t, const Item& it) {
+      return world::footprint_in_square(it, all);
+    }).each([&met](std::uint32_t) {
+      ++met;
+      return true;
+    });
     benchmark::DoNotOptimize(met);
   }
   state.counters["met"] = static_cast<double>(met);

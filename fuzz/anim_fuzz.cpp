@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t sum = 0;
   for (std::uint32_t shape = 0; shape < 4 && shape < table.size(); ++shape) {
     for (std::uint32_t action = 0; action < 64; ++action) {
-      if (const AnimFrame* f = anim::frame_at(table, shape, action, action % 9, action * 7)) sum += f->frame;
+      if (const AnimFrame* f = anim::frame_at(table, shape, action, action % 9, action * 7))
+        sum += f->frame;
     }
   }
   if (auto archive = flex::parse(Bytes(file.begin(), file.end()))) {

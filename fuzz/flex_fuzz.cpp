@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto e = flex::entry(*archive, i)) sum += e->front() + e->back();
   }
   std::vector<flex::WriteEntry> entries;
-  for (std::size_t i = 0; i < archive->count() && i < 64; ++i) entries.push_back(flex::entry(*archive, i));
+  for (std::size_t i = 0; i < archive->count() && i < 64; ++i)
+    entries.push_back(flex::entry(*archive, i));
   auto again = flex::write(flex::header(*archive), entries);
   return again && sum == 0xFFFFFFFFFFFFFFFFull ? 1 : 0;
 }

@@ -20,7 +20,8 @@ std::vector<ShapeInfo> infos() {
 
 void records(ByteView data) {
   static const std::vector<ShapeInfo> shapes = infos();
-  const std::vector<Glob> globs = {map::parse_glob(data), map::parse_glob(data.subspan(data.size() / 2))};
+  const std::vector<Glob> globs = {map::parse_glob(data),
+                                   map::parse_glob(data.subspan(data.size() / 2))};
   for (const MapItem& item : map::expand_globs(data, globs, shapes)) {
     for (const NestedItem& n : map::parse_contained(item.contents)) {
       (void)map::pack_contained_record(n.item, n.depth);
@@ -56,8 +57,8 @@ void cache(ByteView data) {
       index_bytes[place % (map::kIndexSize - 1)] = static_cast<std::uint8_t>(value);
     } else {
       const std::size_t slot = place % map::kCacheSlots;
-      const std::size_t arrays[] = {map::kLinkArray + 2 * slot, map::kShapeArray + 2 * slot, map::kFlagsArray + 2 * slot,
-                                    map::kFirstWordArray + 2 * slot};
+      const std::size_t arrays[] = {map::kLinkArray + 2 * slot, map::kShapeArray + 2 * slot,
+                                    map::kFlagsArray + 2 * slot, map::kFirstWordArray + 2 * slot};
       const std::size_t where = arrays[(data[at + 2] >> 2) % 4];
       cache_bytes[where] = static_cast<std::uint8_t>(value);
       cache_bytes[where + 1] = static_cast<std::uint8_t>(value >> 8);

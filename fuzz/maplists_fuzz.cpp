@@ -31,7 +31,8 @@ GameData base_data() {
   Bytes typeflags(8 * kShapes, 0);
   for (std::uint16_t s = 0; s < kShapes; ++s) shapes.push_back(shape_bytes(s == 4 ? 2 : 1));
   for (const Bytes& s : shapes) entries.emplace_back(ByteView(s));
-  data.shapes = shape::new_archive(std::move(*flex::parse(std::move(*flex::write(std::nullopt, entries)))));
+  data.shapes =
+      shape::new_archive(std::move(*flex::parse(std::move(*flex::write(std::nullopt, entries)))));
   typeflags[8 * 1 + 1] = 6 << 4;
   typeflags[8 * 2 + 1] = 3 << 4;
   typeflags[8 * 3 + 4] = 5;
@@ -70,7 +71,8 @@ void scatter(ByteView data, Bytes& cache, Bytes& index) {
                                     map::kFlagsArray, map::kLinkArray};
       const std::size_t array = arrays[data[at + 2] % 5];
       if (array == map::kShapeArray) value %= kShapes;
-      if (array == map::kLinkArray) value = value % 5 == 0 ? 0 : static_cast<std::uint16_t>(kFirstSlot + value % kSlots);
+      if (array == map::kLinkArray)
+        value = value % 5 == 0 ? 0 : static_cast<std::uint16_t>(kFirstSlot + value % kSlots);
       if (array <= map::kSecondWordArray && data[at + 2] % 2 == 0) value %= 1536;
       where = array + 2 * slot;
       cache[where] = static_cast<std::uint8_t>(value);
@@ -96,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   const ByteView input(data, size);
   const std::size_t fixed_size = std::min<std::size_t>(input[0] * map::kRecordSize, size - 2);
-  const std::size_t nonfixed_size = std::min<std::size_t>(input[1] * map::kRecordSize, size - 2 - fixed_size);
+  const std::size_t nonfixed_size =
+      std::min<std::size_t>(input[1] * map::kRecordSize, size - 2 - fixed_size);
   const ByteView fixed = input.subspan(2, fixed_size);
   const ByteView nonfixed = input.subspan(2 + fixed_size, nonfixed_size);
   const ByteView rest = input.subspan(2 + fixed_size + nonfixed_size);

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Palette palette;
     const ColourTransforms transforms = palette::builtin_transforms();
     for (const Frame& f : shape->frames) {
-      if (f.pixels.size() != std::size_t{f.width} * f.height || f.mask.size() != f.pixels.size()) __builtin_trap();
+      if (f.pixels.size() != std::size_t{f.width} * f.height || f.mask.size() != f.pixels.size())
+        __builtin_trap();
       sum += shape::frame_to_rgba(f, palette, &transforms).size();
     }
   }
@@ -22,9 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (auto archive = flex::parse(Bytes(data, data + size))) {
     const FontSet fonts = font::fonts_from_flex(*archive);
-    const auto lines = font::layout(fonts, 0, "Hail*the ~traveller%and\tfriend", 40, 30, true).lines;
+    const auto lines =
+        font::layout(fonts, 0, "Hail*the ~traveller%and\tfriend", 40, 30, true).lines;
     sum += font::render_paragraph(fonts, 0, lines, Palette{}, 0, true).pixels.size();
-    sum += font::render_text_styled(fonts, 1, lines, Palette{}, std::array<std::uint8_t, 3>{1, 2, 3}).pixels.size();
+    sum +=
+        font::render_text_styled(fonts, 1, lines, Palette{}, std::array<std::uint8_t, 3>{1, 2, 3})
+            .pixels.size();
   }
   return sum == 1 ? 1 : 0;
 }

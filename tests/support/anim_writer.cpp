@@ -4,10 +4,14 @@
 
 namespace support {
 
-FrameBytes frame_bytes(std::uint16_t frame, std::uint8_t high_flags, std::int8_t z, std::uint8_t sound,
-                       std::int8_t advance, std::uint8_t low_flags) {
-  return {static_cast<std::uint8_t>(frame), static_cast<std::uint8_t>(((frame >> 8) & 7) | (high_flags & 0xF8)),
-          static_cast<std::uint8_t>(z), sound, static_cast<std::uint8_t>(advance), low_flags};
+FrameBytes frame_bytes(std::uint16_t frame, std::uint8_t high_flags, std::int8_t z,
+                       std::uint8_t sound, std::int8_t advance, std::uint8_t low_flags) {
+  return {static_cast<std::uint8_t>(frame),
+          static_cast<std::uint8_t>(((frame >> 8) & 7) | (high_flags & 0xF8)),
+          static_cast<std::uint8_t>(z),
+          sound,
+          static_cast<std::uint8_t>(advance),
+          low_flags};
 }
 
 ActionSpec simple_action(std::size_t n, std::uint16_t base, std::uint16_t flags, std::uint8_t delay,
@@ -15,7 +19,8 @@ ActionSpec simple_action(std::size_t n, std::uint16_t base, std::uint16_t flags,
   ActionSpec spec{flags, delay, {}};
   for (std::size_t d = 0; d < 8; ++d) {
     for (std::size_t k = 0; k < n; ++k) {
-      spec.frames.push_back(frame_bytes(static_cast<std::uint16_t>(base + direction_stride * d + k), 0, 0, 0, 1, 0));
+      spec.frames.push_back(
+          frame_bytes(static_cast<std::uint16_t>(base + direction_stride * d + k), 0, 0, 0, 1, 0));
     }
   }
   return spec;
@@ -48,7 +53,8 @@ Bytes AnimWriter::build() const {
   for (const auto& [shape, actions] : shapes_) {
     for (const auto& [number, spec] : actions) {
       placed[{shape, number}] = static_cast<std::uint32_t>(w.size());
-      w.u8(static_cast<std::uint8_t>(spec.frames.size() / 8)).u8(static_cast<std::uint8_t>(spec.flags));
+      w.u8(static_cast<std::uint8_t>(spec.frames.size() / 8))
+          .u8(static_cast<std::uint8_t>(spec.flags));
       w.u8(spec.delay).u8(static_cast<std::uint8_t>(spec.flags >> 8));
       for (const FrameBytes& f : spec.frames) w.bytes(f);
     }
@@ -57,7 +63,8 @@ Bytes AnimWriter::build() const {
     w.put_u32(4 * shape, static_cast<std::uint32_t>(w.size()));
     const std::size_t table = w.size();
     w.fill(4 * 64, 0);
-    for (const auto& [number, spec] : actions) w.put_u32(table + 4 * number, placed.at({shape, number}));
+    for (const auto& [number, spec] : actions)
+      w.put_u32(table + 4 * number, placed.at({shape, number}));
     for (const auto& [to, from] : aliases_) {
       if (to.first == shape) w.put_u32(table + 4 * to.second, placed.at(from));
     }
@@ -77,7 +84,8 @@ Bytes weapon_exe(std::size_t prefix, const std::vector<std::uint16_t>& extra_hol
                  const std::vector<WeaponSpec>& weapons, std::size_t suffix) {
   bytes::Writer w;
   // "MZ" and a filler that never forms the marker.
-  for (std::size_t i = 0; i < prefix; ++i) w.u8(i == 0 ? 'M' : i == 1 ? 'Z' : static_cast<std::uint8_t>(0x11 + i % 7));
+  for (std::size_t i = 0; i < prefix; ++i)
+    w.u8(i == 0 ? 'M' : i == 1 ? 'Z' : static_cast<std::uint8_t>(0x11 + i % 7));
   const std::size_t marker = w.size();
   w.u16(0xF1).u16(0xF3).u16(0xF4).u16(0xF5);
   for (std::uint16_t h : extra_holds) w.u16(h);

@@ -15,8 +15,8 @@ using FrameBytes = std::array<std::uint8_t, 6>;
 
 // A frame record from its fields: frame 0..2047, the high five bits of
 // byte 1, z offset, sound, advance and the low flag byte.
-FrameBytes frame_bytes(std::uint16_t frame, std::uint8_t high_flags = 0, std::int8_t z = 0, std::uint8_t sound = 0,
-                       std::int8_t advance = 0, std::uint8_t low_flags = 0);
+FrameBytes frame_bytes(std::uint16_t frame, std::uint8_t high_flags = 0, std::int8_t z = 0,
+                       std::uint8_t sound = 0, std::int8_t advance = 0, std::uint8_t low_flags = 0);
 
 struct ActionSpec {
   std::uint16_t flags = 0;
@@ -26,21 +26,23 @@ struct ActionSpec {
 };
 
 // An action whose direction d shows frames base + direction_stride * d + k, k < n.
-ActionSpec simple_action(std::size_t n, std::uint16_t base = 0, std::uint16_t flags = 0, std::uint8_t delay = 0,
-                         std::uint16_t direction_stride = 10);
+ActionSpec simple_action(std::size_t n, std::uint16_t base = 0, std::uint16_t flags = 0,
+                         std::uint8_t delay = 0, std::uint16_t direction_stride = 10);
 
 class AnimWriter {
  public:
   AnimWriter& action(std::uint32_t shape, std::uint32_t action, ActionSpec spec);
   // Points (shape, action) at the bytes of (from_shape, from_action).
-  AnimWriter& alias(std::uint32_t shape, std::uint32_t action, std::uint32_t from_shape, std::uint32_t from_action);
+  AnimWriter& alias(std::uint32_t shape, std::uint32_t action, std::uint32_t from_shape,
+                    std::uint32_t from_action);
   // At least `count` shape words (more when a shape needs them).
   AnimWriter& shape_words(std::size_t count);
   Bytes build() const;
 
  private:
   std::map<std::uint32_t, std::map<std::uint32_t, ActionSpec>> shapes_;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, std::uint32_t>> aliases_;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, std::uint32_t>>
+      aliases_;
   std::size_t min_words_ = 0;
 };
 

@@ -10,12 +10,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool has_descender(std::uint32_t c) { return c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y'; }
+bool has_descender(std::uint32_t c) {
+  return c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y';
+}
 
 // A glyph whose ink follows a hash of its character code, so each character
 // draws differently; the left column is the dark edge colour. The hotspot row
 // is the baseline.
-FramePicture glyph(std::uint32_t c, std::uint32_t base_width, std::uint32_t ascent, std::uint32_t descent) {
+FramePicture glyph(std::uint32_t c, std::uint32_t base_width, std::uint32_t ascent,
+                   std::uint32_t descent) {
   const std::uint32_t w = c == ' ' ? base_width - 2 : base_width + c % 3;
   const std::uint32_t h = ascent + (has_descender(c) ? descent : 0);
   FramePicture p;
@@ -83,7 +86,8 @@ FramePicture cursor(std::uint32_t k) {
   for (int step = 0; step < 8; ++step) {
     const int x = cx + (k == 0 ? step : dx[k] * step), y = cy + (k == 0 ? step : dy[k] * step);
     if (x < 0 || y < 0 || x > 14 || y > 14) break;
-    p.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint8_t>(step == 0 ? 255 : 200 + k));
+    p.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+          static_cast<std::uint8_t>(step == 0 ? 255 : 200 + k));
   }
   return p;
 }
@@ -111,7 +115,8 @@ Bytes fixture_gump_archive() {
 
 Bytes fixture_mouse_shape() {
   ShapeWriter s;
-  for (std::uint32_t k = 0; k < 8; ++k) s.add(cursor(k), k % 2 == 0 ? Compression::Runs : Compression::Literal);
+  for (std::uint32_t k = 0; k < 8; ++k)
+    s.add(cursor(k), k % 2 == 0 ? Compression::Runs : Compression::Literal);
   return s.build();
 }
 

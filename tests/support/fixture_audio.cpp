@@ -31,8 +31,15 @@ Bytes sound_archive() {
 
 Bytes music_archive() {
   XmidiTrack intro;
-  intro.program(0, 48).control(0, 7, 110).note(0, 60, 100, 60).delay(60).note(0, 64, 100, 60).delay(60)
-      .note(0, 67, 100, 120).delay(120).end();
+  intro.program(0, 48)
+      .control(0, 7, 110)
+      .note(0, 60, 100, 60)
+      .delay(60)
+      .note(0, 64, 100, 60)
+      .delay(60)
+      .note(0, 67, 100, 120)
+      .delay(120)
+      .end();
   XmidiTrack combat;
   combat.program(1, 30).program(9, 0);
   for (int i = 0; i < 8; ++i) combat.note(1, 45, 110, 15).note(9, 38, 120, 5).delay(15);
@@ -46,9 +53,9 @@ Bytes music_archive() {
 }
 
 Bytes speech() {
-  return speech_archive({"Greetings, traveller.", "  Farewell.  ", "Caf\x82 closed."},
-                        {encode_sound(tone(1100, 20, 80), 11025), encode_sound(tone(2200, 30, 50), 11025),
-                         Bytes{}});
+  return speech_archive(
+      {"Greetings, traveller.", "  Farewell.  ", "Caf\x82 closed."},
+      {encode_sound(tone(1100, 20, 80), 11025), encode_sound(tone(2200, 30, 50), 11025), Bytes{}});
 }
 
 // A short intro: a palette, a full picture, a small patch over it, its own
@@ -79,7 +86,8 @@ void write_fixture_audio(const fs::path& folder) {
   write_file(folder / "Sound" / "MUSIC.FLX", music_archive());
   write_file(folder / "Sound" / "e44.Flx", speech());
   write_file(folder / "Static" / "ECREDITS.DAT",
-             credits_file({"+Talvex Q", "&Design", "}A. Maker", "~100% made by hand", "@Caf\x82 staff", ""}));
+             credits_file({"+Talvex Q", "&Design", "}A. Maker", "~100% made by hand",
+                           "@Caf\x82 staff", ""}));
   write_file(folder / "Static" / "EINTRO.skf", intro_film());
   write_file(folder / "Static" / "quotes.dat", credits_file({"\"Well met.\"", "*The Keeper", ""}));
 }

@@ -18,8 +18,8 @@ FlexArchive one_entry_archive(const MapEntryWriter& entry) {
 
 }  // namespace
 
-GameData fixture_data_with(const MapEntryWriter& fixed, const MapEntryWriter& nonfixed, ObjectCacheWriter* cache,
-                           std::optional<Bytes> npcs) {
+GameData fixture_data_with(const MapEntryWriter& fixed, const MapEntryWriter& nonfixed,
+                           ObjectCacheWriter* cache, std::optional<Bytes> npcs) {
   GameData data;
   data.shapes = shape::new_archive(std::move(*flex::parse(fixture_shape_archive())));
   data.shape_info = gamedata::unpack_typeflags(typeflag_file(fixture_typeflags()));

@@ -12,6 +12,7 @@
 namespace support {
 
 GameData fixture_data_with(const MapEntryWriter& fixed, const MapEntryWriter& nonfixed,
-                           ObjectCacheWriter* cache = nullptr, std::optional<Bytes> npcs = std::nullopt);
+                           ObjectCacheWriter* cache = nullptr,
+                           std::optional<Bytes> npcs = std::nullopt);
 
 }  // namespace support

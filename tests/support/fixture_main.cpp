@@ -73,11 +73,12 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
   }
   constexpr std::int32_t kRadius = 256;
   const auto around = search::items_in_square(w, avatar->stored.x, avatar->stored.y, kRadius);
-  fmt::print("within {} of the Avatar at ({}, {}, {}): {} items\n", kRadius, avatar->stored.x, avatar->stored.y,
-             avatar->stored.z, around.size());
+  fmt::print("within {} of the Avatar at ({}, {}, {}): {} items\n", kRadius, avatar->stored.x,
+             avatar->stored.y, avatar->stored.z, around.size());
   for (const ItemNumber n : around) {
     const StoredItem& s = world::find(w, n)->stored;
-    fmt::print("{:>6} shape {:>4} frame {:>3} at ({}, {}, {})\n", n, s.shape, s.frame, s.x, s.y, s.z);
+    fmt::print("{:>6} shape {:>4} frame {:>3} at ({}, {}, {})\n", n, s.shape, s.frame, s.x, s.y,
+               s.z);
   }
   return 0;
 }

@@ -23,7 +23,9 @@ Bytes fixed_map0() {
   w.item(256, 256, 0, u16(s::kChest)).inside(1, 4, 4, u16(s::kCoins), 1, 25);
   w.inside(1, 8, 8, u16(s::kBag)).inside(2, 2, 2, u16(s::kKey), 0, 7);
   w.item(1000, 300, 0, u16(s::kGlobEgg), 0, 0);
-  w.item(320, 320, 8, u16(s::kTorch)).item(200, 360, 0, u16(s::kFountain)).item(420, 300, 0, u16(s::kDoor));
+  w.item(320, 320, 8, u16(s::kTorch))
+      .item(200, 360, 0, u16(s::kFountain))
+      .item(420, 300, 0, u16(s::kDoor));
   w.item(700, 700, 0, u16(s::kChest)).inside(1, 6, 6, u16(s::kKey));
   return w.bytes();
 }
@@ -62,7 +64,9 @@ Bytes fixture_fixed() {
 
 Bytes fixture_globs() {
   FlexWriter flex;
-  flex.add(glob_entry({{0, 0, 0, u16(s::kFloor), 0}, {64, 0, 0, u16(s::kFloor), 0}, {0, 64, 0, u16(s::kFloor), 0},
+  flex.add(glob_entry({{0, 0, 0, u16(s::kFloor), 0},
+                       {64, 0, 0, u16(s::kFloor), 0},
+                       {0, 64, 0, u16(s::kFloor), 0},
                        {32, 32, 2, u16(s::kMarker), 0}}));
   flex.add(glob_entry({{10, 10, 0, u16(s::kCobweb), 0}, {20, 12, 8, u16(s::kCobweb), 1}}));
   return flex.build();
@@ -136,7 +140,8 @@ Bytes fixture_overlays() {
   for (std::size_t a = 0; a < 3; ++a) {
     std::vector<OverlaySpec> records;
     for (std::size_t i = 0; i < 2 * 8 * frames[a]; ++i) {
-      records.push_back({static_cast<std::int8_t>(i % 7 - 3), static_cast<std::int8_t>(-4), u16(i % 5)});
+      records.push_back(
+          {static_cast<std::int8_t>(i % 7 - 3), static_cast<std::int8_t>(-4), u16(i % 5)});
     }
     flex.add(overlay_entry(records));
   }
@@ -144,8 +149,9 @@ Bytes fixture_overlays() {
 }
 
 Bytes fixture_exe() {
-  return weapon_exe(301, {250},
-                    {{u16(s::kSword), 1, 4, 2, 1, 0, 0, 1, 0}, {u16(s::kArmour), 0, 0, 0, 0, 2, 3, 2, 0}});
+  return weapon_exe(
+      301, {250},
+      {{u16(s::kSword), 1, 4, 2, 1, 0, 0, 1, 0}, {u16(s::kArmour), 0, 0, 0, 0, 2, 3, 2, 0}});
 }
 
 void write_fixture_records(const fs::path& folder) {

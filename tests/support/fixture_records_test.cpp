@@ -36,7 +36,8 @@ FlexArchive parsed(Bytes bytes) {
 Bytes read(const fs::path& folder, const char* name) {
   auto path = gamedata::find_file(folder, name);
   EXPECT_TRUE(path) << name;
-  auto data = path ? gamedata::read_file(*path) : DataResult<Bytes>(fail(DataError::bad("missing")));
+  auto data =
+      path ? gamedata::read_file(*path) : DataResult<Bytes>(fail(DataError::bad("missing")));
   EXPECT_TRUE(data) << name;
   return data ? std::move(*data) : Bytes{};
 }
@@ -69,9 +70,10 @@ TEST(FixtureRecords, MapZeroHasContainersWithContentsAndAGlob) {
   }
   EXPECT_EQ(chests, 2u);
   EXPECT_EQ(members, globs[0].members.size());
-  const auto first_chest =
-      std::find_if(items.begin(), items.end(), [](const MapItem& m) { return m.item.shape == s::kChest; });
-  EXPECT_EQ(map::parse_contained(first_chest->contents).size(), 3u) << "coins, bag and the key in the bag";
+  const auto first_chest = std::find_if(items.begin(), items.end(),
+                                        [](const MapItem& m) { return m.item.shape == s::kChest; });
+  EXPECT_EQ(map::parse_contained(first_chest->contents).size(), 3u)
+      << "coins, bag and the key in the bag";
   EXPECT_FALSE(flex::entry(fixed, 2));
 }
 
@@ -98,7 +100,8 @@ TEST(FixtureRecords, AnimationsOverlaysAndWeaponsParse) {
   const Bytes file = support::fixture_anim();
   const AnimTable anim = anim::parse(file, anim::shape_count(file.size()));
   ASSERT_TRUE(anim::action(anim, 1, 1));
-  EXPECT_EQ(anim::action(anim, 1, 1), anim::action(anim, s::kAvatar, 1)) << "shape 1 shares the Avatar's";
+  EXPECT_EQ(anim::action(anim, 1, 1), anim::action(anim, s::kAvatar, 1))
+      << "shape 1 shares the Avatar's";
   const WeaponOverlays overlays = overlay::parse(parsed(support::fixture_overlays()), anim);
   ASSERT_EQ(overlays.size(), 3u);
   EXPECT_EQ(overlays[1]->frame_count, 4u);

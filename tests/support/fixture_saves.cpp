@@ -18,7 +18,11 @@ namespace {
 
 ClassWriter returns_byte(std::uint32_t event, std::uint8_t value) {
   ClassWriter c;
-  c.event(event).op_u8(opcode::kInit, 0).op_u8(opcode::kPushByte, value).op(opcode::kPopWordTemp).op(opcode::kRet);
+  c.event(event)
+      .op_u8(opcode::kInit, 0)
+      .op_u8(opcode::kPushByte, value)
+      .op(opcode::kPopWordTemp)
+      .op(opcode::kRet);
   return c;
 }
 
@@ -34,7 +38,11 @@ void write_fixture_usecode(const fs::path& folder) {
   UsecodeWriter archive;
 
   ClassWriter lever = returns_byte(0, 1);
-  lever.event(1).op_u8(opcode::kInit, 2).op_u16(opcode::kPushWord, 0x1234).op(opcode::kPopWordTemp).op(opcode::kRet);
+  lever.event(1)
+      .op_u8(opcode::kInit, 2)
+      .op_u16(opcode::kPushWord, 0x1234)
+      .op(opcode::kPopWordTemp)
+      .op(opcode::kRet);
   archive.add_class("Lever", lever);
 
   archive.add_class("Chest", returns_byte(1, 7), 4096, 256);
@@ -53,13 +61,16 @@ void write_fixture_saves(const fs::path& folder) {
 
   constexpr std::uint32_t kEngineClock = 2 * save::kTicksPerHour + 450 * 5;  // day 1 02:05
   SaveFile engine = gamedat;
-  save::insert(engine, "KERNEL.DAT", kernel_dat({.clock = kEngineClock, .counter = 2 * kEngineClock}));
-  save::write_vmgate(engine, {{"version", "2"}, {"clock", std::to_string(kEngineClock)}, {"map", "1"}});
+  save::insert(engine, "KERNEL.DAT",
+               kernel_dat({.clock = kEngineClock, .counter = 2 * kEngineClock}));
+  save::write_vmgate(engine,
+                     {{"version", "2"}, {"clock", std::to_string(kEngineClock)}, {"map", "1"}});
   write_slot_or_throw(folder, 1, "By the north gate", engine);
 
   constexpr std::uint32_t kOriginalClock = 9 * save::kTicksPerHour;  // day 1 09:00
   SaveFile original = gamedat;
-  save::insert(original, "KERNEL.DAT", kernel_dat({.clock = kOriginalClock, .counter = 2 * kOriginalClock}));
+  save::insert(original, "KERNEL.DAT",
+               kernel_dat({.clock = kOriginalClock, .counter = 2 * kOriginalClock}));
   write_slot_or_throw(folder, 2, "Caf\xC3\xA9 at dawn", original);
 }
 

@@ -34,7 +34,9 @@ TEST(FixtureSaves, OverwritingTheOriginalSaveKeepsABackup) {
   const auto before = gamedata::read_file(*gamedata::find_file(dir.path(), "SAVEGAME/TQSAVE.002"));
   ASSERT_TRUE(before);
   ASSERT_TRUE(save::write_slot(dir.path(), 2, "later", *save::open_slot(dir.path(), 1)));
-  EXPECT_EQ(gamedata::read_file(*gamedata::find_file(dir.path(), "SAVEGAME/TQSAVE.002.BAK")).value(), *before);
+  EXPECT_EQ(
+      gamedata::read_file(*gamedata::find_file(dir.path(), "SAVEGAME/TQSAVE.002.BAK")).value(),
+      *before);
 }
 
 }  // namespace

@@ -86,12 +86,15 @@ FramePicture mirrored(const FramePicture& in) {
 // Replaces every fourth drawn pixel by a translucent value 8 to 14.
 FramePicture with_translucency(FramePicture p, std::uint32_t frame) {
   for (std::size_t i = 0; i < p.pixels.size(); ++i) {
-    if (p.mask[i] != 0 && (i + frame) % 4 == 0) p.pixels[i] = static_cast<std::uint8_t>(8 + (i / 4 + frame) % 7);
+    if (p.mask[i] != 0 && (i + frame) % 4 == 0)
+      p.pixels[i] = static_cast<std::uint8_t>(8 + (i / 4 + frame) % 7);
   }
   return p;
 }
 
-Compression compression_of(std::uint32_t frame) { return frame % 2 == 0 ? Compression::Runs : Compression::Literal; }
+Compression compression_of(std::uint32_t frame) {
+  return frame % 2 == 0 ? Compression::Runs : Compression::Literal;
+}
 
 Bytes blob_shape(std::uint32_t frames, std::uint32_t w, std::uint32_t h, std::uint8_t base) {
   ShapeWriter s;
@@ -124,7 +127,8 @@ Bytes mirrored_pair(std::uint32_t w, std::uint32_t h, std::uint8_t base, std::in
 
 Bytes translucent_shape(std::uint32_t frames, std::uint32_t w, std::uint32_t h, std::uint8_t base) {
   ShapeWriter s;
-  for (std::uint32_t f = 0; f < frames; ++f) s.add(with_translucency(blob(w, h, base, f), f), compression_of(f));
+  for (std::uint32_t f = 0; f < frames; ++f)
+    s.add(with_translucency(blob(w, h, base, f), f), compression_of(f));
   return s.build();
 }
 
@@ -229,9 +233,15 @@ Bytes fixture_palette_file() { return palette_file(fixture_colours()); }
 
 Bytes fixture_transforms_file() {
   Bytes table(256);
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i < 16 ? i : (i & 0xF0) + 1);
-  return transforms_file(table, {{{20, 20, 20, 25}, {5, 5, 5, 35}, {47, 48, 26, 23}, {63, 63, 63, 20},
-                                  {63, 20, 20, 36}, {15, 15, 63, 53}, {0, 0, 30, 33}}});
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = static_cast<std::uint8_t>(i < 16 ? i : (i & 0xF0) + 1);
+  return transforms_file(table, {{{20, 20, 20, 25},
+                                  {5, 5, 5, 35},
+                                  {47, 48, 26, 23},
+                                  {63, 63, 63, 20},
+                                  {63, 20, 20, 36},
+                                  {15, 15, 63, 53},
+                                  {0, 0, 30, 33}}});
 }
 
 }  // namespace support

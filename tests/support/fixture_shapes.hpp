@@ -15,34 +15,34 @@
 namespace support {
 
 namespace fixture_shape {
-constexpr std::uint32_t kMarker = 0;         // 1x1 frame; family 0
-constexpr std::uint32_t kFloor = 1;          // flat, walkable (flag 3), 4x4 cells
-constexpr std::uint32_t kAvatar = 2;         // the Avatar: 16 frames, solid, 1x1x5
-constexpr std::uint32_t kNpc = 3;            // a villager: 16 frames, solid, 1x1x5
-constexpr std::uint32_t kWall = 4;           // solid wall 1x4x5, two frames (mirrored pair)
-constexpr std::uint32_t kRoof = 5;           // roof: flags 0, 4 and 10, 4x4x1
-constexpr std::uint32_t kChest = 6;          // container (family 6), solid, weight 20, volume 40
-constexpr std::uint32_t kBag = 7;            // container (family 6), not solid, weight 2, volume 20
-constexpr std::uint32_t kCoins = 8;          // quantity item (family 2): 4 frames by amount
-constexpr std::uint32_t kArrows = 9;         // quantity item (family 9)
-constexpr std::uint32_t kGlobEgg = 10;       // glob egg (family 3)
-constexpr std::uint32_t kMonsterEgg = 11;    // egg (family 4)
-constexpr std::uint32_t kTorch = 12;         // translucent flame (flag 11), animates (kind 1, period 2)
-constexpr std::uint32_t kWindow = 13;        // translucent glass, solid
-constexpr std::uint32_t kSword = 14;         // weapon, body slot 1, weight 5
-constexpr std::uint32_t kArmour = 15;        // worn in body slot 2
-constexpr std::uint32_t kTable = 16;         // solid surface (flags 1 and 2) 2x2x3
-constexpr std::uint32_t kFountain = 17;      // always animates (kind 5)
-constexpr std::uint32_t kSignpost = 18;      // asymmetric picture, hotspot off centre
-constexpr std::uint32_t kDoor = 19;          // solid door, frames closed and open
-constexpr std::uint32_t kBarrel = 20;        // container (family 6), solid
-constexpr std::uint32_t kKey = 21;           // small item, weight 1
-constexpr std::uint32_t kStairs = 22;        // solid walkable ground (flags 1 and 3), 2x2x2
-constexpr std::uint32_t kPowderKeg = 23;     // explosive: type word bit 45
-constexpr std::uint32_t kCobweb = 24;        // ignored by collision (flag 12)
-constexpr std::uint32_t kBroken = 25;        // entry present but undecodable: empty shape
-constexpr std::uint32_t kAbsent = 26;        // entry absent: empty shape
-constexpr std::uint32_t kCount = 27;         // entries and type-flag records
+constexpr std::uint32_t kMarker = 0;       // 1x1 frame; family 0
+constexpr std::uint32_t kFloor = 1;        // flat, walkable (flag 3), 4x4 cells
+constexpr std::uint32_t kAvatar = 2;       // the Avatar: 16 frames, solid, 1x1x5
+constexpr std::uint32_t kNpc = 3;          // a villager: 16 frames, solid, 1x1x5
+constexpr std::uint32_t kWall = 4;         // solid wall 1x4x5, two frames (mirrored pair)
+constexpr std::uint32_t kRoof = 5;         // roof: flags 0, 4 and 10, 4x4x1
+constexpr std::uint32_t kChest = 6;        // container (family 6), solid, weight 20, volume 40
+constexpr std::uint32_t kBag = 7;          // container (family 6), not solid, weight 2, volume 20
+constexpr std::uint32_t kCoins = 8;        // quantity item (family 2): 4 frames by amount
+constexpr std::uint32_t kArrows = 9;       // quantity item (family 9)
+constexpr std::uint32_t kGlobEgg = 10;     // glob egg (family 3)
+constexpr std::uint32_t kMonsterEgg = 11;  // egg (family 4)
+constexpr std::uint32_t kTorch = 12;     // translucent flame (flag 11), animates (kind 1, period 2)
+constexpr std::uint32_t kWindow = 13;    // translucent glass, solid
+constexpr std::uint32_t kSword = 14;     // weapon, body slot 1, weight 5
+constexpr std::uint32_t kArmour = 15;    // worn in body slot 2
+constexpr std::uint32_t kTable = 16;     // solid surface (flags 1 and 2) 2x2x3
+constexpr std::uint32_t kFountain = 17;  // always animates (kind 5)
+constexpr std::uint32_t kSignpost = 18;  // asymmetric picture, hotspot off centre
+constexpr std::uint32_t kDoor = 19;      // solid door, frames closed and open
+constexpr std::uint32_t kBarrel = 20;    // container (family 6), solid
+constexpr std::uint32_t kKey = 21;       // small item, weight 1
+constexpr std::uint32_t kStairs = 22;    // solid walkable ground (flags 1 and 3), 2x2x2
+constexpr std::uint32_t kPowderKeg = 23;  // explosive: type word bit 45
+constexpr std::uint32_t kCobweb = 24;     // ignored by collision (flag 12)
+constexpr std::uint32_t kBroken = 25;     // entry present but undecodable: empty shape
+constexpr std::uint32_t kAbsent = 26;     // entry absent: empty shape
+constexpr std::uint32_t kCount = 27;      // entries and type-flag records
 }  // namespace fixture_shape
 
 namespace fixture_font {

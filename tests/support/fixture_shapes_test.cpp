@@ -35,7 +35,8 @@ TEST(FixtureShapes, PaletteColoursAreAllDistinct) {
   auto palette = palette::parse(fixture_palette_file());
   ASSERT_TRUE(palette);
   std::set<std::uint32_t> colours;
-  for (std::size_t i = 0; i < 256; ++i) colours.insert(bytes::load_u32(palette->colour(static_cast<std::uint8_t>(i))));
+  for (std::size_t i = 0; i < 256; ++i)
+    colours.insert(bytes::load_u32(palette->colour(static_cast<std::uint8_t>(i))));
   EXPECT_EQ(colours.size(), 256u);
   auto archive = flex::parse(fixture_transforms_file());
   ASSERT_TRUE(archive);
@@ -48,7 +49,8 @@ TEST(FixtureShapes, TranslucentShapesUseTheTranslucentValues) {
   const ShapeArchive archive = shape::new_archive(std::move(flex).value());
   const Frame& torch = shape::get_shape(archive, fixture_shape::kTorch)->frames.at(0);
   std::size_t translucent = 0;
-  for (std::size_t i = 0; i < torch.pixels.size(); ++i) translucent += torch.mask[i] && torch.pixels[i] >= 8 && torch.pixels[i] <= 14;
+  for (std::size_t i = 0; i < torch.pixels.size(); ++i)
+    translucent += torch.mask[i] && torch.pixels[i] >= 8 && torch.pixels[i] <= 14;
   EXPECT_GT(translucent, 0u);
 }
 
@@ -61,8 +63,9 @@ TEST(FixtureShapes, WritesTheSameFilesEveryTime) {
   TempDir a, b;
   write_fixture_shapes(a.path());
   write_fixture_shapes(b.path());
-  for (const char* name : {"STATIC/TQPAL.PAL", "STATIC/XFORMPAL.DAT", "STATIC/TYPEFLAG.DAT", "STATIC/TQSHAPES.FLX",
-                           "STATIC/TQFONTS.FLX", "STATIC/TQGUMPS.FLX", "STATIC/TQMOUSE.SHP"}) {
+  for (const char* name :
+       {"STATIC/TQPAL.PAL", "STATIC/XFORMPAL.DAT", "STATIC/TYPEFLAG.DAT", "STATIC/TQSHAPES.FLX",
+        "STATIC/TQFONTS.FLX", "STATIC/TQGUMPS.FLX", "STATIC/TQMOUSE.SHP"}) {
     auto first = gamedata::find_file(a.path(), name);
     auto second = gamedata::find_file(b.path(), name);
     ASSERT_TRUE(first && second) << name;

@@ -35,7 +35,8 @@ TEST(FixtureGame, WritesTheSameBytesEveryTime) {
 TEST(FixtureGame, ItsArchivesAreFoundWithoutRegardToCaseAndParse) {
   support::TempDir dir;
   support::write_fixture_game(dir.path());
-  for (const char* name : {"STATIC/TQSHAPES.FLX", "STATIC/GLOB.FLX", "STATIC/FIXED.DAT", "USECODE/EUSECODE.FLX"}) {
+  for (const char* name :
+       {"STATIC/TQSHAPES.FLX", "STATIC/GLOB.FLX", "STATIC/FIXED.DAT", "USECODE/EUSECODE.FLX"}) {
     auto path = gamedata::find_file(dir.path(), name);
     ASSERT_TRUE(path) << name << ": " << path.error().to_string();
     auto data = gamedata::read_file(*path);

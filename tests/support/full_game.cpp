@@ -44,7 +44,8 @@ FramePicture synthetic_frame(std::mt19937& rng) {
     std::uint32_t x = inset;
     while (x + inset < p.width) {
       const bool fill = rng() % 4 != 0;
-      const std::uint32_t n = std::min<std::uint32_t>(fill ? span(rng) : 1 + rng() % 6, p.width - inset - x);
+      const std::uint32_t n =
+          std::min<std::uint32_t>(fill ? span(rng) : 1 + rng() % 6, p.width - inset - x);
       const std::uint8_t base = u8(colour(rng));
       for (std::uint32_t k = 0; k < n; ++k) p.set(x + k, y, fill ? base : u8(base + k % 4));
       x += n;
@@ -58,8 +59,10 @@ Bytes typeflags() {
   std::vector<TypeFlagRecord> records(kTypeRecords);
   for (std::uint16_t s = 0; s < kContainers; ++s) records[s].info.family = 6;
   records[kGlobEgg].info.family = records[kGlobEgg + 1].info.family = 3;
-  for (std::uint16_t s = kFirstPlain; s <= kLastAnimated; ++s) records[s].info.anim_kind = s % 2 ? 1 : 5;
-  for (std::uint16_t s = 0; s < kTypeRecords; ++s) records[s].info.x_size = records[s].info.y_size = 1 + s % 4;
+  for (std::uint16_t s = kFirstPlain; s <= kLastAnimated; ++s)
+    records[s].info.anim_kind = s % 2 ? 1 : 5;
+  for (std::uint16_t s = 0; s < kTypeRecords; ++s)
+    records[s].info.x_size = records[s].info.y_size = 1 + s % 4;
   return typeflag_file(records);
 }
 
@@ -67,7 +70,8 @@ Bytes globs(std::mt19937& rng) {
   FlexWriter flex;
   for (std::size_t g = 0; g < kGlobs; ++g) {
     std::vector<GlobSpec> members(1 + rng() % 20);
-    for (GlobSpec& m : members) m = {u8(rng()), u8(rng()), u8(rng() % 8), u16(100 + rng() % 900), 0};
+    for (GlobSpec& m : members)
+      m = {u8(rng()), u8(rng()), u8(rng() % 8), u16(100 + rng() % 900), 0};
     flex.add(glob_entry(members));
   }
   return flex.build();
@@ -75,7 +79,8 @@ Bytes globs(std::mt19937& rng) {
 
 Bytes map_archive(std::mt19937& rng, std::size_t total) {
   FlexWriter flex;
-  for (std::size_t m = 0; m < kMaps; ++m) flex.add(full_map_entry(rng, total / kMaps + (m < total % kMaps)));
+  for (std::size_t m = 0; m < kMaps; ++m)
+    flex.add(full_map_entry(rng, total / kMaps + (m < total % kMaps)));
   return flex.build();
 }
 
@@ -85,7 +90,8 @@ Bytes item_cache(std::mt19937& rng) {
   ObjectCacheWriter w;
   std::uniform_int_distribution<int> coord(2, 16383);
   for (std::size_t n = 1; n < 256; ++n) {
-    w.slot(n, {u16(coord(rng)), u16(coord(rng)), 0, u16(kFirstPlain + n % 20), 0, 0, 0, 0, u8(n % 8), 0});
+    w.slot(n, {u16(coord(rng)), u16(coord(rng)), 0, u16(kFirstPlain + n % 20), 0, 0, 0, 0,
+               u8(n % 8), 0});
   }
   std::size_t slot = 256;
   for (; slot < 8256; ++slot) {
@@ -94,7 +100,8 @@ Bytes item_cache(std::mt19937& rng) {
     w.push_block(x >> 9, y >> 9, slot);
   }
   for (std::size_t k = 0; k < 900; ++k, ++slot) {
-    w.contained(slot, u16(256 + rng() % 8000), u8(rng()), u8(rng()), u16(kFirstPlain + rng() % 900));
+    w.contained(slot, u16(256 + rng() % 8000), u8(rng()), u8(rng()),
+                u16(kFirstPlain + rng() % 900));
   }
   w.index_word(16394, 959).index_word(16398, u16(slot)).index_word(16402, 9215);
   return w.archive();
@@ -122,7 +129,8 @@ Bytes overlays() {
 
 Bytes executable() {
   std::vector<WeaponSpec> weapons;
-  for (std::uint16_t i = 0; i < 60; ++i) weapons.push_back({u16(500 + i), u8(i % 5), 4, 2, 1, 1, 0, 1, 0});
+  for (std::uint16_t i = 0; i < 60; ++i)
+    weapons.push_back({u16(500 + i), u8(i % 5), 4, 2, 1, 1, 0, 1, 0});
   return weapon_exe(700000, {250, 251}, weapons, 300000);
 }
 

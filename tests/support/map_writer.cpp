@@ -15,8 +15,9 @@ MapEntryWriter& MapEntryWriter::record(const RecordSpec& spec) {
   return *this;
 }
 
-MapEntryWriter& MapEntryWriter::item(std::uint16_t x, std::uint16_t y, std::uint8_t z, std::uint16_t shape,
-                                     std::uint8_t frame, std::uint16_t quality) {
+MapEntryWriter& MapEntryWriter::item(std::uint16_t x, std::uint16_t y, std::uint8_t z,
+                                     std::uint16_t shape, std::uint8_t frame,
+                                     std::uint16_t quality) {
   RecordSpec spec;
   spec.first = x;
   spec.second = y;
@@ -27,8 +28,9 @@ MapEntryWriter& MapEntryWriter::item(std::uint16_t x, std::uint16_t y, std::uint
   return record(spec);
 }
 
-MapEntryWriter& MapEntryWriter::inside(std::uint16_t depth, std::uint8_t x, std::uint8_t y, std::uint16_t shape,
-                                       std::uint8_t frame, std::uint16_t quality) {
+MapEntryWriter& MapEntryWriter::inside(std::uint16_t depth, std::uint8_t x, std::uint8_t y,
+                                       std::uint16_t shape, std::uint8_t frame,
+                                       std::uint16_t quality) {
   RecordSpec spec;
   spec.first = depth;
   spec.second = static_cast<std::uint16_t>(x | (y << 8));

@@ -54,6 +54,7 @@ struct GlobSpec {
 };
 
 // A glob entry: the count (the member count unless given), then members.
-Bytes glob_entry(const std::vector<GlobSpec>& members, std::optional<std::uint16_t> count = std::nullopt);
+Bytes glob_entry(const std::vector<GlobSpec>& members,
+                 std::optional<std::uint16_t> count = std::nullopt);
 
 }  // namespace support

@@ -29,8 +29,9 @@ ObjectCacheWriter& ObjectCacheWriter::slot(std::size_t n, const RecordSpec& s) {
   return *this;
 }
 
-ObjectCacheWriter& ObjectCacheWriter::world(std::size_t n, std::uint16_t x, std::uint16_t y, std::uint8_t z,
-                                            std::uint16_t shape, std::uint8_t frame, std::uint16_t flags) {
+ObjectCacheWriter& ObjectCacheWriter::world(std::size_t n, std::uint16_t x, std::uint16_t y,
+                                            std::uint8_t z, std::uint16_t shape, std::uint8_t frame,
+                                            std::uint16_t flags) {
   RecordSpec s;
   s.first = x;
   s.second = y;
@@ -41,8 +42,9 @@ ObjectCacheWriter& ObjectCacheWriter::world(std::size_t n, std::uint16_t x, std:
   return slot(n, s);
 }
 
-ObjectCacheWriter& ObjectCacheWriter::contained(std::size_t n, std::uint16_t parent, std::uint8_t x, std::uint8_t y,
-                                                std::uint16_t shape, std::uint16_t flags) {
+ObjectCacheWriter& ObjectCacheWriter::contained(std::size_t n, std::uint16_t parent, std::uint8_t x,
+                                                std::uint8_t y, std::uint16_t shape,
+                                                std::uint16_t flags) {
   RecordSpec s;
   s.first = parent;
   s.second = static_cast<std::uint16_t>(x | (y << 8));
@@ -58,7 +60,8 @@ ObjectCacheWriter& ObjectCacheWriter::link(std::size_t n, std::uint16_t next) {
 
 ObjectCacheWriter& ObjectCacheWriter::push_block(std::size_t bx, std::size_t by, std::size_t n) {
   const std::size_t h = bx * 64 + by;
-  const std::uint16_t old = static_cast<std::uint16_t>(index_.at(10 + 2 * h) | (index_.at(11 + 2 * h) << 8));
+  const std::uint16_t old =
+      static_cast<std::uint16_t>(index_.at(10 + 2 * h) | (index_.at(11 + 2 * h) << 8));
   link(n, old);
   put16(index_, 10 + 2 * h, static_cast<std::uint16_t>(n));
   put16(index_, 8202 + 2 * h, 1);

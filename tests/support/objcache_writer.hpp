@@ -18,8 +18,8 @@ class ObjectCacheWriter {
   // Slot n's ten elements: `first` and `second` are its two words, the
   // world position or the parent and packed position.
   ObjectCacheWriter& slot(std::size_t n, const RecordSpec& spec);
-  ObjectCacheWriter& world(std::size_t n, std::uint16_t x, std::uint16_t y, std::uint8_t z, std::uint16_t shape,
-                           std::uint8_t frame = 0, std::uint16_t flags = 0);
+  ObjectCacheWriter& world(std::size_t n, std::uint16_t x, std::uint16_t y, std::uint8_t z,
+                           std::uint16_t shape, std::uint8_t frame = 0, std::uint16_t flags = 0);
   ObjectCacheWriter& contained(std::size_t n, std::uint16_t parent, std::uint8_t x, std::uint8_t y,
                                std::uint16_t shape, std::uint16_t flags = 0x0008);
   ObjectCacheWriter& link(std::size_t n, std::uint16_t next);

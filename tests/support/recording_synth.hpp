@@ -18,7 +18,8 @@ class RecordingSynth final : public Synthesizer {
     std::uint64_t frame = 0;  // frames rendered before the call
   };
 
-  void send(std::uint8_t channel, std::uint8_t command, std::uint8_t data1, std::uint8_t data2) override {
+  void send(std::uint8_t channel, std::uint8_t command, std::uint8_t data1,
+            std::uint8_t data2) override {
     calls.push_back({"send", channel, command, data1, data2, frames});
   }
   void release_all() override { calls.push_back({"release", 0, 0, 0, 0, frames}); }

@@ -46,7 +46,8 @@ Bytes kernel_dat(const KernelSpec& spec) {
 
 Bytes avatar_dat(std::string_view name) {
   Bytes out(38, 0);
-  for (std::size_t i = 0; i < name.size() && i < 31; ++i) out[6 + i] = static_cast<std::uint8_t>(name[i]);
+  for (std::size_t i = 0; i < name.size() && i < 31; ++i)
+    out[6 + i] = static_cast<std::uint8_t>(name[i]);
   return out;
 }
 
@@ -64,7 +65,8 @@ SaveFile full_size_save(std::uint32_t seed) {
   save::insert(s, "FLAG.DAT", noise(4 * 1024));
   save::insert(s, "AVATAR.DAT", avatar_dat("Avatar"));
   save::insert(s, "KERNEL.DAT", kernel_dat({.clock = 123456, .counter = 246912}));
-  for (int i = 0; i < 8; ++i) save::insert(s, "MISC" + std::to_string(i) + ".DAT", noise(256 + 64 * i));
+  for (int i = 0; i < 8; ++i)
+    save::insert(s, "MISC" + std::to_string(i) + ".DAT", noise(256 + 64 * i));
   save::write_vmgate(s, {{"version", "2"}, {"clock", "123456"}, {"map", "3"}});
   return s;
 }

@@ -38,7 +38,8 @@ void put_skip(Bytes& out, std::uint32_t skip) {
   out.push_back(static_cast<std::uint8_t>(skip));
 }
 
-std::uint32_t repeat_length(const std::uint8_t* px, const std::uint8_t* mk, std::uint32_t x, std::uint32_t w) {
+std::uint32_t repeat_length(const std::uint8_t* px, const std::uint8_t* mk, std::uint32_t x,
+                            std::uint32_t w) {
   std::uint32_t n = 1;
   while (x + n < w && mk[x + n] != 0 && px[x + n] == px[x]) ++n;
   return n;
@@ -71,7 +72,9 @@ Bytes encode_row(const std::uint8_t* px, const std::uint8_t* mk, std::uint32_t w
         x += fill;
       } else {
         std::uint32_t lit = 1;
-        while (x + lit < end && (c == Compression::Literal || repeat_length(px, mk, x + lit, end) < 3)) ++lit;
+        while (x + lit < end &&
+               (c == Compression::Literal || repeat_length(px, mk, x + lit, end) < 3))
+          ++lit;
         put_literal(out, px + x, lit, c);
         x += lit;
       }
@@ -85,13 +88,16 @@ Bytes encode_row(const std::uint8_t* px, const std::uint8_t* mk, std::uint32_t w
 }  // namespace
 
 Bytes encode_frame(const FramePicture& picture, Compression compression) {
-  if (picture.pixels.size() != std::size_t{picture.width} * picture.height || picture.mask.size() != picture.pixels.size()) {
+  if (picture.pixels.size() != std::size_t{picture.width} * picture.height ||
+      picture.mask.size() != picture.pixels.size()) {
     throw std::invalid_argument("picture planes do not match its size");
   }
   const std::uint32_t w = picture.width;
   const std::uint32_t h = picture.height;
   bytes::Writer out;
-  out.u16(static_cast<std::uint16_t>(compression)).i16(static_cast<std::int16_t>(w)).i16(static_cast<std::int16_t>(h));
+  out.u16(static_cast<std::uint16_t>(compression))
+      .i16(static_cast<std::int16_t>(w))
+      .i16(static_cast<std::int16_t>(h));
   out.i16(picture.x_offset).i16(picture.y_offset).fill(2 * std::size_t{h}, 0);
   std::map<Bytes, std::size_t> seen;  // identical rows share one copy
   for (std::uint32_t r = 0; r < h; ++r) {
@@ -105,8 +111,8 @@ Bytes encode_frame(const FramePicture& picture, Compression compression) {
   return out.take();
 }
 
-Bytes raw_frame(std::uint16_t compression, std::int16_t width, std::int16_t height, const std::vector<Bytes>& rows,
-                std::int16_t x_offset, std::int16_t y_offset) {
+Bytes raw_frame(std::uint16_t compression, std::int16_t width, std::int16_t height,
+                const std::vector<Bytes>& rows, std::int16_t x_offset, std::int16_t y_offset) {
   bytes::Writer out;
   out.u16(compression).i16(width).i16(height).i16(x_offset).i16(y_offset).fill(2 * rows.size(), 0);
   for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -36,8 +36,9 @@ Bytes encode_frame(const FramePicture& picture, Compression compression);
 
 // A frame header and row table with rows supplied as raw bytes, for broken or
 // unusual frames: row r's table value points at rows[r].
-Bytes raw_frame(std::uint16_t compression, std::int16_t width, std::int16_t height, const std::vector<Bytes>& rows,
-                std::int16_t x_offset = 0, std::int16_t y_offset = 0);
+Bytes raw_frame(std::uint16_t compression, std::int16_t width, std::int16_t height,
+                const std::vector<Bytes>& rows, std::int16_t x_offset = 0,
+                std::int16_t y_offset = 0);
 
 class ShapeWriter {
  public:

@@ -64,7 +64,8 @@ Bytes sound_frame(const SoundFrame& frame) {
   Bytes data = out.take();
   std::uint16_t x = 0;
   for (std::size_t i = 0; i + 1 < data.size(); i += 2) x ^= bytes::load_u16(data.data() + i);
-  const std::uint16_t fix = static_cast<std::uint16_t>(x ^ sound::kFrameCheck ^ (frame.break_check ? 1 : 0));
+  const std::uint16_t fix =
+      static_cast<std::uint16_t>(x ^ sound::kFrameCheck ^ (frame.break_check ? 1 : 0));
   data[4] = static_cast<std::uint8_t>(fix);
   data[5] = static_cast<std::uint8_t>(fix >> 8);
   return data;
@@ -82,7 +83,8 @@ Bytes encode_sound(ByteView samples, std::uint16_t rate, std::size_t per_frame, 
   for (std::size_t start = 0; start < samples.size(); start += per_frame) {
     const std::size_t n = std::min(per_frame, samples.size() - start);
     BitWriter bits;
-    for (std::size_t i = 0; i < n; ++i) put_residual(bits, static_cast<int>(samples[start + i]) - 128, f);
+    for (std::size_t i = 0; i < n; ++i)
+      put_residual(bits, static_cast<int>(samples[start + i]) - 128, f);
     frames.push_back(sound_frame({static_cast<std::uint16_t>(n), f, {}, bits.take(), false}));
   }
   return sound_entry(static_cast<std::uint32_t>(samples.size()), rate, frames);

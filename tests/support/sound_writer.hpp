@@ -25,11 +25,11 @@ class BitWriter {
 void put_residual(BitWriter& out, int residual, std::uint8_t f);
 
 struct SoundFrame {
-  std::uint16_t samples = 0;            // n
-  std::uint8_t f = 15;                  // code parameter
+  std::uint16_t samples = 0;  // n
+  std::uint8_t f = 15;        // code parameter
   std::vector<std::int16_t> coefficients;
-  Bytes stream;                         // the residual bits
-  bool break_check = false;             // write a check word that fails
+  Bytes stream;              // the residual bits
+  bool break_check = false;  // write a check word that fails
 };
 
 // One frame, its length field and check word filled in.
@@ -40,7 +40,8 @@ Bytes sound_entry(std::uint32_t count, std::uint16_t rate, const std::vector<Byt
 // A whole sample that decodes to `samples` (no predictor), cut into frames of
 // up to `per_frame` samples. A 0 byte right after one above 192 would be
 // repaired to 255 by the decoder, so such inputs do not survive exactly.
-Bytes encode_sound(ByteView samples, std::uint16_t rate, std::size_t per_frame = 512, std::uint8_t f = 15);
+Bytes encode_sound(ByteView samples, std::uint16_t rate, std::size_t per_frame = 512,
+                   std::uint8_t f = 15);
 
 // A speech archive: entry 0 the phrases, each ended by a zero byte, then one
 // sample entry per phrase.

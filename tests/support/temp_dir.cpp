@@ -15,7 +15,8 @@ TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
   const fs::path base = fs::temp_directory_path();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path candidate = base / ("tq-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::path candidate =
+        base / ("tq-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::error_code ec;
     if (fs::create_directory(candidate, ec)) {
       path_ = candidate;

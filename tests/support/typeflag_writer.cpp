@@ -13,8 +13,8 @@ Bytes pack_typeflag(const TypeFlagRecord& record) {
   out[2] = nibbles(s.body_slot, s.x_size);
   out[3] = nibbles(s.y_size, s.z_size);
   out[4] = nibbles(s.anim_kind, s.anim_param);
-  out[5] = static_cast<std::uint8_t>((s.anim_period & 0x0F) | ((s.flags >> 8) & 0x10) | ((s.flags >> 7) & 0x40) |
-                                     (record.extra_byte5_bits & 0xA0));
+  out[5] = static_cast<std::uint8_t>((s.anim_period & 0x0F) | ((s.flags >> 8) & 0x10) |
+                                     ((s.flags >> 7) & 0x40) | (record.extra_byte5_bits & 0xA0));
   out[6] = s.weight;
   out[7] = s.volume;
   return out;

@@ -62,8 +62,8 @@ ClassWriter& ClassWriter::raw(ByteView bytes) {
   return *this;
 }
 
-std::size_t UsecodeWriter::add_class(std::string name, const ClassWriter& code, std::uint16_t first_word,
-                                     std::uint16_t second_word) {
+std::size_t UsecodeWriter::add_class(std::string name, const ClassWriter& code,
+                                     std::uint16_t first_word, std::uint16_t second_word) {
   classes_.push_back({std::move(name), first_word, second_word, code.bytes()});
   return classes_.size() - 1;
 }

@@ -24,7 +24,8 @@ XmidiTrack& XmidiTrack::delay(std::uint32_t ticks) {
   return *this;
 }
 
-XmidiTrack& XmidiTrack::note(std::uint8_t channel, std::uint8_t key, std::uint8_t velocity, std::uint32_t length) {
+XmidiTrack& XmidiTrack::note(std::uint8_t channel, std::uint8_t key, std::uint8_t velocity,
+                             std::uint32_t length) {
   out_.insert(out_.end(), {static_cast<std::uint8_t>(0x90 | channel), key, velocity});
   return raw(vlq(length));
 }
@@ -59,7 +60,8 @@ XmidiTrack& XmidiTrack::raw(const Bytes& b) {
 Bytes iff_chunk(const char* id, const Bytes& data) {
   Bytes out(id, id + 4);
   const auto size = static_cast<std::uint32_t>(data.size());
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(size >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(size >> shift));
   out.insert(out.end(), data.begin(), data.end());
   if (data.size() % 2 == 1) out.push_back(0);
   return out;
@@ -77,7 +79,8 @@ Bytes xmidi_song(const std::vector<XmidiTrack>& tracks) {
   std::vector<Bytes> forms;
   for (const auto& t : tracks) {
     Bytes timbre = {1, 0, 0, 0, 0};  // an unread chunk that needs its pad byte
-    forms.push_back(iff_group("FORM", "XMID", {iff_chunk("TIMB", timbre), iff_chunk("EVNT", t.bytes())}));
+    forms.push_back(
+        iff_group("FORM", "XMID", {iff_chunk("TIMB", timbre), iff_chunk("EVNT", t.bytes())}));
   }
   const Bytes cat = iff_group("CAT ", "XMID", forms);
   out.insert(out.end(), cat.begin(), cat.end());
@@ -109,7 +112,8 @@ XmidiTrack synthetic_song(std::uint32_t seconds, std::uint32_t seed) {
     track.note(0, static_cast<std::uint8_t>(key(rng)), 90, static_cast<std::uint32_t>(len(rng)));
     if (step % 8 == 0) {
       const auto r = static_cast<std::uint8_t>(root(rng));
-      for (std::uint8_t interval : {0, 4, 7}) track.note(1, static_cast<std::uint8_t>(r + interval), 70, 200);
+      for (std::uint8_t interval : {0, 4, 7})
+        track.note(1, static_cast<std::uint8_t>(r + interval), 70, 200);
     }
     if (step % 2 == 0) track.note(2, static_cast<std::uint8_t>(root(rng) - 12), 100, 50);
     track.note(9, step % 4 == 0 ? 36 : 42, 100, 10);

@@ -15,10 +15,13 @@ class XmidiTrack {
   // Delay bytes adding up to `ticks` (127 a byte).
   XmidiTrack& delay(std::uint32_t ticks);
   // A note-on with its length as a variable-length number.
-  XmidiTrack& note(std::uint8_t channel, std::uint8_t key, std::uint8_t velocity, std::uint32_t length);
+  XmidiTrack& note(std::uint8_t channel, std::uint8_t key, std::uint8_t velocity,
+                   std::uint32_t length);
   XmidiTrack& event2(std::uint8_t status, std::uint8_t a, std::uint8_t b);
   XmidiTrack& event1(std::uint8_t status, std::uint8_t a);
-  XmidiTrack& program(std::uint8_t channel, std::uint8_t number) { return event1(0xC0 | channel, number); }
+  XmidiTrack& program(std::uint8_t channel, std::uint8_t number) {
+    return event1(0xC0 | channel, number);
+  }
   XmidiTrack& control(std::uint8_t channel, std::uint8_t cc, std::uint8_t value) {
     return event2(0xB0 | channel, cc, value);
   }

@@ -98,14 +98,16 @@ TEST(AnimTable, ManyShapesOverOneTableDecodeItOnce) {
   const std::uint32_t table_at = bytes::load_u32(file.data());
   Bytes big(4 * 2048, 0);
   for (std::size_t s = 0; s < 2048; ++s) {
-    for (int b = 0; b < 4; ++b) big[4 * s + b] = static_cast<std::uint8_t>((table_at + big.size() - 4) >> (8 * b));
+    for (int b = 0; b < 4; ++b)
+      big[4 * s + b] = static_cast<std::uint8_t>((table_at + big.size() - 4) >> (8 * b));
   }
   // Shift everything after shape 0's word by the longer shape table.
   Bytes shifted(big);
   shifted.insert(shifted.end(), file.begin() + 4, file.end());
   for (std::size_t a = 0; a < 64; ++a) {
     const std::size_t at = table_at + big.size() - 4 + 4 * a;
-    const std::uint32_t p = bytes::load_u32(shifted.data() + at) + static_cast<std::uint32_t>(big.size() - 4);
+    const std::uint32_t p =
+        bytes::load_u32(shifted.data() + at) + static_cast<std::uint32_t>(big.size() - 4);
     for (int b = 0; b < 4; ++b) shifted[at + b] = static_cast<std::uint8_t>(p >> (8 * b));
   }
   const AnimTable table = anim::parse(shifted, 2048);

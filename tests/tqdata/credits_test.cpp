@@ -12,7 +12,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 Bytes scrambled(std::string_view plain) {
-  return support::scramble_credits(ByteView(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
+  return support::scramble_credits(
+      ByteView(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
 }
 
 TEST(Credits, DecodesLinesAfterUnscrambling) {
@@ -31,7 +32,8 @@ TEST(Credits, DecodesLinesAfterUnscrambling) {
       {"line ends stay", "a\r\nb", {"a\r\nb"}},
       {"code page 437", "\x82\xE1\xFE", {"\u00e9\u00df\u25a0"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(gamedata::decode_credits(scrambled(c.plain)), c.lines) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(gamedata::decode_credits(scrambled(c.plain)), c.lines) << c.name;
 }
 
 TEST(Credits, FirstTwoBytesAreStoredPlainly) {
@@ -52,10 +54,12 @@ TEST(Credits, FixtureGameHoldsCreditsAndQuotes) {
   auto credits = gamedata::find_localized(dir.path(), "STATIC/{}CREDITS.DAT");
   ASSERT_TRUE(credits);
   EXPECT_EQ(gamedata::decode_credits(*gamedata::read_file(*credits)),
-            (Lines{"+Talvex Q", "&Design", "}A. Maker", "~100% made by hand", "@Caf\u00e9 staff", "", ""}));
+            (Lines{"+Talvex Q", "&Design", "}A. Maker", "~100% made by hand", "@Caf\u00e9 staff",
+                   "", ""}));
   auto quotes = gamedata::find_file(dir.path(), "STATIC/QUOTES.DAT");
   ASSERT_TRUE(quotes);
-  EXPECT_EQ(gamedata::decode_credits(*gamedata::read_file(*quotes)), (Lines{"\"Well met.\"", "*The Keeper", "", ""}));
+  EXPECT_EQ(gamedata::decode_credits(*gamedata::read_file(*quotes)),
+            (Lines{"\"Well met.\"", "*The Keeper", "", ""}));
 }
 
 }  // namespace

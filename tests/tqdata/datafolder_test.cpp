@@ -39,7 +39,8 @@ TEST(FindFile, NonAsciiLettersMatchOnlyThemselves) {
   EXPECT_TRUE(gamedata::find_file(dir.path(), "\xC3\x89t\xC3\xA9.dat"));
   auto missing = gamedata::find_file(dir.path(), "\xC3\xA9T\xC3\xA9.DAT");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, fmt::format("missing \xC3\xA9T\xC3\xA9.DAT in {}", dir.path().string()));
+  EXPECT_EQ(missing.error().message,
+            fmt::format("missing \xC3\xA9T\xC3\xA9.DAT in {}", dir.path().string()));
 }
 
 TEST(FindFile, ReportsTheComponentAndTheFolderReached) {
@@ -62,7 +63,8 @@ TEST(FindFile, ReportsTheComponentAndTheFolderReached) {
     auto found = gamedata::find_file(dir.path(), c.relative);
     ASSERT_FALSE(found) << c.relative;
     EXPECT_TRUE(found.error().is_bad()) << c.relative;
-    EXPECT_EQ(found.error().message, fmt::format("missing {} in {}", c.component, c.folder.string()))
+    EXPECT_EQ(found.error().message,
+              fmt::format("missing {} in {}", c.component, c.folder.string()))
         << c.relative;
   }
 }
@@ -77,7 +79,8 @@ TEST(FindFile, AFolderThatCannotBeListedIsAnIoError) {
 }
 
 void add_usecode(const TempDir& dir, std::string_view letters) {
-  for (char letter : letters) write_file(dir / fmt::format("USECODE/{}USECODE.FLX", letter), std::string_view("u"));
+  for (char letter : letters)
+    write_file(dir / fmt::format("USECODE/{}USECODE.FLX", letter), std::string_view("u"));
 }
 
 TEST_F(Language, AutomaticChoicePrefersTheFirstNonEnglishLetterInTableOrder) {
@@ -85,7 +88,8 @@ TEST_F(Language, AutomaticChoicePrefersTheFirstNonEnglishLetterInTableOrder) {
     const char* present;
     char effective;
   };
-  for (const Case c : {Case{"EG", 'G'}, Case{"E", 'E'}, Case{"ESF", 'F'}, Case{"", 'E'}, Case{"JS", 'S'}}) {
+  for (const Case c :
+       {Case{"EG", 'G'}, Case{"E", 'E'}, Case{"ESF", 'F'}, Case{"", 'E'}, Case{"JS", 'S'}}) {
     TempDir dir;
     add_usecode(dir, c.present);
     EXPECT_EQ(gamedata::effective_language(dir.path()), c.effective) << c.present;
@@ -95,7 +99,8 @@ TEST_F(Language, AutomaticChoicePrefersTheFirstNonEnglishLetterInTableOrder) {
 TEST_F(Language, AvailableLanguagesComeInTableOrder) {
   TempDir dir;
   add_usecode(dir, "JSFGE");
-  EXPECT_EQ(gamedata::available_languages(dir.path()), (std::vector<char>{'E', 'G', 'F', 'S', 'J'}));
+  EXPECT_EQ(gamedata::available_languages(dir.path()),
+            (std::vector<char>{'E', 'G', 'F', 'S', 'J'}));
 }
 
 TEST_F(Language, AChosenLetterHoldsOnlyWhenPresent) {
@@ -145,8 +150,10 @@ TEST(ReadGameFile, TakesGamedatNamesFromTheSaveAndTheRestFromTheFolder) {
   save["FLAG.DAT"] = Bytes{'s', 'a', 'v', 'e'};
 
   EXPECT_EQ(contents(gamedata::read_game_file(dir.path(), &save, "GAMEDAT/flag.dat")), "save");
-  EXPECT_EQ(contents(gamedata::read_game_file(dir.path(), &save, "gamedat/FLAG.DAT")), "folder flags");
-  EXPECT_EQ(contents(gamedata::read_game_file(dir.path(), nullptr, "GAMEDAT/FLAG.DAT")), "folder flags");
+  EXPECT_EQ(contents(gamedata::read_game_file(dir.path(), &save, "gamedat/FLAG.DAT")),
+            "folder flags");
+  EXPECT_EQ(contents(gamedata::read_game_file(dir.path(), nullptr, "GAMEDAT/FLAG.DAT")),
+            "folder flags");
   EXPECT_EQ(contents(gamedata::read_game_file(dir.path(), &save, "STATIC/a.dat")), "static");
   EXPECT_EQ(contents(gamedata::read_game_file(dir.path(), &save, "GAMEDAT/npcdata.dat")),
             "<bad data: save has no npcdata.dat>");

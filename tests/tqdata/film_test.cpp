@@ -37,7 +37,8 @@ Bytes cue_bytes(std::initializer_list<std::uint16_t> words) {
 TEST(Film, CueListEndsAtFrame0xFFFFOrAShortRecord) {
   Bytes ten = cue_bytes({1, 3, 7, 0xAAAA, 0xBBBB});
   EXPECT_EQ(flex::film_cues(ten), (std::vector<FilmCue>{{1, 3, 7}}));
-  EXPECT_EQ(flex::film_cues(cue_bytes({0, 8, 0, 0xFFFF, 0, 0, 5, 5, 5})), (std::vector<FilmCue>{{0, 8, 0}}));
+  EXPECT_EQ(flex::film_cues(cue_bytes({0, 8, 0, 0xFFFF, 0, 0, 5, 5, 5})),
+            (std::vector<FilmCue>{{0, 8, 0}}));
   EXPECT_TRUE(flex::film_cues({}).empty());
 
   support::FlexWriter none;
@@ -87,7 +88,8 @@ TEST(Film, SoundChunksBecomeUnsignedMono) {
   auto stereo = chunk_as<SoundSample>(film, 2);
   ASSERT_TRUE(stereo);
   EXPECT_EQ(stereo->rate, 8000u);
-  EXPECT_EQ(stereo->samples, (Bytes{128, 0, 254})) << "(-1 + 0) / 2 truncates to 0; the odd byte is dropped";
+  EXPECT_EQ(stereo->samples, (Bytes{128, 0, 254}))
+      << "(-1 + 0) / 2 truncates to 0; the odd byte is dropped";
   auto one = chunk_as<SoundSample>(film, 3);
   ASSERT_TRUE(one) << "35 bytes hold one sample";
   EXPECT_EQ(one->samples, (Bytes{125}));
@@ -97,8 +99,9 @@ TEST(Film, SoundChunksBecomeUnsignedMono) {
 TEST(Film, TextChunksEndAtZeroOrAtTheChunkEnd) {
   Bytes open_ended = support::film_text_chunk(9, "Caf\x82");
   open_ended.pop_back();
-  const FilmArchive film = film_of({cue_bytes({}), support::film_text_chunk(4, std::string("Hi\0there", 8)), open_ended,
-                                    support::film_text_chunk(2, ""), Bytes{17, 0, 0, 0, 1, 0}});
+  const FilmArchive film =
+      film_of({cue_bytes({}), support::film_text_chunk(4, std::string("Hi\0there", 8)), open_ended,
+               support::film_text_chunk(2, ""), Bytes{17, 0, 0, 0, 1, 0}});
   auto hi = chunk_as<FilmText>(film, 1);
   ASSERT_TRUE(hi);
   EXPECT_EQ(hi->text, "Hi");
@@ -110,7 +113,8 @@ TEST(Film, TextChunksEndAtZeroOrAtTheChunkEnd) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->text, "");
   EXPECT_EQ(empty->value, 2);
-  EXPECT_TRUE(std::holds_alternative<FilmNothing>(flex::film_chunk(film, 4))) << "6 bytes are too few";
+  EXPECT_TRUE(std::holds_alternative<FilmNothing>(flex::film_chunk(film, 4)))
+      << "6 bytes are too few";
 }
 
 TEST(Film, FrameChunksDecodeOrGiveNothing) {
@@ -120,14 +124,16 @@ TEST(Film, FrameChunksDecodeOrGiveNothing) {
   Bytes broken = support::film_frame_chunk(picture);
   broken.resize(broken.size() - 2);
   Bytes odd_compression = {2, 0, 3, 0, 4, 0, 4, 0, 7, 0, 8, 0};
-  const FilmArchive film = film_of({cue_bytes({}), support::film_frame_chunk(picture), broken, odd_compression});
+  const FilmArchive film =
+      film_of({cue_bytes({}), support::film_frame_chunk(picture), broken, odd_compression});
   auto frame = chunk_as<Frame>(film, 1);
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->width, 5u);
   EXPECT_EQ(frame->height, 3u);
   EXPECT_EQ(frame->x_offset, 2);
   EXPECT_EQ(frame->pixels, Bytes(15, 9));
-  EXPECT_TRUE(std::holds_alternative<FilmNothing>(flex::film_chunk(film, 2))) << "rows past the chunk";
+  EXPECT_TRUE(std::holds_alternative<FilmNothing>(flex::film_chunk(film, 2)))
+      << "rows past the chunk";
   auto empty = chunk_as<Frame>(film, 3);
   ASSERT_TRUE(empty) << "compression 3 gives an empty frame";
   EXPECT_TRUE(empty->empty());
@@ -137,7 +143,8 @@ TEST(Film, FrameChunksDecodeOrGiveNothing) {
 
 TEST(Film, OtherEntriesAreNothing) {
   const FilmArchive film = film_of({cue_bytes({}), Bytes{1, 0}, Bytes{99, 0, 1, 2, 3}, Bytes{}});
-  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{1000}}) {
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                        std::size_t{4}, std::size_t{1000}}) {
     EXPECT_TRUE(std::holds_alternative<FilmNothing>(flex::film_chunk(film, n))) << n;
   }
 }

@@ -51,7 +51,8 @@ TEST(Flex, SingleRowFitsIn136Bytes) {
 TEST(Flex, EntriesOutsideTheFileAreAbsent) {
   // Table of 5 rows ends at 168; 10 data bytes follow, so the file is 178 long.
   const Bytes tail = bytes_of({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-  const Bytes file = raw_flex(5, {{0, 5}, {200, 0}, {170, 9}, {168, 10}, {0xFFFFFFF0u, 0x20}}, tail);
+  const Bytes file =
+      raw_flex(5, {{0, 5}, {200, 0}, {170, 9}, {168, 10}, {0xFFFFFFF0u, 0x20}}, tail);
   auto archive = flex::parse(file);
   ASSERT_TRUE(archive);
   ASSERT_EQ(archive->count(), 5u);
@@ -88,12 +89,16 @@ TEST(FlexWrite, LaysOutDefaultHeaderTableAndData) {
   ASSERT_EQ(f.size(), 165u);
   for (std::size_t i = 0; i < 0x52; ++i) ASSERT_EQ(f[i], 0x1A) << i;
   for (std::size_t i = 0x52; i < 0x80; ++i) {
-    if (i == 0x54) EXPECT_EQ(f[i], 4);
-    else if (i == 0x58) EXPECT_EQ(f[i], 1);
-    else EXPECT_EQ(f[i], 0) << i;
+    if (i == 0x54)
+      EXPECT_EQ(f[i], 4);
+    else if (i == 0x58)
+      EXPECT_EQ(f[i], 1);
+    else
+      EXPECT_EQ(f[i], 0) << i;
   }
   const std::uint32_t expected_table[] = {160, 3, 0, 0, 0, 0, 163, 2};
-  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(bytes::load_u32(&f[128 + 4 * i]), expected_table[i]) << i;
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_EQ(bytes::load_u32(&f[128 + 4 * i]), expected_table[i]) << i;
   EXPECT_EQ(Bytes(f.begin() + 160, f.end()), bytes_of({1, 2, 3, 4, 5}));
 }
 

@@ -14,7 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The SoundFont named by TQ_SOUNDFONT or installed on the system.
-std::optional<fs::path> system_soundfont() { return music::find_soundfont("/nonexistent-game", {}); }
+std::optional<fs::path> system_soundfont() {
+  return music::find_soundfont("/nonexistent-game", {});
+}
 
 float peak(const std::vector<float>& a, const std::vector<float>& b) {
   float p = 0.0f;
@@ -43,7 +45,8 @@ TEST(FluidSynth, RendersASongThroughTheSoundFont) {
   music::set_events(*player, {});
   std::vector<float> tail_l(44100), tail_r(44100);
   music::render(*player, tail_l, tail_r);
-  std::vector<float> end_l(tail_l.end() - 4410, tail_l.end()), end_r(tail_r.end() - 4410, tail_r.end());
+  std::vector<float> end_l(tail_l.end() - 4410, tail_l.end()),
+      end_r(tail_r.end() - 4410, tail_r.end());
   EXPECT_LT(peak(end_l, end_r), 0.01f);
 }
 

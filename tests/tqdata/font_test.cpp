@@ -9,7 +9,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A glyph of w x h pixels of one value, hotspot at (x_offset, y_offset).
-Frame glyph(std::uint32_t w, std::uint32_t h, std::uint8_t value, std::int32_t x_offset = 0, std::int32_t y_offset = 0) {
+Frame glyph(std::uint32_t w, std::uint32_t h, std::uint8_t value, std::int32_t x_offset = 0,
+            std::int32_t y_offset = 0) {
   Frame f;
   f.width = w;
   f.height = h;
@@ -23,7 +24,8 @@ Frame glyph(std::uint32_t w, std::uint32_t h, std::uint8_t value, std::int32_t x
 // A font of `frames` glyphs, each 4 wide and 8 high, except the ones given.
 Shape font_of(std::size_t frames, const std::vector<std::pair<std::size_t, Frame>>& special = {}) {
   Shape s;
-  for (std::size_t g = 0; g < frames; ++g) s.frames.push_back(glyph(4, 8, static_cast<std::uint8_t>(g), 0, 7));
+  for (std::size_t g = 0; g < frames; ++g)
+    s.frames.push_back(glyph(4, 8, static_cast<std::uint8_t>(g), 0, 7));
   for (const auto& [g, f] : special) s.frames[g] = f;
   return s;
 }
@@ -45,13 +47,14 @@ TEST(Font, MapsCharactersToGlyphs) {
 
 TEST(Font, AdvanceFallsBackToGlyph110ThenSix) {
   const Frame empty;
-  const FontSet fonts = set_of({font_of(200, {{65, empty}, {66, glyph(9, 8, 1)}, {110, glyph(5, 8, 1)}}),
-                                font_of(200, {{65, empty}, {110, empty}}), font_of(100, {{65, empty}})});
+  const FontSet fonts =
+      set_of({font_of(200, {{65, empty}, {66, glyph(9, 8, 1)}, {110, glyph(5, 8, 1)}}),
+              font_of(200, {{65, empty}, {110, empty}}), font_of(100, {{65, empty}})});
   EXPECT_EQ(font::text_width(fonts, 0, "AB"), 5u + 9u);
   EXPECT_EQ(font::text_width(fonts, 1, "A"), 6u);
   EXPECT_EQ(font::text_width(fonts, 2, "A"), 6u);
   EXPECT_EQ(font::text_width(fonts, 2, "\xC3\x87"), 6u);  // glyph 128 past the frames
-  EXPECT_EQ(font::text_width(fonts, 7, "abc"), 18u);     // a missing font
+  EXPECT_EQ(font::text_width(fonts, 7, "abc"), 18u);      // a missing font
   EXPECT_EQ(font::text_width(fonts, 0, ""), 0u);
   EXPECT_EQ(font::text_width(fonts, 0, "\xE2\x82\xAC"), font::text_width(fonts, 0, "?"));
 }
@@ -127,7 +130,8 @@ const std::uint8_t* pixel(const RgbaImage& image, std::uint32_t x, std::uint32_t
 TEST(Font, RenderParagraphPlacesGlyphsByHotspotOnBaselines) {
   // 'A' is 2x3 with its hotspot at (1, 2), 'B' 3x1 with it at (0, 0); font 4
   // has no line adjustment, so the line height is the tallest glyph, 3.
-  std::vector<Shape> fonts(5, font_of(128, {{65, glyph(2, 3, 200, 1, 2)}, {66, glyph(3, 1, 100, 0, 0)}}));
+  std::vector<Shape> fonts(
+      5, font_of(128, {{65, glyph(2, 3, 200, 1, 2)}, {66, glyph(3, 1, 100, 0, 0)}}));
   for (auto& f : fonts) {
     for (std::size_t g = 0; g < 128; ++g) {
       if (g != 65 && g != 66) f.frames[g] = Frame{};
@@ -161,7 +165,8 @@ TEST(Font, RenderLinesUsesABoxAndTintsBrightInk) {
   std::copy(bright, bright + 4, palette.rgba.begin() + 4 * 1);
   std::copy(dull, dull + 4, palette.rgba.begin() + 4 * 2);
   const FontSet set = set_of({font_of(128, {{65, glyph(1, 2, 1, 5, 5)}, {66, glyph(1, 2, 2)}})});
-  const RgbaImage image = font::render_lines(set, 0, {"AB"}, palette, std::array<std::uint8_t, 3>{9, 8, 7}, false);
+  const RgbaImage image =
+      font::render_lines(set, 0, {"AB"}, palette, std::array<std::uint8_t, 3>{9, 8, 7}, false);
   // Hotspots are ignored; the pitch is 1 + the tallest of A, g, W, y and |.
   EXPECT_EQ(image.width, 2u + 2u);
   EXPECT_EQ(image.height, 9u + 2u);
@@ -179,7 +184,8 @@ TEST(Font, FixtureFontsRenderPrintableAscii) {
   std::string ascii;
   for (char c = ' '; c <= '~'; ++c) ascii.push_back(c);
   for (const std::uint32_t f : {support::fixture_font::kSmall, support::fixture_font::kLarge}) {
-    const RgbaImage image = font::render_text(fonts, f, font::wrap(fonts, f, ascii, 200), grey_palette());
+    const RgbaImage image =
+        font::render_text(fonts, f, font::wrap(fonts, f, ascii, 200), grey_palette());
     std::size_t inked = 0;
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) inked += image.pixels[i] != 0;
     EXPECT_GT(inked, 500u) << f;

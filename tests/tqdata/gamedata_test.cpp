@@ -24,7 +24,8 @@ using support::write_file;
 void write_required(const fs::path& folder) {
   write_file(folder / "static" / "TqPal.Pal", support::fixture_palette_file());
   write_file(folder / "static" / "tqshapes.flx", support::fixture_shape_archive());
-  write_file(folder / "static" / "TYPEFLAG.DAT", support::typeflag_file(support::fixture_typeflags()));
+  write_file(folder / "static" / "TYPEFLAG.DAT",
+             support::typeflag_file(support::fixture_typeflags()));
   write_file(folder / "static" / "glob.flx", support::fixture_globs());
   write_file(folder / "static" / "Fixed.Dat", support::fixture_fixed());
 }
@@ -131,7 +132,9 @@ TEST(GameDataLoad, FallsBackToTheBuiltInTransforms) {
 support::ObjectCacheWriter cache_with_free_slot() {
   support::ObjectCacheWriter w;
   w.world(300, 700, 700, 0, 6).world(303, 5, 5, 0, 8);
-  w.index_word(map::kItemFreeCount, 1).index_word(map::kItemFreeHead, 303).index_word(map::kItemFreeTail, 303);
+  w.index_word(map::kItemFreeCount, 1)
+      .index_word(map::kItemFreeHead, 303)
+      .index_word(map::kItemFreeTail, 303);
   return w;
 }
 
@@ -184,7 +187,8 @@ TEST(GameDataLoad, FailsOnABrokenArchiveInTheSave) {
     write_required(dir.path());
     SaveFile save;
     save::insert(save, entry, Bytes(60, 0));
-    EXPECT_EQ(error_of(load(dir.path(), &save)), fmt::format("bad data: save entry {}: flex too short", entry));
+    EXPECT_EQ(error_of(load(dir.path(), &save)),
+              fmt::format("bad data: save entry {}: flex too short", entry));
   }
 }
 

@@ -137,10 +137,12 @@ TEST(Globs, ParseEntriesWithTheirCountCutToTheBytesPresent) {
 TEST(RecordPacking, ClampsPositionsInBothForms) {
   StoredItem item{-5, 70000, 300, 0x12345, 0x1FF, 0xA0A0, 0x0B0B, 9, 0xC0C0, 0x11, 0x22};
   const ItemRecord top = map::pack_item_record(item);
-  const ItemRecord want_top = {0, 0, 0xFF, 0xFF, 0xFF, 0x45, 0x23, 0xFF, 0xA0, 0xA0, 0x0B, 0x0B, 0x11, 0x22, 0xC0, 0xC0};
+  const ItemRecord want_top = {0,    0,    0xFF, 0xFF, 0xFF, 0x45, 0x23, 0xFF,
+                               0xA0, 0xA0, 0x0B, 0x0B, 0x11, 0x22, 0xC0, 0xC0};
   EXPECT_EQ(top, want_top);
   const ItemRecord inner = map::pack_contained_record(item, 70000);
-  const ItemRecord want_inner = {0xFF, 0xFF, 0, 0xFF, 0xFF, 0x45, 0x23, 0xFF, 0xA0, 0xA0, 0x0B, 0x0B, 0x11, 0x22, 0xC0, 0xC0};
+  const ItemRecord want_inner = {0xFF, 0xFF, 0,    0xFF, 0xFF, 0x45, 0x23, 0xFF,
+                                 0xA0, 0xA0, 0x0B, 0x0B, 0x11, 0x22, 0xC0, 0xC0};
   EXPECT_EQ(inner, want_inner);
 }
 
@@ -168,10 +170,12 @@ std::vector<std::pair<std::uint16_t, std::uint32_t>> listing(const Bytes& bytes)
 }
 
 TEST(Contents, SerialiseDepthFirstInListOrder) {
-  const std::vector<ContainedItem> items = {contained(10, 1, 100), contained(11, 10, 101), contained(12, 1, 102),
-                                            contained(13, 11, 103), contained(14, 99, 104)};
+  const std::vector<ContainedItem> items = {contained(10, 1, 100), contained(11, 10, 101),
+                                            contained(12, 1, 102), contained(13, 11, 103),
+                                            contained(14, 99, 104)};
   using L = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
-  EXPECT_EQ(listing(map::serialise_contents(items, 1)), (L{{1, 100}, {2, 101}, {3, 103}, {1, 102}}));
+  EXPECT_EQ(listing(map::serialise_contents(items, 1)),
+            (L{{1, 100}, {2, 101}, {3, 103}, {1, 102}}));
   EXPECT_TRUE(map::serialise_contents(items, 5).empty());
 }
 
@@ -189,8 +193,9 @@ TEST(Contents, SerialisedContentsGroupBackUnderTheirContainer) {
 }
 
 TEST(Contents, ACycleOrASelfParentIsListedOnce) {
-  const std::vector<ContainedItem> items = {contained(10, 1, 100), contained(11, 10, 101), contained(10, 11, 102),
-                                            contained(1, 11, 103), contained(12, 12, 104)};
+  const std::vector<ContainedItem> items = {contained(10, 1, 100), contained(11, 10, 101),
+                                            contained(10, 11, 102), contained(1, 11, 103),
+                                            contained(12, 12, 104)};
   using L = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
   EXPECT_EQ(listing(map::serialise_contents(items, 1)), (L{{1, 100}, {2, 101}}));
   EXPECT_TRUE(map::serialise_contents({contained(12, 12, 104)}, 12).empty());
@@ -200,7 +205,8 @@ TEST(Contents, AChainDeeperThanAnyStackIsSerialisedWithoutRecursion) {
   // 60,000 items each inside the one before: a recursive walk would need a
   // frame per level.
   std::vector<ContainedItem> items;
-  for (std::uint16_t n = 2; n < 60002; ++n) items.push_back(contained(n, static_cast<std::uint16_t>(n - 1), 7));
+  for (std::uint16_t n = 2; n < 60002; ++n)
+    items.push_back(contained(n, static_cast<std::uint16_t>(n - 1), 7));
   const Bytes out = map::serialise_contents(items, 1);
   ASSERT_EQ(out.size(), 60000u * 16);
   const auto back = map::parse_contained(out);

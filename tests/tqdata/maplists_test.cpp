@@ -28,7 +28,8 @@ std::vector<std::uint32_t> shapes_of(const std::vector<MapItem>& items) {
 
 std::vector<std::uint32_t> content_shapes(const MapItem& item) {
   std::vector<std::uint32_t> out;
-  for (const NestedItem& nested : map::parse_contained(item.contents)) out.push_back(nested.item.shape);
+  for (const NestedItem& nested : map::parse_contained(item.contents))
+    out.push_back(nested.item.shape);
   return out;
 }
 
@@ -44,7 +45,7 @@ TEST(ItemsOfMap, ExpandsGlobsAndDropsContents) {
   std::vector<std::uint32_t> shapes;
   for (const StoredItem& item : map1) shapes.push_back(item.shape);
   EXPECT_EQ(shapes, (std::vector<std::uint32_t>{s::kBarrel, s::kCobweb, s::kCobweb, s::kGlobEgg}));
-  EXPECT_EQ(map1[1].x, 1536 + 21);  // block base + 2 * 10 + 1
+  EXPECT_EQ(map1[1].x, 1536 + 21);                   // block base + 2 * 10 + 1
   EXPECT_TRUE(map::items_of_map(data, 2).empty());   // absent entry
   EXPECT_TRUE(map::items_of_map(data, 99).empty());  // past the archive
 }
@@ -71,7 +72,8 @@ TEST(MapItems, ReconcileTheFixtureGamesCachedBlock) {
 TEST(MapItems, AreTheEntriesThemselvesWhenTheCacheHoldsAnotherMap) {
   const GameData data = fixture_game();
   const MapItemLists lists = map::build_map_items(data, 1);
-  EXPECT_EQ(shapes_of(lists.fixed), (std::vector<std::uint32_t>{s::kBarrel, s::kCobweb, s::kCobweb, s::kGlobEgg}));
+  EXPECT_EQ(shapes_of(lists.fixed),
+            (std::vector<std::uint32_t>{s::kBarrel, s::kCobweb, s::kCobweb, s::kGlobEgg}));
   EXPECT_EQ(content_shapes(lists.fixed[0]), std::vector<std::uint32_t>{s::kArrows});
   EXPECT_EQ(shapes_of(lists.nonfixed), std::vector<std::uint32_t>{s::kKey});
   ASSERT_EQ(lists.npcs.size(), 1u);
@@ -115,7 +117,8 @@ TEST(MapItems, LetTheCacheSupersedeNonFixedItemsInItsBlocks) {
   cache.world(300, 610, 610, 0, u16(s::kBag)).contained(301, 300, 1, 1, u16(s::kCoins));
   cache.contained(302, 301, 1, 1, u16(s::kKey));  // inside the coins: still part of the bag's tree
   cache.push_block(1, 1, 300);
-  const MapItemLists lists = map::build_map_items(support::fixture_data_with({}, nonfixed, &cache), 0);
+  const MapItemLists lists =
+      map::build_map_items(support::fixture_data_with({}, nonfixed, &cache), 0);
   ASSERT_EQ(shapes_of(lists.nonfixed), (std::vector<std::uint32_t>{s::kArmour, s::kBag}));
   const auto contents = map::parse_contained(lists.nonfixed[1].contents);
   ASSERT_EQ(contents.size(), 2u);
@@ -175,8 +178,12 @@ TEST(MapItems, TakeTheHighFrameBitsOfNpcsFromTheirRecords) {
   EXPECT_TRUE(map::build_map_items(data, 1).npcs.empty());
 }
 
-std::uint16_t word_at(const Bytes& bytes, std::size_t offset) { return bytes::load_u16(bytes.data() + offset); }
-std::uint16_t link(const Bytes& cache, std::size_t slot) { return word_at(cache, map::kLinkArray + 2 * slot); }
+std::uint16_t word_at(const Bytes& bytes, std::size_t offset) {
+  return bytes::load_u16(bytes.data() + offset);
+}
+std::uint16_t link(const Bytes& cache, std::size_t slot) {
+  return word_at(cache, map::kLinkArray + 2 * slot);
+}
 
 TEST(FreeLists, HoldTheLastSlotsEvenWhenEverySlotIsInUse) {
   ObjectCacheWriter w;

@@ -25,28 +25,42 @@ TEST(Xmidi, NoteOnsCarryTheirOwnNoteOffs) {
   auto events = parse_track(t);
   ASSERT_TRUE(events);
   const std::vector<MusicEvent> expected = {
-      {0, 0x90, 60, 100}, {10, 0x80, 60, 0}, {10, 0x92, 40, 0}, {10, 0x82, 40, 0},
-      {10, 0x90, 60, 90}, {15, 0x80, 60, 0},
+      {0, 0x90, 60, 100}, {10, 0x80, 60, 0},  {10, 0x92, 40, 0},
+      {10, 0x82, 40, 0},  {10, 0x90, 60, 90}, {15, 0x80, 60, 0},
   };
   // At tick 10 both note-offs come first; the rest keep file order.
-  EXPECT_EQ(*events, (std::vector<MusicEvent>{expected[0], expected[1], expected[3], expected[4], expected[2],
-                                              expected[5]}));
+  EXPECT_EQ(*events, (std::vector<MusicEvent>{expected[0], expected[1], expected[3], expected[4],
+                                              expected[2], expected[5]}));
 }
 
 TEST(Xmidi, KeepsChannelMessagesAndAddsUpDelays) {
   XmidiTrack t;
-  t.delay(0).raw({0x7F, 0x7F, 0x02}).event2(0xA1, 1, 2).event2(0xB2, 7, 99).event1(0xC3, 5).event1(0xD4, 6)
+  t.delay(0)
+      .raw({0x7F, 0x7F, 0x02})
+      .event2(0xA1, 1, 2)
+      .event2(0xB2, 7, 99)
+      .event1(0xC3, 5)
+      .event1(0xD4, 6)
       .event2(0xE5, 0, 64);
   auto events = parse_track(t);
   ASSERT_TRUE(events);
-  EXPECT_EQ(*events, (std::vector<MusicEvent>{
-                         {256, 0xA1, 1, 2}, {256, 0xB2, 7, 99}, {256, 0xC3, 5, 0}, {256, 0xD4, 6, 0}, {256, 0xE5, 0, 64}}));
+  EXPECT_EQ(*events, (std::vector<MusicEvent>{{256, 0xA1, 1, 2},
+                                              {256, 0xB2, 7, 99},
+                                              {256, 0xC3, 5, 0},
+                                              {256, 0xD4, 6, 0},
+                                              {256, 0xE5, 0, 64}}));
 }
 
 TEST(Xmidi, SkipsSystemAndMetaEventsAndStopsAtEndOfTrack) {
   XmidiTrack t;
-  t.sysex(0xF0, Bytes(200, 0x11)).event1(0xC0, 1).meta(0x51, {7, 0xA1, 0x20}).sysex(0xF7, {1, 2})
-      .event1(0xC0, 2).end().event1(0xC0, 3).raw({0xF1});
+  t.sysex(0xF0, Bytes(200, 0x11))
+      .event1(0xC0, 1)
+      .meta(0x51, {7, 0xA1, 0x20})
+      .sysex(0xF7, {1, 2})
+      .event1(0xC0, 2)
+      .end()
+      .event1(0xC0, 3)
+      .raw({0xF1});
   auto events = parse_track(t);
   ASSERT_TRUE(events);
   EXPECT_EQ(*events, (std::vector<MusicEvent>{{0, 0xC0, 1, 0}, {0, 0xC0, 2, 0}}));
@@ -153,7 +167,8 @@ TEST(SongList, SkipsSongsWhoseEntryIsMissing) {
 TEST(MusicRender, RemapsProgramsOnMelodicChannelsOnly) {
   auto synth = std::make_shared<support::RecordingSynth>();
   MusicPlayer player = music::make_player(synth, 44100);
-  music::set_events(player, {{0, 0xC0, 48, 0}, {0, 0xC9, 0, 0}, {0, 0xC3, 23, 0}, {0, 0x93, 23, 100}});
+  music::set_events(player,
+                    {{0, 0xC0, 48, 0}, {0, 0xC9, 0, 0}, {0, 0xC3, 23, 0}, {0, 0x93, 23, 100}});
   std::vector<float> left(64), right(64);
   music::render(player, left, right);
   const auto sends = synth->sends();
@@ -192,8 +207,10 @@ TEST(MusicRender, LoopsByReleasingNotesAndStartingOver) {
   for (const auto& c : synth->calls) seen.emplace_back(c.what, c.frame / 64);
   // Block 2 sends the note-off, finds the song over and releases; block 3
   // starts the song again from tick 0, and block 4 ends it once more.
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::uint64_t>>{
-                      {"send", 0}, {"send", 2}, {"release", 2}, {"send", 3}, {"send", 4}, {"release", 4}}));
+  EXPECT_EQ(
+      seen,
+      (std::vector<std::pair<std::string, std::uint64_t>>{
+          {"send", 0}, {"send", 2}, {"release", 2}, {"send", 3}, {"send", 4}, {"release", 4}}));
 }
 
 TEST(MusicRender, WithoutLoopingTheSongStaysEnded) {
@@ -280,8 +297,9 @@ TEST(MusicFixture, EverySongOfTheFixtureParses) {
     auto events = music::parse_xmidi(*flex::entry(*archive, s.number), 0);
     ASSERT_TRUE(events) << s.name;
     EXPECT_FALSE(events->empty()) << s.name;
-    EXPECT_TRUE(std::is_sorted(events->begin(), events->end(),
-                               [](const MusicEvent& x, const MusicEvent& y) { return x.time < y.time; }));
+    EXPECT_TRUE(
+        std::is_sorted(events->begin(), events->end(),
+                       [](const MusicEvent& x, const MusicEvent& y) { return x.time < y.time; }));
   }
 }
 

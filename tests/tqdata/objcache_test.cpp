@@ -10,7 +10,9 @@ namespace {
 
 using support::ObjectCacheWriter;
 
-std::uint16_t word_at(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint16_t word_at(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 TEST(NpcSlots, RecordNeedsAShapeAndAPositionOtherThanTheOrigin) {
   ObjectCacheWriter w;
@@ -134,22 +136,26 @@ TEST(CacheWriters, ReportTablesTooShortOrSlotsOutOfRangeAndChangeNothing) {
   const Case cases[] = {
       {"store_npc short", 0x1F7FF, [&](MutableByteView c) { return map::store_npc(c, 1, item, 0); },
        "object cache too short"},
-      {"store_npc slot 256", map::kCacheSize, [&](MutableByteView c) { return map::store_npc(c, 256, item, 0); },
-       "npc slot out of range"},
+      {"store_npc slot 256", map::kCacheSize,
+       [&](MutableByteView c) { return map::store_npc(c, 256, item, 0); }, "npc slot out of range"},
       {"store_item short", map::kCacheSize - 1,
-       [&](MutableByteView c) { return map::store_item(c, 256, item, 0); }, "object cache too short"},
-      {"store_item slot 255", map::kCacheSize, [&](MutableByteView c) { return map::store_item(c, 255, item, 0); },
+       [&](MutableByteView c) { return map::store_item(c, 256, item, 0); },
+       "object cache too short"},
+      {"store_item slot 255", map::kCacheSize,
+       [&](MutableByteView c) { return map::store_item(c, 255, item, 0); },
        "item slot out of range"},
       {"store_item slot 9216", map::kCacheSize,
-       [&](MutableByteView c) { return map::store_item(c, 9216, item, 0); }, "item slot out of range"},
+       [&](MutableByteView c) { return map::store_item(c, 9216, item, 0); },
+       "item slot out of range"},
       {"contained link outside", 0x1F800 + 2 * 300 + 1,
-       [&](MutableByteView c) { return map::store_contained_item(c, 300, 1, item); }, "object cache too short"},
+       [&](MutableByteView c) { return map::store_contained_item(c, 300, 1, item); },
+       "object cache too short"},
       {"free link outside", 0x1F800 + 2 * 300,
        [&](MutableByteView c) { return map::free_item(c, 300); }, "object cache too short"},
-      {"clear short", map::kCacheSize - 2, [&](MutableByteView c) { return map::clear_slot(c, 300); },
-       "object cache too short"},
-      {"link slot 9216", map::kCacheSize, [&](MutableByteView c) { return map::set_link(c, 9216, 1); },
-       "cache slot out of range"},
+      {"clear short", map::kCacheSize - 2,
+       [&](MutableByteView c) { return map::clear_slot(c, 300); }, "object cache too short"},
+      {"link slot 9216", map::kCacheSize,
+       [&](MutableByteView c) { return map::set_link(c, 9216, 1); }, "cache slot out of range"},
       {"link short", map::kCacheSize - 1, [&](MutableByteView c) { return map::set_link(c, 0, 1); },
        "object cache too short"},
   };
@@ -183,7 +189,8 @@ TEST(BlockChains, ListItemsInVisitingOrderPassingNpcsAndFreeSlots) {
   EXPECT_TRUE(cached->block_cached(700, 700));
   EXPECT_TRUE(cached->block_cached(2 * 512, 2 * 512 + 5)) << "marked only";
   EXPECT_FALSE(cached->block_cached(512, 0));
-  EXPECT_EQ(map::collect_links(w.cache(), w.index()), (std::vector<std::uint16_t>{400, 302, 301, 300}));
+  EXPECT_EQ(map::collect_links(w.cache(), w.index()),
+            (std::vector<std::uint16_t>{400, 302, 301, 300}));
 }
 
 TEST(BlockChains, EndAtALoopOrASlotAnEarlierChainVisited) {

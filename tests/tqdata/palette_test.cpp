@@ -28,8 +28,13 @@ TEST(Palette, WidensAlphaByRoundedScaling) {
   EXPECT_EQ(palette::widen_alpha(0), 0);
 }
 
-const std::array<support::Rgba6, 7> kColours = {
-    {{1, 2, 3, 25}, {63, 0, 0, 63}, {0, 63, 0, 200}, {0, 0, 0, 0}, {10, 10, 10, 10}, {20, 20, 20, 20}, {32, 32, 32, 32}}};
+const std::array<support::Rgba6, 7> kColours = {{{1, 2, 3, 25},
+                                                 {63, 0, 0, 63},
+                                                 {0, 63, 0, 200},
+                                                 {0, 0, 0, 0},
+                                                 {10, 10, 10, 10},
+                                                 {20, 20, 20, 20},
+                                                 {32, 32, 32, 32}}};
 
 std::optional<ColourTransforms> transforms_of(const Bytes& file) {
   auto archive = flex::parse(file);

@@ -35,7 +35,8 @@ TEST(Vmgate, FindsTheFirstLineWithTheTrimmedKey) {
       {"key=\n", "key", ""},
       {"", "clock", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(save::vmgate_value(with_vmgate(c.text), c.key), c.value) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(save::vmgate_value(with_vmgate(c.text), c.key), c.value) << c.text;
   EXPECT_EQ(save::vmgate_value(SaveFile{}, "clock"), std::nullopt);
 }
 
@@ -56,7 +57,8 @@ TEST(GameClock, KernelClockComesFirstThenVmgateClockThenTicks) {
   EXPECT_EQ(save::game_clock(s), 5u) << "entry 20 of 71 bytes holds no clock";
 
   EXPECT_EQ(save::game_clock(with_vmgate("ticks=6\n")), 6u);
-  EXPECT_EQ(save::game_clock(with_vmgate("clock=x\nticks=6\n")), std::nullopt) << "a bad clock hides ticks";
+  EXPECT_EQ(save::game_clock(with_vmgate("clock=x\nticks=6\n")), std::nullopt)
+      << "a bad clock hides ticks";
   EXPECT_EQ(save::game_clock(SaveFile{}), std::nullopt);
 }
 
@@ -80,7 +82,8 @@ TEST(KernelFields, PositionsAreEntryOffsetsPlusFieldOffsets) {
   EXPECT_EQ(*clock, (save::KernelField{archive->entries[20].offset + 64, true}));
   EXPECT_EQ(bytes::u32_at(kernel, clock->pos), 100u);
   EXPECT_EQ(bytes::u32_at(kernel, clock->pos + 4), 0u) << "hours";
-  EXPECT_EQ(save::entry1_word_pos(kernel), (save::KernelField{archive->entries[1].offset + 42, true}));
+  EXPECT_EQ(save::entry1_word_pos(kernel),
+            (save::KernelField{archive->entries[1].offset + 42, true}));
   EXPECT_EQ(save::entry1_word(kernel), 200u);
 
   const Bytes hours = kernel_dat({.clock = 27000});
@@ -130,11 +133,13 @@ TEST(Cp437, EncodesTheUpperHalfAndReplacesEverythingElse) {
   };
   const Case cases[] = {
       {"Az~", {'A', 'z', '~'}},
-      {"\xC3\x87\xC3\xBC", {0x80, 0x81}},        // Ç ü
+      {"\xC3\x87\xC3\xBC", {0x80, 0x81}},                    // Ç ü
       {"\xC3\x9F\xE2\x96\xA0\xC2\xA0", {0xE1, 0xFE, 0xFF}},  // ß ■ no-break space
-      {"\xE2\x82\xAC", {'?'}},                   // €
-      {"\xF0\x9F\x99\x82", {'?'}},               // a four-byte character
-      {"a\xFF" "b", {'a', '?', 'b'}},            // invalid UTF-8
+      {"\xE2\x82\xAC", {'?'}},                               // €
+      {"\xF0\x9F\x99\x82", {'?'}},                           // a four-byte character
+      {"a\xFF"
+       "b",
+       {'a', '?', 'b'}},  // invalid UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(gamedata::text_to_cp437(c.text), c.bytes) << c.text;
   for (int b = 0x80; b <= 0xFF; ++b) {

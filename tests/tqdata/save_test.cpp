@@ -44,15 +44,20 @@ TEST(SaveContainer, RejectsDamagedFilesWithTheirReason) {
   };
   const Case cases[] = {
       {"empty", Bytes{}, "save file: not an Talvex Q save"},
-      {"23 bytes of signature", Bytes(signature.begin(), signature.end() - 1), "save file: not an Talvex Q save"},
+      {"23 bytes of signature", Bytes(signature.begin(), signature.end() - 1),
+       "save file: not an Talvex Q save"},
       {"last signature byte not zero", last_byte_differs, "save file: not an Talvex Q save"},
       {"signature alone", signature, "save file: truncated"},
       {"half a count", count_half, "save file: truncated"},
       {"count above the entries present", raw_save(2, {a}), "save file: truncated"},
-      {"name length overruns", raw_save(1, {{bytes_of("A.DAT"), {}, 50, {}}}), "save file: truncated"},
-      {"data overruns the file", raw_save(1, {{bytes_of("A.DAT"), data_of({1, 2}), {}, 3}}), "save file: truncated"},
-      {"data length near 2^32", raw_save(1, {{bytes_of("A.DAT"), {}, {}, 0xFFFFFFFFu}}), "save file: truncated"},
-      {"name length near 2^32", raw_save(1, {{bytes_of("A"), {}, 0xFFFFFFFFu, {}}}), "save file: truncated"},
+      {"name length overruns", raw_save(1, {{bytes_of("A.DAT"), {}, 50, {}}}),
+       "save file: truncated"},
+      {"data overruns the file", raw_save(1, {{bytes_of("A.DAT"), data_of({1, 2}), {}, 3}}),
+       "save file: truncated"},
+      {"data length near 2^32", raw_save(1, {{bytes_of("A.DAT"), {}, {}, 0xFFFFFFFFu}}),
+       "save file: truncated"},
+      {"name length near 2^32", raw_save(1, {{bytes_of("A"), {}, 0xFFFFFFFFu, {}}}),
+       "save file: truncated"},
       {"cut inside the data length", cut, "save file: truncated"},
   };
   for (const auto& c : cases) {
@@ -111,9 +116,10 @@ TEST(SaveContainer, WriterOrdersNamesByBytesEachEndedByOneZero) {
   save::insert(s, "A.DA", {});
   auto file = save::write(s);
   ASSERT_TRUE(file);
-  const Bytes expected = raw_save(3, {{bytes_of(std::string_view("A.DA\0", 5)), {}, {}, {}},
-                                      {bytes_of(std::string_view("A.DAT\0", 6)), data_of({2}), {}, {}},
-                                      {bytes_of(std::string_view("B.DAT\0", 6)), data_of({3}), {}, {}}});
+  const Bytes expected =
+      raw_save(3, {{bytes_of(std::string_view("A.DA\0", 5)), {}, {}, {}},
+                   {bytes_of(std::string_view("A.DAT\0", 6)), data_of({2}), {}, {}},
+                   {bytes_of(std::string_view("B.DAT\0", 6)), data_of({3}), {}, {}}});
   EXPECT_EQ(*file, expected);
   auto back = save::parse(*file);
   ASSERT_TRUE(back);
@@ -140,9 +146,18 @@ TEST(SaveContainer, DecimalNumbersTakeAPlusAndNothingElse) {
     const char* text;
     std::optional<std::uint32_t> value;
   };
-  const Case cases[] = {{"12", 12},   {"+12", 12},          {"0", 0},          {"4294967295", 4294967295u},
-                        {"", {}},     {"+", {}},            {"-1", {}},        {"12a", {}},
-                        {" 12", {}},  {"4294967296", {}},   {"99999999999999999999", {}}, {"++1", {}}};
+  const Case cases[] = {{"12", 12},
+                        {"+12", 12},
+                        {"0", 0},
+                        {"4294967295", 4294967295u},
+                        {"", {}},
+                        {"+", {}},
+                        {"-1", {}},
+                        {"12a", {}},
+                        {" 12", {}},
+                        {"4294967296", {}},
+                        {"99999999999999999999", {}},
+                        {"++1", {}}};
   for (const auto& c : cases) EXPECT_EQ(save::parse_decimal_u32(c.text), c.value) << c.text;
 }
 

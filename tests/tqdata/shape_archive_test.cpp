@@ -37,9 +37,9 @@ TEST(ShapeArchive, DecodesOnFirstUseAndSharesTheShape) {
 
 TEST(ShapeArchive, UnreadableShapesAreEmptyAndCachedOnce) {
   support::FlexWriter flex;
-  flex.add(Bytes(5, 1));                                              // too short
-  flex.add_absent();                                                  // absent
-  flex.add(support::raw_frame(0, 4, 1, {}));                          // frame table garbage
+  flex.add(Bytes(5, 1));                      // too short
+  flex.add_absent();                          // absent
+  flex.add(support::raw_frame(0, 4, 1, {}));  // frame table garbage
   const ShapeArchive archive = archive_of(flex);
   for (const std::uint32_t n : {0u, 1u, 2u, 3u, 99999u}) {
     const ShapeRef once = shape::get_shape(archive, n);
@@ -80,7 +80,8 @@ TEST(ShapeArchive, FixtureShapesAllDecodeExceptTheBrokenOnes) {
   ASSERT_TRUE(parsed);
   const ShapeArchive archive = shape::new_archive(std::move(parsed).value());
   for (std::uint32_t n = 0; n < support::fixture_shape::kCount; ++n) {
-    const bool broken = n == support::fixture_shape::kBroken || n == support::fixture_shape::kAbsent;
+    const bool broken =
+        n == support::fixture_shape::kBroken || n == support::fixture_shape::kAbsent;
     EXPECT_EQ(shape::get_shape(archive, n)->frames.empty(), broken) << n;
   }
   EXPECT_EQ(shape::get_shape(archive, support::fixture_shape::kAvatar)->frames.size(), 16u);
@@ -110,7 +111,9 @@ TEST(FrameToRgba, MaskDecidesAndTransformsColourOnlyValues8To14) {
   const ColourTransforms transforms = palette::builtin_transforms();
   const Bytes plain = shape::frame_to_rgba(frame, palette, nullptr);
   const Bytes lit = shape::frame_to_rgba(frame, palette, &transforms);
-  const auto at = [](const Bytes& b, std::size_t i) { return Bytes(b.begin() + 4 * i, b.begin() + 4 * i + 4); };
+  const auto at = [](const Bytes& b, std::size_t i) {
+    return Bytes(b.begin() + 4 * i, b.begin() + 4 * i + 4);
+  };
   EXPECT_EQ(at(plain, 0), (Bytes{0, 255, 3, 255}));  // value 0 drawn
   EXPECT_EQ(at(plain, 1), (Bytes{0, 0, 0, 0}));      // masked out
   EXPECT_EQ(at(plain, 3), (Bytes{8, 247, 3, 255}));

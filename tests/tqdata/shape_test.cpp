@@ -44,7 +44,8 @@ Bytes shared_row_frame(std::int16_t w, std::int16_t h, const Bytes& row) {
   bytes::Writer out;
   out.u16(0).i16(w).i16(h).i16(0).i16(0);
   const std::size_t data = 10 + 2 * static_cast<std::size_t>(h);
-  for (std::size_t r = 0; r < static_cast<std::size_t>(h); ++r) out.u16(static_cast<std::uint16_t>(data - (10 + 2 * r)));
+  for (std::size_t r = 0; r < static_cast<std::size_t>(h); ++r)
+    out.u16(static_cast<std::uint16_t>(data - (10 + 2 * r)));
   out.bytes(row);
   return out.take();
 }
@@ -131,7 +132,8 @@ TEST(Shape, UnusableHeadersGiveEmptyFramesThatKeepTheirOffsets) {
     std::uint16_t compression;
     std::int16_t width, height;
   };
-  for (const Case c : {Case{2, 4, 4}, Case{1, 0, 4}, Case{0, 4, static_cast<std::int16_t>(0x8000)}}) {
+  for (const Case c :
+       {Case{2, 4, 4}, Case{1, 0, 4}, Case{0, 4, static_cast<std::int16_t>(0x8000)}}) {
     auto frame = shape::decode_frame(raw_frame(c.compression, c.width, c.height, {}, 5, -6), 0);
     ASSERT_TRUE(frame) << error_of(frame);
     EXPECT_TRUE(frame->empty());
@@ -177,7 +179,8 @@ TEST(Shape, RowEndsWhenTheColumnReachesTheWidth) {
   ASSERT_TRUE(clipped) << error_of(clipped);
   EXPECT_EQ(clipped->pixels, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 2}));
   EXPECT_EQ(clipped->mask, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
-  EXPECT_EQ(error_of(shape::decode_frame(raw_frame(0, 10, 1, {Bytes{8, 5, 1, 2, 3, 4}}), 0)), "frame overrun");
+  EXPECT_EQ(error_of(shape::decode_frame(raw_frame(0, 10, 1, {Bytes{8, 5, 1, 2, 3, 4}}), 0)),
+            "frame overrun");
 }
 
 TEST(Shape, FillOfZeroPixelsStillConsumesItsValueByte) {

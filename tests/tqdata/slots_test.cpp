@@ -70,7 +70,8 @@ TEST(WriteSlot, ReplacesTheSlotFileFoundWithoutRegardToCase) {
   EXPECT_EQ(*path, dir / "savegame/tqsave.005");
   EXPECT_EQ(read(*path), file_of(small_save(2, true)));
   EXPECT_EQ(names_in(dir / "savegame"), (std::vector<std::string>{"SGHEADER.DAT", "tqsave.005"}));
-  EXPECT_EQ(save::write_slot(dir.path(), 1234, "", small_save(3, true)).value(), dir / "savegame/TQSAVE.1234");
+  EXPECT_EQ(save::write_slot(dir.path(), 1234, "", small_save(3, true)).value(),
+            dir / "savegame/TQSAVE.1234");
 }
 
 TEST(WriteSlot, RefusesSlotZeroAndTouchesNothing) {
@@ -78,7 +79,8 @@ TEST(WriteSlot, RefusesSlotZeroAndTouchesNothing) {
   auto written = save::write_slot(dir.path(), 0, "x", small_save(1, true));
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().is_bad());
-  EXPECT_EQ(written.error().message, "slot 0 is the new game the original ships with; pick another");
+  EXPECT_EQ(written.error().message,
+            "slot 0 is the new game the original ships with; pick another");
   EXPECT_FALSE(fs::exists(dir / "SAVEGAME"));
 }
 
@@ -152,7 +154,8 @@ TEST(WriteSlot, FailuresLeaveTheOldSlotIntact) {
   for (const auto& c : cases) {
     TempDir dir;
     const Bytes old = file_of(small_save(1, false));
-    if (std::string_view(c.name) != "slot path is a folder") write_file(dir / "SAVEGAME/TQSAVE.006", old);
+    if (std::string_view(c.name) != "slot path is a folder")
+      write_file(dir / "SAVEGAME/TQSAVE.006", old);
     fs::create_directories(dir / c.blocker);
     auto written = save::write_slot(dir.path(), 6, "six", small_save(2, true));
     ASSERT_FALSE(written) << c.name;
@@ -205,9 +208,10 @@ TEST(OpenSlot, PassesOnTheLookupAndParseErrors) {
 
 TEST(ListSlots, AcceptsOnlyTqsaveWithADecimalNumber) {
   TempDir dir;
-  for (const char* name : {"TQSAVE.001", "tqsave.2", "TQSAVE.+7", "TQSAVE.4294967295", "TQSAVE.001.BAK",
-                           "TQSAVE.TMP", "TQSAVE.", "TQSAVE.+", "TQSAVE.4294967296", "TQSAVE.-1", "SGHEADER.DAT",
-                           "TQSAVE.005.tmp", "XTQSAVE.3"}) {
+  for (const char* name :
+       {"TQSAVE.001", "tqsave.2", "TQSAVE.+7", "TQSAVE.4294967295", "TQSAVE.001.BAK", "TQSAVE.TMP",
+        "TQSAVE.", "TQSAVE.+", "TQSAVE.4294967296", "TQSAVE.-1", "SGHEADER.DAT", "TQSAVE.005.tmp",
+        "XTQSAVE.3"}) {
     write_file(dir / "SAVEGAME" / name, bytes_of("x"));
   }
   std::vector<std::uint32_t> numbers;

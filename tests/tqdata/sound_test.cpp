@@ -11,9 +11,9 @@
 namespace {
 
 using support::BitWriter;
-using support::SoundFrame;
 using support::sound_entry;
 using support::sound_frame;
+using support::SoundFrame;
 
 Bytes residual_stream(std::initializer_list<int> residuals, std::uint8_t f) {
   BitWriter bits;
@@ -33,7 +33,8 @@ Bytes full_range() {
 TEST(Sound, RoundTripsEveryByteForEveryCodeWidth) {
   const Bytes samples = full_range();
   for (int f : {0, 8, 9, 11, 14, 15, 17, 20, 21, 255}) {
-    auto sound = sound::decode(support::encode_sound(samples, 11025, 100, static_cast<std::uint8_t>(f)));
+    auto sound =
+        sound::decode(support::encode_sound(samples, 11025, 100, static_cast<std::uint8_t>(f)));
     ASSERT_TRUE(sound) << "F " << f;
     EXPECT_EQ(sound->rate, 11025u) << "F " << f;
     EXPECT_EQ(sound->samples, samples) << "F " << f;
@@ -54,7 +55,8 @@ TEST(Sound, RefusesUnusableHeaders) {
       {"sample count 0x1000001", sound_entry(0x1000001, 11025, {frame})},
       {"rate 0", sound_entry(4, 0, {frame})},
       {"no frame, only padding", sound_entry(4, 11025, {Bytes(8, 0)})},
-      {"frame of zero samples", sound_entry(4, 11025, {sound_frame({0, 15, {}, Bytes(2, 0), false})})},
+      {"frame of zero samples",
+       sound_entry(4, 11025, {sound_frame({0, 15, {}, Bytes(2, 0), false})})},
       {"empty", Bytes{}},
   };
   for (const auto& c : cases) EXPECT_FALSE(sound::decode(c.entry)) << c.name;
@@ -145,7 +147,8 @@ TEST(Sound, PredictorCountsPositionsBeforeTheFrameAsByteZero) {
   for (const auto& c : cases) {
     const Bytes stream = residual_stream(c.residuals, 15);
     const auto n = static_cast<std::uint16_t>(c.residuals.size());
-    auto sound = sound::decode(sound_entry(n, 8000, {sound_frame({n, 15, c.coefficients, stream, false})}));
+    auto sound =
+        sound::decode(sound_entry(n, 8000, {sound_frame({n, 15, c.coefficients, stream, false})}));
     ASSERT_TRUE(sound) << c.name;
     EXPECT_EQ(sound->samples, c.expected) << c.name;
   }
@@ -185,7 +188,8 @@ TEST(Sound, SpeechPhrasesAreTrimmedCodePageTexts) {
 }
 
 TEST(Sound, ConvertsToFloatsAndMeasuresDuration) {
-  EXPECT_EQ(sound::samples_to_f32(Bytes{0, 128, 255}), (std::vector<float>{-1.0f, 0.0f, 0.9921875f}));
+  EXPECT_EQ(sound::samples_to_f32(Bytes{0, 128, 255}),
+            (std::vector<float>{-1.0f, 0.0f, 0.9921875f}));
   EXPECT_TRUE(sound::samples_to_f32(Bytes{}).empty());
   EXPECT_FLOAT_EQ(sound::duration(SoundSample{Bytes(22050, 128), 11025}), 2.0f);
   EXPECT_FLOAT_EQ(sound::duration(SoundSample{Bytes(300, 128), 0}), 300.0f);

@@ -22,8 +22,8 @@ TEST(SoundFont, ExtensionIsTheTextAfterTheLastDot) {
     bool found;
   };
   const Case cases[] = {
-      {"GM.SF2", true}, {"gm.sf2", true},   {"a.b.Sf2", true},         {"..sf2", true},
-      {".sf2", false},  {"sf2", false},     {"music.sf2.bak", false}, {"piano.sf3", false},
+      {"GM.SF2", true},   {"gm.sf2", true}, {"a.b.Sf2", true},        {"..sf2", true},
+      {".sf2", false},    {"sf2", false},   {"music.sf2.bak", false}, {"piano.sf3", false},
       {"gm.sf2 ", false}, {"gm.", false},
   };
   for (const auto& c : cases) EXPECT_EQ(music::has_sf2_extension(c.name), c.found) << c.name;
@@ -88,7 +88,8 @@ TEST(SoundFont, HomeBanksAreSearched) {
   touch(dir / "home/Library/Audio/Sounds/Banks/bank.SF2");
   ScopedEnv home("HOME", (dir / "home").c_str());
   fs::create_directories(dir / "game");
-  EXPECT_EQ(music::find_soundfont(dir / "game", {}), dir / "home/Library/Audio/Sounds/Banks/bank.SF2");
+  EXPECT_EQ(music::find_soundfont(dir / "game", {}),
+            dir / "home/Library/Audio/Sounds/Banks/bank.SF2");
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ std::string cp437(std::initializer_list<std::uint8_t> list) {
 
 TEST(Cp437, DecodesEachByteThroughTheTable) {
   EXPECT_EQ(cp437({0x41, 0xE1, 0x82}), "<A\xC3\x9F\xC3\xA9");
-  EXPECT_EQ(cp437({0x80}), "<\xC3\x87");          // U+00C7
-  EXPECT_EQ(cp437({0x9E}), "<\xE2\x82\xA7");      // U+20A7
-  EXPECT_EQ(cp437({0xFE}), "<\xE2\x96\xA0");      // U+25A0
-  EXPECT_EQ(cp437({0xFF}), "<\xC2\xA0");          // U+00A0
+  EXPECT_EQ(cp437({0x80}), "<\xC3\x87");      // U+00C7
+  EXPECT_EQ(cp437({0x9E}), "<\xE2\x82\xA7");  // U+20A7
+  EXPECT_EQ(cp437({0xFE}), "<\xE2\x96\xA0");  // U+25A0
+  EXPECT_EQ(cp437({0xFF}), "<\xC2\xA0");      // U+00A0
   EXPECT_EQ(cp437({0x00, 0x7F}), std::string("<\0\x7F", 3));
 }
 
@@ -28,11 +28,13 @@ TEST(Utf8Lossy, ReplacesEachInvalidByte) {
   const std::string fffd = "\xEF\xBF\xBD";
   const Case cases[] = {
       {"plain", "plain"},
-      {"a\xFF" "b", "a" + fffd + "b"},
+      {"a\xFF"
+       "b",
+       "a" + fffd + "b"},
       {"\xC3\xA9", "\xC3\xA9"},
-      {"\xC3", fffd},                          // cut short
-      {"\xC0\x80", fffd + fffd},               // overlong
-      {"\xED\xA0\x80", fffd + fffd + fffd},    // surrogate
+      {"\xC3", fffd},                        // cut short
+      {"\xC0\x80", fffd + fffd},             // overlong
+      {"\xED\xA0\x80", fffd + fffd + fffd},  // surrogate
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) {

@@ -24,7 +24,8 @@ UsecodeFile parsed(const UsecodeWriter& writer) {
 Bytes class_of_size(std::size_t size, std::uint32_t slot0) {
   Bytes entry(size, 0x50);
   bytes::Writer w(std::move(entry));
-  for (std::size_t e = 0; e < 32 && 12 + 4 * e + 4 <= w.size(); ++e) w.put_u32(12 + 4 * e, e == 0 ? slot0 : 0);
+  for (std::size_t e = 0; e < 32 && 12 + 4 * e + 4 <= w.size(); ++e)
+    w.put_u32(12 + 4 * e, e == 0 ? slot0 : 0);
   return w.take();
 }
 
@@ -34,7 +35,8 @@ TEST(UsecodeLoad, ReadsTheFixtureArchiveWithItsNamesAndFlagBytes) {
   write_file(dir / "GameDat/Flag.Dat", std::string_view("\x01\x02"));
   auto file = usecode::load(dir.path());
   ASSERT_TRUE(file) << file.error().to_string();
-  EXPECT_EQ(file->class_names, (std::vector<ClassName>{{"Lever", 0, 0}, {"Chest", 4096, 256}, {"Bell", 100, 20}}));
+  EXPECT_EQ(file->class_names,
+            (std::vector<ClassName>{{"Lever", 0, 0}, {"Chest", 4096, 256}, {"Bell", 100, 20}}));
   EXPECT_EQ(file->flag_bytes, (Bytes{1, 2}));
   EXPECT_EQ(usecode::global_bits(*file), 4352u);
 
@@ -70,11 +72,11 @@ TEST(UsecodeLoad, PassesUpLookupAndArchiveErrors) {
 
 TEST(UsecodeClasses, ShortClassesAndBadSlotsGiveNothing) {
   UsecodeWriter w;
-  w.add_raw_class(class_of_size(140, 128));  // 0: too short to hold code
-  w.add_raw_class(class_of_size(141, 128));  // 1: one code byte at 140
-  w.add_raw_class(class_of_size(141, 129));  // 2: slot points at the end
-  w.add_raw_class(class_of_size(200, 0));    // 3: no event 0
-  w.add_raw_class(class_of_size(12, 1));     // 4: not even an event table
+  w.add_raw_class(class_of_size(140, 128));          // 0: too short to hold code
+  w.add_raw_class(class_of_size(141, 128));          // 1: one code byte at 140
+  w.add_raw_class(class_of_size(141, 129));          // 2: slot points at the end
+  w.add_raw_class(class_of_size(200, 0));            // 3: no event 0
+  w.add_raw_class(class_of_size(12, 1));             // 4: not even an event table
   w.add_raw_class(class_of_size(200, 0xFFFFFFFFu));  // 5: slot far outside
   const UsecodeFile file = parsed(w);
 
@@ -101,13 +103,27 @@ TEST(UsecodeClassNames, ReadingStopsAtTheFirstRecordThatDoesNotFit) {
     std::vector<ClassName> names;
   };
   const Case cases[] = {
-      {"two records", table(std::string_view("AB\0\x01\x00\x02\x00" "C\0\x03\x00\x04\x00", 14)),
+      {"two records",
+       table(std::string_view("AB\0\x01\x00\x02\x00"
+                              "C\0\x03\x00\x04\x00",
+                              14)),
        {{"AB", 1, 2}, {"C", 3, 4}}},
-      {"last name with three bytes after its zero", table(std::string_view("AB\0\x01\x00\x02\x00" "C\0xyz", 12)),
+      {"last name with three bytes after its zero",
+       table(std::string_view("AB\0\x01\x00\x02\x00"
+                              "C\0xyz",
+                              12)),
        {{"AB", 1, 2}}},
-      {"empty name", table(std::string_view("AB\0\x01\x00\x02\x00\0C\0\x03\x00\x04\x00", 15)), {{"AB", 1, 2}}},
-      {"name without its zero", table(std::string_view("AB\0\x01\x00\x02\x00" "CDE", 10)), {{"AB", 1, 2}}},
-      {"invalid UTF-8", table(std::string_view("A\xFF\0\xFF\xFF\xFF\xFF", 7)), {{"A\xEF\xBF\xBD", 0xFFFF, 0xFFFF}}},
+      {"empty name",
+       table(std::string_view("AB\0\x01\x00\x02\x00\0C\0\x03\x00\x04\x00", 15)),
+       {{"AB", 1, 2}}},
+      {"name without its zero",
+       table(std::string_view("AB\0\x01\x00\x02\x00"
+                              "CDE",
+                              10)),
+       {{"AB", 1, 2}}},
+      {"invalid UTF-8",
+       table(std::string_view("A\xFF\0\xFF\xFF\xFF\xFF", 7)),
+       {{"A\xEF\xBF\xBD", 0xFFFF, 0xFFFF}}},
       {"empty", Bytes{}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(usecode::read_class_names(c.bytes), c.names) << c.name;
@@ -141,8 +157,8 @@ TEST(UsecodeOpSize, FollowsTheOperandTable) {
     std::optional<std::uint32_t> size;
   };
   const Case cases[] = {
-      {0x08, 0}, {0x18, 0}, {0x50, 0}, {0x7A, 0}, {0x00, 1}, {0x41, 1}, {0x43, 1}, {0x74, 1},
-      {0x42, 2}, {0x6C, 2}, {0x09, 3}, {0x70, 3}, {0x0C, 4}, {0x76, 4}, {0x57, 6}, {0x58, 8},
+      {0x08, 0},  {0x18, 0},  {0x50, 0},  {0x7A, 0},  {0x00, 1},  {0x41, 1},  {0x43, 1},  {0x74, 1},
+      {0x42, 2},  {0x6C, 2},  {0x09, 3},  {0x70, 3},  {0x0C, 4},  {0x76, 4},  {0x57, 6},  {0x58, 8},
       {0x04, {}}, {0x10, {}}, {0x4A, {}}, {0x5C, {}}, {0x72, {}}, {0x7B, {}}, {0xFF, {}},
   };
   for (const auto& c : cases) {

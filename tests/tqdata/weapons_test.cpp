@@ -40,7 +40,8 @@ TEST(WeaponTable, RecordChecksEndTheTable) {
       {"last byte not zero", {5, 0, 1, 1, 0, 0, 0, 0, 1}},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(gamedata::parse_weapon_table(weapon_exe(8, {}, {c.bad, kSword}))) << c.name << " first";
+    EXPECT_FALSE(gamedata::parse_weapon_table(weapon_exe(8, {}, {c.bad, kSword})))
+        << c.name << " first";
     const auto table = gamedata::parse_weapon_table(weapon_exe(8, {}, {kSword, c.bad, kSword}));
     ASSERT_TRUE(table) << c.name;
     EXPECT_EQ(table->weapons.size(), 1u) << c.name << " after a valid record";

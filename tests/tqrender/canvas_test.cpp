@@ -12,7 +12,8 @@ struct Board {
   std::vector<std::uint8_t> bytes;
   Canvas canvas;
 
-  Board(std::uint32_t w, std::uint32_t h, Rgba fill = {0, 0, 0, 0}) : bytes(std::size_t{w} * h * 4) {
+  Board(std::uint32_t w, std::uint32_t h, Rgba fill = {0, 0, 0, 0})
+      : bytes(std::size_t{w} * h * 4) {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = fill[i % 4];
     canvas = canvas::make(bytes, w, h);
   }
@@ -32,7 +33,8 @@ Sprite sprite_of(std::uint32_t w, std::uint32_t h, const std::vector<Rgba>& pixe
 // Sprite columns as distinct opaque colours: column c is (10 * c + 10, 0, 0).
 Sprite opaque_row(std::uint32_t w) {
   std::vector<Rgba> pixels;
-  for (std::uint32_t c = 0; c < w; ++c) pixels.push_back({static_cast<std::uint8_t>(10 * c + 10), 0, 0, 255});
+  for (std::uint32_t c = 0; c < w; ++c)
+    pixels.push_back({static_cast<std::uint8_t>(10 * c + 10), 0, 0, 255});
   return sprite_of(w, 1, pixels);
 }
 
@@ -43,7 +45,8 @@ TEST(Canvas, RefusesBufferOfWrongSize) {
 
 TEST(Canvas, PutPixelWritesWordAsRgbaBytesAndClipsOutside) {
   Board b(3, 2);
-  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}}) canvas::put_pixel(b.canvas, x, y, 0xFFFFFFFF);
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}})
+    canvas::put_pixel(b.canvas, x, y, 0xFFFFFFFF);
   EXPECT_EQ(b.bytes, std::vector<std::uint8_t>(24, 0));
   canvas::put_pixel(b.canvas, 0, 0, 0xFF0000FF);
   EXPECT_EQ(b.at(0, 0), (Rgba{0xFF, 0, 0, 0xFF}));
@@ -78,7 +81,8 @@ TEST(Canvas, SpriteRunsAreClippedAtEachEdge) {
 }
 
 TEST(Canvas, SpriteEntirelyOutsideDrawsNothing) {
-  const Sprite s = sprite_of(2, 2, {{9, 9, 9, 255}, {9, 9, 9, 100}, {9, 9, 9, 255}, {9, 9, 9, 255}});
+  const Sprite s =
+      sprite_of(2, 2, {{9, 9, 9, 255}, {9, 9, 9, 100}, {9, 9, 9, 255}, {9, 9, 9, 255}});
   for (auto [x, y] : {std::pair{4, 0}, {0, 3}, {-2, 0}, {0, -2}, {-100, -100}}) {
     Board b(4, 3);
     canvas::draw_sprite(b.canvas, s, x, y);
@@ -105,7 +109,8 @@ TEST(Canvas, PartialPixelsBlendWithIntegerDivision) {
 
 TEST(Canvas, TransparentSpritePixelsLeaveCanvasAlone) {
   Board b(3, 1, {7, 7, 7, 7});
-  canvas::draw_sprite(b.canvas, sprite_of(3, 1, {{1, 1, 1, 0}, {2, 2, 2, 255}, {3, 3, 3, 0}}), 0, 0);
+  canvas::draw_sprite(b.canvas, sprite_of(3, 1, {{1, 1, 1, 0}, {2, 2, 2, 255}, {3, 3, 3, 0}}), 0,
+                      0);
   EXPECT_EQ(b.at(0, 0), (Rgba{7, 7, 7, 7}));
   EXPECT_EQ(b.at(1, 0), (Rgba{2, 2, 2, 255}));
   EXPECT_EQ(b.at(2, 0), (Rgba{7, 7, 7, 7}));
@@ -161,7 +166,8 @@ TEST(Canvas, RemapClipsEachPositionOnItsOwn) {
   const Sprite s = sprite_of(3, 3, std::vector<Rgba>(9, {0, 0, 0, 255}));
   canvas::draw_remapped(b.canvas, s, -1, -1, pal, identity_transforms());
   // (100, 100, 100) lies as near entry 127 as entry 128: the lower wins.
-  for (auto [x, y] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}, {1u, 1u}}) EXPECT_EQ(b.at(x, y), (Rgba{127, 128, 0, 255}));
+  for (auto [x, y] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}, {1u, 1u}})
+    EXPECT_EQ(b.at(x, y), (Rgba{127, 128, 0, 255}));
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ const Fixture& fixture() {
     out.palette.rgba[4] = 255;  // index 1: red
     out.palette.rgba[8] = 0;    // index 2: blue
     out.palette.rgba[10] = 255;
-    for (std::uint8_t k = 0; k < 7; ++k) out.transforms.colours[k] = {static_cast<std::uint8_t>(k * 30), 0, 0, 100};
+    for (std::uint8_t k = 0; k < 7; ++k)
+      out.transforms.colours[k] = {static_cast<std::uint8_t>(k * 30), 0, 0, 100};
     out.infos.resize(2);
     out.infos[kTranslucent].flags = shapeflag::kTranslucent;
     return out;
@@ -89,10 +90,11 @@ TEST(SpriteCache, NewCacheHasNearestScaleOneAndFullBudget) {
 
 TEST(SpriteCache, SecondRequestSharesTheSpriteWithoutDecodingAgain) {
   int calls = 0;
-  SpriteCache cache = cache_at(2, Scaler{[&calls](ByteView p, std::uint32_t w, std::uint32_t h, std::uint32_t f) {
-                                   ++calls;
-                                   return upscale::nearest(p, w, h, f);
-                                 }});
+  SpriteCache cache =
+      cache_at(2, Scaler{[&calls](ByteView p, std::uint32_t w, std::uint32_t h, std::uint32_t f) {
+                 ++calls;
+                 return upscale::nearest(p, w, h, f);
+               }});
   const SpriteRef a = sprite::cache_get(cache, fixture().source(), kPlain, 0, false);
   const SpriteRef b = sprite::cache_get(cache, fixture().source(), kPlain, 0, false);
   ASSERT_NE(a, nullptr);
@@ -136,10 +138,11 @@ TEST(SpriteCache, MirroredHotspotIsTakenOnUnscaledWidth) {
 
 TEST(SpriteCache, TransparentPixelsTakeAverageOfOpaqueNeighboursBeforeScaling) {
   Bytes seen;
-  SpriteCache cache = cache_at(2, Scaler{[&seen](ByteView p, std::uint32_t w, std::uint32_t h, std::uint32_t f) {
-                                   seen.assign(p.begin(), p.end());
-                                   return upscale::nearest(p, w, h, f);
-                                 }});
+  SpriteCache cache =
+      cache_at(2, Scaler{[&seen](ByteView p, std::uint32_t w, std::uint32_t h, std::uint32_t f) {
+                 seen.assign(p.begin(), p.end());
+                 return upscale::nearest(p, w, h, f);
+               }});
   ASSERT_NE(sprite::cache_get(cache, fixture().source(), kBleed, 0, false), nullptr);
   ASSERT_EQ(seen.size(), 12u);
   EXPECT_EQ((Bytes{seen.begin() + 4, seen.begin() + 8}), (Bytes{127, 0, 127, 0}));
@@ -150,7 +153,8 @@ TEST(SpriteCache, NonTranslucentShapesComeOutFullyOpaqueOrClear) {
   const SpriteRef s = sprite::cache_get(cache, fixture().source(), kBleed, 0, false);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->partials.empty());
-  for (std::size_t i = 3; i < s->pixels.size(); i += 4) EXPECT_TRUE(s->pixels[i] == 0 || s->pixels[i] == 255);
+  for (std::size_t i = 3; i < s->pixels.size(); i += 4)
+    EXPECT_TRUE(s->pixels[i] == 0 || s->pixels[i] == 255);
   // An opaque source pixel stays four opaque pixels.
   for (std::size_t i : {0u, 1u, 6u, 7u}) EXPECT_EQ(s->pixels[4 * i + 3], 255) << i;
 }

@@ -7,7 +7,8 @@ namespace {
 Sprite from_alphas(const std::vector<std::uint8_t>& alphas, std::uint32_t width) {
   Bytes pixels;
   for (std::uint8_t a : alphas) pixels.insert(pixels.end(), {1, 2, 3, a});
-  return sprite::make(std::move(pixels), width, static_cast<std::uint32_t>(alphas.size() / width), 4, 5);
+  return sprite::make(std::move(pixels), width, static_cast<std::uint32_t>(alphas.size() / width),
+                      4, 5);
 }
 
 TEST(Sprite, SplitsRowsIntoOpaqueRunsAndPartialPixels) {

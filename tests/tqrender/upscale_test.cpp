@@ -34,16 +34,19 @@ Picture blank(std::uint32_t w, std::uint32_t h, std::uint32_t colour = 0) {
 // Sprite-like content: a few blobs and lines of a small palette on a
 // transparent ground, with no symmetry of its own.
 Picture sprite_like(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
-  static constexpr std::uint32_t kColours[] = {0xFF1020C0, 0xFF20A040, 0xFFE0E0E0, 0xFF202020, 0x80FF8000};
+  static constexpr std::uint32_t kColours[] = {0xFF1020C0, 0xFF20A040, 0xFFE0E0E0, 0xFF202020,
+                                               0x80FF8000};
   Picture p = blank(w, h);
   std::mt19937 rng(seed);
   for (int blob = 0; blob < 6; ++blob) {
     const int cx = static_cast<int>(rng() % w), cy = static_cast<int>(rng() % h);
-    const int rx = 1 + static_cast<int>(rng() % (w / 3 + 1)), ry = 1 + static_cast<int>(rng() % (h / 3 + 1));
+    const int rx = 1 + static_cast<int>(rng() % (w / 3 + 1)),
+              ry = 1 + static_cast<int>(rng() % (h / 3 + 1));
     const std::uint32_t colour = kColours[rng() % 5];
     for (std::uint32_t y = 0; y < h; ++y) {
       for (std::uint32_t x = 0; x < w; ++x) {
-        const double dx = (static_cast<int>(x) - cx) / double(rx), dy = (static_cast<int>(y) - cy) / double(ry);
+        const double dx = (static_cast<int>(x) - cx) / double(rx),
+                     dy = (static_cast<int>(y) - cy) / double(ry);
         if (dx * dx + dy * dy <= 1.0) p.put(x, y, colour);
       }
     }
@@ -91,7 +94,8 @@ Picture mirror(const Picture& in) {
 }
 
 Picture xbrz_of(const Picture& in, std::uint32_t factor, unsigned threads = 1) {
-  return {in.width * factor, in.height * factor, xbrz::scale(in.rgba, in.width, in.height, factor, threads)};
+  return {in.width * factor, in.height * factor,
+          xbrz::scale(in.rgba, in.width, in.height, factor, threads)};
 }
 
 TEST(Upscale, NearestRepeatsEachPixelIntoABlock) {
@@ -101,7 +105,8 @@ TEST(Upscale, NearestRepeatsEachPixelIntoABlock) {
   const Picture out{6, 3, upscale::nearest(in.rgba, 2, 1, 3)};
   ASSERT_EQ(out.rgba.size(), 6u * 3 * 4);
   for (std::uint32_t y = 0; y < 3; ++y) {
-    for (std::uint32_t x = 0; x < 6; ++x) EXPECT_EQ(out.at(x, y), x < 3 ? 0x11223344u : 0x55667788u);
+    for (std::uint32_t x = 0; x < 6; ++x)
+      EXPECT_EQ(out.at(x, y), x < 3 ? 0x11223344u : 0x55667788u);
   }
 }
 
@@ -123,9 +128,9 @@ TEST(Upscale, FactorOneLeavesPixelsAlone) {
 }
 
 TEST(Upscale, SplitsFactorIntoXbrzStageAndNearestRest) {
-  const std::pair<std::uint32_t, std::uint32_t> table[] = {{1, 1},  {2, 2},  {3, 3}, {4, 4}, {5, 5}, {6, 6},
-                                                           {7, 1},  {8, 4},  {9, 3}, {10, 5}, {11, 1}, {12, 6},
-                                                           {13, 1}, {14, 2}, {15, 5}, {16, 4}};
+  const std::pair<std::uint32_t, std::uint32_t> table[] = {
+      {1, 1}, {2, 2},  {3, 3},  {4, 4},  {5, 5},  {6, 6},  {7, 1},  {8, 4},
+      {9, 3}, {10, 5}, {11, 1}, {12, 6}, {13, 1}, {14, 2}, {15, 5}, {16, 4}};
   for (auto [factor, stage] : table) EXPECT_EQ(upscale::xbrz_factor(factor), stage) << factor;
   const Picture p = sprite_like(6, 5, 2);
   const Bytes staged = xbrz::scale(p.rgba, 6, 5, 4);
@@ -151,7 +156,8 @@ TEST(Xbrz, FlatPicturesStayFlatButForTheirOuterCorners) {
       ASSERT_EQ(out.rgba.size(), std::size_t{5} * 4 * factor * factor * 4);
       for (std::uint32_t y = 0; y < out.height; ++y) {
         for (std::uint32_t x = 0; x < out.width; ++x) {
-          const bool corner_block = (x / factor == 0 || x / factor == 4) && (y / factor == 0 || y / factor == 3);
+          const bool corner_block =
+              (x / factor == 0 || x / factor == 4) && (y / factor == 0 || y / factor == 3);
           if (!corner_block) {
             ASSERT_EQ(out.at(x, y), colour) << factor << " " << x << "," << y;
           }
@@ -193,7 +199,8 @@ TEST(Xbrz, SmoothsADiagonalEdgeWithInBetweenColours) {
 // must turn or mirror the output exactly.
 TEST(Xbrz, RotatingOrMirroringTheInputDoesTheSameToTheOutput) {
   for (std::uint32_t seed = 0; seed < 30; ++seed) {
-    const Picture in = one_blob(11 + seed % 5, 9 + seed % 4, seed, seed % 3 == 0 ? 0u : 0xFF202020u);
+    const Picture in =
+        one_blob(11 + seed % 5, 9 + seed % 4, seed, seed % 3 == 0 ? 0u : 0xFF202020u);
     for (std::uint32_t factor = 2; factor <= 6; ++factor) {
       const Picture out = xbrz_of(in, factor);
       ASSERT_EQ(xbrz_of(rotate_cw(in), factor).rgba, rotate_cw(out).rgba) << seed << " x" << factor;

@@ -25,7 +25,8 @@ struct Case {
   Bytes rgba;
 };
 
-void put(Bytes& rgba, std::uint32_t w, std::uint32_t x, std::uint32_t y, std::array<std::uint8_t, 4> c) {
+void put(Bytes& rgba, std::uint32_t w, std::uint32_t x, std::uint32_t y,
+         std::array<std::uint8_t, 4> c) {
   std::copy(c.begin(), c.end(), rgba.begin() + (std::size_t{y} * w + x) * 4);
 }
 
@@ -36,7 +37,8 @@ Case composite() {
   const std::uint32_t w = 44, h = 14;
   Bytes rgba(std::size_t{w} * h * 4);
   std::mt19937 rng(11);
-  const std::array<std::array<std::uint8_t, 4>, 3> blocks = {{{0, 0, 0, 255}, {250, 250, 250, 255}, {60, 120, 200, 255}}};
+  const std::array<std::array<std::uint8_t, 4>, 3> blocks = {
+      {{0, 0, 0, 255}, {250, 250, 250, 255}, {60, 120, 200, 255}}};
   for (std::uint32_t y = 0; y < h; ++y) {
     for (std::uint32_t x = 0; x < 14; ++x) {
       const int dx = static_cast<int>(x) - 5, dy = static_cast<int>(y) - 6;
@@ -50,15 +52,19 @@ Case composite() {
     for (std::uint32_t x = 30; x < w; ++x) {
       const int dx = static_cast<int>(x) - 37, dy = static_cast<int>(y) - 7;
       const int r = dx * dx + dy * dy;
-      if (r <= 9) put(rgba, w, x, y, {230, 200, 60, 255});
-      else if (r <= 20) put(rgba, w, x, y, dx > dy ? std::array<std::uint8_t, 4>{120, 60, 20, 255}
-                                                   : std::array<std::uint8_t, 4>{255, 240, 160, 128});
+      if (r <= 9)
+        put(rgba, w, x, y, {230, 200, 60, 255});
+      else if (r <= 20)
+        put(rgba, w, x, y,
+            dx > dy ? std::array<std::uint8_t, 4>{120, 60, 20, 255}
+                    : std::array<std::uint8_t, 4>{255, 240, 160, 128});
     }
   }
   return {"composite", w, h, rgba};
 }
 
-std::optional<Bytes> run_reference(const support::TempDir& dir, const Case& c, std::uint32_t factor) {
+std::optional<Bytes> run_reference(const support::TempDir& dir, const Case& c,
+                                   std::uint32_t factor) {
   const fs::path in = dir / (std::string(c.name) + ".png");
   const fs::path out = dir / (std::string(c.name) + "_" + std::to_string(factor) + ".png");
   png_image image{};
@@ -66,9 +72,10 @@ std::optional<Bytes> run_reference(const support::TempDir& dir, const Case& c, s
   image.width = c.width;
   image.height = c.height;
   image.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&image, in.c_str(), 0, c.rgba.data(), 0, nullptr) == 0) return std::nullopt;
-  const std::string command = std::string(kProgram) + " " + std::to_string(factor) + " " + in.string() + " " +
-                              out.string() + " >/dev/null 2>&1";
+  if (png_image_write_to_file(&image, in.c_str(), 0, c.rgba.data(), 0, nullptr) == 0)
+    return std::nullopt;
+  const std::string command = std::string(kProgram) + " " + std::to_string(factor) + " " +
+                              in.string() + " " + out.string() + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return std::nullopt;
   auto decoded = support::read_png_file(out);
   if (!decoded) return std::nullopt;

@@ -121,9 +121,18 @@ TEST(Seconds, AcceptTheUsualDecimalFloatingPointForms) {
     float value;
   };
   const Case accepted[] = {
-      {"5", 5.0f},      {"+5", 5.0f},        {"-2.5", -2.5f},     {".5", 0.5f},
-      {"5.", 5.0f},     {"1e3", 1000.0f},    {"2.5E-1", 0.25f},   {"1e+2", 100.0f},
-      {"0.1", 0.1f},    {"inf", INFINITY},   {"-Infinity", -INFINITY}, {"1e60", INFINITY},
+      {"5", 5.0f},
+      {"+5", 5.0f},
+      {"-2.5", -2.5f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"1e3", 1000.0f},
+      {"2.5E-1", 0.25f},
+      {"1e+2", 100.0f},
+      {"0.1", 0.1f},
+      {"inf", INFINITY},
+      {"-Infinity", -INFINITY},
+      {"1e60", INFINITY},
       {"16777217", 16777216.0f},
   };
   for (const auto& c : accepted) {
@@ -132,8 +141,11 @@ TEST(Seconds, AcceptTheUsualDecimalFloatingPointForms) {
     EXPECT_EQ(*value, c.value) << c.text;
   }
   EXPECT_TRUE(std::isnan(*cli::parse_seconds("NaN")));
-  for (const char* bad : {"", "+", ".", "e5", "1e", "1e+", "0x10", " 1", "1 ", "1,5", "nan(1)", "infin", "--1"}) {
-    EXPECT_EQ(error_of(cli::parse_seconds(bad)), std::string("seconds must be a number, got ") + bad) << bad;
+  for (const char* bad :
+       {"", "+", ".", "e5", "1e", "1e+", "0x10", " 1", "1 ", "1,5", "nan(1)", "infin", "--1"}) {
+    EXPECT_EQ(error_of(cli::parse_seconds(bad)),
+              std::string("seconds must be a number, got ") + bad)
+        << bad;
   }
 }
 

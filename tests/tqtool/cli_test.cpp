@@ -20,35 +20,50 @@ const char* const kUsage =
     "  shape <n> [scale] [out-dir]                export every frame of shape n as PNG\n"
     "  sheet <first> <count> [scale] [out.png]    contact sheet of shapes (frame 0)\n"
     "  anim <shape> <action> [scale] [out.png] [weapon kind]\n"
-    "                                             sheet of an actor animation: 8 directions \u00d7 frames\n"
-    "                                             (with a weapon's overlay shape held the WPNOVLAY way `kind`)\n"
+    "                                             sheet of an actor animation: 8 directions \u00d7 "
+    "frames\n"
+    "                                             (with a weapon's overlay shape held the WPNOVLAY "
+    "way `kind`)\n"
     "  fonts [text] [out.png]                     every font rendering a line of text\n"
     "  cursors [out.png]                          every mouse cursor (numbered)\n"
-    "  gumps [out.png] [n,n\u2026]                     every gump (windows, books, menus), or all frames of some\n"
-    "  film <intro|endgame> [seconds,\u2026] [out-prefix]   stills of a film at those times (default 5,20,40,60,80)\n"
+    "  gumps [out.png] [n,n\u2026]                     every gump (windows, books, menus), or all "
+    "frames of some\n"
+    "  film <intro|endgame> [seconds,\u2026] [out-prefix]   stills of a film at those times "
+    "(default 5,20,40,60,80)\n"
     "  map <map> <x|c> <y|c> <w|all> <h|all> [scale] [out.png] [editor] [cut=Z]\n"
-    "                                             render a map area (screen coords; c = centre, all = whole map)\n"
+    "                                             render a map area (screen coords; c = centre, "
+    "all = whole map)\n"
     "  map <map> all [scale] [out.png] [editor] [cut=Z]   render the whole map\n"
     "  items <map> <x> <y>                        list items under a screen point, topmost first\n"
-    "  eggs <map>                                 triggers on a map: usecode eggs, monster eggs, teleporters\n"
+    "  eggs <map>                                 triggers on a map: usecode eggs, monster eggs, "
+    "teleporters\n"
     "  avatar                                     where the Avatar is in the saved game\n"
-    "  weapons                                    TQ.EXE's weapon table (damage, bonuses, how held)\n"
-    "  saves                                      saved games (use one with tqview --save N, or uc live \u2026 save=N)\n"
-    "  kit <slot> [from=N] [at=place]             a tester's save (slots 1\u201311 show in the diary): STR/DEX/INT 25, "
+    "  weapons                                    TQ.EXE's weapon table (damage, bonuses, how "
+    "held)\n"
+    "  saves                                      saved games (use one with tqview --save N, or uc "
+    "live \u2026 save=N)\n"
+    "  kit <slot> [from=N] [at=place]             a tester's save (slots 1\u201311 show in the "
+    "diary): STR/DEX/INT 25, "
     "every school's\n"
-    "                                             magic in a bag, the recall item (and its places); from saved game N\n"
-    "                                             (default: new); at dozirazo, plateau, catacombs, deephall,\n"
+    "                                             magic in a bag, the recall item (and its "
+    "places); from saved game N\n"
+    "                                             (default: new); at dozirazo, plateau, catacombs, "
+    "deephall,\n"
     "                                             silverstone, mirrow, mirrow-drained or crag\n"
     "  uc list | uc dis <class> [event|@hexoffset|all]   list / disassemble usecode classes\n"
     "  uc run <map> <x> <y> <look|use|hatch|N> [cut=Z] [png=out.png] [answers\u2026]\n"
     "                                             run an event on the item under a screen point\n"
-    "                                             (`s <shape>` / `id <id>` instead of x y picks by shape or id)\n"
-    "  uc smoke <map>                             look at and use every scripted item, hatch every egg; report "
+    "                                             (`s <shape>` / `id <id>` instead of x y picks by "
+    "shape or id)\n"
+    "  uc smoke <map>                             look at and use every scripted item, hatch every "
+    "egg; report "
     "problems\n"
     "  uc live <map> [ticks] [walk=DIR] [at=x,y,z] [save=N] [write=N]\n"
-    "                                             play headless: eggs, fast area and scripts run; prints what happens\n"
+    "                                             play headless: eggs, fast area and scripts run; "
+    "prints what happens\n"
     "                                             (write=N saves the result to slot N)\n"
-    "  music [name|list] [out.wav] [seconds]      render a song to WAV with a GM SoundFont ($TQ_SOUNDFONT)\n"
+    "  music [name|list] [out.wav] [seconds]      render a song to WAV with a GM SoundFont "
+    "($TQ_SOUNDFONT)\n"
     "  sfx list | sfx <n|name> [out.wav]          sound effects (SOUND.FLX)\n"
     "  speech <shape> list | speech <shape> <n> [out.wav]   spoken lines (SOUND/E<shape>.FLX)\n"
     "scale: 1 = original, N = xBRZ N\u00d7 (2\u20136 native), nN = nearest N\u00d7 (e.g. n3)\n"
@@ -72,7 +87,8 @@ const std::string& game_folder() {
 
 std::size_t files_below(const std::string& folder) {
   std::size_t count = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) count += entry.is_regular_file();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    count += entry.is_regular_file();
   return count;
 }
 
@@ -111,7 +127,8 @@ TEST(Usage, EndsTheToolWhenArgumentsAreTooFewOrHelpIsAsked) {
 TEST(Usage, HelpIsOnlyTheExactWords) {
   for (const char* near : {"-H", "-help", "--help=1", "-hh"}) {
     const ToolRun run = run_tool({game_folder(), near});
-    EXPECT_EQ(run.err, std::string("Error: unknown command \"") + near + "\"\n" + kUsage + "\n") << near;
+    EXPECT_EQ(run.err, std::string("Error: unknown command \"") + near + "\"\n" + kUsage + "\n")
+        << near;
   }
 }
 
@@ -130,7 +147,8 @@ TEST(Dispatch, AWordOutsideTheTableIsUnknownInItsQuotedForm) {
   for (const auto& c : cases) {
     const ToolRun run = run_tool({game_folder(), c.word});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("Error: unknown command ") + c.quoted + "\n" + kUsage + "\n") << c.word;
+    EXPECT_EQ(run.err, std::string("Error: unknown command ") + c.quoted + "\n" + kUsage + "\n")
+        << c.word;
     EXPECT_EQ(run.out, "");
   }
 }
@@ -143,9 +161,9 @@ TEST(Dispatch, EveryCommandWordOfTheUsageReachesItsOwnHandler) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(scratch.path());
   const std::size_t files = files_below(game_folder());
-  const char* const words[] = {"uc",      "info",   "map",    "items", "eggs",    "avatar", "weapons",
-                               "saves",   "kit",    "shape",  "sheet", "anim",    "fonts",  "cursors",
-                               "gumps",   "film",   "music",  "sfx",   "speech"};
+  const char* const words[] = {"uc",    "info", "map",   "items", "eggs",  "avatar", "weapons",
+                               "saves", "kit",  "shape", "sheet", "anim",  "fonts",  "cursors",
+                               "gumps", "film", "music", "sfx",   "speech"};
   for (const char* word : words) {
     const ToolRun run = run_tool({game_folder(), word, "list"});
     EXPECT_EQ(run.err.find("unknown command"), std::string::npos) << word;
@@ -165,7 +183,8 @@ TEST(Dispatch, EveryCommandWordOfTheUsageReachesItsOwnHandler) {
 TEST(MapAll, IsRewrittenIntoTheCentredWholeMapForm) {
   EXPECT_EQ(cli::expand_map_all({"d", "map", "5", "all", "2", "out.png"}),
             (Args{"d", "map", "5", "c", "c", "all", "all", "2", "out.png"}));
-  EXPECT_EQ(cli::expand_map_all({"d", "map", "3", "all"}), (Args{"d", "map", "3", "c", "c", "all", "all"}));
+  EXPECT_EQ(cli::expand_map_all({"d", "map", "3", "all"}),
+            (Args{"d", "map", "3", "c", "c", "all", "all"}));
   const Args unchanged[] = {
       {"d", "map", "3", "c", "c", "all", "all"},
       {"d", "map", "3"},
@@ -201,7 +220,8 @@ TEST(ErrorReport, KeepsTheLaterLinesOfACauseUnderItsFirst) {
 TEST(ErrorReport, ALoadFailureNamesTheFolderThenTheLoadsMessage) {
   const Error error = cli::load_failure("/games/tq", DataError::bad("missing STATIC in /games/tq"));
   EXPECT_EQ(cli::error_report(error),
-            "Error: loading data from /games/tq\n\nCaused by:\n    bad data: missing STATIC in /games/tq\n");
+            "Error: loading data from /games/tq\n\nCaused by:\n    bad data: missing STATIC in "
+            "/games/tq\n");
 }
 
 TEST(Arguments, AreTheTextsAfterTheProgramPath) {

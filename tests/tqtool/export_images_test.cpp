@@ -81,7 +81,8 @@ TEST_F(ImageExports, SheetLaysCellsInRowsOfEight) {
   const std::uint32_t c9 = nine.height / 2;
   for (std::uint32_t k = 9; k < 16; ++k) {
     for (std::uint32_t y = c9; y < 2 * c9; ++y) {
-      for (std::uint32_t x = (k - 8) * c9; x < (k - 7) * c9; ++x) ASSERT_EQ(at(nine, x, y), kDark) << k;
+      for (std::uint32_t x = (k - 8) * c9; x < (k - 7) * c9; ++x)
+        ASSERT_EQ(at(nine, x, y), kDark) << k;
     }
   }
 }
@@ -108,8 +109,10 @@ TEST_F(ImageExports, AnimRefusesMissingActionsAndBadWeapons) {
   EXPECT_EQ(run({"anim", "2", "63"}), "shape 2 has no action 63");
   EXPECT_EQ(run({"anim", "2", "64"}), "shape 2 has no action 64");
   EXPECT_EQ(run({"anim", "2", "0", "1", path("a.png"), "x"}), "invalid digit found in string");
-  EXPECT_EQ(run({"anim", "2", "0", "1", path("a.png"), "99999999999"}), "number too large to fit in target type");
-  EXPECT_EQ(run({"anim", "2", "0", "1", path("a.png"), "14", ""}), "cannot parse integer from empty string");
+  EXPECT_EQ(run({"anim", "2", "0", "1", path("a.png"), "99999999999"}),
+            "number too large to fit in target type");
+  EXPECT_EQ(run({"anim", "2", "0", "1", path("a.png"), "14", ""}),
+            "cannot parse integer from empty string");
 }
 
 TEST_F(ImageExports, CursorsPrintOneLinePerFrameWithPaddedIndex) {

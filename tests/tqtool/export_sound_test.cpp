@@ -65,10 +65,10 @@ class SoundExports : public ::testing::Test {
 
 TEST(WavFiles, EightBitSoundIsTheCanonicalHeaderAndTheSamplesUnchanged) {
   const SoundSample sound{{0x00, 0x80, 0xFF}, 11025};
-  const Bytes expected = {'R', 'I', 'F', 'F', 39,   0,   0,    0,    'W',  'A',  'V', 'E', 'f', 'm', 't',
-                          ' ', 16,  0,   0,   0,    1,   0,    1,    0,    0x11, 0x2B, 0,   0,   0x11, 0x2B,
-                          0,   0,   1,   0,   8,    0,   'd',  'a',  't',  'a',  3,   0,   0,   0,   0x00,
-                          0x80, 0xFF};
+  const Bytes expected = {'R',  'I',  'F', 'F', 39,   0,    0, 0, 'W',  'A',  'V', 'E',
+                          'f',  'm',  't', ' ', 16,   0,    0, 0, 1,    0,    1,   0,
+                          0x11, 0x2B, 0,   0,   0x11, 0x2B, 0, 0, 1,    0,    8,   0,
+                          'd',  'a',  't', 'a', 3,    0,    0, 0, 0x00, 0x80, 0xFF};
   EXPECT_EQ(exports::wav_8bit(sound), expected);
 }
 
@@ -90,16 +90,17 @@ TEST(Pcm16, ClampsScalesAndTruncatesTowardZero) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{1.5f, 32767},     {-1.5f, -32767}, {0.99999f, 32766}, {-0.99999f, -32766},
-                        {0.25f, 8191},     {-0.25f, -8191}, {0.0f, 0},         {nan, 0},
-                        {inf, 32767},      {-inf, -32767},  {1.0f, 32767},     {-1.0f, -32767}};
+  const Case cases[] = {{1.5f, 32767}, {-1.5f, -32767}, {0.99999f, 32766}, {-0.99999f, -32766},
+                        {0.25f, 8191}, {-0.25f, -8191}, {0.0f, 0},         {nan, 0},
+                        {inf, 32767},  {-inf, -32767},  {1.0f, 32767},     {-1.0f, -32767}};
   for (const Case& c : cases) {
     const float left[] = {c.sample};
     const float right[] = {-0.5f};
     const Bytes out = exports::pcm16(left, right);
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(static_cast<std::int16_t>(out[0] | (out[1] << 8)), c.expected) << c.sample;
-    EXPECT_EQ(static_cast<std::int16_t>(out[2] | (out[3] << 8)), -16383) << "right after " << c.sample;
+    EXPECT_EQ(static_cast<std::int16_t>(out[2] | (out[3] << 8)), -16383)
+        << "right after " << c.sample;
   }
 }
 
@@ -124,11 +125,16 @@ TEST(Peak, IsTheLargestMagnitudeOfBothSidesAndTheStartIgnoringNan) {
 TEST(NameList, CutsEntryZeroIntoEightByteNamesTrimmedAtTheEnd) {
   support::FlexWriter flex;
   using namespace std::string_literals;
-  flex.add("DOOR\0\0\0\0"s + "  BELL \0"s + "\xFF\xFE" "ABC \0 "s + "  XY"s);
+  flex.add("DOOR\0\0\0\0"s + "  BELL \0"s +
+           "\xFF\xFE"
+           "ABC \0 "s +
+           "  XY"s);
   auto archive = flex::parse(flex.build());
   ASSERT_TRUE(archive);
-  EXPECT_EQ(exports::name_list(*archive),
-            (std::vector<std::string>{"DOOR", "  BELL", "\xEF\xBF\xBD\xEF\xBF\xBD" "ABC", "  XY"}));
+  EXPECT_EQ(exports::name_list(*archive), (std::vector<std::string>{"DOOR", "  BELL",
+                                                                    "\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                                    "ABC",
+                                                                    "  XY"}));
 }
 
 TEST(NameList, IsEmptyWithoutEntryZero) {
@@ -148,7 +154,8 @@ TEST(NameList, IsEmptyWithoutEntryZero) {
 
 TEST(SongFile, IsWrittenInPiecesThatMatchOneWholeRender) {
   support::TempDir dir;
-  const std::vector<MusicEvent> events = {{0, 0x90, 60, 100}, {40, 0x80, 60, 0}, {150, 0x90, 64, 90}};
+  const std::vector<MusicEvent> events = {
+      {0, 0x90, 60, 100}, {40, 0x80, 60, 0}, {150, 0x90, 64, 90}};
   auto written_synth = std::make_shared<support::RecordingSynth>();
   MusicPlayer written = music::make_player(written_synth, exports::kSongRate);
   music::set_events(written, events);
@@ -168,9 +175,10 @@ TEST(SongFile, IsWrittenInPiecesThatMatchOneWholeRender) {
   for (std::size_t i = 0; i < whole_synth->sends().size(); ++i) {
     EXPECT_EQ(written_synth->sends()[i].frame, whole_synth->sends()[i].frame) << i;
   }
-  const Bytes header = {'R',  'I',  'F', 'F', 0x44, 0x62, 0x05, 0,   'W', 'A', 'V',  'E',  'f',  'm', 't',
-                        ' ',  16,   0,   0,   0,    1,    0,    2,   0,   0x44, 0xAC, 0,    0,    0x10, 0xB1,
-                        0x02, 0,    4,   0,   16,   0,    'd',  'a', 't', 'a', 0x20, 0x62, 0x05, 0};
+  const Bytes header = {'R', 'I', 'F',  'F',  0x44, 0x62, 0x05, 0,    'W',  'A',  'V',
+                        'E', 'f', 'm',  't',  ' ',  16,   0,    0,    0,    1,    0,
+                        2,   0,   0x44, 0xAC, 0,    0,    0x10, 0xB1, 0x02, 0,    4,
+                        0,   16,  0,    'd',  'a',  't',  'a',  0x20, 0x62, 0x05, 0};
   Bytes expected = header;
   const Bytes samples = exports::pcm16(left, right);
   expected.insert(expected.end(), samples.begin(), samples.end());
@@ -179,7 +187,8 @@ TEST(SongFile, IsWrittenInPiecesThatMatchOneWholeRender) {
 
 TEST(SongFile, OfZeroSecondsIsTheHeaderAlone) {
   support::TempDir dir;
-  MusicPlayer player = music::make_player(std::make_shared<support::RecordingSynth>(), exports::kSongRate);
+  MusicPlayer player =
+      music::make_player(std::make_shared<support::RecordingSynth>(), exports::kSongRate);
   const auto peak = exports::write_song(player, 0, (dir / "empty.wav").string());
   ASSERT_TRUE(peak);
   EXPECT_EQ(*peak, 0.0f);
@@ -208,10 +217,12 @@ TEST(SongFile, RefusesLengthsTheFormatCannotHoldBeforeWriting) {
 
 TEST(SongFile, ReportsTheFileSystemsErrorForAnUnwritablePath) {
   support::TempDir dir;
-  MusicPlayer player = music::make_player(std::make_shared<support::RecordingSynth>(), exports::kSongRate);
+  MusicPlayer player =
+      music::make_player(std::make_shared<support::RecordingSynth>(), exports::kSongRate);
   const auto result = exports::write_song(player, 1, (dir / "missing" / "song.wav").string());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().message(), std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(result.error().message(),
+            std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
 // --- The commands on the fixture game ---
@@ -223,10 +234,11 @@ TEST_F(SoundExports, ListsSongsEffectsAndPhrasesWhenAskedOrByDefault) {
   };
   const char* const songs = "intro      (#1)\ncombat     (#2)\nFanfare    (#3)\n";
   const char* const effects = "  1 DOOR      0.20s 11025 Hz\n  2 BELL      0.20s 22050 Hz\n";
-  const char* const phrases = "  0  0.10s Greetings, traveller.\n  1  0.20s Farewell.\n  2  0.00s Caf\u00e9 closed.\n";
+  const char* const phrases =
+      "  0  0.10s Greetings, traveller.\n  1  0.20s Farewell.\n  2  0.00s Caf\u00e9 closed.\n";
   const Case cases[] = {
-      {{"music"}, songs},          {{"music", "list"}, songs},          {{"sfx"}, effects},
-      {{"sfx", "list"}, effects},  {{"speech"}, phrases},               {{"speech", "44", "list"}, phrases},
+      {{"music"}, songs},           {{"music", "list"}, songs}, {{"sfx"}, effects},
+      {{"sfx", "list"}, effects},   {{"speech"}, phrases},      {{"speech", "44", "list"}, phrases},
       {{"speech", "+44"}, phrases},
   };
   for (const Case& c : cases) {
@@ -249,9 +261,10 @@ TEST_F(SoundExports, WritesAnEffectByNumberOrByNameInAnyCase) {
 
   const Bytes file = read_bytes(by_number);
   ASSERT_EQ(file.size(), 44u + 2205u);
-  const Bytes header = {'R', 'I', 'F', 'F', 0xC1, 0x08, 0,   0,   'W',  'A',  'V', 'E', 'f',  'm',  't',
-                        ' ', 16,  0,   0,   0,    1,    0,   1,   0,    0x11, 0x2B, 0,   0,    0x11, 0x2B,
-                        0,   0,   1,   0,   8,    0,    'd', 'a', 't',  'a',  0x9D, 0x08, 0,    0};
+  const Bytes header = {'R', 'I', 'F',  'F',  0xC1, 0x08, 0,    0,    'W',  'A', 'V',
+                        'E', 'f', 'm',  't',  ' ',  16,   0,    0,    0,    1,   0,
+                        1,   0,   0x11, 0x2B, 0,    0,    0x11, 0x2B, 0,    0,   1,
+                        0,   8,   0,    'd',  'a',  't',  'a',  0x9D, 0x08, 0,   0};
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), header);
   EXPECT_EQ(read_bytes(by_name), file);
 }
@@ -303,10 +316,12 @@ TEST_F(SoundExports, RefusesBadRequestsWithoutWritingAnything) {
 TEST_F(SoundExports, ReportsAMissingArchive) {
   std::ostringstream out;
   const std::string empty = out_dir().string();
-  for (const Args& args : {Args{empty, "music"}, Args{empty, "sfx"}, Args{game(), "speech", "45", "list"}}) {
+  for (const Args& args :
+       {Args{empty, "music"}, Args{empty, "sfx"}, Args{game(), "speech", "45", "list"}}) {
     const auto result = exports::audio(args, out);
     ASSERT_FALSE(result) << args[1];
-    EXPECT_NE(result.error().message().find("missing"), std::string::npos) << result.error().message();
+    EXPECT_NE(result.error().message().find("missing"), std::string::npos)
+        << result.error().message();
   }
   EXPECT_EQ(out.str(), "");
 }
@@ -341,16 +356,18 @@ TEST_F(SongRenders, WriteSixteenBitStereoAtTheSongRate) {
   EXPECT_NE(run.out, lead + "0.00)\n");
   const Bytes file = read_bytes(path);
   ASSERT_EQ(file.size(), 44u + 44100u * 4u);
-  const Bytes header = {'R',  'I',  'F', 'F', 0x34, 0xB1, 0x02, 0,   'W', 'A', 'V',  'E',  'f',  'm', 't',
-                        ' ',  16,   0,   0,   0,    1,    0,    2,   0,   0x44, 0xAC, 0,    0,    0x10, 0xB1,
-                        0x02, 0,    4,   0,   16,   0,    'd',  'a', 't', 'a', 0x10, 0xB1, 0x02, 0};
+  const Bytes header = {'R', 'I', 'F',  'F',  0x34, 0xB1, 0x02, 0,    'W',  'A',  'V',
+                        'E', 'f', 'm',  't',  ' ',  16,   0,    0,    0,    1,    0,
+                        2,   0,   0x44, 0xAC, 0,    0,    0x10, 0xB1, 0x02, 0,    4,
+                        0,   16,  0,    'd',  'a',  't',  'a',  0x10, 0xB1, 0x02, 0};
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), header);
 }
 
 TEST_F(SongRenders, OfZeroSecondsIsAnEmptyFileWithNoPeak) {
   const std::string path = out_file("none.wav");
   const ToolRun run = run_tool({game(), "music", "combat", path, "0"});
-  EXPECT_EQ(run.out, "wrote " + path + ": combat 0s with " + font_->string() + " (peak 0.00)\n") << run.err;
+  EXPECT_EQ(run.out, "wrote " + path + ": combat 0s with " + font_->string() + " (peak 0.00)\n")
+      << run.err;
   EXPECT_EQ(read_bytes(path).size(), 44u);
 }
 

@@ -60,8 +60,8 @@ TEST(WritePng, RefusesAShortOrOverflowingBufferWithoutWriting) {
   const Case cases[] = {
       {4, 4, 4 * 4 * 4 - 1},
       {1, 1, 0},
-      {0xFFFFFFFF, 0xFFFFFFFF, 16},          // width × height × 4 overflows 64 bits
-      {0x80000000, 0x80000000, 16},          // exactly 2^64 bytes
+      {0xFFFFFFFF, 0xFFFFFFFF, 16},  // width × height × 4 overflows 64 bits
+      {0x80000000, 0x80000000, 16},  // exactly 2^64 bytes
   };
   for (const auto& c : cases) {
     const fs::path path = dir / "bad.png";
@@ -88,7 +88,8 @@ TEST(WritePng, ReplacesAnExistingFile) {
 TEST(WritePng, ReturnsTheFileSystemsMessageUnchanged) {
   TempDir dir;
   std::ostringstream out;
-  auto written = cli::write_png((dir / "no-such-folder" / "pic.png").string(), 1, 1, Bytes(4, 0), out);
+  auto written =
+      cli::write_png((dir / "no-such-folder" / "pic.png").string(), 1, 1, Bytes(4, 0), out);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().chain, std::vector<std::string>{"No such file or directory"});
   EXPECT_EQ(out.str(), "");

@@ -141,8 +141,9 @@ TEST(ReportsLoad, AFolderWithoutThePaletteNamesIt) {
   TempDir dir;
   fs::create_directories(dir / "Static");
   const ToolRun run = run_tool(dir.path(), "weapons");
-  EXPECT_EQ(run.err, "Error: loading data from " + dir.path().string() + "\n\nCaused by:\n    bad data: missing " +
-                         "TQPAL.PAL in " + (dir / "Static").string() + "\n");
+  EXPECT_EQ(run.err, "Error: loading data from " + dir.path().string() +
+                         "\n\nCaused by:\n    bad data: missing " + "TQPAL.PAL in " +
+                         (dir / "Static").string() + "\n");
 }
 
 TEST(ClockText, IsDayHourAndMinute) {

@@ -53,7 +53,8 @@ class Parser {
     for (std::size_t d = 0; d < kDirections; ++d) {
       action->directions[d].reserve(n);
       for (std::size_t k = 0; k < n; ++k) {
-        action->directions[d].push_back(unpack_frame(records->data() + (d * n + k) * kFrameRecordSize));
+        action->directions[d].push_back(
+            unpack_frame(records->data() + (d * n + k) * kFrameRecordSize));
       }
     }
     return action;
@@ -85,7 +86,8 @@ AnimTable parse(ByteView file, std::size_t count) {
   count = std::min(count, file.size() / 4);
   table.shapes.reserve(count);
   Parser parser(file);
-  for (std::size_t s = 0; s < count; ++s) table.shapes.push_back(parser.shape_at(bytes::load_u32(file.data() + 4 * s)));
+  for (std::size_t s = 0; s < count; ++s)
+    table.shapes.push_back(parser.shape_at(bytes::load_u32(file.data() + 4 * s)));
   return table;
 }
 

@@ -22,8 +22,8 @@ struct AnimFrame {
   std::uint32_t frame = 0;        // 0..2047
   std::uint16_t frame_flags = 0;  // r5 low, r1 & 0xF8 high; 0x20 mirrored, 0x02 climbing
   std::int8_t z_offset = 0;
-  std::int8_t advance = 0;        // in units of 4 world units
-  std::uint8_t sound = 0;         // r3, 0 = none
+  std::int8_t advance = 0;  // in units of 4 world units
+  std::uint8_t sound = 0;   // r3, 0 = none
 
   bool operator==(const AnimFrame&) const = default;
 };

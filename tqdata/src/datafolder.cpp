@@ -33,13 +33,16 @@ std::atomic<char> g_chosen_language{0};
 
 std::string entry_name(const fs::directory_entry& entry) {
   const std::string native = entry.path().filename().string();
-  return text::utf8_lossy(ByteView(reinterpret_cast<const std::uint8_t*>(native.data()), native.size()));
+  return text::utf8_lossy(
+      ByteView(reinterpret_cast<const std::uint8_t*>(native.data()), native.size()));
 }
 
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto fold = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (fold(a[i]) != fold(b[i])) return false;
   }
   return true;
@@ -79,8 +82,8 @@ DataResult<fs::path> find_file(const fs::path& folder, std::string_view relative
   std::size_t start = 0;
   while (true) {
     const std::size_t slash = relative.find('/', start);
-    const std::string_view component =
-        relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view component = relative.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     auto found = find_in_folder(current, component);
     if (!found) return found;
     current = std::move(*found);
@@ -138,7 +141,8 @@ void set_language(std::optional<char32_t> letter) {
 char chosen_language() { return g_chosen_language.load(); }
 
 DataResult<Bytes> read_file(const fs::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
   if (!file) return fail(DataError::io(std::error_code(errno, std::generic_category())));
   Bytes data;
   std::error_code ec;
@@ -150,11 +154,13 @@ DataResult<Bytes> read_file(const fs::path& path) {
     data.insert(data.end(), buffer, buffer + got);
     if (got < sizeof buffer) break;
   }
-  if (std::ferror(file.get())) return fail(DataError::io(std::error_code(errno, std::generic_category())));
+  if (std::ferror(file.get()))
+    return fail(DataError::io(std::error_code(errno, std::generic_category())));
   return data;
 }
 
-DataResult<Bytes> read_game_file(const fs::path& folder, const SaveFile* save, std::string_view name) {
+DataResult<Bytes> read_game_file(const fs::path& folder, const SaveFile* save,
+                                 std::string_view name) {
   constexpr std::string_view kPrefix = "GAMEDAT/";
   if (save != nullptr && name.substr(0, kPrefix.size()) == kPrefix) {
     const std::string_view rest = name.substr(kPrefix.size());

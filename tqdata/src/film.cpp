@@ -14,7 +14,8 @@ FilmChunk palette_chunk(ByteView chunk) {
   if (chunk.size() < kPaletteChunkSize) return FilmNothing{};
   Palette palette;
   for (std::size_t i = 0; i < 256; ++i) {
-    for (std::size_t c = 0; c < 3; ++c) palette.rgba[4 * i + c] = palette::widen_channel(chunk[2 + 3 * i + c]);
+    for (std::size_t c = 0; c < 3; ++c)
+      palette.rgba[4 * i + c] = palette::widen_channel(chunk[2 + 3 * i + c]);
     palette.rgba[4 * i + 3] = 255;
   }
   return palette;
@@ -36,7 +37,8 @@ FilmChunk sound_chunk(ByteView chunk) {
     sound.samples.reserve(data.size() / 2);
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
       const int sum = static_cast<std::int8_t>(data[i]) + static_cast<std::int8_t>(data[i + 1]);
-      sound.samples.push_back(static_cast<std::uint8_t>(sum / 2 + 128));  // division truncates toward zero
+      sound.samples.push_back(
+          static_cast<std::uint8_t>(sum / 2 + 128));  // division truncates toward zero
     }
   } else {
     sound.samples.reserve(data.size());
@@ -62,7 +64,8 @@ std::vector<FilmCue> film_cues(ByteView list) {
   for (std::size_t at = 0; list.size() - at >= 6; at += 6) {
     const std::uint16_t frame = bytes::load_u16(list.data() + at);
     if (frame == 0xFFFF) break;
-    cues.push_back({frame, bytes::load_u16(list.data() + at + 2), bytes::load_u16(list.data() + at + 4)});
+    cues.push_back(
+        {frame, bytes::load_u16(list.data() + at + 2), bytes::load_u16(list.data() + at + 4)});
   }
   return cues;
 }

@@ -29,12 +29,14 @@ std::optional<ByteView> entry(const FlexArchive& archive, std::size_t index) {
   if (index >= archive.entries.size()) return std::nullopt;
   const FlexEntry& e = archive.entries[index];
   if (e.size == 0) return std::nullopt;
-  return ByteView(archive.bytes).subspan(static_cast<std::size_t>(e.offset), static_cast<std::size_t>(e.size));
+  return ByteView(archive.bytes)
+      .subspan(static_cast<std::size_t>(e.offset), static_cast<std::size_t>(e.size));
 }
 
 ByteView header(const FlexArchive& archive) { return ByteView(archive.bytes).first(kHeaderSize); }
 
-DataResult<Bytes> write(std::optional<ByteView> header_template, const std::vector<WriteEntry>& entries) {
+DataResult<Bytes> write(std::optional<ByteView> header_template,
+                        const std::vector<WriteEntry>& entries) {
   constexpr std::uint64_t kLimit = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t total = kHeaderSize + 8 * static_cast<std::uint64_t>(entries.size());
   const std::uint64_t table_end = total;

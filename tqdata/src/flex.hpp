@@ -45,6 +45,7 @@ using WriteEntry = std::optional<ByteView>;
 // A new archive with the template's header (when it has 128 bytes) or the
 // default one. Fails when the archive would not fit the format's 32-bit
 // offsets and sizes.
-DataResult<Bytes> write(std::optional<ByteView> header_template, const std::vector<WriteEntry>& entries);
+DataResult<Bytes> write(std::optional<ByteView> header_template,
+                        const std::vector<WriteEntry>& entries);
 
 }  // namespace flex

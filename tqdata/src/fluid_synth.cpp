@@ -38,14 +38,16 @@ void log_line(int level, const char* message, void*) {
 // The synthesizer's file readers report through GLib's log; those lines take
 // the same way.
 void glib_line(const gchar*, GLogLevelFlags level, const gchar* message, gpointer) {
-  const bool serious = (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0;
+  const bool serious =
+      (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0;
   log_line(serious ? FLUID_ERR : FLUID_INFO, message, nullptr);
 }
 
 void route_logs() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, log_line, nullptr);
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+      fluid_set_log_function(level, log_line, nullptr);
     g_log_set_default_handler(glib_line, nullptr);
   });
 }
@@ -59,17 +61,23 @@ void* open_file(const char* path) {
 int read_file(void* buf, fluid_long_long_t count, void* handle) {
   if (count < 0) return FLUID_FAILED;
   const auto want = static_cast<std::size_t>(count);
-  return std::fread(buf, 1, want, static_cast<std::FILE*>(handle)) == want ? FLUID_OK : FLUID_FAILED;
+  return std::fread(buf, 1, want, static_cast<std::FILE*>(handle)) == want ? FLUID_OK
+                                                                           : FLUID_FAILED;
 }
 int seek_file(void* handle, fluid_long_long_t offset, int origin) {
-  return fseeko(static_cast<std::FILE*>(handle), static_cast<off_t>(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
+  return fseeko(static_cast<std::FILE*>(handle), static_cast<off_t>(offset), origin) == 0
+             ? FLUID_OK
+             : FLUID_FAILED;
 }
 fluid_long_long_t tell_file(void* handle) { return ftello(static_cast<std::FILE*>(handle)); }
-int close_file(void* handle) { return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED; }
+int close_file(void* handle) {
+  return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
+}
 
 class FluidSynthesizer final : public Synthesizer {
  public:
-  FluidSynthesizer(fluid_settings_t* settings, fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
+  FluidSynthesizer(fluid_settings_t* settings, fluid_synth_t* synth)
+      : settings_(settings), synth_(synth) {}
   ~FluidSynthesizer() override {
     if (synth_ != nullptr) delete_fluid_synth(synth_);
     if (settings_ != nullptr) delete_fluid_settings(settings_);
@@ -77,7 +85,8 @@ class FluidSynthesizer final : public Synthesizer {
   FluidSynthesizer(const FluidSynthesizer&) = delete;
   FluidSynthesizer& operator=(const FluidSynthesizer&) = delete;
 
-  void send(std::uint8_t channel, std::uint8_t command, std::uint8_t data1, std::uint8_t data2) override {
+  void send(std::uint8_t channel, std::uint8_t command, std::uint8_t data1,
+            std::uint8_t data2) override {
     const int ch = channel;
     switch (command) {
       case 0x80: fluid_synth_noteoff(synth_, ch, data1 & 0x7F); break;
@@ -133,7 +142,8 @@ DataResult<Unit> check_head(const std::string& path) {
   std::uint8_t head[12] = {};
   const std::size_t got = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
-  if (got != sizeof head || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0) {
+  if (got != sizeof head || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "sfbk", 4) != 0) {
     return fail(DataError::bad(fmt::format("{}: not a SoundFont file", path)));
   }
   return Unit{};
@@ -141,7 +151,8 @@ DataResult<Unit> check_head(const std::string& path) {
 
 }  // namespace
 
-DataResult<std::shared_ptr<Synthesizer>> create(const std::filesystem::path& soundfont, std::uint32_t rate) {
+DataResult<std::shared_ptr<Synthesizer>> create(const std::filesystem::path& soundfont,
+                                                std::uint32_t rate) {
   route_logs();
   const std::string path = soundfont.string();
   if (rate == 0) return fail(DataError::bad(fmt::format("{}: output sample rate is 0", path)));

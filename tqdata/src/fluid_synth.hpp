@@ -15,7 +15,8 @@ namespace fluid {
 // A synthesizer at `rate` with the SoundFont loaded. A file that cannot be
 // opened is an Io error; one the synthesizer cannot read gives
 // "{path}: {synthesizer's message}".
-DataResult<std::shared_ptr<Synthesizer>> create(const std::filesystem::path& soundfont, std::uint32_t rate);
+DataResult<std::shared_ptr<Synthesizer>> create(const std::filesystem::path& soundfont,
+                                                std::uint32_t rate);
 
 }  // namespace fluid
 

@@ -40,13 +40,15 @@ std::uint32_t advance(const FontSet& fonts, std::uint32_t font_number, std::uint
   if (font == nullptr) return kDefaultAdvance;
   const auto& frames = font->frames;
   if (glyph < frames.size() && frames[glyph].width != 0) return frames[glyph].width;
-  if (frames.size() > kFallbackGlyph && frames[kFallbackGlyph].width != 0) return frames[kFallbackGlyph].width;
+  if (frames.size() > kFallbackGlyph && frames[kFallbackGlyph].width != 0)
+    return frames[kFallbackGlyph].width;
   return kDefaultAdvance;
 }
 
 std::uint32_t text_width(const FontSet& fonts, std::uint32_t font_number, std::string_view text) {
   std::uint32_t width = 0;
-  for (std::size_t pos = 0; pos < text.size();) width += advance(fonts, font_number, glyph_of(next_code_point(text, pos)));
+  for (std::size_t pos = 0; pos < text.size();)
+    width += advance(fonts, font_number, glyph_of(next_code_point(text, pos)));
   return width;
 }
 

@@ -52,8 +52,8 @@ std::uint32_t line_height(const FontSet& fonts, std::uint32_t font_number);
 
 // Breaks at newlines and, between words, where the width would be passed; a
 // word wider than the width stands alone and is not broken.
-std::vector<std::string> wrap(const FontSet& fonts, std::uint32_t font_number, std::string_view text,
-                              std::uint32_t width);
+std::vector<std::string> wrap(const FontSet& fonts, std::uint32_t font_number,
+                              std::string_view text, std::uint32_t width);
 // One page of the game's marked-up text: "\n", "*" and "~" end a line; " ",
 // "\r" and "^" are a space and "\t" and "%" four, except at a line's start;
 // too wide words move to the next line, a lone one is cut. A limit of 0 means
@@ -63,15 +63,18 @@ FontLayout layout(const FontSet& fonts, std::uint32_t font_number, std::string_v
 
 // Glyphs on baselines, each placed by its hotspot; width 0 means the widest
 // line's width.
-RgbaImage render_paragraph(const FontSet& fonts, std::uint32_t font_number, const std::vector<std::string>& lines,
-                           const Palette& colours, std::uint32_t width, bool centre);
+RgbaImage render_paragraph(const FontSet& fonts, std::uint32_t font_number,
+                           const std::vector<std::string>& lines, const Palette& colours,
+                           std::uint32_t width, bool centre);
 // Glyphs top-aligned in a box with a one-pixel margin; with a tint, bright
 // ink (red + green + blue above 120) takes the tint.
-RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number, const std::vector<std::string>& lines,
-                       const Palette& colours, const Tint& tint, bool centre);
-RgbaImage render_text(const FontSet& fonts, std::uint32_t font_number, const std::vector<std::string>& lines,
-                      const Palette& colours);
+RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number,
+                       const std::vector<std::string>& lines, const Palette& colours,
+                       const Tint& tint, bool centre);
+RgbaImage render_text(const FontSet& fonts, std::uint32_t font_number,
+                      const std::vector<std::string>& lines, const Palette& colours);
 RgbaImage render_text_styled(const FontSet& fonts, std::uint32_t font_number,
-                             const std::vector<std::string>& lines, const Palette& colours, const Tint& tint);
+                             const std::vector<std::string>& lines, const Palette& colours,
+                             const Tint& tint);
 
 }  // namespace font

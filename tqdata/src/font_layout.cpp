@@ -3,14 +3,14 @@
 
 namespace font {
 
-std::vector<std::string> wrap(const FontSet& fonts, std::uint32_t font_number, std::string_view text,
-                              std::uint32_t width) {
+std::vector<std::string> wrap(const FontSet& fonts, std::uint32_t font_number,
+                              std::string_view text, std::uint32_t width) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (;;) {
     const std::size_t newline = text.find('\n', start);
-    const std::string_view paragraph =
-        text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+    const std::string_view paragraph = text.substr(
+        start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
     std::string line;
     std::size_t pos = 0;
     while (pos <= paragraph.size()) {
@@ -90,7 +90,8 @@ struct LineBuilder {
         continue;
       }
       std::size_t word_end = p;
-      while (word_end < text.size() && !is_separator(text[word_end]) && !is_stop(text[word_end])) ++word_end;
+      while (word_end < text.size() && !is_separator(text[word_end]) && !is_stop(text[word_end]))
+        ++word_end;
       const std::string_view word = text.substr(p, word_end - p);
       std::string candidate = line + pending + std::string(word);
       if (fits(candidate)) {

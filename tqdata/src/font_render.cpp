@@ -21,7 +21,8 @@ const Frame* drawable_glyph(const Shape* font, std::uint32_t glyph) {
   return frame.width > 0 && frame.height > 0 ? &frame : nullptr;
 }
 
-std::uint32_t widest(const FontSet& fonts, std::uint32_t font_number, const std::vector<std::string>& lines) {
+std::uint32_t widest(const FontSet& fonts, std::uint32_t font_number,
+                     const std::vector<std::string>& lines) {
   std::uint32_t w = 0;
   for (const auto& line : lines) w = std::max(w, text_width(fonts, font_number, line));
   return w;
@@ -38,7 +39,8 @@ RgbaImage blank_image(std::uint32_t width, std::uint32_t height) {
 // Draws the frame's masked pixels with their top-left corner at (left, top),
 // clipped to the image; `ink` gives each pixel value's 4 bytes.
 template <class Ink>
-void blit_glyph(RgbaImage& image, const Frame& frame, std::int64_t left, std::int64_t top, Ink ink) {
+void blit_glyph(RgbaImage& image, const Frame& frame, std::int64_t left, std::int64_t top,
+                Ink ink) {
   for (std::uint32_t r = 0; r < frame.height; ++r) {
     const std::int64_t y = top + r;
     if (y < 0 || y >= image.height) continue;
@@ -72,14 +74,17 @@ std::uint32_t box_pitch(const Shape* font) {
 
 }  // namespace
 
-RgbaImage render_paragraph(const FontSet& fonts, std::uint32_t font_number, const std::vector<std::string>& lines,
-                           const Palette& colours, std::uint32_t width, bool centre) {
+RgbaImage render_paragraph(const FontSet& fonts, std::uint32_t font_number,
+                           const std::vector<std::string>& lines, const Palette& colours,
+                           std::uint32_t width, bool centre) {
   const Shape* font = find_font(fonts, font_number);
   const std::int64_t tallest = max_height(fonts, font_number);
   const std::int64_t pitch = line_height(fonts, font_number);
   const std::int64_t top = max_y_offset(fonts, font_number);
-  const std::uint32_t w = std::max<std::uint32_t>(width != 0 ? width : widest(fonts, font_number, lines), 1);
-  const std::int64_t h = lines.empty() ? tallest : tallest + pitch * static_cast<std::int64_t>(lines.size() - 1);
+  const std::uint32_t w =
+      std::max<std::uint32_t>(width != 0 ? width : widest(fonts, font_number, lines), 1);
+  const std::int64_t h =
+      lines.empty() ? tallest : tallest + pitch * static_cast<std::int64_t>(lines.size() - 1);
   RgbaImage image = blank_image(w, static_cast<std::uint32_t>(h));
   const auto ink = [&](std::uint8_t v) { return palette_ink(colours, v); };
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -97,8 +102,9 @@ RgbaImage render_paragraph(const FontSet& fonts, std::uint32_t font_number, cons
   return image;
 }
 
-RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number, const std::vector<std::string>& lines,
-                       const Palette& colours, const Tint& tint, bool centre) {
+RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number,
+                       const std::vector<std::string>& lines, const Palette& colours,
+                       const Tint& tint, bool centre) {
   const Shape* font = find_font(fonts, font_number);
   const std::uint32_t pitch = box_pitch(font);
   const std::uint32_t text_w = std::max<std::uint32_t>(widest(fonts, font_number, lines), 1);
@@ -106,7 +112,8 @@ RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number, const st
   RgbaImage image = blank_image(text_w + 2, static_cast<std::uint32_t>(pitch * rows + 2));
   const auto ink = [&](std::uint8_t v) {
     std::array<std::uint8_t, 4> c = palette_ink(colours, v);
-    if (tint && unsigned{c[0]} + c[1] + c[2] > kBrightSum) c = {(*tint)[0], (*tint)[1], (*tint)[2], 255};
+    if (tint && unsigned{c[0]} + c[1] + c[2] > kBrightSum)
+      c = {(*tint)[0], (*tint)[1], (*tint)[2], 255};
     return c;
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -115,20 +122,22 @@ RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number, const st
     std::int64_t pen = 1 + (centre ? (text_w - std::min(line_width, text_w)) / 2 : 0);
     for (std::size_t pos = 0; pos < lines[i].size();) {
       const std::uint32_t glyph = glyph_of(next_code_point(lines[i], pos));
-      if (const Frame* frame = drawable_glyph(font, glyph)) blit_glyph(image, *frame, pen, top, ink);
+      if (const Frame* frame = drawable_glyph(font, glyph))
+        blit_glyph(image, *frame, pen, top, ink);
       pen += advance(fonts, font_number, glyph);
     }
   }
   return image;
 }
 
-RgbaImage render_text(const FontSet& fonts, std::uint32_t font_number, const std::vector<std::string>& lines,
-                      const Palette& colours) {
+RgbaImage render_text(const FontSet& fonts, std::uint32_t font_number,
+                      const std::vector<std::string>& lines, const Palette& colours) {
   return render_lines(fonts, font_number, lines, colours, std::nullopt, false);
 }
 
 RgbaImage render_text_styled(const FontSet& fonts, std::uint32_t font_number,
-                             const std::vector<std::string>& lines, const Palette& colours, const Tint& tint) {
+                             const std::vector<std::string>& lines, const Palette& colours,
+                             const Tint& tint) {
   return render_lines(fonts, font_number, lines, colours, tint, true);
 }
 

@@ -21,7 +21,8 @@ struct Row {
 // Decodes one row from p; false when it runs past `size`. Each run is checked
 // once against what is left, then copied or filled whole.
 template <bool kCompressed>
-bool decode_row(const std::uint8_t* data, std::size_t size, std::size_t p, Row row, std::size_t& walked) {
+bool decode_row(const std::uint8_t* data, std::size_t size, std::size_t p, Row row,
+                std::size_t& walked) {
   const std::size_t first = p;
   const std::uint32_t w = row.width;
   std::uint32_t x = 0;
@@ -97,8 +98,8 @@ DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& 
     const std::uint64_t slot = table + 2 * std::uint64_t{r};
     const std::uint32_t v = bytes::load_u16(data + slot);
     if (v < 2 * (frame.height - r)) return fail(overrun());
-    const Row row{frame.pixels.data() + std::size_t{r} * frame.width, frame.mask.data() + std::size_t{r} * frame.width,
-                  frame.width};
+    const Row row{frame.pixels.data() + std::size_t{r} * frame.width,
+                  frame.mask.data() + std::size_t{r} * frame.width, frame.width};
     std::size_t walked = 0;
     const auto p = static_cast<std::size_t>(slot + v);
     const bool ok = compression == 0 ? decode_row<false>(data, bytes.size(), p, row, walked)
@@ -109,7 +110,8 @@ DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& 
   return frame;
 }
 
-Bytes frame_to_rgba(const Frame& frame, const Palette& colours, const ColourTransforms* transforms) {
+Bytes frame_to_rgba(const Frame& frame, const Palette& colours,
+                    const ColourTransforms* transforms) {
   // The colours as host-order words, so each pixel is one load and one store.
   std::uint32_t table[256];
   std::memcpy(table, colours.rgba.data(), sizeof table);

@@ -28,14 +28,16 @@ struct Source {
 // broken. A save's entry is the game in progress, though: one that is there
 // but broken fails the load, since starting without it and saving again
 // would lose those items for good.
-DataResult<std::optional<FlexArchive>> optional_archive(const Source& source, std::string_view name) {
+DataResult<std::optional<FlexArchive>> optional_archive(const Source& source,
+                                                        std::string_view name) {
   auto bytes = source.read(name);
   if (!bytes) return std::optional<FlexArchive>{};
   auto archive = flex::parse(std::move(*bytes));
   if (archive) return std::optional<FlexArchive>{std::move(*archive)};
   if (source.save == nullptr) return std::optional<FlexArchive>{};
   const DataError& error = archive.error();
-  return fail(DataError{error.kind, fmt::format("save entry {}: {}", name.substr(8), error.message)});
+  return fail(
+      DataError{error.kind, fmt::format("save entry {}: {}", name.substr(8), error.message)});
 }
 
 // A required archive: its reader's error unchanged.
@@ -98,8 +100,8 @@ DataResult<Unit> load_shapes(const Source& source, GameData& data) {
   data.shape_info = unpack_typeflags(*typeflags);
   data.type_flags.resize(typeflags->size() / kTypeFlagRecordSize);
   for (std::size_t i = 0; i < data.type_flags.size(); ++i) {
-    std::copy_n(typeflags->begin() + static_cast<std::ptrdiff_t>(i * kTypeFlagRecordSize), kTypeFlagRecordSize,
-                data.type_flags[i].begin());
+    std::copy_n(typeflags->begin() + static_cast<std::ptrdiff_t>(i * kTypeFlagRecordSize),
+                kTypeFlagRecordSize, data.type_flags[i].begin());
   }
   return Unit{};
 }
@@ -128,7 +130,8 @@ void load_state(const Source& source, GameData& data) {
     if (auto table = read_weapon_table(std::move(*exe))) data.weapons = std::move(*table);
   }
   if (auto flags = source.read("GAMEDAT/FLAG.DAT")) data.flags = std::move(*flags);
-  if (auto avatar = source.read("GAMEDAT/AVATAR.DAT")) data.avatar_name = parse_avatar_name(*avatar);
+  if (auto avatar = source.read("GAMEDAT/AVATAR.DAT"))
+    data.avatar_name = parse_avatar_name(*avatar);
 }
 
 }  // namespace

@@ -34,20 +34,20 @@ struct GameData {
   std::vector<ShapeInfo> shape_info;      // indexed by shape number
   std::vector<TypeFlagBytes> type_flags;  // the same records, as read
   std::vector<Glob> globs;
-  FlexArchive fixed;                       // one entry per map
+  FlexArchive fixed;  // one entry per map
   std::optional<FlexArchive> nonfixed;
-  std::optional<Bytes> object_cache;       // ITEMCACH.DAT entry 0
-  std::optional<Bytes> cache_index;        // ITEMCACH.DAT entry 1
-  std::optional<Bytes> npcs;               // NPCDATA.DAT entry 0
+  std::optional<Bytes> object_cache;  // ITEMCACH.DAT entry 0
+  std::optional<Bytes> cache_index;   // ITEMCACH.DAT entry 1
+  std::optional<Bytes> npcs;          // NPCDATA.DAT entry 0
   AnimTable anim;
   WeaponOverlays overlays;
   WeaponTable weapons;
-  std::optional<Bytes> flags;              // FLAG.DAT
+  std::optional<Bytes> flags;  // FLAG.DAT
   std::optional<std::string> avatar_name;
-  SaveFile save_entries;                   // what the game's save step starts from
+  SaveFile save_entries;  // what the game's save step starts from
   Palette palette;
   ColourTransforms transforms;
-  std::optional<std::uint32_t> clock;      // game ticks
+  std::optional<std::uint32_t> clock;  // game ticks
 };
 
 namespace gamedata {

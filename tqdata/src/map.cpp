@@ -7,7 +7,9 @@ namespace map {
 
 namespace {
 
-std::uint8_t clamp_byte(std::int64_t v) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255)); }
+std::uint8_t clamp_byte(std::int64_t v) {
+  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
+}
 std::uint16_t clamp_word(std::int64_t v) {
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 65535));
 }
@@ -169,11 +171,13 @@ Bytes serialise_contents(const std::vector<ContainedItem>& items, std::uint16_t 
   // so each item's children are one contiguous run.
   std::vector<std::uint32_t> order(items.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return items[a].parent < items[b].parent; });
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return items[a].parent < items[b].parent;
+  });
   const auto children_of = [&](std::uint16_t parent) {
-    const auto first = std::lower_bound(order.begin(), order.end(), parent,
-                                        [&](std::uint32_t at, std::uint16_t p) { return items[at].parent < p; });
+    const auto first =
+        std::lower_bound(order.begin(), order.end(), parent,
+                         [&](std::uint32_t at, std::uint16_t p) { return items[at].parent < p; });
     return static_cast<std::size_t>(first - order.begin());
   };
 
@@ -199,7 +203,8 @@ Bytes serialise_contents(const std::vector<ContainedItem>& items, std::uint16_t 
     }
     const ContainedItem& child = items[order[top.next++]];
     visited[child.slot] = true;
-    const ItemRecord record = pack_contained_record(child.item, static_cast<std::uint32_t>(stack.size()));
+    const ItemRecord record =
+        pack_contained_record(child.item, static_cast<std::uint32_t>(stack.size()));
     out.insert(out.end(), record.begin(), record.end());
     stack.push_back({child.slot, children_of(child.slot)});
   }

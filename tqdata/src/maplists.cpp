@@ -94,9 +94,12 @@ class Reconciler {
  private:
   MatchKey key(const StoredItem& item) const {
     const bool animates = gamedata::shape_animates(data_, item.shape);
-    return {item.x, item.y, item.z, item.shape, animates ? kAnimatedFrame : std::int64_t{item.frame}};
+    return {item.x, item.y, item.z, item.shape,
+            animates ? kAnimatedFrame : std::int64_t{item.frame}};
   }
-  bool in_cached_block(const StoredItem& item) const { return cached_.block_cached(item.x, item.y); }
+  bool in_cached_block(const StoredItem& item) const {
+    return cached_.block_cached(item.x, item.y);
+  }
 
   // The stored fixed items that the cache no longer has are dropped from
   // the expanded list, the first of several identical ones first.
@@ -163,8 +166,9 @@ void put_word(MutableByteView v, std::size_t offset, std::uint16_t value) {
 
 // Links the slots into one list ending in 0 and stores its count, head and
 // tail in the index.
-void store_list(MutableByteView cache, MutableByteView index, const std::vector<std::uint16_t>& slots,
-                std::size_t count_at, std::size_t head_at, std::size_t tail_at) {
+void store_list(MutableByteView cache, MutableByteView index,
+                const std::vector<std::uint16_t>& slots, std::size_t count_at, std::size_t head_at,
+                std::size_t tail_at) {
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const std::uint16_t next = i + 1 < slots.size() ? slots[i + 1] : 0;
     put_word(cache, kLinkArray + 2 * std::size_t{slots[i]}, next);
@@ -184,7 +188,8 @@ std::vector<StoredItem> items_of_map(const GameData& data, std::uint32_t map_num
 
 MapItemLists build_map_items(const GameData& data, std::uint32_t n) {
   MapItemLists lists;
-  if (const auto entry = flex::entry(data.fixed, n)) lists.fixed = expand_globs(*entry, data.globs, data.shape_info);
+  if (const auto entry = flex::entry(data.fixed, n))
+    lists.fixed = expand_globs(*entry, data.globs, data.shape_info);
   lists.nonfixed = group_records(entry_or_empty(data.nonfixed, n), data.shape_info);
   if (data.object_cache && data.cache_index) {
     const auto cached = cached_items(*data.object_cache, *data.cache_index);
@@ -196,7 +201,9 @@ MapItemLists build_map_items(const GameData& data, std::uint32_t n) {
 
 bool write_free_lists(MutableByteView cache, MutableByteView index) {
   if (cache.size() < kCacheSize || index.size() < kIndexSize) return false;
-  const auto word = [&](std::size_t array, std::size_t slot) { return bytes::load_u16(cache.data() + array + 2 * slot); };
+  const auto word = [&](std::size_t array, std::size_t slot) {
+    return bytes::load_u16(cache.data() + array + 2 * slot);
+  };
   std::vector<std::uint16_t> npcs;
   for (std::uint16_t slot = 1; slot < 255; ++slot) {
     const bool reusable = (word(kFlagsArray, slot) & kReusableFlags) == kReusableFlags;

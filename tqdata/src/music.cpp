@@ -14,14 +14,14 @@ namespace {
 // The game's instrument numbers differ from General MIDI's; melodic channels
 // go through this table.
 constexpr std::array<std::uint8_t, 128> kProgramRemap = {
-    0,  1,   0,   2,   4,   4,   5,   3,   16,  17,  18,  16,  16,  19,  20,  21,   //
-    6,  6,   6,   7,   7,   7,   8,   112, 62,  62,  63,  63,  38,  38,  39,  39,   //
-    88, 95,  52,  98,  97,  99,  14,  54,  102, 96,  53,  102, 81,  100, 14,  80,   //
-    48, 48,  49,  45,  41,  40,  42,  42,  43,  46,  45,  24,  25,  28,  27,  104,  //
-    32, 32,  34,  33,  36,  37,  35,  35,  79,  73,  72,  72,  74,  75,  64,  65,   //
-    66, 67,  71,  71,  68,  69,  70,  22,  56,  59,  57,  57,  60,  60,  58,  61,   //
-    61, 11,  11,  98,  14,  9,   14,  13,  12,  107, 107, 77,  78,  78,  76,  76,   //
-    47, 117, 127, 118, 118, 116, 115, 119, 115, 112, 55,  124, 123, 0,   14,  117,  //
+    0,  1,   0,   2,   4,   4,   5,   3,   16,  17,  18,  16,  16,  19,  20, 21,   //
+    6,  6,   6,   7,   7,   7,   8,   112, 62,  62,  63,  63,  38,  38,  39, 39,   //
+    88, 95,  52,  98,  97,  99,  14,  54,  102, 96,  53,  102, 81,  100, 14, 80,   //
+    48, 48,  49,  45,  41,  40,  42,  42,  43,  46,  45,  24,  25,  28,  27, 104,  //
+    32, 32,  34,  33,  36,  37,  35,  35,  79,  73,  72,  72,  74,  75,  64, 65,   //
+    66, 67,  71,  71,  68,  69,  70,  22,  56,  59,  57,  57,  60,  60,  58, 61,   //
+    61, 11,  11,  98,  14,  9,   14,  13,  12,  107, 107, 77,  78,  78,  76, 76,   //
+    47, 117, 127, 118, 118, 116, 115, 119, 115, 112, 55,  124, 123, 0,   14, 117,  //
 };
 
 constexpr std::uint8_t kDrumChannel = 9;
@@ -125,7 +125,9 @@ class EventParser {
     return Step::More;
   }
 
-  void keep(std::uint8_t status, std::uint8_t a, std::uint8_t b) { events_.push_back({t_, status, a, b}); }
+  void keep(std::uint8_t status, std::uint8_t a, std::uint8_t b) {
+    events_.push_back({t_, status, a, b});
+  }
 
   Step note_on(std::uint8_t status) {
     if (!has(3)) return Step::Bad;
@@ -162,20 +164,22 @@ class EventParser {
       return Step::More;
     }
     switch (b & 0xF0) {
-      case 0x80: case 0xA0: case 0xB0: case 0xE0:
+      case 0x80:
+      case 0xA0:
+      case 0xB0:
+      case 0xE0:
         if (!has(3)) return Step::Bad;
         keep(b, d_[j_ + 1], d_[j_ + 2]);
         j_ += 3;
         return Step::More;
-      case 0xC0: case 0xD0:
+      case 0xC0:
+      case 0xD0:
         if (!has(2)) return Step::Bad;
         keep(b, d_[j_ + 1], 0);
         j_ += 2;
         return Step::More;
-      case 0x90:
-        return note_on(b);
-      default:
-        return system(b);
+      case 0x90: return note_on(b);
+      default: return system(b);
     }
   }
 
@@ -278,7 +282,8 @@ void render(MusicPlayer& player, std::span<float> left, std::span<float> right) 
     const std::size_t block = std::min(kBlockFrames, frames - done);
     player.synth->render(left.data() + done, right.data() + done, block);
     // A rate of 0 would divide by zero; such a player keeps its clock still.
-    if (player.rate != 0) player.clock += static_cast<double>(block) * kTicksPerSecond / player.rate;
+    if (player.rate != 0)
+      player.clock += static_cast<double>(block) * kTicksPerSecond / player.rate;
     done += block;
   }
 }

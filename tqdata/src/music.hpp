@@ -34,7 +34,8 @@ class Synthesizer {
  public:
   virtual ~Synthesizer() = default;
   // command is the status's high four bits (0x80 ... 0xE0).
-  virtual void send(std::uint8_t channel, std::uint8_t command, std::uint8_t data1, std::uint8_t data2) = 0;
+  virtual void send(std::uint8_t channel, std::uint8_t command, std::uint8_t data1,
+                    std::uint8_t data2) = 0;
   // Every sounding note goes into its release; nothing is cut.
   virtual void release_all() = 0;
   // Every channel and voice back to its initial state.
@@ -80,6 +81,8 @@ void render(MusicPlayer& player, std::span<float> left, std::span<float> right);
 // The synthesizer's master volume.
 void set_volume(MusicPlayer& player, float volume);
 
-inline bool song_ended(const MusicPlayer& player) { return player.position >= player.events.size(); }
+inline bool song_ended(const MusicPlayer& player) {
+  return player.position >= player.events.size();
+}
 
 }  // namespace music

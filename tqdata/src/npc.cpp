@@ -71,7 +71,8 @@ std::optional<NpcEquipment> npc_equipment(ByteView npcs, std::size_t n) {
 
 DataResult<Unit> set_npc_equipment(MutableByteView npcs, std::size_t n, const NpcEquipment& slots) {
   if (!fits(npcs.size(), n, kNpcRecordSize)) return no_record();
-  for (std::size_t i = 0; i < slots.size(); ++i) bytes::store_u16(npcs.data() + n * kNpcRecordSize + kEquipment + 2 * i, slots[i]);
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    bytes::store_u16(npcs.data() + n * kNpcRecordSize + kEquipment + 2 * i, slots[i]);
   return Unit{};
 }
 
@@ -124,7 +125,8 @@ NpcAttributes attributes_from_stats(const NpcStats& s) {
   a.intelligence = s.intelligence;
   a.hit_points = static_cast<std::uint8_t>(std::clamp<std::int16_t>(s.hit_points, 0, 255));
   a.alignments = static_cast<std::uint8_t>(s.enemy_alignment << 4 | (s.alignment & 0x0F));
-  a.flags_a = static_cast<std::uint8_t>((s.raw_a & 0xF6) | bit(s.refuses_anims, 3) | bit(s.flag_a0, 0));
+  a.flags_a =
+      static_cast<std::uint8_t>((s.raw_a & 0xF6) | bit(s.refuses_anims, 3) | bit(s.flag_a0, 0));
   a.flags_b = static_cast<std::uint8_t>((s.raw_b & 0xE7) | bit(s.dead, 4) | bit(s.flag_b3, 3));
   a.flags_c = static_cast<std::uint8_t>((s.raw_c & 0xE2) | bit(s.immortal, 2) | bit(s.air_walk, 0) |
                                         bit(s.withstand_death, 3) | bit(s.feign_death != 0, 4));
@@ -135,7 +137,8 @@ std::vector<NpcStats> load_npc_stats(ByteView npcs) {
   std::vector<NpcStats> stats;
   const std::size_t count = std::min<std::size_t>(npcs.size() / kNpcRecordSize, 256);
   stats.reserve(count);
-  for (std::size_t n = 0; n < count; ++n) stats.push_back(stats_from_attributes(*npc_attributes(npcs, n)));
+  for (std::size_t n = 0; n < count; ++n)
+    stats.push_back(stats_from_attributes(*npc_attributes(npcs, n)));
   return stats;
 }
 
@@ -144,7 +147,8 @@ DataResult<Unit> store_npc_stats(MutableByteView npcs, const std::vector<NpcStat
     return fail(DataError::bad("npc table too short for the stats stored"));
   }
   for (std::size_t n = 1; n < stats.size(); ++n) {
-    if (auto stored = set_npc_attributes(npcs, n, attributes_from_stats(stats[n])); !stored) return stored;
+    if (auto stored = set_npc_attributes(npcs, n, attributes_from_stats(stats[n])); !stored)
+      return stored;
   }
   return Unit{};
 }

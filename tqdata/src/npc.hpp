@@ -87,7 +87,8 @@ std::uint8_t avatar_facing(ByteView npcs);
 
 // Writers fail, leaving the table unchanged, when it is too short for the
 // record they write: a save must not report success over a lost write.
-DataResult<Unit> set_npc_attributes(MutableByteView npcs, std::size_t n, const NpcAttributes& values);
+DataResult<Unit> set_npc_attributes(MutableByteView npcs, std::size_t n,
+                                    const NpcAttributes& values);
 DataResult<Unit> set_npc_equipment(MutableByteView npcs, std::size_t n, const NpcEquipment& slots);
 DataResult<Unit> set_npc_last_anim(MutableByteView npcs, std::size_t n, std::uint16_t anim);
 

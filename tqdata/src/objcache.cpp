@@ -23,20 +23,28 @@ constexpr Array kArrays[] = {{kFirstWordArray, 2}, {kSecondWordArray, 2}, {kZArr
                              {kQualityArray, 2},   {kNpcArrayArray, 1},   {kMapArrayArray, 1},
                              {kLinkArray, 2}};
 
-std::uint16_t word(ByteView v, std::size_t array, std::size_t n) { return bytes::load_u16(v.data() + array + 2 * n); }
+std::uint16_t word(ByteView v, std::size_t array, std::size_t n) {
+  return bytes::load_u16(v.data() + array + 2 * n);
+}
 std::uint8_t byte(ByteView v, std::size_t array, std::size_t n) { return v[array + n]; }
 void put_word(MutableByteView v, std::size_t array, std::size_t n, std::uint16_t value) {
   bytes::store_u16(v.data() + array + 2 * n, value);
 }
-void put_byte(MutableByteView v, std::size_t array, std::size_t n, std::uint8_t value) { v[array + n] = value; }
+void put_byte(MutableByteView v, std::size_t array, std::size_t n, std::uint8_t value) {
+  v[array + n] = value;
+}
 
-std::uint8_t clamp_byte(std::int64_t v) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255)); }
+std::uint8_t clamp_byte(std::int64_t v) {
+  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
+}
 std::uint16_t clamp_word(std::int64_t v) {
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 65535));
 }
 
 // Whether every element of slot n up to and including its link lies inside.
-bool link_inside(ByteView cache, std::size_t n) { return n < kCacheSlots && kLinkArray + 2 * n + 2 <= cache.size(); }
+bool link_inside(ByteView cache, std::size_t n) {
+  return n < kCacheSlots && kLinkArray + 2 * n + 2 <= cache.size();
+}
 
 // The fields the arrays share in both forms: z, shape, frame, flags,
 // quality and the two extra bytes.
@@ -97,11 +105,14 @@ std::optional<NpcRecord> npc_entry(ByteView cache, std::size_t n) {
 std::optional<NpcRecord> npc_record(ByteView cache, ByteView npcs, std::size_t n) {
   auto record = npc_entry(cache, n);
   if (!record || (record->item.x == 0 && record->item.y == 0)) return std::nullopt;
-  if (const auto high = npc_frame_high(npcs, n)) record->item.frame |= static_cast<std::uint32_t>(*high) << 8;
+  if (const auto high = npc_frame_high(npcs, n))
+    record->item.frame |= static_cast<std::uint32_t>(*high) << 8;
   return record;
 }
 
-std::optional<NpcRecord> avatar_record(ByteView cache, ByteView npcs) { return npc_record(cache, npcs, 1); }
+std::optional<NpcRecord> avatar_record(ByteView cache, ByteView npcs) {
+  return npc_record(cache, npcs, 1);
+}
 
 bool slot_is_free(ByteView cache, std::size_t n) {
   if (n < kNpcSlots || n >= kLastItemSlot || cache.size() < kLinkArray) return false;
@@ -110,7 +121,8 @@ bool slot_is_free(ByteView cache, std::size_t n) {
 
 std::optional<ContainedItem> contained_slot(ByteView cache, std::size_t n) {
   if (!link_inside(cache, n)) return std::nullopt;
-  if (word(cache, kShapeArray, n) == 0 || (word(cache, kFlagsArray, n) & kContainedFlag) == 0) return std::nullopt;
+  if (word(cache, kShapeArray, n) == 0 || (word(cache, kFlagsArray, n) & kContainedFlag) == 0)
+    return std::nullopt;
   ContainedItem out;
   out.item = read_common(cache, n);
   const std::uint16_t packed = word(cache, kSecondWordArray, n);
@@ -122,7 +134,8 @@ std::optional<ContainedItem> contained_slot(ByteView cache, std::size_t n) {
   return out;
 }
 
-DataResult<Unit> store_npc(MutableByteView cache, std::size_t n, const StoredItem& item, std::uint8_t map) {
+DataResult<Unit> store_npc(MutableByteView cache, std::size_t n, const StoredItem& item,
+                           std::uint8_t map) {
   if (n >= kNpcSlots) return fail(DataError::bad("npc slot out of range"));
   if (cache.size() < kLinkArray) return cache_too_short();
   put_word(cache, kFirstWordArray, n, clamp_word(item.x));
@@ -132,7 +145,8 @@ DataResult<Unit> store_npc(MutableByteView cache, std::size_t n, const StoredIte
   return Unit{};
 }
 
-DataResult<Unit> store_item(MutableByteView cache, std::size_t n, const StoredItem& item, std::uint16_t link) {
+DataResult<Unit> store_item(MutableByteView cache, std::size_t n, const StoredItem& item,
+                            std::uint16_t link) {
   if (auto range = check_item_slot(n); !range) return range;
   if (cache.size() < kCacheSize) return cache_too_short();
   put_word(cache, kFirstWordArray, n, static_cast<std::uint16_t>(item.x));
@@ -253,13 +267,14 @@ DataResult<Unit> purge_free_items(MutableByteView cache, ByteView index) {
   return Unit{};
 }
 
-DataResult<Unit> init_grid(MutableByteView index, std::uint16_t map, std::int32_t bx, std::int32_t by,
-                           std::span<const std::uint16_t> heads) {
+DataResult<Unit> init_grid(MutableByteView index, std::uint16_t map, std::int32_t bx,
+                           std::int32_t by, std::span<const std::uint16_t> heads) {
   if (index.size() < kIndexGridEnd) return fail(DataError::bad("cache index too short"));
   if (heads.size() != kBlocks) return fail(DataError::bad("block heads not 4096"));
   const auto bound = [](std::int64_t v) { return static_cast<std::uint16_t>(v); };  // wraps
-  const std::uint16_t header[5] = {map, bound(std::int64_t{bx} + by - 7), bound(std::int64_t{bx} + by + 7),
-                                   bound(std::int64_t{bx} - by - 3), bound(std::int64_t{bx} - by + 3)};
+  const std::uint16_t header[5] = {
+      map, bound(std::int64_t{bx} + by - 7), bound(std::int64_t{bx} + by + 7),
+      bound(std::int64_t{bx} - by - 3), bound(std::int64_t{bx} - by + 3)};
   for (std::size_t i = 0; i < 5; ++i) put_word(index, 0, i, header[i]);
   for (std::size_t h = 0; h < kBlocks; ++h) {
     put_word(index, kIndexHeads, h, heads[h]);

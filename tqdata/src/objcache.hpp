@@ -47,8 +47,8 @@ struct NpcRecord {
 };
 
 struct CachedItems {
-  std::vector<CachedItem> items;         // in chain visiting order
-  std::bitset<4096> cached_blocks;       // block (x >> 9) * 64 + (y >> 9)
+  std::vector<CachedItem> items;    // in chain visiting order
+  std::bitset<4096> cached_blocks;  // block (x >> 9) * 64 + (y >> 9)
   std::uint16_t map = 0;
 
   bool block_cached(std::int32_t x, std::int32_t y) const;
@@ -98,8 +98,10 @@ std::optional<std::uint16_t> link_of(ByteView cache, std::size_t n);
 
 // Writers fail, leaving the cache unchanged, when the slot is out of their
 // range or the cache too short for what they write.
-DataResult<Unit> store_npc(MutableByteView cache, std::size_t n, const StoredItem& item, std::uint8_t map);
-DataResult<Unit> store_item(MutableByteView cache, std::size_t n, const StoredItem& item, std::uint16_t link);
+DataResult<Unit> store_npc(MutableByteView cache, std::size_t n, const StoredItem& item,
+                           std::uint8_t map);
+DataResult<Unit> store_item(MutableByteView cache, std::size_t n, const StoredItem& item,
+                            std::uint16_t link);
 DataResult<Unit> store_contained_item(MutableByteView cache, std::size_t n, std::uint16_t parent,
                                       const StoredItem& item);
 DataResult<Unit> free_item(MutableByteView cache, std::size_t n);
@@ -114,7 +116,7 @@ std::vector<ContainedItem> contained_items(ByteView cache);
 DataResult<Unit> purge_free_items(MutableByteView cache, ByteView index);
 // Writes the map, the fast-area bounds around block (bx, by), the heads
 // and their marks.
-DataResult<Unit> init_grid(MutableByteView index, std::uint16_t map, std::int32_t bx, std::int32_t by,
-                           std::span<const std::uint16_t> heads);
+DataResult<Unit> init_grid(MutableByteView index, std::uint16_t map, std::int32_t bx,
+                           std::int32_t by, std::span<const std::uint16_t> heads);
 
 }  // namespace map

@@ -29,8 +29,9 @@ WeaponOverlays parse(const FlexArchive& archive, const AnimTable& anim) {
   return out;
 }
 
-std::optional<OverlayRecord> record_at(const WeaponOverlays& overlays, std::uint32_t action, std::uint32_t hold,
-                                       std::uint32_t direction, std::uint32_t step, bool mirrored) {
+std::optional<OverlayRecord> record_at(const WeaponOverlays& overlays, std::uint32_t action,
+                                       std::uint32_t hold, std::uint32_t direction,
+                                       std::uint32_t step, bool mirrored) {
   if (action >= overlays.size() || !overlays[action]) return std::nullopt;
   const OverlayEntry& entry = *overlays[action];
   if (entry.frame_count == 0) return std::nullopt;
@@ -40,7 +41,8 @@ std::optional<OverlayRecord> record_at(const WeaponOverlays& overlays, std::uint
   if (!bytes) return std::nullopt;
   const std::uint8_t* r = bytes->data();
   if ((r[0] | r[1] | r[2] | r[3]) == 0) return std::nullopt;
-  OverlayRecord record{static_cast<std::int8_t>(r[0]), static_cast<std::int8_t>(r[1]), bytes::load_u16(r + 2)};
+  OverlayRecord record{static_cast<std::int8_t>(r[0]), static_cast<std::int8_t>(r[1]),
+                       bytes::load_u16(r + 2)};
   if (mirrored) record.dx = static_cast<std::int16_t>(-record.dx);
   return record;
 }

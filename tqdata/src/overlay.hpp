@@ -41,7 +41,8 @@ constexpr std::size_t kRecordSize = 4;
 WeaponOverlays parse(const FlexArchive& archive, const AnimTable& anim);
 // The record drawn for an action, hold type, direction and step; nothing
 // when there is no overlay. dx is negated for a mirrored frame.
-std::optional<OverlayRecord> record_at(const WeaponOverlays& overlays, std::uint32_t action, std::uint32_t hold,
-                                       std::uint32_t direction, std::uint32_t step, bool mirrored);
+std::optional<OverlayRecord> record_at(const WeaponOverlays& overlays, std::uint32_t action,
+                                       std::uint32_t hold, std::uint32_t direction,
+                                       std::uint32_t step, bool mirrored);
 
 }  // namespace overlay

@@ -42,7 +42,8 @@ std::optional<ColourTransforms> parse_transforms(const FlexArchive& archive) {
   }
   for (std::size_t k = 0; k < out.colours.size(); ++k) {
     const std::uint8_t* c = colours->data() + 4 * k;
-    out.colours[k] = {widen_channel(c[0]), widen_channel(c[1]), widen_channel(c[2]), widen_alpha(c[3])};
+    out.colours[k] = {widen_channel(c[0]), widen_channel(c[1]), widen_channel(c[2]),
+                      widen_alpha(c[3])};
   }
   return out;
 }

@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t kCountOffset = 24;
 constexpr std::size_t kFirstEntry = 26;
 
-DataError save_error(std::string_view reason) { return DataError::bad(fmt::format("save file: {}", reason)); }
+DataError save_error(std::string_view reason) {
+  return DataError::bad(fmt::format("save file: {}", reason));
+}
 
 std::string entry_name(ByteView name_bytes) {
   std::string name = text::utf8_lossy(name_bytes);
@@ -49,7 +51,8 @@ DataResult<SaveFile> parse(ByteView bytes) {
 
 DataResult<Bytes> write(const SaveFile& save) {
   if (save.size() > kMaxEntries) {
-    return fail(DataError::bad(fmt::format("save has {} entries, more than {}", save.size(), kMaxEntries)));
+    return fail(
+        DataError::bad(fmt::format("save has {} entries, more than {}", save.size(), kMaxEntries)));
   }
   constexpr std::uint64_t kLimit = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t total = kFirstEntry;
@@ -78,7 +81,9 @@ std::optional<ByteView> get(const SaveFile& save, std::string_view name) {
   return ByteView(it->second);
 }
 
-void insert(SaveFile& save, std::string_view name, Bytes data) { save[text::ascii_upper(name)] = std::move(data); }
+void insert(SaveFile& save, std::string_view name, Bytes data) {
+  save[text::ascii_upper(name)] = std::move(data);
+}
 
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

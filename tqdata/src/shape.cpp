@@ -47,10 +47,12 @@ DataResult<Shape> parse(ByteView bytes) {
 ShapeArchive new_archive(FlexArchive archive) { return ShapeArchive{std::move(archive), {}}; }
 
 ShapeRef get_shape(const ShapeArchive& archive, std::uint32_t shape_number) {
-  if (auto found = archive.cache.find(shape_number); found != archive.cache.end()) return found->second;
+  if (auto found = archive.cache.find(shape_number); found != archive.cache.end())
+    return found->second;
   ShapeRef decoded = empty_shape();
   if (auto entry = flex::entry(archive.archive, shape_number)) {
-    if (auto parsed = parse(*entry)) decoded = std::make_shared<const Shape>(std::move(parsed).value());
+    if (auto parsed = parse(*entry))
+      decoded = std::make_shared<const Shape>(std::move(parsed).value());
   }
   archive.cache.emplace(shape_number, decoded);
   return decoded;

@@ -33,7 +33,8 @@ std::vector<std::uint64_t> type_words(ByteView bytes) {
   words.reserve(bytes.size() / kTypeFlagRecordSize);
   for (std::size_t at = 0; at + kTypeFlagRecordSize <= bytes.size(); at += kTypeFlagRecordSize) {
     const std::uint8_t* p = bytes.data() + at;
-    words.push_back(bytes::load_u32(p) | (static_cast<std::uint64_t>(bytes::load_u32(p + 4)) << 32));
+    words.push_back(bytes::load_u32(p) |
+                    (static_cast<std::uint64_t>(bytes::load_u32(p + 4)) << 32));
   }
   return words;
 }

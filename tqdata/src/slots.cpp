@@ -32,7 +32,9 @@ DataError io_error(const fs::path& path, const std::error_code& ec) {
   return DataError::io(fmt::format("{}: {}", path.string(), ec.message()));
 }
 
-DataError io_error(const fs::path& path) { return io_error(path, std::error_code(errno, std::generic_category())); }
+DataError io_error(const fs::path& path) {
+  return io_error(path, std::error_code(errno, std::generic_category()));
+}
 
 // A lookup's or a read's error as the I/O failure of a save step.
 DataError io_error(const fs::path& path, const DataError& cause) {
@@ -47,9 +49,11 @@ fs::path with_suffix(const fs::path& path, std::string_view suffix) {
 
 // Writes the bytes to `path` and waits until they are on the disk.
 DataResult<Unit> write_synced(const fs::path& path, ByteView data) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"),
+                                                       &std::fclose);
   if (!file) return fail(io_error(path));
-  if (std::fwrite(data.data(), 1, data.size(), file.get()) != data.size() || std::fflush(file.get()) != 0) {
+  if (std::fwrite(data.data(), 1, data.size(), file.get()) != data.size() ||
+      std::fflush(file.get()) != 0) {
     return fail(io_error(path));
   }
 #ifdef _WIN32
@@ -129,7 +133,8 @@ DataResult<Unit> back_up(const fs::path& dir, const fs::path& slot_path) {
   return replace_file(dir / backup_name, *old);
 }
 
-DataResult<Unit> write_description(const fs::path& dir, std::uint32_t slot, std::string_view description) {
+DataResult<Unit> write_description(const fs::path& dir, std::uint32_t slot,
+                                   std::string_view description) {
   auto path = file_in(dir, kHeaderName);
   if (!path) return fail(std::move(path).error());
   auto read = gamedata::read_file(*path);
@@ -138,7 +143,8 @@ DataResult<Unit> write_description(const fs::path& dir, std::uint32_t slot, std:
   header.resize(std::max(header.size(), kHeaderMinSize), 0);
   std::fill_n(header.begin() + static_cast<std::ptrdiff_t>(start), kHeaderRecord, std::uint8_t{0});
   const Bytes text = gamedata::text_to_cp437(description);
-  std::copy_n(text.begin(), std::min(text.size(), kDescriptionMax), header.begin() + static_cast<std::ptrdiff_t>(start));
+  std::copy_n(text.begin(), std::min(text.size(), kDescriptionMax),
+              header.begin() + static_cast<std::ptrdiff_t>(start));
   return replace_file(*path, header);
 }
 
@@ -147,7 +153,8 @@ std::string description_of(ByteView header, std::uint32_t slot) {
   std::string description;
   if (const auto record = bytes::slice(header, start, kHeaderRecord)) {
     const auto end = std::find(record->begin(), record->end(), std::uint8_t{0});
-    gamedata::push_cp437(record->first(static_cast<std::size_t>(end - record->begin())), description);
+    gamedata::push_cp437(record->first(static_cast<std::size_t>(end - record->begin())),
+                         description);
   }
   if (slot == 0 && description.empty()) description = "new game";
   return description;
@@ -155,8 +162,8 @@ std::string description_of(ByteView header, std::uint32_t slot) {
 
 std::optional<std::uint32_t> slot_number(const fs::directory_entry& entry) {
   const std::string native = entry.path().filename().string();
-  const std::string name =
-      text::ascii_upper(text::utf8_lossy(ByteView(reinterpret_cast<const std::uint8_t*>(native.data()), native.size())));
+  const std::string name = text::ascii_upper(text::utf8_lossy(
+      ByteView(reinterpret_cast<const std::uint8_t*>(native.data()), native.size())));
   if (name.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
   return parse_decimal_u32(std::string_view(name).substr(kPrefix.size()));
 }
@@ -187,7 +194,8 @@ std::vector<SaveSlot> list_slots(const fs::path& folder) {
   if (ec) return slots;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (const auto number = slot_number(*it)) slots.push_back({*number, description_of(header, *number)});
+    if (const auto number = slot_number(*it))
+      slots.push_back({*number, description_of(header, *number)});
   }
   std::sort(slots.begin(), slots.end(), [](const SaveSlot& a, const SaveSlot& b) {
     return a.number != b.number ? a.number < b.number : a.description < b.description;
@@ -195,9 +203,10 @@ std::vector<SaveSlot> list_slots(const fs::path& folder) {
   return slots;
 }
 
-DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot, std::string_view description,
-                                const SaveFile& save) {
-  if (slot == 0) return fail(DataError::bad("slot 0 is the new game the original ships with; pick another"));
+DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
+                                std::string_view description, const SaveFile& save) {
+  if (slot == 0)
+    return fail(DataError::bad("slot 0 is the new game the original ships with; pick another"));
   auto bytes = write(save);
   if (!bytes) return fail(std::move(bytes).error());
   auto dir = savegame_folder(folder);
@@ -206,7 +215,8 @@ DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot, std:
   if (!path) return fail(std::move(path).error());
 
   if (auto backed_up = back_up(*dir, *path); !backed_up) return fail(std::move(backed_up).error());
-  if (auto replaced = replace_file(*path, *bytes); !replaced) return fail(std::move(replaced).error());
+  if (auto replaced = replace_file(*path, *bytes); !replaced)
+    return fail(std::move(replaced).error());
   if (slot < kHeaderMinSize / kHeaderRecord) {
     if (auto described = write_description(*dir, slot, description); !described) {
       return fail(std::move(described).error());

@@ -45,7 +45,8 @@ std::vector<SaveSlot> list_slots(const std::filesystem::path& folder);
 // VMGATE.DAT, or not a save at all) is first copied once to TQSAVE.nnn.bak.
 // Slots 1 to 11 also get their description in SGHEADER.DAT, which is
 // replaced the same way. Returns the slot file's path.
-DataResult<std::filesystem::path> write_slot(const std::filesystem::path& folder, std::uint32_t slot,
-                                             std::string_view description, const SaveFile& save);
+DataResult<std::filesystem::path> write_slot(const std::filesystem::path& folder,
+                                             std::uint32_t slot, std::string_view description,
+                                             const SaveFile& save);
 
 }  // namespace save

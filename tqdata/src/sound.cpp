@@ -57,7 +57,8 @@ int next_residual(BitStream& bits, CodeShape shape) {
     if (!coded) return 0;
   }
   const unsigned limit = 7 - shape.width;  // K
-  const unsigned ones = std::min<unsigned>(static_cast<unsigned>(std::countr_one(bits.peek())), limit);
+  const unsigned ones =
+      std::min<unsigned>(static_cast<unsigned>(std::countr_one(bits.peek())), limit);
   bits.consume(ones < limit ? ones + 1 : ones);
   if (ones == 0) {
     const unsigned m = shape.width + 1;
@@ -114,7 +115,8 @@ FrameResult decode_frame(ByteView frame, Bytes& out) {
   std::uint8_t* e = out.data() + base;
   BitStream bits(frame.subspan(8 + 2 * p));
   const CodeShape shape = code_shape(f);
-  for (std::size_t k = 0; k < n; ++k) e[k] = static_cast<std::uint8_t>((next_residual(bits, shape) + 128) & 0xFF);
+  for (std::size_t k = 0; k < n; ++k)
+    e[k] = static_cast<std::uint8_t>((next_residual(bits, shape) + 128) & 0xFF);
   if (p > 0) apply_predictor(e, n, frame.subspan(8, 2 * p));
   repair_wraps(e, n);
   return FrameResult::Ok;
@@ -180,7 +182,8 @@ std::vector<std::string> speech_phrases(const FlexArchive& archive) {
 
 std::vector<float> samples_to_f32(ByteView samples) {
   std::vector<float> out(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) out[i] = (static_cast<float>(samples[i]) - 128.0f) / 128.0f;
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    out[i] = (static_cast<float>(samples[i]) - 128.0f) / 128.0f;
   return out;
 }
 

@@ -43,12 +43,14 @@ bool has_sf2_extension(std::string_view name) {
   return text::ascii_upper(ext) == "SF2";
 }
 
-std::vector<fs::path> soundfont_folders(const fs::path& game, const std::vector<fs::path>& further) {
+std::vector<fs::path> soundfont_folders(const fs::path& game,
+                                        const std::vector<fs::path>& further) {
   // The game's own SOUND folder may be spelt in any case, like its files.
   auto sound = gamedata::find_file(game, "SOUND");
   std::vector<fs::path> folders{game, sound ? *sound : game / "SOUND"};
   folders.insert(folders.end(), further.begin(), further.end());
-  if (const char* home = std::getenv("HOME")) folders.push_back(fs::path(home) / "Library/Audio/Sounds/Banks");
+  if (const char* home = std::getenv("HOME"))
+    folders.push_back(fs::path(home) / "Library/Audio/Sounds/Banks");
   for (const char* f : kSystemFolders) folders.emplace_back(f);
   return folders;
 }

@@ -10,8 +10,8 @@
 namespace music {
 
 // The folders searched, in order, when TQ_SOUNDFONT is not used.
-std::vector<std::filesystem::path> soundfont_folders(const std::filesystem::path& game,
-                                                     const std::vector<std::filesystem::path>& further);
+std::vector<std::filesystem::path> soundfont_folders(
+    const std::filesystem::path& game, const std::vector<std::filesystem::path>& further);
 
 // Whether the file name's extension (after its last dot) is "sf2" in any
 // letter case; a name that only starts with its dot has no extension.
@@ -19,7 +19,7 @@ bool has_sf2_extension(std::string_view file_name);
 
 // The SoundFont to load, or nothing. Never fails; a TQ_SOUNDFONT path is
 // taken untested.
-std::optional<std::filesystem::path> find_soundfont(const std::filesystem::path& game,
-                                                    const std::vector<std::filesystem::path>& further);
+std::optional<std::filesystem::path> find_soundfont(
+    const std::filesystem::path& game, const std::vector<std::filesystem::path>& further);
 
 }  // namespace music

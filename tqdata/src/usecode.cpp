@@ -29,8 +29,8 @@ constexpr std::array<std::uint8_t, 256> make_operand_table() {
   set_range(0, 0x39, 0x3D);
   set_range(0, 0x5D, 0x61);
   set_range(0, 0x77, 0x7A);
-  set(1, {0x00, 0x01, 0x02, 0x0A, 0x19, 0x1A, 0x1B, 0x3E, 0x3F, 0x40, 0x41, 0x43, 0x4B, 0x4C, 0x4D, 0x5A,
-          0x69, 0x6E, 0x6F, 0x74});
+  set(1, {0x00, 0x01, 0x02, 0x0A, 0x19, 0x1A, 0x1B, 0x3E, 0x3F, 0x40,
+          0x41, 0x43, 0x4B, 0x4C, 0x4D, 0x5A, 0x69, 0x6E, 0x6F, 0x74});
   set_range(1, 0x62, 0x67);
   set(2, {0x03, 0x0B, 0x0E, 0x38, 0x42, 0x44, 0x45, 0x51, 0x52, 0x54, 0x5B, 0x6C});
   set(3, {0x09, 0x0F, 0x4E, 0x4F, 0x70});
@@ -55,7 +55,8 @@ std::vector<ClassName> read_class_names(ByteView table) {
     const std::size_t length = static_cast<std::size_t>(zero - rest.begin());
     if (rest.size() - length - 1 < 4) break;
     const std::uint8_t* words = rest.data() + length + 1;
-    names.push_back({text::utf8_lossy(rest.first(length)), bytes::load_u16(words), bytes::load_u16(words + 2)});
+    names.push_back(
+        {text::utf8_lossy(rest.first(length)), bytes::load_u16(words), bytes::load_u16(words + 2)});
     pos += length + 5;
   }
   return names;
@@ -91,7 +92,8 @@ std::optional<ByteView> class_bytes(const UsecodeFile& file, std::uint32_t class
   return entry;
 }
 
-std::optional<std::uint32_t> event_offset(const UsecodeFile& file, std::uint32_t class_number, std::uint32_t event) {
+std::optional<std::uint32_t> event_offset(const UsecodeFile& file, std::uint32_t class_number,
+                                          std::uint32_t event) {
   if (event >= kEventSlots) return std::nullopt;
   const auto entry = class_bytes(file, class_number);
   if (!entry) return std::nullopt;

@@ -54,7 +54,8 @@ std::vector<ClassName> read_class_names(ByteView table);
 // The whole entry of a usable class, or nothing.
 std::optional<ByteView> class_bytes(const UsecodeFile& file, std::uint32_t class_number);
 // Where the event's code starts in the class entry, or nothing.
-std::optional<std::uint32_t> event_offset(const UsecodeFile& file, std::uint32_t class_number, std::uint32_t event);
+std::optional<std::uint32_t> event_offset(const UsecodeFile& file, std::uint32_t class_number,
+                                          std::uint32_t event);
 // The global bits the scripts need: the largest first_word + second_word,
 // at least 4096.
 std::uint64_t global_bits(const UsecodeFile& file);

@@ -42,7 +42,9 @@ std::optional<WeaponTable> parse_weapon_table(ByteView exe) {
     table.hold_shapes.push_back(*w);
     j += 2;
   }
-  for (auto w = bytes::u16_at(exe, j); w && *w == 0 && j < i + kRecordsFrom; w = bytes::u16_at(exe, j)) j += 2;
+  for (auto w = bytes::u16_at(exe, j); w && *w == 0 && j < i + kRecordsFrom;
+       w = bytes::u16_at(exe, j))
+    j += 2;
 
   if (j + kWeaponRecordSize > exe.size()) return std::nullopt;
   for (; j + kWeaponRecordSize <= exe.size(); j += kWeaponRecordSize) {

@@ -35,7 +35,8 @@ struct ClippedRun {
   std::int64_t to;
 };
 
-std::optional<ClippedRun> clip_run(const Canvas& c, const OpaqueRun& run, std::int32_t x, std::int32_t y) {
+std::optional<ClippedRun> clip_run(const Canvas& c, const OpaqueRun& run, std::int32_t x,
+                                   std::int32_t y) {
   const std::int64_t cy = std::int64_t{y} + run.row;
   if (cy < 0 || cy >= std::int64_t{c.height}) return std::nullopt;
   const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
@@ -47,7 +48,8 @@ std::optional<ClippedRun> clip_run(const Canvas& c, const OpaqueRun& run, std::i
 // Calls visit(canvas x, canvas y) for every visible sprite pixel that lands
 // inside the canvas: the runs' columns first, then the partial pixels.
 template <class Visit>
-void for_each_covered(const Canvas& c, const Sprite& sprite, std::int32_t x, std::int32_t y, Visit&& visit) {
+void for_each_covered(const Canvas& c, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                      Visit&& visit) {
   for (const OpaqueRun& run : sprite.runs) {
     const auto span = clip_run(c, run, x, y);
     if (!span) continue;
@@ -103,14 +105,18 @@ void blend_pixel(const std::uint8_t* s, std::uint8_t* d) {
 void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y) {
   const std::int64_t w = canvas.width;
   const std::int64_t h = canvas.height;
-  if (x >= w || y >= h || std::int64_t{x} + sprite.width <= 0 || std::int64_t{y} + sprite.height <= 0) return;
+  if (x >= w || y >= h || std::int64_t{x} + sprite.width <= 0 ||
+      std::int64_t{y} + sprite.height <= 0)
+    return;
   const std::size_t stride = std::size_t{sprite.width} * 4;
   for (const OpaqueRun& run : sprite.runs) {
     const auto span = clip_run(canvas, run, x, y);
     if (!span) continue;
-    const std::uint8_t* src = sprite.pixels.data() + stride * run.row + static_cast<std::size_t>(span->from - x) * 4;
-    std::uint8_t* dst = canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(span->from),
-                                                          static_cast<std::int32_t>(span->row));
+    const std::uint8_t* src =
+        sprite.pixels.data() + stride * run.row + static_cast<std::size_t>(span->from - x) * 4;
+    std::uint8_t* dst =
+        canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(span->from),
+                                         static_cast<std::int32_t>(span->row));
     std::memcpy(dst, src, static_cast<std::size_t>(span->to - span->from) * 4);
   }
   for (const PartialPixel& p : sprite.partials) {
@@ -118,12 +124,13 @@ void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
     const std::int64_t cy = std::int64_t{y} + p.row;
     if (!inside(canvas, cx, cy)) continue;
     const std::uint8_t* s = sprite.pixels.data() + stride * p.row + std::size_t(p.column) * 4;
-    blend_pixel(s, canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)));
+    blend_pixel(s, canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(cx),
+                                                    static_cast<std::int32_t>(cy)));
   }
 }
 
-void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, const Palette& palette,
-                   const ColourTransforms& transforms) {
+void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                   const Palette& palette, const ColourTransforms& transforms) {
   // Remapped areas are usually made of few colours, so one nearest-colour
   // search per distinct colour is all this costs.
   std::unordered_map<std::uint32_t, std::uint32_t> memo;

@@ -37,8 +37,8 @@ void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
 
 // Replaces the colour of every canvas pixel under a visible sprite pixel by
 // the colour-transform image of its nearest palette colour; alpha is kept.
-void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, const Palette& palette,
-                   const ColourTransforms& transforms);
+void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                   const Palette& palette, const ColourTransforms& transforms);
 
 // One sprite pixel (s) with alpha strictly between 0 and 255 over one canvas
 // pixel (d), both 4 bytes; the result is written into d.

@@ -39,7 +39,8 @@ Sprite make(Bytes pixels, std::uint32_t width, std::uint32_t height, std::int32_
   out.hotspot_y = hotspot_y;
   const std::size_t stride = std::size_t{width} * 4;
   for (std::uint32_t r = 0; r < height; ++r) {
-    scan_row(out.pixels.data() + stride * r, static_cast<std::int32_t>(r), static_cast<std::int32_t>(width), out);
+    scan_row(out.pixels.data() + stride * r, static_cast<std::int32_t>(r),
+             static_cast<std::int32_t>(width), out);
   }
   return out;
 }

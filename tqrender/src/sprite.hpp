@@ -26,9 +26,9 @@ struct PartialPixel {
 };
 
 struct Sprite {
-  Bytes pixels;  // width * height pixels of R, G, B, A, rows top to bottom
-  std::vector<OpaqueRun> runs;          // row by row, left to right
-  std::vector<PartialPixel> partials;   // row by row, left to right
+  Bytes pixels;                        // width * height pixels of R, G, B, A, rows top to bottom
+  std::vector<OpaqueRun> runs;         // row by row, left to right
+  std::vector<PartialPixel> partials;  // row by row, left to right
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   // The pixel placed on the drawn item's projected point.

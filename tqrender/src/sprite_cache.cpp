@@ -8,14 +8,16 @@ namespace sprite {
 namespace {
 
 bool is_translucent(const SpriteSource& source, std::uint32_t shape) {
-  return (gamedata::shape_info_or_zero(source.shape_info, shape).flags & shapeflag::kTranslucent) != 0;
+  return (gamedata::shape_info_or_zero(source.shape_info, shape).flags & shapeflag::kTranslucent) !=
+         0;
 }
 
 // The pixels of a frame at the scale, before mirroring; nothing when the
 // scaled picture would pass the size limit.
-std::optional<Bytes> scaled_pixels(const SpriteCache& cache, const SpriteSource& source, const Frame& frame,
-                                   bool translucent) {
-  Bytes rgba = shape::frame_to_rgba(frame, source.palette, translucent ? &source.transforms : nullptr);
+std::optional<Bytes> scaled_pixels(const SpriteCache& cache, const SpriteSource& source,
+                                   const Frame& frame, bool translucent) {
+  Bytes rgba =
+      shape::frame_to_rgba(frame, source.palette, translucent ? &source.transforms : nullptr);
   const std::uint32_t s = cache.scale;
   if (s == 1) return rgba;
   if (!upscale::fits(frame.width, frame.height, s)) return std::nullopt;
@@ -29,7 +31,8 @@ std::optional<Bytes> scaled_pixels(const SpriteCache& cache, const SpriteSource&
 SpriteRef make_sprite(const SpriteCache& cache, const SpriteSource& source, const SpriteKey& key) {
   const std::optional<Frame> frame = shape::frame_planes(source.shapes, key.shape, key.frame);
   if (!frame || frame->width == 0 || frame->height == 0) return nullptr;
-  std::optional<Bytes> pixels = scaled_pixels(cache, source, *frame, is_translucent(source, key.shape));
+  std::optional<Bytes> pixels =
+      scaled_pixels(cache, source, *frame, is_translucent(source, key.shape));
   if (!pixels) return nullptr;
   const std::uint32_t s = cache.scale;
   const std::uint32_t w = frame->width * s;
@@ -40,7 +43,8 @@ SpriteRef make_sprite(const SpriteCache& cache, const SpriteSource& source, cons
     hot_x = static_cast<std::int32_t>(frame->width) - 1 - frame->x_offset;
   }
   const auto scale = static_cast<std::int32_t>(s);
-  return std::make_shared<const Sprite>(make(std::move(*pixels), w, h, hot_x * scale, frame->y_offset * scale));
+  return std::make_shared<const Sprite>(
+      make(std::move(*pixels), w, h, hot_x * scale, frame->y_offset * scale));
 }
 
 }  // namespace
@@ -62,15 +66,16 @@ void cache_begin_frame(SpriteCache& cache) {
   const std::uint64_t previous = cache.frame_counter;
   cache.frame_counter = previous + 1;
   if (cache.total_bytes <= cache.budget) return;
-  std::erase_if(cache.entries, [previous](const auto& item) { return item.second.last_use < previous; });
+  std::erase_if(cache.entries,
+                [previous](const auto& item) { return item.second.last_use < previous; });
   cache.total_bytes = 0;
   for (const auto& [key, entry] : cache.entries) {
     if (entry.sprite) cache.total_bytes += entry.sprite->pixels.size();
   }
 }
 
-SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape, std::uint32_t frame,
-                    bool flipped) {
+SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
+                    std::uint32_t frame, bool flipped) {
   const SpriteKey key{shape, frame, flipped};
   if (const auto found = cache.entries.find(key); found != cache.entries.end()) {
     found->second.last_use = cache.frame_counter;
@@ -93,7 +98,8 @@ Bytes bleed(ByteView rgba, std::uint32_t width, std::uint32_t height) {
       if (rgba[static_cast<std::size_t>((y * w + x) * 4 + 3)] != 0) continue;
       unsigned count = 0, r = 0, g = 0, b = 0;
       for (std::int64_t ny = std::max<std::int64_t>(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny) {
-        for (std::int64_t nx = std::max<std::int64_t>(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
+        for (std::int64_t nx = std::max<std::int64_t>(x - 1, 0); nx <= std::min(x + 1, w - 1);
+             ++nx) {
           const std::uint8_t* p = rgba.data() + (ny * w + nx) * 4;
           if (p[3] != 255) continue;
           ++count;
@@ -112,7 +118,8 @@ Bytes bleed(ByteView rgba, std::uint32_t width, std::uint32_t height) {
   return out;
 }
 
-void repair_alpha(Bytes& scaled, ByteView source, std::uint32_t width, std::uint32_t height, std::uint32_t scale) {
+void repair_alpha(Bytes& scaled, ByteView source, std::uint32_t width, std::uint32_t height,
+                  std::uint32_t scale) {
   const std::size_t out_width = std::size_t{width} * scale;
   for (std::size_t y = 0; y < std::size_t{height} * scale; ++y) {
     const std::uint8_t* src_row = source.data() + (y / scale) * width * 4;

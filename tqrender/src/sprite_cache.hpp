@@ -34,7 +34,8 @@ struct SpriteKey {
 struct SpriteKeyHash {
   std::size_t operator()(const SpriteKey& k) const noexcept {
     // One multiply mixes the packed key well enough for a table of frames.
-    const std::uint64_t packed = (std::uint64_t{k.shape} << 33) ^ (std::uint64_t{k.frame} << 1) ^ k.flipped;
+    const std::uint64_t packed =
+        (std::uint64_t{k.shape} << 33) ^ (std::uint64_t{k.frame} << 1) ^ k.flipped;
     return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 16);
   }
 };
@@ -66,8 +67,8 @@ void cache_set_scale(SpriteCache& cache, std::uint32_t scale, Scaler scaler);
 void cache_begin_frame(SpriteCache& cache);
 // The sprite at the cache's scale; nothing when the frame does not exist,
 // cannot be decoded or would be too large.
-SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape, std::uint32_t frame,
-                    bool flipped);
+SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
+                    std::uint32_t frame, bool flipped);
 // Releases the cache's hold on every sprite; the total is the caller's.
 void cache_clear(SpriteCache& cache);
 
@@ -79,7 +80,8 @@ void cache_clear(SpriteCache& cache);
 Bytes bleed(ByteView rgba, std::uint32_t width, std::uint32_t height);
 // Scaled alpha becomes 255 under an opaque source pixel, else 0 or 255 by
 // the threshold 128.
-void repair_alpha(Bytes& scaled, ByteView source, std::uint32_t width, std::uint32_t height, std::uint32_t scale);
+void repair_alpha(Bytes& scaled, ByteView source, std::uint32_t width, std::uint32_t height,
+                  std::uint32_t scale);
 void mirror_rows(Bytes& pixels, std::uint32_t width, std::uint32_t height);
 
 }  // namespace sprite

@@ -23,9 +23,11 @@ Bytes nearest(ByteView pixels, std::uint32_t width, std::uint32_t height, std::u
     std::uint8_t* first_row = out.data() + y * factor * out_width * 4;
     const std::uint8_t* src = pixels.data() + y * width * 4;
     for (std::size_t x = 0; x < width; ++x) {
-      for (std::size_t k = 0; k < factor; ++k) std::memcpy(first_row + (x * factor + k) * 4, src + x * 4, 4);
+      for (std::size_t k = 0; k < factor; ++k)
+        std::memcpy(first_row + (x * factor + k) * 4, src + x * 4, 4);
     }
-    for (std::size_t r = 1; r < factor; ++r) std::memcpy(first_row + r * out_width * 4, first_row, out_width * 4);
+    for (std::size_t r = 1; r < factor; ++r)
+      std::memcpy(first_row + r * out_width * 4, first_row, out_width * 4);
   }
   return out;
 }

@@ -35,7 +35,8 @@ Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uin
 struct Scaler {
   std::function<Bytes(ByteView, std::uint32_t, std::uint32_t, std::uint32_t)> function;
 
-  Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor) const {
+  Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height,
+              std::uint32_t factor) const {
     return function(pixels, width, height, factor);
   }
 

@@ -44,7 +44,8 @@ struct BlockMarks {
 };
 
 BlockMarks judge_block(const Picture& pic, std::int64_t x, std::int64_t y) {
-  const Pixel f = pic.at(x, y), g = pic.at(x + 1, y), j = pic.at(x, y + 1), k = pic.at(x + 1, y + 1);
+  const Pixel f = pic.at(x, y), g = pic.at(x + 1, y), j = pic.at(x, y + 1),
+              k = pic.at(x + 1, y + 1);
   BlockMarks out;
   if ((f == g && j == k) || (f == j && g == k)) return out;
   const Pixel b = pic.at(x, y - 1), c = pic.at(x + 1, y - 1);
@@ -57,11 +58,13 @@ BlockMarks judge_block(const Picture& pic, std::int64_t x, std::int64_t y) {
   const Distance fk = distance(e, j) + distance(j, o) + distance(b, g) + distance(g, l) +
                       detail::kCentreDirectionBias * distance(f, k);
   if (jg < fk) {
-    const unsigned blend = detail::kDominantDirectionTenths * jg < 10 * fk ? detail::kDominant : detail::kNormal;
+    const unsigned blend =
+        detail::kDominantDirectionTenths * jg < 10 * fk ? detail::kDominant : detail::kNormal;
     if (f != g && f != j) out.f = blend;
     if (k != j && k != g) out.k = blend;
   } else if (fk < jg) {
-    const unsigned blend = detail::kDominantDirectionTenths * fk < 10 * jg ? detail::kDominant : detail::kNormal;
+    const unsigned blend =
+        detail::kDominantDirectionTenths * fk < 10 * jg ? detail::kDominant : detail::kNormal;
     if (j != f && j != k) out.j = blend;
     if (g != f && g != k) out.g = blend;
   }
@@ -96,9 +99,11 @@ void scale_rows(const Picture& pic, std::uint32_t factor, std::int64_t first, st
   const std::uint32_t stride = static_cast<std::uint32_t>(pic.width) * factor;
   for (std::int64_t y = first; y < last; ++y) {
     for (std::int64_t x = 0; x < pic.width; ++x) {
-      Pixel* block = out.data() + static_cast<std::size_t>(y) * factor * stride + static_cast<std::size_t>(x) * factor;
+      Pixel* block = out.data() + static_cast<std::size_t>(y) * factor * stride +
+                     static_cast<std::size_t>(x) * factor;
       const Pixel colour = pic.at(x, y);
-      for (std::uint32_t r = 0; r < factor; ++r) std::fill_n(block + std::size_t{r} * stride, factor, colour);
+      for (std::uint32_t r = 0; r < factor; ++r)
+        std::fill_n(block + std::size_t{r} * stride, factor, colour);
       const std::uint8_t m = marks[static_cast<std::size_t>((y - first) * pic.width + x)];
       if (m == 0) continue;
       const Pixel k[9] = {pic.at(x - 1, y - 1), pic.at(x, y - 1), pic.at(x + 1, y - 1),
@@ -115,8 +120,8 @@ Picture load(ByteView pixels, std::uint32_t width, std::uint32_t height) {
   pic.height = height;
   pic.pixels.resize(std::size_t{width} * height);
   for (std::size_t n = 0; n < pic.pixels.size(); ++n) {
-    pic.pixels[n] = pixels[4 * n] | (Pixel{pixels[4 * n + 1]} << 8) | (Pixel{pixels[4 * n + 2]} << 16) |
-                    (Pixel{pixels[4 * n + 3]} << 24);
+    pic.pixels[n] = pixels[4 * n] | (Pixel{pixels[4 * n + 1]} << 8) |
+                    (Pixel{pixels[4 * n + 2]} << 16) | (Pixel{pixels[4 * n + 3]} << 24);
   }
   return pic;
 }
@@ -143,7 +148,8 @@ unsigned thread_count(std::uint64_t pixels, std::uint32_t rows, unsigned max_thr
 
 }  // namespace
 
-Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor, unsigned max_threads) {
+Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor,
+            unsigned max_threads) {
   if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return {};
   if (pixels.size() / 4 / width < height) return {};
   const Picture pic = load(pixels, width, height);
@@ -158,7 +164,8 @@ Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uin
   for (unsigned t = 0; t < threads; ++t) {
     const std::int64_t first = std::int64_t{height} * t / threads;
     const std::int64_t last = std::int64_t{height} * (t + 1) / threads;
-    workers.emplace_back([&pic, &out, factor, first, last] { scale_rows(pic, factor, first, last, out); });
+    workers.emplace_back(
+        [&pic, &out, factor, first, last] { scale_rows(pic, factor, first, last, out); });
   }
   for (std::thread& w : workers) w.join();
   return store(out);

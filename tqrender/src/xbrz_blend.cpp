@@ -42,7 +42,8 @@ constexpr Step kBoth3[] = {{2, 0, 1, 4}, {0, 2, 1, 4}, {2, 1, 3, 4}, {1, 2, 3, 4
 constexpr Step kDiagonal3[] = {{1, 2, 1, 8}, {2, 1, 1, 8}, {2, 2, 7, 8}};
 constexpr Step kCorner3[] = {{2, 2, 45, 100}};
 
-constexpr Step kShallow4[] = {{3, 0, 1, 4}, {2, 2, 1, 4}, {3, 1, 3, 4}, {2, 3, 3, 4}, {3, 2, 1, 1}, {3, 3, 1, 1}};
+constexpr Step kShallow4[] = {{3, 0, 1, 4}, {2, 2, 1, 4}, {3, 1, 3, 4},
+                              {2, 3, 3, 4}, {3, 2, 1, 1}, {3, 3, 1, 1}};
 constexpr Step kBoth4[] = {{3, 1, 3, 4}, {1, 3, 3, 4}, {3, 0, 1, 4}, {0, 3, 1, 4},
                            {2, 2, 1, 3}, {3, 3, 1, 1}, {3, 2, 1, 1}, {2, 3, 1, 1}};
 constexpr Step kDiagonal4[] = {{3, 2, 1, 2}, {2, 3, 1, 2}, {3, 3, 1, 1}};
@@ -50,18 +51,24 @@ constexpr Step kCorner4[] = {{3, 3, 68, 100}, {3, 2, 9, 100}, {2, 3, 9, 100}};
 
 constexpr Step kShallow5[] = {{4, 0, 1, 4}, {3, 2, 1, 4}, {2, 4, 1, 4}, {4, 1, 3, 4}, {3, 3, 3, 4},
                               {4, 2, 1, 1}, {4, 3, 1, 1}, {4, 4, 1, 1}, {3, 4, 1, 1}};
-constexpr Step kBoth5[] = {{0, 4, 1, 4}, {2, 3, 1, 4}, {1, 4, 3, 4}, {4, 0, 1, 4}, {3, 2, 1, 4}, {4, 1, 3, 4},
-                           {3, 3, 2, 3}, {2, 4, 1, 1}, {3, 4, 1, 1}, {4, 4, 1, 1}, {4, 2, 1, 1}, {4, 3, 1, 1}};
-constexpr Step kDiagonal5[] = {{4, 2, 1, 8}, {3, 3, 1, 8}, {2, 4, 1, 8}, {4, 3, 7, 8}, {3, 4, 7, 8}, {4, 4, 1, 1}};
+constexpr Step kBoth5[] = {{0, 4, 1, 4}, {2, 3, 1, 4}, {1, 4, 3, 4}, {4, 0, 1, 4},
+                           {3, 2, 1, 4}, {4, 1, 3, 4}, {3, 3, 2, 3}, {2, 4, 1, 1},
+                           {3, 4, 1, 1}, {4, 4, 1, 1}, {4, 2, 1, 1}, {4, 3, 1, 1}};
+constexpr Step kDiagonal5[] = {{4, 2, 1, 8}, {3, 3, 1, 8}, {2, 4, 1, 8},
+                               {4, 3, 7, 8}, {3, 4, 7, 8}, {4, 4, 1, 1}};
 constexpr Step kCorner5[] = {{4, 4, 86, 100}, {4, 3, 23, 100}, {3, 4, 23, 100}};
 
-constexpr Step kShallow6[] = {{5, 0, 1, 4}, {4, 2, 1, 4}, {3, 4, 1, 4}, {5, 1, 3, 4}, {4, 3, 3, 4}, {3, 5, 3, 4},
-                              {5, 2, 1, 1}, {5, 3, 1, 1}, {5, 4, 1, 1}, {5, 5, 1, 1}, {4, 4, 1, 1}, {4, 5, 1, 1}};
-constexpr Step kBoth6[] = {{0, 5, 1, 4}, {2, 4, 1, 4}, {1, 5, 3, 4}, {3, 4, 3, 4}, {5, 0, 1, 4}, {4, 2, 1, 4},
-                           {5, 1, 3, 4}, {4, 3, 3, 4}, {2, 5, 1, 1}, {3, 5, 1, 1}, {4, 5, 1, 1}, {5, 5, 1, 1},
+constexpr Step kShallow6[] = {{5, 0, 1, 4}, {4, 2, 1, 4}, {3, 4, 1, 4}, {5, 1, 3, 4},
+                              {4, 3, 3, 4}, {3, 5, 3, 4}, {5, 2, 1, 1}, {5, 3, 1, 1},
+                              {5, 4, 1, 1}, {5, 5, 1, 1}, {4, 4, 1, 1}, {4, 5, 1, 1}};
+constexpr Step kBoth6[] = {{0, 5, 1, 4}, {2, 4, 1, 4}, {1, 5, 3, 4}, {3, 4, 3, 4},
+                           {5, 0, 1, 4}, {4, 2, 1, 4}, {5, 1, 3, 4}, {4, 3, 3, 4},
+                           {2, 5, 1, 1}, {3, 5, 1, 1}, {4, 5, 1, 1}, {5, 5, 1, 1},
                            {4, 4, 1, 1}, {5, 4, 1, 1}, {5, 2, 1, 1}, {5, 3, 1, 1}};
-constexpr Step kDiagonal6[] = {{5, 3, 1, 2}, {4, 4, 1, 2}, {3, 5, 1, 2}, {4, 5, 1, 1}, {5, 5, 1, 1}, {5, 4, 1, 1}};
-constexpr Step kCorner6[] = {{5, 5, 97, 100}, {4, 5, 42, 100}, {5, 4, 42, 100}, {5, 3, 6, 100}, {3, 5, 6, 100}};
+constexpr Step kDiagonal6[] = {{5, 3, 1, 2}, {4, 4, 1, 2}, {3, 5, 1, 2},
+                               {4, 5, 1, 1}, {5, 5, 1, 1}, {5, 4, 1, 1}};
+constexpr Step kCorner6[] = {
+    {5, 5, 97, 100}, {4, 5, 42, 100}, {5, 4, 42, 100}, {5, 3, 6, 100}, {3, 5, 6, 100}};
 
 const std::array<Shapes, 7> kShapes = {{
     {},
@@ -130,7 +137,8 @@ bool line_blend(const std::array<Pixel, 9>& k, std::uint8_t marks) {
   return true;
 }
 
-void blend_one(const std::array<Pixel, 9>& k, std::uint8_t marks, const View& view, const Shapes& shapes) {
+void blend_one(const std::array<Pixel, 9>& k, std::uint8_t marks, const View& view,
+               const Shapes& shapes) {
   const Pixel b = k[1], c = k[2], d = k[3], e = k[4], f = k[5], g = k[6], h = k[7];
   // The neighbour nearer in colour; f on a tie.
   const Pixel colour = distance(e, f) <= distance(e, h) ? f : h;
@@ -163,7 +171,8 @@ void turn(std::array<Pixel, 9>& k, std::uint8_t& marks) {
 
 }  // namespace
 
-void blend_corners(const Pixel k[9], std::uint8_t marks, Pixel* out, std::uint32_t stride, std::uint32_t factor) {
+void blend_corners(const Pixel k[9], std::uint8_t marks, Pixel* out, std::uint32_t stride,
+                   std::uint32_t factor) {
   const Shapes& shapes = kShapes[factor];
   std::array<Pixel, 9> view_k;
   for (unsigned n = 0; n < 9; ++n) view_k[n] = k[n];

@@ -33,7 +33,9 @@ Distance distance(Pixel a, Pixel b);
 enum Blend : std::uint8_t { kNone = 0, kNormal = 1, kDominant = 2 };
 enum Corner : unsigned { kTopLeft = 0, kTopRight = 1, kBottomRight = 2, kBottomLeft = 3 };
 
-inline unsigned corner_of(std::uint8_t marks, unsigned corner) { return (marks >> (2 * corner)) & 3u; }
+inline unsigned corner_of(std::uint8_t marks, unsigned corner) {
+  return (marks >> (2 * corner)) & 3u;
+}
 inline void set_corner(std::uint8_t& marks, unsigned corner, unsigned blend) {
   marks = static_cast<std::uint8_t>(marks | (blend << (2 * corner)));
 }
@@ -41,6 +43,7 @@ inline void set_corner(std::uint8_t& marks, unsigned corner, unsigned blend) {
 // Blends the marked corners of the output block of the pixel at the centre
 // of `k` (its 3x3 neighbourhood, row by row). `out` is the block's top-left
 // output pixel, `stride` the output row length in pixels.
-void blend_corners(const Pixel k[9], std::uint8_t marks, Pixel* out, std::uint32_t stride, std::uint32_t factor);
+void blend_corners(const Pixel k[9], std::uint8_t marks, Pixel* out, std::uint32_t stride,
+                   std::uint32_t factor);
 
 }  // namespace xbrz::detail

@@ -126,7 +126,8 @@ ErrorResult<std::int32_t> parse_i32(std::string_view text, std::string_view name
   const auto split = split_sign(text, true);
   if (!split) return fail(not_a_number(name, text));
   // The negative range reaches one further than the positive one.
-  const std::uint64_t limit = split->negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+  const std::uint64_t limit =
+      split->negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
   const auto value = magnitude(split->digits, limit);
   if (!value) return fail(not_a_number(name, text));
   const auto signed_value = static_cast<std::int64_t>(*value);
@@ -190,7 +191,8 @@ ErrorResult<std::optional<std::int32_t>> cut_arg(const Args& args, std::size_t f
 }
 
 ErrorResult<std::vector<std::int32_t>> parse_i32_list(std::string_view text) {
-  return parse_list<std::int32_t>(text, [](std::string_view piece) { return parse_i32(piece, "at"); });
+  return parse_list<std::int32_t>(text,
+                                  [](std::string_view piece) { return parse_i32(piece, "at"); });
 }
 
 ErrorResult<std::vector<float>> parse_seconds_list(std::string_view text) {
@@ -198,7 +200,8 @@ ErrorResult<std::vector<float>> parse_seconds_list(std::string_view text) {
 }
 
 ErrorResult<std::vector<std::uint64_t>> parse_usize_list(std::string_view text) {
-  return parse_list<std::uint64_t>(text, [](std::string_view piece) { return parse_usize(piece, "gump"); });
+  return parse_list<std::uint64_t>(
+      text, [](std::string_view piece) { return parse_usize(piece, "gump"); });
 }
 
 ErrorResult<Scale> parse_scale(std::string_view text) {
@@ -209,7 +212,8 @@ ErrorResult<Scale> parse_scale(std::string_view text) {
   }
   auto factor = parse_u32(text, "scale");
   if (!factor) return fail(std::move(factor).error());
-  if (*factor < 1 || *factor > 16) return fail(Error(fmt::format("scale must be 1\u201316, got {}", *factor)));
+  if (*factor < 1 || *factor > 16)
+    return fail(Error(fmt::format("scale must be 1\u201316, got {}", *factor)));
   scale.factor = *factor;
   return scale;
 }

@@ -60,13 +60,15 @@ constexpr std::array<Command, 19> kCommands = {{
 }};
 
 const Command* find_command(std::string_view word) {
-  const auto found = std::find_if(kCommands.begin(), kCommands.end(), [&](const Command& c) { return c.word == word; });
+  const auto found = std::find_if(kCommands.begin(), kCommands.end(),
+                                  [&](const Command& c) { return c.word == word; });
   return found == kCommands.end() ? nullptr : &*found;
 }
 
 bool wants_usage(const Args& args) {
   if (args.size() < 2) return true;
-  return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; });
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& a) { return a == "-h" || a == "--help"; });
 }
 
 ErrorResult<Unit> dispatch(const Args& args, const LoadedData& data, std::ostream& out) {

@@ -24,7 +24,9 @@ DataResult<FlexArchive> read_flex(const std::filesystem::path& folder, std::stri
   return flex::parse(std::move(*bytes));
 }
 
-Source source_of(const RgbaImage& image) { return {image.pixels.data(), image.width, image.height}; }
+Source source_of(const RgbaImage& image) {
+  return {image.pixels.data(), image.width, image.height};
+}
 
 // A decoded frame, with its planes, as RGBA through the palette.
 struct DecodedFrame {
@@ -36,7 +38,8 @@ struct DecodedFrame {
 
 // The frames a gump list names, in order; entries that are absent or do not
 // parse, missing frames and empty frames are dropped.
-std::vector<DecodedFrame> gump_frames(const FlexArchive& archive, const std::optional<std::vector<std::uint64_t>>& list,
+std::vector<DecodedFrame> gump_frames(const FlexArchive& archive,
+                                      const std::optional<std::vector<std::uint64_t>>& list,
                                       const Palette& palette) {
   std::vector<DecodedFrame> out;
   auto add = [&](std::uint64_t gump, bool every_frame) {
@@ -44,7 +47,8 @@ std::vector<DecodedFrame> gump_frames(const FlexArchive& archive, const std::opt
     if (!entry) return;
     auto shape = shape::parse(*entry);
     if (!shape) return;
-    const std::size_t frames = every_frame ? shape->frames.size() : std::min<std::size_t>(1, shape->frames.size());
+    const std::size_t frames =
+        every_frame ? shape->frames.size() : std::min<std::size_t>(1, shape->frames.size());
     for (std::size_t f = 0; f < frames; ++f) {
       Frame& frame = shape->frames[f];
       if (frame.width == 0) continue;
@@ -95,14 +99,16 @@ ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, s
   Grid grid{0, 8};
   for (const Frame& f : shape->frames) grid.content = std::max({grid.content, f.width, f.height});
   if (shape->frames.empty()) grid.content = 1;
-  auto picture = new_picture(grid.columns * grid.cell(), grid.rows_for(shape->frames.size()) * grid.cell(),
-                             kGreyBackground, "the cursor shape is too large");
+  auto picture =
+      new_picture(grid.columns * grid.cell(), grid.rows_for(shape->frames.size()) * grid.cell(),
+                  kGreyBackground, "the cursor shape is too large");
   if (!picture) return fail(std::move(picture).error());
   for (std::size_t k = 0; k < shape->frames.size(); ++k) {
     const Frame& f = shape->frames[k];
     const Bytes rgba = shape::frame_to_rgba(f, data.palette, nullptr);
     grid.place(*picture, k, {rgba.data(), f.width, f.height});
-    out << fmt::format("{:2}: {}x{} hotspot ({}, {})\n", k, f.width, f.height, f.x_offset, f.y_offset);
+    out << fmt::format("{:2}: {}x{} hotspot ({}, {})\n", k, f.width, f.height, f.x_offset,
+                       f.y_offset);
   }
   return cli::write_png(cli::arg_text(args, 2, "cursors.png"), picture->width, picture->height,
                         std::move(picture->rgba), out);
@@ -119,17 +125,19 @@ ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std
   }
   const std::vector<DecodedFrame> frames = gump_frames(*archive, list, data.palette);
   std::uint32_t largest = 1;
-  for (const DecodedFrame& d : frames) largest = std::max({largest, d.planes.width, d.planes.height});
+  for (const DecodedFrame& d : frames)
+    largest = std::max({largest, d.planes.width, d.planes.height});
   Grid grid{std::min<std::uint32_t>(largest, 320), 1};
   grid.columns = static_cast<std::uint32_t>(1600 / grid.cell());
   const std::uint64_t rows = std::max<std::uint64_t>(grid.rows_for(frames.size()), 1);
-  auto picture = new_picture(grid.columns * grid.cell(), rows * grid.cell(), kGreyBackground, "list fewer gumps");
+  auto picture = new_picture(grid.columns * grid.cell(), rows * grid.cell(), kGreyBackground,
+                             "list fewer gumps");
   if (!picture) return fail(std::move(picture).error());
   for (std::size_t k = 0; k < frames.size(); ++k) {
     const DecodedFrame& d = frames[k];
     grid.place(*picture, k, {d.rgba.data(), d.planes.width, d.planes.height});
-    out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, d.gump, d.frame, d.planes.width,
-                       d.planes.height, d.planes.x_offset, d.planes.y_offset);
+    out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, d.gump, d.frame,
+                       d.planes.width, d.planes.height, d.planes.x_offset, d.planes.y_offset);
   }
   return cli::write_png(cli::arg_text(args, 2, "gumps.png"), picture->width, picture->height,
                         std::move(picture->rgba), out);

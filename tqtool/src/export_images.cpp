@@ -16,8 +16,9 @@ namespace {
 
 SpriteCache cache_for(const cli::Scale& scale) {
   SpriteCache cache = sprite::cache_new();
-  sprite::cache_set_scale(cache, scale.factor,
-                          scale.scaler == cli::ScalerKind::Nearest ? Scaler::nearest() : Scaler::xbrz());
+  sprite::cache_set_scale(
+      cache, scale.factor,
+      scale.scaler == cli::ScalerKind::Nearest ? Scaler::nearest() : Scaler::xbrz());
   return cache;
 }
 
@@ -34,7 +35,8 @@ Source source_of(const Sprite& s) { return {s.pixels.data(), s.width, s.height};
 ErrorResult<std::uint64_t> parse_plain_unsigned(std::string_view text, std::uint64_t max) {
   if (text.empty()) return fail(Error("cannot parse integer from empty string"));
   if (text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return fail(Error("invalid digit found in string"));
   }
   std::uint64_t value = 0;
@@ -52,7 +54,8 @@ ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std
   if (!n) return fail(std::move(n).error());
   const std::uint64_t count = data.shapes.archive.count();
   if (*n >= count) {
-    return fail(Error(fmt::format("shape {} out of range (0\u2013{})", *n, static_cast<std::int64_t>(count) - 1)));
+    return fail(Error(fmt::format("shape {} out of range (0\u2013{})", *n,
+                                  static_cast<std::int64_t>(count) - 1)));
   }
   auto cache = cache_arg(args, 3);
   if (!cache) return fail(std::move(cache).error());
@@ -83,7 +86,8 @@ ErrorResult<Unit> export_sheet(const cli::Args& args, const ImageData& data, std
   // The smallest the sheet can be, refused before any sprite is made.
   const std::uint64_t rows = grid.rows_for(*count);
   const char* hint = "lower the scale or count";
-  if (auto fits = check_size(grid.columns * grid.cell(), rows * grid.cell(), hint); !fits) return fits;
+  if (auto fits = check_size(grid.columns * grid.cell(), rows * grid.cell(), hint); !fits)
+    return fits;
   const std::uint64_t shapes = data.shapes.archive.count();
   std::vector<SpriteRef> sprites(*count);
   std::uint32_t largest = 1;
@@ -123,10 +127,12 @@ ErrorResult<std::optional<Weapon>> weapon_arg(const cli::Args& args) {
 // a mirrored body; nothing when there is none. A kind past 32 bits names no
 // record inside any entry.
 std::optional<OverlayRecord> overlay_record(const WeaponOverlays& overlays, std::uint64_t action,
-                                            std::uint64_t kind, std::uint64_t d, std::uint64_t i, bool mirrored) {
+                                            std::uint64_t kind, std::uint64_t d, std::uint64_t i,
+                                            bool mirrored) {
   if (kind > UINT32_MAX) return std::nullopt;
-  return overlay::record_at(overlays, static_cast<std::uint32_t>(action), static_cast<std::uint32_t>(kind),
-                            static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(i), mirrored);
+  return overlay::record_at(overlays, static_cast<std::uint32_t>(action),
+                            static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(d),
+                            static_cast<std::uint32_t>(i), mirrored);
 }
 
 // Pixels of alpha 128 or more, the hotspot on the anchor.
@@ -143,9 +149,11 @@ ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std:
   auto action_number = cli::arg_usize(args, 3, "0", "action");
   if (!action_number) return fail(std::move(action_number).error());
   const AnimAction* action =
-      *action_number < kAnimActions ? anim::action(data.anim, *shape, static_cast<std::uint32_t>(*action_number))
-                                    : nullptr;
-  if (action == nullptr) return fail(Error(fmt::format("shape {} has no action {}", *shape, *action_number)));
+      *action_number < kAnimActions
+          ? anim::action(data.anim, *shape, static_cast<std::uint32_t>(*action_number))
+          : nullptr;
+  if (action == nullptr)
+    return fail(Error(fmt::format("shape {} has no action {}", *shape, *action_number)));
   auto cache = cache_arg(args, 4);
   if (!cache) return fail(std::move(cache).error());
   auto weapon = weapon_arg(args);
@@ -158,20 +166,23 @@ ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std:
     const auto& entries = action->directions[d];
     for (std::uint64_t i = 0; i < entries.size(); ++i) {
       const bool mirrored = (entries[i].frame_flags & 0x20) != 0;
-      const SpriteRef body = sprite::cache_get(*cache, data.sprites(), *shape, entries[i].frame, mirrored);
+      const SpriteRef body =
+          sprite::cache_get(*cache, data.sprites(), *shape, entries[i].frame, mirrored);
       if (!body) continue;
       const std::int64_t x = 128 * s * static_cast<std::int64_t>(i) + 64 * s;
       const std::int64_t y = 128 * s * static_cast<std::int64_t>(d) + 96 * s;
       draw_at(*picture, *body, x, y);
       if (!*weapon) continue;
-      const auto record = overlay_record(data.overlays, *action_number, (*weapon)->kind, d, i, mirrored);
+      const auto record =
+          overlay_record(data.overlays, *action_number, (*weapon)->kind, d, i, mirrored);
       if (!record) continue;
-      const SpriteRef over = sprite::cache_get(*cache, data.sprites(), (*weapon)->shape, record->frame, mirrored);
+      const SpriteRef over =
+          sprite::cache_get(*cache, data.sprites(), (*weapon)->shape, record->frame, mirrored);
       if (over) draw_at(*picture, *over, x + record->dx * s, y + record->dy * s);
     }
   }
-  out << fmt::format("shape {} action {}: {} frames \u00d7 8 dirs, repeat {}, flags {:#06x}\n", *shape,
-                     *action_number, frames, action->frame_delay, action->flags);
+  out << fmt::format("shape {} action {}: {} frames \u00d7 8 dirs, repeat {}, flags {:#06x}\n",
+                     *shape, *action_number, frames, action->frame_delay, action->flags);
   return cli::write_png(cli::arg_text(args, 5, "anim.png"), picture->width, picture->height,
                         std::move(picture->rgba), out);
 }
@@ -188,10 +199,12 @@ ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostr
 }
 
 ImageData image_data(const std::filesystem::path& folder, const GameData& game) {
-  return {folder, game.shapes, game.palette, game.transforms, game.shape_info, game.anim, game.overlays};
+  return {folder,          game.shapes, game.palette, game.transforms,
+          game.shape_info, game.anim,   game.overlays};
 }
 
-ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded, std::ostream& out) {
+ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded,
+                                std::ostream& out) {
   return images(args, image_data(args.at(0), loaded.game), out);
 }
 

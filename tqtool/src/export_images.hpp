@@ -41,7 +41,8 @@ ImageData image_data(const std::filesystem::path& folder, const GameData& game);
 ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostream& out);
 
 // The tool's handler for those six words.
-ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded, std::ostream& out);
+ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded,
+                                std::ostream& out);
 
 // The commands one by one.
 ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std::ostream& out);

@@ -41,8 +41,9 @@ struct Source {
 // Copies the source's pixels whose alpha is at least `min_alpha` (all four
 // bytes, no blending) with its top-left pixel at (x, y), at most `columns`
 // columns and `rows` rows of it; what falls outside the picture is dropped.
-void copy_into(Picture& picture, const Source& source, std::int64_t x, std::int64_t y, std::uint8_t min_alpha,
-               std::uint32_t columns = UINT32_MAX, std::uint32_t rows = UINT32_MAX);
+void copy_into(Picture& picture, const Source& source, std::int64_t x, std::int64_t y,
+               std::uint8_t min_alpha, std::uint32_t columns = UINT32_MAX,
+               std::uint32_t rows = UINT32_MAX);
 
 // A grid of square cells of side content + 4 with `columns` columns.
 struct Grid {

@@ -63,11 +63,14 @@ ErrorResult<Unit> music_command(const cli::Args& args, std::ostream& out) {
   const std::vector<SongEntry> songs = music::song_list(*archive);
   const std::string name = cli::arg_text(args, 2, "list");
   if (name == "list") {
-    for (const SongEntry& song : songs) out << fmt::format("{:<10} (#{})\n", song.name, song.number);
+    for (const SongEntry& song : songs)
+      out << fmt::format("{:<10} (#{})\n", song.name, song.number);
     return Unit{};
   }
-  const auto song = std::find_if(songs.begin(), songs.end(), [&](const SongEntry& s) { return s.name == name; });
-  if (song == songs.end()) return fail(Error(fmt::format("no song {}; try `music list`", cli::quoted(name))));
+  const auto song =
+      std::find_if(songs.begin(), songs.end(), [&](const SongEntry& s) { return s.name == name; });
+  if (song == songs.end())
+    return fail(Error(fmt::format("no song {}; try `music list`", cli::quoted(name))));
   const auto entry = flex::entry(*archive, song->number);
   auto events = entry ? music::parse_xmidi(*entry, 0) : std::nullopt;
   if (!events) return fail(Error(fmt::format("couldn't decode {}", name)));
@@ -83,28 +86,33 @@ ErrorResult<Unit> music_command(const cli::Args& args, std::ostream& out) {
   const std::string path = cli::arg_text(args, 3, "music.wav");
   const auto peak_value = write_song(*player, *seconds, path);
   if (!peak_value) return fail(peak_value.error());
-  out << fmt::format("wrote {}: {} {}s with {} (peak {:.2f})\n", path, name, *seconds, soundfont->string(),
-                     *peak_value);
+  out << fmt::format("wrote {}: {} {}s with {} (peak {:.2f})\n", path, name, *seconds,
+                     soundfont->string(), *peak_value);
   return Unit{};
 }
 
 // --- sfx ---
 
-void list_effects(const FlexArchive& archive, const std::vector<std::string>& names, std::ostream& out) {
+void list_effects(const FlexArchive& archive, const std::vector<std::string>& names,
+                  std::ostream& out) {
   for (std::size_t i = 1; i < archive.count(); ++i) {
     const auto sound = decode_entry(archive, i);
     if (!sound) continue;
-    out << fmt::format("{:>3} {:<8} {:>5.2f}s {} Hz\n", i, name_or_empty(names, i), sound::duration(*sound),
-                       sound->rate);
+    out << fmt::format("{:>3} {:<8} {:>5.2f}s {} Hz\n", i, name_or_empty(names, i),
+                       sound::duration(*sound), sound->rate);
   }
 }
 
-bool same_name(std::string_view a, std::string_view b) { return text::ascii_upper(a) == text::ascii_upper(b); }
+bool same_name(std::string_view a, std::string_view b) {
+  return text::ascii_upper(a) == text::ascii_upper(b);
+}
 
 // A number, else the first name that matches without regard to case.
-std::optional<std::uint64_t> effect_number(const std::string& which, const std::vector<std::string>& names) {
+std::optional<std::uint64_t> effect_number(const std::string& which,
+                                           const std::vector<std::string>& names) {
   if (auto number = cli::parse_usize(which, "effect")) return *number;
-  const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return same_name(n, which); });
+  const auto found = std::find_if(names.begin(), names.end(),
+                                  [&](const std::string& n) { return same_name(n, which); });
   if (found == names.end()) return std::nullopt;
   return static_cast<std::uint64_t>(found - names.begin());
 }
@@ -124,8 +132,8 @@ ErrorResult<Unit> sfx_command(const cli::Args& args, std::ostream& out) {
   if (!sound) return fail(Error(fmt::format("effect {} is empty or can't be decoded", *number)));
   const std::string path = cli::arg_text(args, 3, "sfx.wav");
   if (auto written = write_sound(*sound, path); !written) return written;
-  out << fmt::format("wrote {}: effect {} {}, {:.2f}s at {} Hz\n", path, *number, name_or_empty(names, *number),
-                     sound::duration(*sound), sound->rate);
+  out << fmt::format("wrote {}: effect {} {}, {:.2f}s at {} Hz\n", path, *number,
+                     name_or_empty(names, *number), sound::duration(*sound), sound->rate);
   return Unit{};
 }
 
@@ -137,7 +145,8 @@ std::optional<SoundSample> phrase_sound(const FlexArchive& archive, std::uint64_
   return decode_entry(archive, phrase + 1);
 }
 
-void list_phrases(const FlexArchive& archive, const std::vector<std::string>& phrases, std::ostream& out) {
+void list_phrases(const FlexArchive& archive, const std::vector<std::string>& phrases,
+                  std::ostream& out) {
   for (std::size_t n = 0; n < phrases.size(); ++n) {
     const auto sound = phrase_sound(archive, n);
     const float seconds = sound ? sound::duration(*sound) : 0.0f;
@@ -148,7 +157,8 @@ void list_phrases(const FlexArchive& archive, const std::vector<std::string>& ph
 ErrorResult<Unit> speech_command(const cli::Args& args, std::ostream& out) {
   const auto shape = cli::arg_u32(args, 2, "44", "shape");
   if (!shape) return fail(shape.error());
-  auto archive = read_archive(gamedata::find_localized(args[0], fmt::format("SOUND/{{}}{}.FLX", *shape)));
+  auto archive =
+      read_archive(gamedata::find_localized(args[0], fmt::format("SOUND/{{}}{}.FLX", *shape)));
   if (!archive) return fail(std::move(archive).error());
   const std::vector<std::string> phrases = sound::speech_phrases(*archive);
   const std::string which = cli::arg_text(args, 3, "list");
@@ -162,7 +172,8 @@ ErrorResult<Unit> speech_command(const cli::Args& args, std::ostream& out) {
   if (!sound) return fail(Error(fmt::format("phrase {} has no audio", *phrase)));
   const std::string path = cli::arg_text(args, 4, "speech.wav");
   if (auto written = write_sound(*sound, path); !written) return written;
-  out << fmt::format("wrote {}: {:.2f}s \"{}\"\n", path, sound::duration(*sound), name_or_empty(phrases, *phrase));
+  out << fmt::format("wrote {}: {:.2f}s \"{}\"\n", path, sound::duration(*sound),
+                     name_or_empty(phrases, *phrase));
   return Unit{};
 }
 
@@ -188,7 +199,8 @@ std::vector<std::string> name_list(const FlexArchive& archive) {
   const auto entry = flex::entry(archive, 0);
   if (!entry) return names;
   for (std::size_t at = 0; at < entry->size(); at += kNameBytes) {
-    std::string name = text::utf8_lossy(entry->subspan(at, std::min(kNameBytes, entry->size() - at)));
+    std::string name =
+        text::utf8_lossy(entry->subspan(at, std::min(kNameBytes, entry->size() - at)));
     while (!name.empty() && (name.back() == '\0' || name.back() == ' ')) name.pop_back();
     names.push_back(std::move(name));
   }
@@ -221,7 +233,8 @@ std::optional<Bytes> wav_8bit(const SoundSample& sound) {
 
 ErrorResult<float> write_song(MusicPlayer& player, std::uint32_t seconds, const std::string& path) {
   if (seconds > max_song_seconds()) {
-    return fail(Error(fmt::format("seconds must be at most {} for a WAV file, got {}", max_song_seconds(), seconds)));
+    return fail(Error(fmt::format("seconds must be at most {} for a WAV file, got {}",
+                                  max_song_seconds(), seconds)));
   }
   const std::uint64_t frames = std::uint64_t{seconds} * kSongRate;
   const auto head = wav::header({2, kSongRate, 16}, frames * kSongFrameBytes);
@@ -232,7 +245,8 @@ ErrorResult<float> write_song(MusicPlayer& player, std::uint32_t seconds, const 
   std::vector<float> left(block), right(block);
   float loudest = 0.0f;
   for (std::uint64_t done = 0; done < frames;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(block, frames - done));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block, frames - done));
     const std::span<float> l(left.data(), count), r(right.data(), count);
     music::render(player, l, r);
     loudest = peak(l, r, loudest);

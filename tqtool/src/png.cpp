@@ -86,8 +86,8 @@ ErrorResult<Bytes> encode(std::uint32_t width, std::uint32_t height, ByteView rg
 
 namespace cli {
 
-ErrorResult<Unit> write_png(const std::string& path, std::uint32_t width, std::uint32_t height, Bytes rgba,
-                            std::ostream& out) {
+ErrorResult<Unit> write_png(const std::string& path, std::uint32_t width, std::uint32_t height,
+                            Bytes rgba, std::ostream& out) {
   // Two 32-bit factors fit 64 bits; only the last factor of 4 can overflow.
   const std::uint64_t pixels = std::uint64_t{width} * height;
   if (pixels > UINT64_MAX / 4 || rgba.size() < pixels * 4) return fail(Error("bad buffer"));

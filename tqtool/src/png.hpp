@@ -28,7 +28,7 @@ namespace cli {
 // prints "wrote {path} ({w}x{h})". "bad buffer", with nothing written, when
 // width × height × 4 overflows or exceeds the bytes given; the encoder's or
 // the file system's message otherwise.
-ErrorResult<Unit> write_png(const std::string& path, std::uint32_t width, std::uint32_t height, Bytes rgba,
-                            std::ostream& out);
+ErrorResult<Unit> write_png(const std::string& path, std::uint32_t width, std::uint32_t height,
+                            Bytes rgba, std::ostream& out);
 
 }  // namespace cli

@@ -13,7 +13,8 @@ namespace {
 // these would vanish or mislead in a message, so they are spelled out.
 bool printable(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD) return false;
-  if (c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x1680 || c == 0x180E) return false;
+  if (c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x1680 || c == 0x180E)
+    return false;
   if (c >= 0x2000 && c <= 0x200F) return false;
   if (c >= 0x2028 && c <= 0x202F) return false;
   if (c >= 0x205F && c <= 0x206F) return false;
@@ -49,7 +50,8 @@ std::string quoted(std::string_view input) {
   std::string out = "\"";
   out.reserve(input.size() + 2);
   // An invalid sequence reads as U+FFFD, one byte long.
-  for (std::size_t pos = 0; pos < input.size();) push_escaped(out, text::next_code_point(input, pos));
+  for (std::size_t pos = 0; pos < input.size();)
+    push_escaped(out, text::next_code_point(input, pos));
   out += '"';
   return out;
 }

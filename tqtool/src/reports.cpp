@@ -18,7 +18,9 @@ constexpr std::uint32_t kTicksPerMinute = 450;
 constexpr std::uint32_t kTicksPerHour = 27000;
 constexpr std::uint32_t kTicksPerDay = 648000;
 
-ByteView optional_view(const std::optional<Bytes>& bytes) { return bytes ? ByteView(*bytes) : ByteView{}; }
+ByteView optional_view(const std::optional<Bytes>& bytes) {
+  return bytes ? ByteView(*bytes) : ByteView{};
+}
 
 std::string joined(const std::vector<std::uint32_t>& numbers) {
   std::string text = "[";
@@ -53,9 +55,11 @@ ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& 
 ErrorResult<Unit> report_info(const GameData& data, std::ostream& out) {
   const std::uint32_t shapes = static_cast<std::uint32_t>(data.shapes.archive.count());
   std::uint64_t frames = 0;
-  for (std::uint32_t n = 0; n < shapes; ++n) frames += shape::get_shape(data.shapes, n)->frames.size();
+  for (std::uint32_t n = 0; n < shapes; ++n)
+    frames += shape::get_shape(data.shapes, n)->frames.size();
   const std::size_t maps = data.fixed.count();
-  out << fmt::format("shapes: {}, frames: {}, maps: {}, globs: {}\n", shapes, frames, maps, data.globs.size());
+  out << fmt::format("shapes: {}, frames: {}, maps: {}, globs: {}\n", shapes, frames, maps,
+                     data.globs.size());
   for (std::size_t m = 0; m < maps; ++m) {
     const std::size_t items = map::items_of_map(data, static_cast<std::uint32_t>(m)).size();
     if (items > 0) out << fmt::format("  map {}: {} items\n", m, items);
@@ -64,14 +68,15 @@ ErrorResult<Unit> report_info(const GameData& data, std::ostream& out) {
 }
 
 ErrorResult<Unit> report_avatar(const GameData& data, std::ostream& out) {
-  const auto record = map::avatar_record(optional_view(data.object_cache), optional_view(data.npcs));
+  const auto record =
+      map::avatar_record(optional_view(data.object_cache), optional_view(data.npcs));
   if (!record) {
     out << "no Avatar in GAMEDAT/ITEMCACH.DAT\n";
     return Unit{};
   }
   const StoredItem& a = record->item;
-  out << fmt::format("map {} world ({}, {}, {}) screen ({}, {}) shape {} frame {}\n", record->map, a.x, a.y, a.z,
-                     a.x / 4 - a.y / 4, a.x / 8 + a.y / 8 - a.z, a.shape, a.frame);
+  out << fmt::format("map {} world ({}, {}, {}) screen ({}, {}) shape {} frame {}\n", record->map,
+                     a.x, a.y, a.z, a.x / 4 - a.y / 4, a.x / 8 + a.y / 8 - a.z, a.shape, a.frame);
   return Unit{};
 }
 

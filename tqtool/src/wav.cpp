@@ -8,7 +8,9 @@ namespace wav {
 
 namespace {
 
-Error errno_error(int code) { return Error(std::error_code(code, std::generic_category()).message()); }
+Error errno_error(int code) {
+  return Error(std::error_code(code, std::generic_category()).message());
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ OutputFile::~OutputFile() {
 
 ErrorResult<Unit> OutputFile::write(ByteView data) {
   if (file_ == nullptr) return fail(Error("file is closed"));
-  if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) return fail(errno_error(errno));
+  if (std::fwrite(data.data(), 1, data.size(), file_) != data.size())
+    return fail(errno_error(errno));
   return Unit{};
 }
 

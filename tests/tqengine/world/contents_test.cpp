@@ -281,7 +281,8 @@ TEST_F(Trees, TakeRecordsDepthFirstLastChildFirstAndRemoves) {
   const ItemTree tree = world::take_item_tree(w(), root);
   std::vector<std::pair<ItemNumber, ItemNumber>> got;
   for (const auto& r : tree) got.emplace_back(r.number, r.parent);
-  EXPECT_EQ(got, (std::vector<std::pair<ItemNumber, ItemNumber>>{{a, root}, {bb, root}, {b1, bb}, {a1, a}}));
+  EXPECT_EQ(got, (std::vector<std::pair<ItemNumber, ItemNumber>>{
+                     {a, root}, {bb, root}, {b1, bb}, {a1, a}}));
   for (ItemNumber n : {a, bb, a1, b1}) EXPECT_FALSE(world::index_of(w(), n));
   EXPECT_TRUE(world::index_of(w(), root));
   EXPECT_TRUE(world::take_item_tree(w(), root).empty());

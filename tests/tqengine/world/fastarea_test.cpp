@@ -40,8 +40,8 @@ TEST_F(FastArea, ViewSizeSetsTheHalfSizes) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {{320, 200}, 7, 3},   {{100, 50}, 7, 3},     {{321, 201}, 8, 4},  {{576, 328}, 8, 4},
-      {{577, 329}, 9, 5},   {{1920, 1080}, 14, 10}, {{nan, nan}, 7, 3},  {{-inf, -inf}, 7, 3},
+      {{320, 200}, 7, 3}, {{100, 50}, 7, 3},      {{321, 201}, 8, 4}, {{576, 328}, 8, 4},
+      {{577, 329}, 9, 5}, {{1920, 1080}, 14, 10}, {{nan, nan}, 7, 3}, {{-inf, -inf}, 7, 3},
   };
   for (const Case& c : cases) {
     world::update_fast_area(b.world(), c.view);
@@ -52,7 +52,8 @@ TEST_F(FastArea, ViewSizeSetsTheHalfSizes) {
 
 TEST_F(FastArea, SaturatedViewClampsInsteadOfOverflowing) {
   const ItemNumber far = b.add(kThing, 60000, 60000);
-  const auto change = world::update_fast_area(b.world(), {3e38f, std::numeric_limits<float>::infinity()});
+  const auto change =
+      world::update_fast_area(b.world(), {3e38f, std::numeric_limits<float>::infinity()});
   EXPECT_EQ(b.world().fast_half_sum, std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(b.world().fast_half_diff, std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(change.entered, (Numbers{kAvatar, far}));
@@ -65,13 +66,14 @@ TEST_F(FastArea, DiamondWithoutItsCorners) {
     bool inside;
   };
   const Case cases[] = {
-      {0, 0, true}, {7, 3, false}, {7, 1, true}, {-7, -3, false}, {-7, 1, true}, {5, 3, true},
-      {8, 0, false}, {1, 5, false}, {6, -4, false}, {-6, 2, true},
+      {0, 0, true}, {7, 3, false}, {7, 1, true},  {-7, -3, false}, {-7, 1, true},
+      {5, 3, true}, {8, 0, false}, {1, 5, false}, {6, -4, false},  {-6, 2, true},
   };
   for (const Case& c : cases) {
     const ItemNumber n = at_offset(c.s, c.d);
     const auto change = world::update_fast_area(b.world(), kSmallView);
-    const bool entered = std::find(change.entered.begin(), change.entered.end(), n) != change.entered.end();
+    const bool entered =
+        std::find(change.entered.begin(), change.entered.end(), n) != change.entered.end();
     EXPECT_EQ(entered, c.inside) << c.s << "," << c.d;
     EXPECT_EQ(b.item(n).fast_area, c.inside ? 1 : 0);
     const Item& it = b.item(n);

@@ -55,8 +55,12 @@ TEST(ItemRecord, BigNeedsASquareFootprintWiderThan127) {
     bool big;
   };
   const Case cases[] = {
-      {4, 4, 0, true}, {3, 3, 0, false}, {4, 2, 0, false}, {4, 2, itemflag::kMirrored, false},
-      {2, 4, itemflag::kMirrored, false}, {5, 5, itemflag::kMirrored, true},
+      {4, 4, 0, true},
+      {3, 3, 0, false},
+      {4, 2, 0, false},
+      {4, 2, itemflag::kMirrored, false},
+      {2, 4, itemflag::kMirrored, false},
+      {5, 5, itemflag::kMirrored, true},
   };
   for (const Case& c : cases) {
     support::WorldBuilder b;
@@ -72,9 +76,8 @@ TEST(ItemRecord, FlagBytesCopyTheirShapeFlagBits) {
     std::uint8_t Item::*field;
   };
   const Case cases[] = {
-      {1, &Item::solid},        {3, &Item::walkable},    {4, &Item::covers},
-      {8, &Item::cut_visible},  {10, &Item::roof},       {11, &Item::translucent},
-      {12, &Item::solid_only},  {13, &Item::order_flag},
+      {1, &Item::solid}, {3, &Item::walkable},     {4, &Item::covers},      {8, &Item::cut_visible},
+      {10, &Item::roof}, {11, &Item::translucent}, {12, &Item::solid_only}, {13, &Item::order_flag},
   };
   for (const Case& c : cases) {
     support::WorldBuilder b;
@@ -112,8 +115,8 @@ TEST(ItemRecord, DrawableNeedsTheFrameOrForAnimatedShapesAnyFrame) {
     bool drawable;
   };
   const Case cases[] = {
-      {1, 0, true}, {1, 1, false}, {1, 2, true}, {1, 3, false}, {1, 900, false},
-      {2, 0, true}, {2, 40, true}, {3, 1, false},
+      {1, 0, true},    {1, 1, false}, {1, 2, true},  {1, 3, false},
+      {1, 900, false}, {2, 0, true},  {2, 40, true}, {3, 1, false},
   };
   for (const Case& c : cases) {
     StoredItem s = at(c.shape, 0, 0, 0);

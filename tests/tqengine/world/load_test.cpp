@@ -25,7 +25,9 @@ using Numbers = std::vector<ItemNumber>;
 
 constexpr std::uint16_t u16(std::uint32_t v) { return static_cast<std::uint16_t>(v); }
 
-World load(const GameData& data, std::uint16_t map = 0) { return world::load_map(data, WorldData(data), map); }
+World load(const GameData& data, std::uint16_t map = 0) {
+  return world::load_map(data, WorldData(data), map);
+}
 
 ItemNumber parent_of(const World& w, ItemNumber n) { return world::holder_of(w, n).parent; }
 
@@ -64,7 +66,8 @@ TEST(LoadMap, NumbersTopLevelItemsFirstThenContentsThenWhatNpcsCarry) {
   EXPECT_EQ(contents::children(w, 256), (Numbers{258, 259}));
   EXPECT_EQ(w.items[3].off_map, 1) << "NPC 6 is off the map";
   EXPECT_EQ(w.items[2].off_map, 0);
-  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(w.items[i].sequence, static_cast<std::int32_t>(i));
+  for (std::uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(w.items[i].sequence, static_cast<std::int32_t>(i));
   EXPECT_EQ(w.seq_high, 4);
   EXPECT_TRUE(w.changed.empty()) << "a fresh World has nothing marked changed";
   EXPECT_EQ(std::count(w.changed_flags.begin(), w.changed_flags.end(), 1), 0);
@@ -85,7 +88,8 @@ TEST(LoadMap, GlobMembersAreMarkedAndEveryListKnowsItsClass) {
   for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(w.items[i].from_glob, 1) << i;
   EXPECT_EQ(w.items[4].stored.shape, s::kGlobEgg);
   EXPECT_EQ(w.items[4].from_glob, 0);
-  for (std::uint32_t i = 0; i < 7; ++i) EXPECT_EQ(w.items[i].holder_class, holderclass::kFixed) << i;
+  for (std::uint32_t i = 0; i < 7; ++i)
+    EXPECT_EQ(w.items[i].holder_class, holderclass::kFixed) << i;
   EXPECT_EQ(w.items[7].holder_class, holderclass::kNonFixed);
   EXPECT_EQ(w.items[8].holder_class, holderclass::kNpc);
   EXPECT_EQ(w.items[8].from_glob, 0);
@@ -206,7 +210,8 @@ TEST(MapTableLookups, FindsAnNpcWhereItStandsOnTheMap) {
   EXPECT_FALSE(world::find_in_maps(nullptr, 7));
   world::remove_item(table.at(5), 7);
   world::remove_item(table.at(9), 7);
-  EXPECT_EQ(world::find_in_maps(&table, 7), std::optional<std::uint16_t>{2}) << "removed records never count";
+  EXPECT_EQ(world::find_in_maps(&table, 7), std::optional<std::uint16_t>{2})
+      << "removed records never count";
 
   table.at(2).combat[7] = {};
   table.at(9).combat[7] = {};

@@ -62,8 +62,8 @@ class Moves : public ::testing::Test {
 
 TEST_F(Moves, QuantityItemsWeighAndFillByTheirCount) {
   const ItemNumber coins = stack_of(kCoins, 250);
-  EXPECT_EQ(volume(coins), 8u);    // ceil(750 / 100)
-  EXPECT_EQ(weight(coins), 50u);   // ceil(500 / 10)
+  EXPECT_EQ(volume(coins), 8u);   // ceil(750 / 100)
+  EXPECT_EQ(weight(coins), 50u);  // ceil(500 / 10)
   const ItemNumber arrows = stack_of(kArrows, 7);
   EXPECT_EQ(volume(arrows), 3u);   // ceil(21 / 10)
   EXPECT_EQ(weight(arrows), 14u);  // 2 * 7
@@ -122,14 +122,16 @@ TEST_F(Moves, RoomCheckAnswers) {
   const ItemNumber bag = b.add(kBag, 0, 0);
   const ItemNumber inside = b.put(bag, kRock);
   const ItemNumber rock = b.add(kRock, 0, 0);
-  EXPECT_EQ(contents::check_room(d(), w(), rock, kAvatar, false), std::nullopt) << "actors have no limit";
+  EXPECT_EQ(contents::check_room(d(), w(), rock, kAvatar, false), std::nullopt)
+      << "actors have no limit";
   EXPECT_EQ(contents::check_room(d(), w(), inside, bag, false), std::nullopt) << "already inside";
   EXPECT_EQ(contents::check_room(d(), w(), 999, bag, false), contents::kGone);
   EXPECT_EQ(contents::check_room(d(), w(), rock, 999, false), contents::kGone);
   EXPECT_EQ(contents::check_room(d(), w(), rock, bag, false), std::nullopt);  // 4 + 4 <= 10
   b.put(bag, kCap);
   b.put(bag, kCap);
-  EXPECT_EQ(contents::check_room(d(), w(), rock, bag, false), std::nullopt) << "4 + 6 fills it exactly";
+  EXPECT_EQ(contents::check_room(d(), w(), rock, bag, false), std::nullopt)
+      << "4 + 6 fills it exactly";
   b.put(bag, kCap);
   EXPECT_EQ(contents::check_room(d(), w(), rock, bag, false), contents::kNoRoom);
 }
@@ -164,10 +166,12 @@ TEST_F(Moves, RefusesMovesIntoItselfItsContentsOrAnNpc) {
   const ItemNumber rock = b.add(kRock, 0, 0);
   EXPECT_EQ(contents::check_move(d(), w(), bag, bag, false, 0), contents::kWontGoIn);
   EXPECT_EQ(contents::check_move(d(), w(), bag, chain[1], false, 0), contents::kWontGoIn);
-  EXPECT_EQ(contents::check_move(d(), w(), bag, chain[63], false, 0), contents::kWontGoIn) << "63 links deep";
+  EXPECT_EQ(contents::check_move(d(), w(), bag, chain[63], false, 0), contents::kWontGoIn)
+      << "63 links deep";
   EXPECT_EQ(contents::check_move(d(), w(), npc, bag, false, 0), contents::kWontGoIn);
   EXPECT_EQ(contents::check_move(d(), w(), rock, chain[63], false, 0), std::nullopt);
-  EXPECT_EQ(contents::check_move(d(), w(), chain[1], bag, false, 0), std::nullopt) << "already inside";
+  EXPECT_EQ(contents::check_move(d(), w(), chain[1], bag, false, 0), std::nullopt)
+      << "already inside";
   // A target held some other way refuses.
   const ItemNumber held = b.add(kBag, 0, 0);
   world::set_holder(w(), w().number_map.raw(held), {2, npc});
@@ -202,17 +206,19 @@ TEST_F(Moves, FullCheckAddsRoomAndTheWeightOfTheAvatarsLoad) {
   // Load 70: allowed at strength 2 (80), refused at 1 (40).
   EXPECT_EQ(contents::check_move(d(), w(), rock, pack, true, 2), std::nullopt);
   EXPECT_EQ(contents::check_move(d(), w(), rock, pack, true, 1), contents::kTooHeavy);
-  EXPECT_EQ(contents::check_move(d(), w(), rock, pack, false, 1), std::nullopt) << "without the full check";
+  EXPECT_EQ(contents::check_move(d(), w(), rock, pack, false, 1), std::nullopt)
+      << "without the full check";
   const ItemNumber chest = b.add(kBag, 0, 0);
-  EXPECT_EQ(contents::check_move(d(), w(), rock, chest, true, 0), std::nullopt) << "not the Avatar's";
+  EXPECT_EQ(contents::check_move(d(), w(), rock, chest, true, 0), std::nullopt)
+      << "not the Avatar's";
 }
 
 TEST_F(Moves, LoadEqualToFortyTimesStrengthIsAllowed) {
-  const ItemNumber pack = b.put(kAvatar, kBag);  // 20
-  b.put(pack, kRock);                            // 50
-  const ItemNumber coins = stack_of(kCoins, 50); // 10
+  const ItemNumber pack = b.put(kAvatar, kBag);                                   // 20
+  b.put(pack, kRock);                                                             // 50
+  const ItemNumber coins = stack_of(kCoins, 50);                                  // 10
   EXPECT_EQ(contents::check_move(d(), w(), coins, pack, true, 2), std::nullopt);  // 80 = 40 * 2
-  const ItemNumber more = stack_of(kCoins, 55);  // 11
+  const ItemNumber more = stack_of(kCoins, 55);                                   // 11
   EXPECT_EQ(contents::check_move(d(), w(), more, pack, true, 2), contents::kTooHeavy);
 }
 
@@ -278,7 +284,9 @@ TEST(Weapons, TheGamesTableWinsWhenItHasWeapons) {
   support::WorldBuilder b;
   WeaponTable table;
   table.hold_shapes = {241, 243, 244, 245, 246, 247};
-  table.weapons = {{5, 419, 1, 2, 3, 4, 5, 6}, {2, 900, 0, 0, 0, 0, 0, 0}, {9, 901, 0, 0, 0, 0, 0, 0},
+  table.weapons = {{5, 419, 1, 2, 3, 4, 5, 6},
+                   {2, 900, 0, 0, 0, 0, 0, 0},
+                   {9, 901, 0, 0, 0, 0, 0, 0},
                    {4, 902, 0, 0, 0, 0, 0, 0}};
   table.hold_shapes.resize(4);
   b.weapons(table);

@@ -38,13 +38,13 @@ TEST_F(SearchOrder, KeyComparesRowBlockThenColumnBlockThenSequence) {
       {0, 511, 0, 0, 512, -9, true},     // rows 0 and 1
       {600, 0, -9, 100, 511, 9, false},  // one row: column block 1 after column block 0
       {0, 0, -5, 511, 511, -2, true},    // one block: sequence
-      {0, 0, -2, 10, 10, 3, true},
-      {0, 0, 3, 10, 10, 3, false},       // equal keys: neither first
-      {-1, 0, 0, 0, 0, -9, true},        // column block -1
+      {0, 0, -2, 10, 10, 3, true},      {0, 0, 3, 10, 10, 3, false},  // equal keys: neither first
+      {-1, 0, 0, 0, 0, -9, true},                                     // column block -1
   };
   for (const Case& c : cases) {
     const std::uint32_t p = at(c.px, c.py, c.pseq), q = at(c.qx, c.qy, c.qseq);
-    EXPECT_EQ(search::order_key(b.world(), p, q), c.before) << c.px << "," << c.py << " vs " << c.qx << "," << c.qy;
+    EXPECT_EQ(search::order_key(b.world(), p, q), c.before)
+        << c.px << "," << c.py << " vs " << c.qx << "," << c.qy;
   }
 }
 
@@ -56,7 +56,8 @@ TEST_F(SearchOrder, NumbersInOrderSortsStablyAndCutsRepeats) {
   const std::uint32_t next_row = at(0, 600, -100);
   const std::uint32_t west = at(-10, 100, 50);
   const Indices collected{next_row, late, same_b, early, late, same_a, late, west};
-  EXPECT_EQ(search::numbers_in_order(b.world(), collected), numbers({west, early, same_a, same_b, late, next_row}));
+  EXPECT_EQ(search::numbers_in_order(b.world(), collected),
+            numbers({west, early, same_a, same_b, late, next_row}));
 }
 
 TEST_F(SearchOrder, HeldRemovedAndOffMapItemsAreDropped) {

@@ -20,7 +20,8 @@ ShapeInfo animation(std::uint8_t kind, std::uint8_t param, std::uint8_t period =
 }
 
 // The frames one item goes through over the ticks 0, 1, 2, ...
-Frames run(std::uint8_t kind, std::uint8_t param, std::uint32_t frames, std::uint32_t start, int ticks) {
+Frames run(std::uint8_t kind, std::uint8_t param, std::uint32_t frames, std::uint32_t start,
+           int ticks) {
   support::WorldBuilder b;
   b.shape(1, animation(kind, param), std::vector<std::uint32_t>(frames, 8));
   StoredItem s;
@@ -42,24 +43,19 @@ TEST(Scenery, FrameCyclesByKind) {
     Frames expected;
   };
   const Case cases[] = {
-      {1, 0, 3, 0, {1, 2, 0, 1}},
-      {3, 0, 3, 1, {2, 0, 1, 2}},
-      {1, 4, 8, 0, {1, 2, 3, 0, 1}},
-      {1, 4, 8, 4, {5, 6, 7, 4, 5}},
-      {1, 3, 8, 7, {7, 7, 7}},      // 8 is no multiple of 3 and not below 8
-      {1, 3, 8, 6, {7, 7, 7}},
-      {6, 4, 8, 1, {2, 3, 1, 2}},
-      {6, 4, 8, 0, {0, 0, 0}},
-      {6, 4, 8, 4, {4, 4}},
-      {6, 4, 8, 5, {6, 7, 5}},
-      {6, 0, 4, 1, {2, 3, 1, 2}},
-      {6, 0, 4, 0, {0, 0}},
-      {6, 1, 4, 0, {0, 0}},
-      {1, 0, 1, 0, {0, 0}},         // one frame: not animated at all
-      {7, 0, 4, 0, {0, 0}},         // no such kind
+      {1, 0, 3, 0, {1, 2, 0, 1}},    {3, 0, 3, 1, {2, 0, 1, 2}},
+      {1, 4, 8, 0, {1, 2, 3, 0, 1}}, {1, 4, 8, 4, {5, 6, 7, 4, 5}},
+      {1, 3, 8, 7, {7, 7, 7}},  // 8 is no multiple of 3 and not below 8
+      {1, 3, 8, 6, {7, 7, 7}},       {6, 4, 8, 1, {2, 3, 1, 2}},
+      {6, 4, 8, 0, {0, 0, 0}},       {6, 4, 8, 4, {4, 4}},
+      {6, 4, 8, 5, {6, 7, 5}},       {6, 0, 4, 1, {2, 3, 1, 2}},
+      {6, 0, 4, 0, {0, 0}},          {6, 1, 4, 0, {0, 0}},
+      {1, 0, 1, 0, {0, 0}},  // one frame: not animated at all
+      {7, 0, 4, 0, {0, 0}},  // no such kind
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(run(c.kind, c.param, c.frames, c.start, static_cast<int>(c.expected.size())), c.expected)
+    EXPECT_EQ(run(c.kind, c.param, c.frames, c.start, static_cast<int>(c.expected.size())),
+              c.expected)
         << "kind " << int{c.kind} << " p " << int{c.param} << " from " << c.start;
   }
 }
@@ -150,13 +146,15 @@ TEST(Scenery, FrameChangesAreMarkedAndShapesThatStopAnimatingLeaveTheSet) {
 // Shape 3: action 2 shows frames 4 (direction 0), 9 and 10 mirrored
 // (direction 5); action 0 shows frame 9 in direction 1; action 1 is empty.
 AnimTable table() {
-  auto make_action = [](std::initializer_list<std::pair<std::uint32_t, std::vector<AnimFrame>>> dirs) {
-    auto a = std::make_shared<AnimAction>();
-    for (const auto& [d, frames] : dirs) a->directions[d] = frames;
-    return a;
-  };
+  auto make_action =
+      [](std::initializer_list<std::pair<std::uint32_t, std::vector<AnimFrame>>> dirs) {
+        auto a = std::make_shared<AnimAction>();
+        for (const auto& [d, frames] : dirs) a->directions[d] = frames;
+        return a;
+      };
   auto shape = std::make_shared<AnimShape>();
-  shape->actions[2] = make_action({{0, {{.frame = 4}}}, {5, {{.frame = 9, .frame_flags = 0x20}, {.frame = 10}}}});
+  shape->actions[2] =
+      make_action({{0, {{.frame = 4}}}, {5, {{.frame = 9, .frame_flags = 0x20}, {.frame = 10}}}});
   shape->actions[0] = make_action({{1, {{.frame = 9}, {.frame = 11, .frame_flags = 0x22}}}});
   shape->actions[1] = make_action({});
   AnimTable t;
@@ -172,8 +170,8 @@ TEST(AnimLookups, StepWrapsAroundTheFrameList) {
     std::optional<AnimStep> step;
   };
   const Case cases[] = {
-      {3, 2, 5, 0, AnimStep{9, true}},  {3, 2, 5, 3, AnimStep{10, false}}, {3, 0, 1, 5, AnimStep{11, true}},
-      {3, 2, 1, 0, std::nullopt},       // an empty list
+      {3, 2, 5, 0, AnimStep{9, true}},  {3, 2, 5, 3, AnimStep{10, false}},
+      {3, 0, 1, 5, AnimStep{11, true}}, {3, 2, 1, 0, std::nullopt},  // an empty list
       {3, 1, 0, 0, std::nullopt},       {3, 7, 0, 0, std::nullopt},  // no such action
       {3, 2, 8, 0, std::nullopt},       {3, 99, 0, 0, std::nullopt},
       {2, 0, 0, 0, std::nullopt},       {40, 0, 0, 0, std::nullopt},
@@ -193,8 +191,8 @@ TEST(AnimLookups, DirectionFromTheFramePrefersActionTwo) {
     std::optional<std::uint8_t> direction;
   };
   const Case cases[] = {
-      {3, 9, 0, false, 5},             // action 2 before action 0
-      {3, 9, 0, true, 1},              // mirror must match: action 2's is mirrored
+      {3, 9, 0, false, 5},  // action 2 before action 0
+      {3, 9, 0, true, 1},   // mirror must match: action 2's is mirrored
       {3, 9, 0x20, true, 5},
       {3, 4, 0, false, 0},
       {3, 11, 0, true, std::nullopt},  // action 0's frame 11 is mirrored
@@ -207,7 +205,8 @@ TEST(AnimLookups, DirectionFromTheFramePrefersActionTwo) {
     s.shape = c.shape;
     s.frame = c.frame;
     s.flags = c.flags;
-    EXPECT_EQ(world::anim_for_item(t, s, c.match_mirror), c.direction) << c.frame << " " << c.match_mirror;
+    EXPECT_EQ(world::anim_for_item(t, s, c.match_mirror), c.direction)
+        << c.frame << " " << c.match_mirror;
   }
 }
 

@@ -14,13 +14,13 @@ namespace {
 using Numbers = std::vector<ItemNumber>;
 using Indices = std::vector<std::uint32_t>;
 
-constexpr std::uint32_t kPoint = 1;   // no size: a box of zero size at its position
-constexpr std::uint32_t kTile = 2;    // 1 x 1 x 1 (32 x 32 x 8 units), solid
-constexpr std::uint32_t kBig = 3;     // 16 x 16 x 1 (512 x 512 x 8): spans several cells
-constexpr std::uint32_t kEgg = 4;     // an egg of family 4
-constexpr std::uint32_t kWisp = 5;    // only counts when solid (flag 12), and is not
+constexpr std::uint32_t kPoint = 1;     // no size: a box of zero size at its position
+constexpr std::uint32_t kTile = 2;      // 1 x 1 x 1 (32 x 32 x 8 units), solid
+constexpr std::uint32_t kBig = 3;       // 16 x 16 x 1 (512 x 512 x 8): spans several cells
+constexpr std::uint32_t kEgg = 4;       // an egg of family 4
+constexpr std::uint32_t kWisp = 5;      // only counts when solid (flag 12), and is not
 constexpr std::uint32_t kFlatWall = 6;  // solid, no height
-constexpr std::uint32_t kBag = 7;     // a container
+constexpr std::uint32_t kBag = 7;       // a container
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -32,13 +32,15 @@ class Searches : public ::testing::Test {
     b.shape(kTile, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 1});
     b.shape(kBig, {.flags = shapeflag::kSolid, .x_size = 16, .y_size = 16, .z_size = 1});
     b.shape(kEgg, {.family = 4, .x_size = 1, .y_size = 1, .z_size = 1});
-    b.shape(kWisp, {.flags = shapeflag::kIgnoredUnlessSolid, .x_size = 1, .y_size = 1, .z_size = 1});
+    b.shape(kWisp,
+            {.flags = shapeflag::kIgnoredUnlessSolid, .x_size = 1, .y_size = 1, .z_size = 1});
     b.shape(kFlatWall, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 8, .z_size = 0});
     b.shape(kBag, {.family = 6, .x_size = 1, .y_size = 1, .z_size = 1});
   }
   std::uint32_t index(ItemNumber n) { return *world::index_of(b.world(), n); }
   Indices walk(const search::WorldRect& rect) {
-    return search::CellQuery(b.world(), rect, [](std::uint32_t, const Item&) { return true; }).collect();
+    return search::CellQuery(b.world(), rect, [](std::uint32_t, const Item&) { return true; })
+        .collect();
   }
   support::WorldBuilder b;
 };
@@ -64,14 +66,15 @@ TEST_F(Searches, WideWalkKeepsOrderWithCellsOutsideTheMap) {
   const ItemNumber east = b.add(kPoint, 2'000'000'000, -2'000'000'000);
   const Indices expected{index(west), index(north), index(inside), index(south), index(east)};
   EXPECT_EQ(walk({kMin, kMax, kMin, kMax}), expected);
-  EXPECT_EQ(walk({-2'000'000, 2'000'000'000, -300, 2'000'000'000}), (Indices{index(west), index(north), index(inside), index(south)}));
+  EXPECT_EQ(walk({-2'000'000, 2'000'000'000, -300, 2'000'000'000}),
+            (Indices{index(west), index(north), index(inside), index(south)}));
 }
 
 TEST_F(Searches, SquareSearchCases) {
-  const ItemNumber corner = b.add(kTile, -5, -5);    // footprint -37..-5
-  const ItemNumber edge = b.add(kTile, 132, 100);    // footprint x 100..132
+  const ItemNumber corner = b.add(kTile, -5, -5);  // footprint -37..-5
+  const ItemNumber edge = b.add(kTile, 132, 100);  // footprint x 100..132
   const ItemNumber far = b.add(kTile, 1000, 1000);
-  const ItemNumber big = b.add(kBig, 600, 600);      // 88..600: four cells and more
+  const ItemNumber big = b.add(kBig, 600, 600);  // 88..600: four cells and more
   const ItemNumber hidden = b.add(kTile, 10, 10, 0, false);
   const ItemNumber gone = b.add(kTile, 12, 12);
   world::remove_item(b.world(), gone);
@@ -80,26 +83,24 @@ TEST_F(Searches, SquareSearchCases) {
     Numbers found;
   };
   const Case cases[] = {
-      {0, 0, 10, {corner}},
-      {100, 90, 0, {edge, big}},       // a point on the footprint's edge counts
-      {99, 90, 0, {big}},
-      {0, 0, 2000, {corner, edge, far, big}},
-      {700, 700, 100, {big}},
-      {900, 900, 100, {far}},
-      {5000, 5000, 100, {}},
-      {0, 0, -1, {}},                  // an empty square
+      {0, 0, 10, {corner}},   {100, 90, 0, {edge, big}},  // a point on the footprint's edge counts
+      {99, 90, 0, {big}},     {0, 0, 2000, {corner, edge, far, big}},
+      {700, 700, 100, {big}}, {900, 900, 100, {far}},
+      {5000, 5000, 100, {}},  {0, 0, -1, {}},  // an empty square
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(search::items_in_square(b.world(), c.x, c.y, c.r), c.found) << c.x << "," << c.y << " r " << c.r;
+    EXPECT_EQ(search::items_in_square(b.world(), c.x, c.y, c.r), c.found)
+        << c.x << "," << c.y << " r " << c.r;
   }
   (void)hidden;
 }
 
 TEST_F(Searches, ItemSpanningCellsIsListedOnceButWalkedOncePerCell) {
   const ItemNumber big = b.add(kBig, 600, 600);  // cells 0..2 by 0..2
-  const Indices walked = search::CellQuery(b.world(), {300, 600, 300, 600}, [](std::uint32_t, const Item&) {
-                           return true;
-                         }).collect();
+  const Indices walked =
+      search::CellQuery(b.world(), {300, 600, 300, 600}, [](std::uint32_t, const Item&) {
+        return true;
+      }).collect();
   EXPECT_EQ(walked, Indices(4, index(big)));
   EXPECT_EQ(search::items_in_square(b.world(), 450, 450, 150), Numbers{big});
   EXPECT_EQ(search::items_in_box(b.world(), {300, 300, 0, 600, 600, 8}), Numbers{big});
@@ -114,7 +115,8 @@ TEST_F(Searches, SquaresAtTheEndsOfTheRangeNeitherWrapNorWalkEveryCell) {
   EXPECT_EQ(search::items_in_square(b.world(), kMin + 5, kMin + 5, 100), Numbers{near_min});
   EXPECT_EQ(search::items_in_square(b.world(), 0, 0, kMax), (Numbers{near_max, near_min, home}));
   EXPECT_EQ(search::items_in_square(b.world(), kMax, kMin, kMax), Numbers{});
-  EXPECT_EQ(search::items_in_box(b.world(), {kMin, kMin, kMin, kMax, kMax, kMax}), (Numbers{near_max, near_min, home}));
+  EXPECT_EQ(search::items_in_box(b.world(), {kMin, kMin, kMin, kMax, kMax, kMax}),
+            (Numbers{near_max, near_min, home}));
 }
 
 TEST_F(Searches, WideSquareGivesTheSameAnswerAsAnyOtherSquareHoldingTheSameItems) {
@@ -206,7 +208,8 @@ TEST_F(Reach, ClearLineBetweenCentresSavesABlockedCornerLine) {
 TEST_F(Reach, LongLinesAreJudgedByCellsWithTheSameAnswer) {
   std::mt19937 rng(5);
   std::uniform_int_distribution<std::int32_t> pos(0, 4000);
-  for (int i = 0; i < 200; ++i) b.add(kTile, pos(rng), pos(rng), static_cast<std::int32_t>(rng() % 40));
+  for (int i = 0; i < 200; ++i)
+    b.add(kTile, pos(rng), pos(rng), static_cast<std::int32_t>(rng() % 40));
   b.add(kTile, -100'000, 500);
   b.add(kTile, 3000, 1'000'000);
   for (int trial = 0; trial < 300; ++trial) {
@@ -221,7 +224,8 @@ TEST_F(Reach, LongLinesAreJudgedByCellsWithTheSameAnswer) {
     line.delta[2] /= 50;
     line.n = longest;
     line.ignored[0] = static_cast<ItemNumber>(256 + rng() % 200);
-    EXPECT_EQ(search::line_blocked(line, 1), search::line_blocked(line, longest + 10)) << "trial " << trial;
+    EXPECT_EQ(search::line_blocked(line, 1), search::line_blocked(line, longest + 10))
+        << "trial " << trial;
   }
 }
 

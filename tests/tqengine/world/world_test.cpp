@@ -89,7 +89,8 @@ TEST_F(WorldNumbers, NeverGivesAnNpcNumber) {
 TEST_F(WorldNumbers, FullNumberSpaceRefusesCreationInsteadOfSearchingForever) {
   World& w = b.world();
   const WorldData& d = b.data();
-  for (std::uint32_t n = 256; n <= 65535; ++n) world::insert_item(w, d, {}, static_cast<ItemNumber>(n), true);
+  for (std::uint32_t n = 256; n <= 65535; ++n)
+    world::insert_item(w, d, {}, static_cast<ItemNumber>(n), true);
   const std::size_t count = w.items.size();
   EXPECT_FALSE(world::add_item(w, d, {}, true));
   const ItemNumber bag = 300;
@@ -248,20 +249,22 @@ TEST(WorldFastArea, IsADiamondOfBlocksWithoutItsCorners) {
   b.npc(kAvatar, 1, 512 * 20 + 100, 512 * 20 + 300);
   const World& w = b.world();
   // Block offsets (dx, dy) from the Avatar's block, at a point inside the block.
-  auto at = [&](int dx, int dy) { return world::in_fast_area(w, 512 * (20 + dx) + 7, 512 * (20 + dy) + 500); };
+  auto at = [&](int dx, int dy) {
+    return world::in_fast_area(w, 512 * (20 + dx) + 7, 512 * (20 + dy) + 500);
+  };
   struct Case {
     int dx, dy;
     bool inside;
   };
   const Case cases[] = {
-      {0, 0, true},    // the Avatar's own block
-      {5, 2, false},   // +7 along x + y, +3 along x - y: a corner
-      {4, 3, true},    // (+7, +1)
-      {3, 0, true},    // (+3, +3)
-      {5, 3, false},   // (+8, +2)
-      {2, -2, false},  // (0, +4)
-      {-2, 1, true},   // (-1, -3)
-      {-5, -2, false}, // (-7, -3): a corner
+      {0, 0, true},     // the Avatar's own block
+      {5, 2, false},    // +7 along x + y, +3 along x - y: a corner
+      {4, 3, true},     // (+7, +1)
+      {3, 0, true},     // (+3, +3)
+      {5, 3, false},    // (+8, +2)
+      {2, -2, false},   // (0, +4)
+      {-2, 1, true},    // (-1, -3)
+      {-5, -2, false},  // (-7, -3): a corner
   };
   for (const Case& c : cases) EXPECT_EQ(at(c.dx, c.dy), c.inside) << c.dx << ", " << c.dy;
 }
@@ -318,7 +321,8 @@ TEST(WorldMaps, NumberAndParentMapsKeepTheLastEntry) {
   contained[1].slot = 41;
   contained[1].parent = 40;
   EXPECT_EQ(world::parent_map(contained), (std::map<ItemNumber, ItemNumber>{{40, 3}, {41, 40}}));
-  EXPECT_EQ(world::identity_map(numbers), (std::map<ItemNumber, ItemNumber>{{300, 300}, {301, 301}}));
+  EXPECT_EQ(world::identity_map(numbers),
+            (std::map<ItemNumber, ItemNumber>{{300, 300}, {301, 301}}));
 }
 
 }  // namespace

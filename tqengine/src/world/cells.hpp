@@ -64,7 +64,9 @@ class CellIndex {
   static bool in_grid(MapCell c) {
     return static_cast<std::uint32_t>(c.x) < kSide && static_cast<std::uint32_t>(c.y) < kSide;
   }
-  static std::size_t slot(MapCell c) { return static_cast<std::size_t>(c.x) * kSide + static_cast<std::size_t>(c.y); }
+  static std::size_t slot(MapCell c) {
+    return static_cast<std::size_t>(c.x) * kSide + static_cast<std::size_t>(c.y);
+  }
   static std::uint64_t key(MapCell c) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32) |
            static_cast<std::uint32_t>(c.y);
@@ -73,7 +75,9 @@ class CellIndex {
     return {static_cast<std::int32_t>(static_cast<std::uint32_t>(k >> 32)),
             static_cast<std::int32_t>(static_cast<std::uint32_t>(k))};
   }
-  std::span<const std::uint32_t> view(const List& l) const { return {store_.data() + l.start, l.size}; }
+  std::span<const std::uint32_t> view(const List& l) const {
+    return {store_.data() + l.start, l.size};
+  }
 
   // The cell's list, made on first use.
   List& list(MapCell cell) {

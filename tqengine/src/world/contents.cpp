@@ -11,7 +11,8 @@ std::vector<ItemNumber> children(const World& w, ItemNumber container) {
   std::vector<ItemNumber> out;
   for (std::uint32_t index : w.contents.of(container)) {
     const Item& item = w.items[index];
-    if (!item.removed && item.holder.kind == holder::kContainer && item.holder.parent == container) {
+    if (!item.removed && item.holder.kind == holder::kContainer &&
+        item.holder.parent == container) {
       out.push_back(w.numbers[index]);
     }
   }

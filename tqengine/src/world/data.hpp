@@ -17,7 +17,8 @@ class WorldData {
   // The data record must outlive the view.
   WorldData(const std::vector<ShapeInfo>& shape_info, const ShapeArchive& shapes,
             const WeaponTable& weapons);
-  explicit WorldData(const GameData& data) : WorldData(data.shape_info, data.shapes, data.weapons) {}
+  explicit WorldData(const GameData& data)
+      : WorldData(data.shape_info, data.shapes, data.weapons) {}
 
   // Whether the shape has a record in the shape information table.
   bool has_info(std::uint32_t shape) const { return shape < info_.size(); }

@@ -12,7 +12,8 @@ struct Offset {
   std::int32_t y;
 };
 // By body slot 1 to 6.
-constexpr std::array<Offset, 6> kPaperdoll{{{24, 60}, {36, 50}, {40, 26}, {40, 63}, {40, 92}, {16, 18}}};
+constexpr std::array<Offset, 6> kPaperdoll{
+    {{24, 60}, {36, 50}, {40, 26}, {40, 63}, {40, 92}, {16, 18}}};
 
 constexpr std::array<std::uint32_t, 4> kDefaultHoldShapes{241, 243, 244, 245};
 

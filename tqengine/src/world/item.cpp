@@ -6,7 +6,9 @@ namespace world {
 
 namespace {
 
-std::uint8_t bit(std::uint16_t flags, unsigned n) { return static_cast<std::uint8_t>((flags >> n) & 1u); }
+std::uint8_t bit(std::uint16_t flags, unsigned n) {
+  return static_cast<std::uint8_t>((flags >> n) & 1u);
+}
 
 // Positions come from scripts and files: box corners wrap rather than overflow.
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
@@ -24,7 +26,8 @@ Item make_item(const WorldData& data, const StoredItem& s) {
   Item item;
   item.stored = s;
   item.animated = data.animates(s.shape) ? 1 : 0;
-  const bool drawn = item.animated ? data.any_frame_drawn(s.shape) : data.frame_drawn(s.shape, s.frame);
+  const bool drawn =
+      item.animated ? data.any_frame_drawn(s.shape) : data.frame_drawn(s.shape, s.frame);
   item.drawable = drawn ? 1 : 0;
 
   // A mirrored item lies with its x and y sizes exchanged.

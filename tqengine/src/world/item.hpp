@@ -91,9 +91,7 @@ struct Item {
   std::uint8_t from_glob = 0;
   std::uint8_t holder_class = holderclass::kNonFixed;
 
-  WorldBox box() const {
-    return {x0, y0, stored.z, stored.x, stored.y, z1};
-  }
+  WorldBox box() const { return {x0, y0, stored.z, stored.x, stored.y, z1}; }
 };
 
 namespace world {

@@ -36,7 +36,8 @@ class StoredCounts {
  public:
   StoredCounts(const GameData& data, std::uint16_t map) {
     const ByteView entry = flex::entry(data.fixed, map).value_or(ByteView{});
-    for (const StoredItem& s : map::items_from_bytes(entry, {}, data.shape_info)) keys_.push_back(key_of(s));
+    for (const StoredItem& s : map::items_from_bytes(entry, {}, data.shape_info))
+      keys_.push_back(key_of(s));
     std::sort(keys_.begin(), keys_.end());
     left_.assign(keys_.size(), 1);
   }
@@ -74,7 +75,9 @@ class Numbering {
   ItemNumber take(const StoredItem& s) {
     return s.npc != 0 ? static_cast<ItemNumber>(s.npc) : static_cast<ItemNumber>(counter_++);
   }
-  ItemNumber next() const { return counter_ < 65536 ? static_cast<ItemNumber>(counter_) : kFirstItemNumber; }
+  ItemNumber next() const {
+    return counter_ < 65536 ? static_cast<ItemNumber>(counter_) : kFirstItemNumber;
+  }
 
  private:
   std::uint32_t counter_ = kFirstItemNumber;
@@ -135,7 +138,8 @@ void unpack_contents(World& w, const WorldData& view, const std::vector<PendingC
   }
 }
 
-void restore_npc_belongings(World& w, const WorldData& view, const std::vector<ContainedItem>& carried) {
+void restore_npc_belongings(World& w, const WorldData& view,
+                            const std::vector<ContainedItem>& carried) {
   ItemTree records;
   records.reserve(carried.size());
   for (const ContainedItem& c : carried) {
@@ -165,7 +169,8 @@ World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
     if (!numbering.has_room(s)) return;
     Item item = make_item(view, s);
     adjust(item);
-    if (contents && !contents->empty()) pending.push_back({static_cast<std::uint32_t>(w.items.size()), contents});
+    if (contents && !contents->empty())
+      pending.push_back({static_cast<std::uint32_t>(w.items.size()), contents});
     append(w, numbering, item);
   };
   for (const MapItem& m : lists.fixed) {
@@ -176,7 +181,8 @@ World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
   }
   for (const MapItem& m : lists.nonfixed) add(m.item, &m.contents, [](Item&) {});
   for (const StoredItem& s : lists.npcs) {
-    add(s, nullptr, [](Item& item) { item.off_map = (item.stored.flags & itemflag::kOffMapNpc) ? 1 : 0; });
+    add(s, nullptr,
+        [](Item& item) { item.off_map = (item.stored.flags & itemflag::kOffMapNpc) ? 1 : 0; });
   }
 
   w.changed_flags.assign(w.items.size(), 0);
@@ -211,8 +217,8 @@ void leave_map(World& w) {
   }
 }
 
-MapChoice best_map_for(MapTable::const_iterator first, MapTable::const_iterator last, ItemNumber npc,
-                       MapChoice choice) {
+MapChoice best_map_for(MapTable::const_iterator first, MapTable::const_iterator last,
+                       ItemNumber npc, MapChoice choice) {
   for (auto it = first; it != last; ++it) {
     const Item* item = find(it->second, npc);
     if (item && item->off_map < choice.off_map) choice = {item->off_map, it->first, &it->second};
@@ -225,7 +231,8 @@ std::optional<std::uint16_t> find_in_maps(const MapTable* table, ItemNumber npc)
   for (auto it = table->begin(); it != table->end(); ++it) {
     const Item* item = find(it->second, npc);
     if (!item) continue;
-    return best_map_for(std::next(it), table->end(), npc, {item->off_map, it->first, &it->second}).map;
+    return best_map_for(std::next(it), table->end(), npc, {item->off_map, it->first, &it->second})
+        .map;
   }
   return std::nullopt;
 }

@@ -34,8 +34,8 @@ struct MapChoice {
 
 // Goes on from `choice` over the table's entries [first, last): a World where
 // the NPC resolves replaces the choice when its off-map byte there is smaller.
-MapChoice best_map_for(MapTable::const_iterator first, MapTable::const_iterator last, ItemNumber npc,
-                       MapChoice choice);
+MapChoice best_map_for(MapTable::const_iterator first, MapTable::const_iterator last,
+                       ItemNumber npc, MapChoice choice);
 
 // The map of the table where an NPC (2 to 255) lives, preferring one where it
 // stands on the map; none for other numbers or when no World holds it.

@@ -17,7 +17,9 @@ bool lies_directly_in(const World& w, ItemNumber item, ItemNumber container) {
   return found && found->holder == ItemHolder{holder::kContainer, container};
 }
 
-bool backpack_only_shape(std::uint32_t shape) { return shape == 78 || shape == 115 || shape == 117; }
+bool backpack_only_shape(std::uint32_t shape) {
+  return shape == 78 || shape == 115 || shape == 117;
+}
 
 // Whether `target` lies inside `item` or is held some other way than in the
 // world or in a container.
@@ -71,7 +73,8 @@ MoveCheck check_room(const WorldData& data, const World& w, ItemNumber item, Ite
       contents_only && !stack ? contents_volume(data, w, item) : volume(data, w, item);
   std::uint32_t capacity = data.info(box->stored.shape).volume;
   if (capacity == 0) capacity = kDefaultCapacity;
-  if (backpack_only_shape(it->stored.shape) && backpack(w) == container) capacity = kBackpackCapacity;
+  if (backpack_only_shape(it->stored.shape) && backpack(w) == container)
+    capacity = kBackpackCapacity;
   const std::uint32_t used = contents_volume(data, w, container);
   // Compared in 64 bits so that a huge volume cannot wrap into a small one.
   if (std::uint64_t{adding} + used > capacity) return kNoRoom;

@@ -24,7 +24,8 @@ void unique_ascending(std::vector<std::uint32_t>& indices, std::size_t record_co
   indices.clear();
   for (std::size_t word = 0; word < marks.size(); ++word) {
     for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
-      indices.push_back(static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+      indices.push_back(
+          static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
     }
   }
 }
@@ -47,7 +48,8 @@ std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::ui
     if (it.holder.kind == holder::kWorld && !it.removed && !it.off_map) kept.push_back(i);
   }
   unique_ascending(kept, w.items.size());
-  std::stable_sort(kept.begin(), kept.end(), [&w](std::uint32_t i, std::uint32_t j) { return order_key(w, i, j); });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [&w](std::uint32_t i, std::uint32_t j) { return order_key(w, i, j); });
   return numbers_of(w, kept);
 }
 

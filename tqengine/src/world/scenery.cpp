@@ -10,9 +10,9 @@ constexpr std::uint16_t kMirrorBit = 0x20;
 
 struct Animation {
   std::uint8_t kind = 0;
-  std::uint32_t p = 0;     // group size or chance divisor, by kind
-  std::uint32_t n = 0;     // frames of the shape
-  std::uint32_t e = 0;     // the current frame
+  std::uint32_t p = 0;  // group size or chance divisor, by kind
+  std::uint32_t n = 0;  // frames of the shape
+  std::uint32_t e = 0;  // the current frame
 };
 
 bool odd_draw(World& w) { return (w.rng.next() & 1u) != 0; }
@@ -39,18 +39,15 @@ std::optional<std::uint32_t> cycle_from_one(World& w, const Animation& a) {
 std::optional<std::uint32_t> next_frame(World& w, const Animation& a) {
   switch (a.kind) {
     case 1:
-    case 3:
-      return cycle(w, a, a.e - a.e % std::max(a.p, 1u));
+    case 3: return cycle(w, a, a.e - a.e % std::max(a.p, 1u));
     case 2:
       if (!odd_draw(w)) return std::nullopt;
       return (w.rng.next() >> 8) % a.n;
     case 4:
       if (a.e == 0 && (w.rng.next() >> 8) % (a.p + 2) != 0) return std::nullopt;
       return (a.e + 1) % a.n;
-    case 6:
-      return cycle_from_one(w, a);
-    default:
-      return std::nullopt;
+    case 6: return cycle_from_one(w, a);
+    default: return std::nullopt;
   }
 }
 
@@ -68,12 +65,15 @@ std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick
     ++it;
     const ShapeInfo& info = data.info(item.stored.shape);
     const std::uint32_t period = info.anim_period == 0 ? 1 : info.anim_period;
-    if (item.removed || item.off_map || item.holder.kind != holder::kWorld || tick_count % period != 0) continue;
+    if (item.removed || item.off_map || item.holder.kind != holder::kWorld ||
+        tick_count % period != 0)
+      continue;
     if (info.anim_kind == 5) {
       scripted.push_back(w.numbers[index]);
       continue;
     }
-    const Animation a{info.anim_kind, info.anim_param, data.frame_count(item.stored.shape), item.stored.frame};
+    const Animation a{info.anim_kind, info.anim_param, data.frame_count(item.stored.shape),
+                      item.stored.frame};
     // A shape without frames has nothing to cycle through.
     if (a.n == 0) continue;
     const auto f = next_frame(w, a);
@@ -90,8 +90,8 @@ namespace world {
 
 namespace {
 
-const std::vector<AnimFrame>* frames_of(const AnimTable& table, std::uint32_t shape, std::uint32_t action,
-                                        std::uint32_t direction) {
+const std::vector<AnimFrame>* frames_of(const AnimTable& table, std::uint32_t shape,
+                                        std::uint32_t action, std::uint32_t direction) {
   if (direction > 7) return nullptr;
   const AnimAction* a = anim::action(table, shape, action);
   return a ? &a->directions[direction] : nullptr;
@@ -107,7 +107,8 @@ std::optional<AnimStep> anim_step(const AnimTable& table, std::uint32_t shape, s
   return AnimStep{f.frame, (f.frame_flags & scenery::kMirrorBit) != 0};
 }
 
-std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredItem& item, bool match_mirror) {
+std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredItem& item,
+                                          bool match_mirror) {
   const bool mirrored = (item.flags & itemflag::kMirrored) != 0;
   for (const std::uint32_t action : {2u, 0u, 1u, 15u, 53u}) {
     for (std::uint8_t dir = 0; dir < 8; ++dir) {

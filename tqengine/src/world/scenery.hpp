@@ -44,6 +44,7 @@ std::optional<AnimStep> anim_step(const AnimTable& table, std::uint32_t shape, s
 // The direction (0 to 7) whose frames show the item's current frame, looked
 // for in actions 2, 0, 1, 15 and 53 in that order; with match_mirror the
 // frame's mirror bit must also equal the item's mirrored flag.
-std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredItem& item, bool match_mirror);
+std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredItem& item,
+                                          bool match_mirror);
 
 }  // namespace world

@@ -38,7 +38,9 @@ struct CellRange {
   bool empty() const { return x_first > x_last || y_first > y_last; }
 };
 
-inline CellRange cells_of(const WorldRect& r) { return {r.x_lo >> 8, r.x_hi >> 8, r.y_lo >> 8, r.y_hi >> 8}; }
+inline CellRange cells_of(const WorldRect& r) {
+  return {r.x_lo >> 8, r.x_hi >> 8, r.y_lo >> 8, r.y_hi >> 8};
+}
 
 namespace detail {
 
@@ -59,7 +61,8 @@ bool walk_cells(const CellIndex& cells, const CellRange& range, Visit visit) {
   if (width <= kDirectWalkCells && height <= kDirectWalkCells / width) {
     for (std::int64_t cx = range.x_first; cx <= range.x_last; ++cx) {
       for (std::int64_t cy = range.y_first; cy <= range.y_last; ++cy) {
-        if (!visit(MapCell{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)})) return true;
+        if (!visit(MapCell{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)}))
+          return true;
       }
     }
     return false;
@@ -78,7 +81,8 @@ bool walk_cells(const CellIndex& cells, const CellRange& range, Visit visit) {
 template <class Pred>
 class CellQuery {
  public:
-  CellQuery(const World& w, const WorldRect& rect, Pred pred) : w_(w), range_(cells_of(rect)), pred_(pred) {}
+  CellQuery(const World& w, const WorldRect& rect, Pred pred)
+      : w_(w), range_(cells_of(rect)), pred_(pred) {}
 
   // Applies f(index) to every yielded index in walk order; f returns false
   // to stop.
@@ -121,7 +125,8 @@ std::vector<ItemNumber> numbers_of(const World& w, std::span<const std::uint32_t
 
 // Live, on-map items whose footprint meets the square x - r .. x + r by
 // y - r .. y + r (edges count), in record order.
-std::vector<ItemNumber> items_in_square(const World& w, std::int32_t x, std::int32_t y, std::int32_t r);
+std::vector<ItemNumber> items_in_square(const World& w, std::int32_t x, std::int32_t y,
+                                        std::int32_t r);
 // The same for any rectangle.
 std::vector<ItemNumber> items_in_rect(const World& w, const WorldRect& rect);
 // Items whose box overlaps the box strictly (world::meets_box), in record order.

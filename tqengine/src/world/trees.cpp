@@ -7,7 +7,9 @@ namespace world {
 
 namespace {
 
-void append(Bytes& out, const ItemRecord& record) { out.insert(out.end(), record.begin(), record.end()); }
+void append(Bytes& out, const ItemRecord& record) {
+  out.insert(out.end(), record.begin(), record.end());
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ ContentsMap contents_index(std::span<const Item> items) {
   ContentsMap index;
   for (std::uint32_t i = 0; i < items.size(); ++i) {
     const Item& item = items[i];
-    if (item.holder.kind == holder::kContainer && !item.removed) index[item.holder.parent].push_back(i);
+    if (item.holder.kind == holder::kContainer && !item.removed)
+      index[item.holder.parent].push_back(i);
   }
   return index;
 }
@@ -77,7 +80,8 @@ void walk_contents(const World& w, const ContentsMap& index, std::uint32_t recor
     if (w.items[at].family != family::kContainer) return;
     const auto found = index.find(w.numbers[at]);
     if (found == index.end()) return;
-    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) stack.push_back({*it, level});
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+      stack.push_back({*it, level});
   };
   push_contents(record, depth);
   // A loop of holders comes back to the start; the budget ends anything else.
@@ -99,8 +103,8 @@ Bytes save_records(const World& w) {
     const Item& item = w.items[i];
     if (item.holder_class != holderclass::kNonFixed || item.removed || item.off_map) continue;
     const Item* found = find(w, w.numbers[i]);
-    if (found && found->holder_class == holderclass::kNonFixed && found->holder.kind == holder::kWorld &&
-        (found->stored.flags & itemflag::kTemporary)) {
+    if (found && found->holder_class == holderclass::kNonFixed &&
+        found->holder.kind == holder::kWorld && (found->stored.flags & itemflag::kTemporary)) {
       continue;
     }
     append(out, map::pack_item_record(item.stored));

@@ -97,7 +97,8 @@ void rebuild_contents(World& w) {
   w.contents = ContentsIndex{};
   for (std::uint32_t i = 0; i < w.items.size(); ++i) {
     const Item& item = w.items[i];
-    if (item.holder.kind == holder::kContainer && !item.removed) w.contents.link(item.holder.parent, i);
+    if (item.holder.kind == holder::kContainer && !item.removed)
+      w.contents.link(item.holder.parent, i);
   }
 }
 
@@ -128,7 +129,8 @@ std::optional<ItemNumber> take_free_number(World& w) {
   return n;
 }
 
-std::optional<ItemNumber> add_item(World& w, const WorldData& data, const StoredItem& s, bool on_map) {
+std::optional<ItemNumber> add_item(World& w, const WorldData& data, const StoredItem& s,
+                                   bool on_map) {
   const auto n = take_free_number(w);
   if (n) insert_item(w, data, s, *n, on_map);
   return n;
@@ -207,8 +209,8 @@ std::optional<WorldBox> box_in_world(const World& w, ItemNumber n) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b) +
                                      static_cast<std::uint32_t>(c));
   };
-  return WorldBox{at(item->x0, s.x, o.x), at(item->y0, s.y, o.y), o.z,
-                  o.x, o.y, at(item->z1, s.z, o.z)};
+  return WorldBox{at(item->x0, s.x, o.x), at(item->y0, s.y, o.y), o.z, o.x, o.y,
+                  at(item->z1, s.z, o.z)};
 }
 
 bool meets_box(const World& w, std::uint32_t index, const WorldBox& b) {

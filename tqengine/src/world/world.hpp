@@ -25,10 +25,10 @@
 class WorldData;
 
 struct World {
-  std::vector<Item> items;            // a record's position is its index
-  std::vector<ItemNumber> numbers;    // parallel to items
-  std::vector<std::uint32_t> eggs;    // eggs not of the glob family, in insertion order
-  std::vector<std::uint32_t> changed;  // changed since the renderer last drained it, each once
+  std::vector<Item> items;                  // a record's position is its index
+  std::vector<ItemNumber> numbers;          // parallel to items
+  std::vector<std::uint32_t> eggs;          // eggs not of the glob family, in insertion order
+  std::vector<std::uint32_t> changed;       // changed since the renderer last drained it, each once
   std::vector<std::uint8_t> changed_flags;  // 1 while the record is in `changed`
   std::vector<ActorAnimation> animations;
   // Work the game fills and drains within its tick.
@@ -37,7 +37,7 @@ struct World {
   std::vector<UnsupportedStep> unsupported;
   std::vector<ItemNumber> death_queue;
   std::vector<ItemNumber> finished_pids;  // processes to finish, their waiters released
-  std::vector<ItemNumber> ethereal;  // items scripts took out of their place, top last
+  std::vector<ItemNumber> ethereal;       // items scripts took out of their place, top last
   NumberMap number_map;
   CellIndex cells;
   CombatMap combat;
@@ -90,7 +90,8 @@ std::uint32_t insert_item(World& w, const WorldData& data, const StoredItem& s, 
 std::optional<ItemNumber> take_free_number(World& w);
 // A new item under the next free number; none (and nothing added) when the
 // number space is exhausted.
-std::optional<ItemNumber> add_item(World& w, const WorldData& data, const StoredItem& s, bool on_map);
+std::optional<ItemNumber> add_item(World& w, const WorldData& data, const StoredItem& s,
+                                   bool on_map);
 void replace_record(World& w, const WorldData& data, std::uint32_t index, const StoredItem& s);
 void set_record_of(World& w, const WorldData& data, ItemNumber n, const StoredItem& s);
 void remove_item(World& w, ItemNumber n);
