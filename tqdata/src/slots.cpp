@@ -3,20 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 
 #include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/files.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/text.hpp"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace save {
 
@@ -32,68 +23,9 @@ DataError io_error(const fs::path& path, const std::error_code& ec) {
   return DataError::io(fmt::format("{}: {}", path.string(), ec.message()));
 }
 
-DataError io_error(const fs::path& path) {
-  return io_error(path, std::error_code(errno, std::generic_category()));
-}
-
 // A lookup's or a read's error as the I/O failure of a save step.
 DataError io_error(const fs::path& path, const DataError& cause) {
   return DataError::io(fmt::format("{}: {}", path.string(), cause.message));
-}
-
-fs::path with_suffix(const fs::path& path, std::string_view suffix) {
-  fs::path out = path;
-  out += std::string(suffix);
-  return out;
-}
-
-// Writes the bytes to `path` and waits until they are on the disk.
-DataResult<Unit> write_synced(const fs::path& path, ByteView data) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"),
-                                                       &std::fclose);
-  if (!file) return fail(io_error(path));
-  if (std::fwrite(data.data(), 1, data.size(), file.get()) != data.size() ||
-      std::fflush(file.get()) != 0) {
-    return fail(io_error(path));
-  }
-#ifdef _WIN32
-  if (::_commit(::_fileno(file.get())) != 0) return fail(io_error(path));
-#else
-  if (::fsync(::fileno(file.get())) != 0) return fail(io_error(path));
-#endif
-  if (std::fclose(file.release()) != 0) return fail(io_error(path));
-  return Unit{};
-}
-
-// Makes a finished move survive a crash; a folder that cannot be synced
-// still holds the new file, so failure here is not reported.
-void sync_folder([[maybe_unused]] const fs::path& folder) {
-#ifndef _WIN32
-  const int fd = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-#endif
-}
-
-// Replaces `target` whole: a sibling temporary file named after it (so two
-// targets never share one), synced, then moved over it. On failure the old
-// file is untouched and the temporary file is removed.
-DataResult<Unit> replace_file(const fs::path& target, ByteView data) {
-  const fs::path temp = with_suffix(target, ".tmp");
-  auto written = write_synced(temp, data);
-  std::error_code ec;
-  if (written) {
-    fs::rename(temp, target, ec);
-    if (!ec) {
-      sync_folder(target.parent_path());
-      return Unit{};
-    }
-    written = fail(io_error(target, ec));
-  }
-  std::error_code ignored;
-  fs::remove(temp, ignored);
-  return written;
 }
 
 DataResult<fs::path> savegame_folder(const fs::path& folder) {
@@ -130,7 +62,7 @@ DataResult<Unit> back_up(const fs::path& dir, const fs::path& slot_path) {
   if (existing) return Unit{};
   // A folder that cannot be listed might hide the first backup: never replace it.
   if (!existing.error().is_bad()) return fail(io_error(dir, existing.error()));
-  return replace_file(dir / backup_name, *old);
+  return files::replace(dir / backup_name, *old);
 }
 
 DataResult<Unit> write_description(const fs::path& dir, std::uint32_t slot,
@@ -145,7 +77,7 @@ DataResult<Unit> write_description(const fs::path& dir, std::uint32_t slot,
   const Bytes text = gamedata::text_to_cp437(description);
   std::copy_n(text.begin(), std::min(text.size(), kDescriptionMax),
               header.begin() + static_cast<std::ptrdiff_t>(start));
-  return replace_file(*path, header);
+  return files::replace(*path, header);
 }
 
 std::string description_of(ByteView header, std::uint32_t slot) {
@@ -215,7 +147,7 @@ DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
   if (!path) return fail(std::move(path).error());
 
   if (auto backed_up = back_up(*dir, *path); !backed_up) return fail(std::move(backed_up).error());
-  if (auto replaced = replace_file(*path, *bytes); !replaced)
+  if (auto replaced = files::replace(*path, *bytes); !replaced)
     return fail(std::move(replaced).error());
   if (slot < kHeaderMinSize / kHeaderRecord) {
     if (auto described = write_description(*dir, slot, description); !described) {
