@@ -13,6 +13,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/files.hpp"
 #include "tqdata/src/text.hpp"
+#include "tqview/src/numbers.hpp"
 
 namespace settings {
 
@@ -72,22 +73,6 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
 
-std::string_view without_plus(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  return s;
-}
-
-// A decimal number with one optional leading "+" and nothing else.
-template <class T>
-std::optional<T> read_number(std::string_view s) {
-  s = without_plus(s);
-  if (s.empty() || s[0] == '-' || s[0] == '+') return std::nullopt;
-  T value{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
-
 bool is_utf8(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
@@ -122,7 +107,7 @@ bool read_flag_or_float(Settings& s, std::string_view key, std::string_view valu
   for (const auto& f : kFloats) {
     if (f.key != key) continue;
     // A not-a-number would pass any clamp unchanged, so it doesn't read.
-    const auto v = read_number<float>(value);
+    const auto v = numbers::parse<float>(value);
     if (v && !std::isnan(*v)) s.*f.field = std::clamp(*v, f.low, f.high);
     return true;
   }
@@ -141,15 +126,15 @@ void read_line(Reading& r, std::string_view key, std::string_view value) {
   } else if (key == "language") {
     s.language = first_character(value);
   } else if (key == "scale") {
-    s.scale = read_number<std::uint32_t>(value).value_or(s.scale);
+    s.scale = numbers::parse<std::uint32_t>(value).value_or(s.scale);
   } else if (key == "speech_size") {
-    if (const auto v = read_number<std::uint64_t>(value))
+    if (const auto v = numbers::parse<std::uint64_t>(value))
       s.speech_size = std::min<std::uint64_t>(*v, 3);
   } else if (key == "zoom") {
-    const auto v = read_number<float>(value);
+    const auto v = numbers::parse<float>(value);
     r.zoom = v && std::isfinite(*v) ? v : std::nullopt;
   } else if (key == "version") {
-    const auto v = read_number<std::uint32_t>(value);
+    const auto v = numbers::parse<std::uint32_t>(value);
     r.is_new = v && *v >= kVersion;
   }
 }
