@@ -73,7 +73,7 @@ TEST(SettingsFile, ReadsEachLineByTheRulesOfItsKey) {
       {"music = yes\neffects = True\nfootsteps = 1",
        [](Settings& s) { s.music = false, s.effects = false, s.footsteps = false; }},
       {"climbing = Enhanced", [](Settings&) {}},
-      {"climbing = enhanced", [](Settings& s) { s.climbing_classic = false; }},
+      {"climbing = enhanced", [](Settings& s) { s.climbing = false; }},
       {"language = french", [](Settings& s) { s.language = "F"; }},
       {"language = \xC3\xA9t\xC3\xA9", [](Settings& s) { s.language = "\xC3\xA9"; }},
       {"language = x\nlanguage =", [](Settings&) {}},
@@ -126,7 +126,7 @@ TEST(SettingsFile, ReadsBackWhatItWrote) {
   s.volume = 0.35f;
   s.ambience = 0.7f;
   s.gamma = 1.5f;
-  s.climbing_classic = false;
+  s.climbing = false;
   s.data = "/home/me/Games/TQ = old";
   s.pad_speed = 0.9f;
   s.pad_deadzone = 0.15f;

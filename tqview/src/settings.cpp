@@ -118,7 +118,7 @@ void read_line(Reading& r, std::string_view key, std::string_view value) {
   Settings& s = r.settings;
   if (read_flag_or_float(s, key, value)) return;
   if (key == "climbing") {
-    s.climbing_classic = value != "enhanced";
+    s.climbing = value != "enhanced";
   } else if (key == "upscaler") {
     s.upscaler = value;
   } else if (key == "data") {
@@ -231,7 +231,7 @@ std::string format(const Settings& s) {
   line("colour_fix", flag(s.colour_fix));
   line("cheats", flag(s.cheats));
   line("restored", flag(s.restored));
-  line("climbing", s.climbing_classic ? "classic" : "enhanced");
+  line("climbing", s.climbing ? "classic" : "enhanced");
   line("discord", flag(s.discord));
   line("data", text_or(s.data, defaults.data));
   line("finished", flag(s.finished));

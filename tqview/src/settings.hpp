@@ -34,7 +34,7 @@ struct Settings {
   bool colour_fix = false;
   bool cheats = false;
   bool restored = false;
-  bool climbing_classic = true;  // "classic" or "enhanced" in the file
+  bool climbing = true;  // true = classic, false = enhanced
   bool discord = true;
   std::string data;  // the remembered game folder
   bool finished = false;
