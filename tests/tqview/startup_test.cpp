@@ -1,0 +1,126 @@
+#include "tqview/src/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tqview/recording_boxes.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using startup::Args;
+using support::ScopedEnv;
+
+// No settings and no folder dialog, so any search for the game fails.
+class CommandLine : public ::testing::Test {
+ protected:
+  support::TempDir dir;
+  ScopedEnv xdg{"XDG_CONFIG_HOME", (dir / "config").c_str()};
+  ScopedEnv path{"PATH", (dir / "empty").c_str()};
+  support::RecordingBoxes boxes;
+  std::ostringstream out;
+
+  ErrorResult<std::optional<startup::Launch>> read(const Args& args) {
+    return startup::read_command_line(args, out, boxes, std::nullopt);
+  }
+};
+
+TEST_F(CommandLine, PrintsTheUsageForHelpWhereverItStands) {
+  const Args cases[] = {{"-h"},
+                        {"--help"},
+                        {"--save", "3", "-h"},
+                        {"--save", "--help"},
+                        {"/games/tq", "70000", "-h"}};
+  for (const auto& args : cases) {
+    out.str("");
+    const auto launch = read(args);
+    ASSERT_TRUE(launch) << launch.error().to_string();
+    EXPECT_FALSE(*launch);
+    EXPECT_EQ(out.str(),
+              "usage: tqview [TQ data dir] [map] [--save N]\n"
+              "  map: default is wherever the Avatar is in the game being played\n"
+              "  --save N: play saved game N from SAVEGAME/ (0 = new game; `tqtool TQ saves` "
+              "lists them)\n");
+  }
+}
+
+TEST_F(CommandLine, TakesTheSlotAndMapWhereverTheSlotStands) {
+  struct Case {
+    Args args;
+    std::optional<std::uint32_t> slot;
+    std::optional<std::uint16_t> map;
+  };
+  const Case cases[] = {
+      {{"--save", "2", "D:/Game", "12"}, 2, 12},
+      {{"D:/Game", "12", "--save", "2"}, 2, 12},
+      {{"D:/Game", "--save", "+7"}, 7, std::nullopt},
+      {{"D:/Game", "--save", "4294967295", "65535"}, 4294967295u, 65535},
+      {{"D:/Game", "0", "extra"}, std::nullopt, 0},
+      {{"D:/Game"}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto launch = read(c.args);
+    ASSERT_TRUE(launch) << launch.error().to_string();
+    ASSERT_TRUE(*launch);
+    EXPECT_EQ((*launch)->folder, fs::path("D:/Game"));
+    EXPECT_EQ((*launch)->slot, c.slot) << c.args.back();
+    EXPECT_EQ((*launch)->map, c.map) << c.args.back();
+  }
+}
+
+TEST_F(CommandLine, RefusesSlotsAndMapsThatAreNotNumbers) {
+  struct Case {
+    Args args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"D:/Game", "--save"}, "--save needs a slot number"},
+      {{"--save", "-1", "D:/Game"}, "save slot must be a number, got -1"},
+      {{"--save", "abc"}, "save slot must be a number, got abc"},
+      {{"--save", ""}, "save slot must be a number, got "},
+      {{"--save", "++1"}, "save slot must be a number, got ++1"},
+      {{"--save", " 1"}, "save slot must be a number, got  1"},
+      {{"--save", "4294967296"}, "save slot must be a number, got 4294967296"},
+      {{"--save", "--save", "1"}, "save slot must be a number, got --save"},
+      {{"D:/Game", "70000"}, "map must be a number, got 70000"},
+      {{"D:/Game", "-3", "--save", "1"}, "map must be a number, got -3"},
+      {{"D:/Game", "0x10"}, "map must be a number, got 0x10"},
+  };
+  for (const auto& c : cases) {
+    const auto launch = read(c.args);
+    ASSERT_FALSE(launch) << c.error;
+    EXPECT_EQ(launch.error().to_string(), c.error);
+  }
+}
+
+TEST_F(CommandLine, SearchesForTheGameBeforeReadingTheMap) {
+  const auto launch = read({});
+  ASSERT_FALSE(launch);
+  EXPECT_EQ(launch.error().message(),
+            "couldn't find Talvex Q's files (STATIC/TQSHAPES.FLX); pass the game folder, e.g. "
+            "tqview ~/Games/TQ");
+}
+
+TEST(Startup, SkipsTheProgramsOwnName) {
+  const char* argv[] = {"tqview", "D:/Game", "--save", "1"};
+  EXPECT_EQ(startup::arguments(4, argv), (Args{"D:/Game", "--save", "1"}));
+  EXPECT_EQ(startup::arguments(0, nullptr), Args{});
+}
+
+TEST(Startup, ReportsAFatalErrorInABoxAndOnTheErrorStream) {
+  support::RecordingBoxes boxes;
+  std::ostringstream errors;
+  const Error error = Error("no such file").context("loading the game");
+  EXPECT_EQ(startup::report_fatal(error, boxes, errors), 1);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].level, dialogs::Level::Error);
+  EXPECT_EQ(boxes.shown[0].title, "Veltmoorgate");
+  EXPECT_EQ(boxes.shown[0].text, "loading the game: no such file");
+  EXPECT_EQ(errors.str(), "Error: loading the game: no such file\n");
+}
+
+}  // namespace
