@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Frame& f : shape->frames) {
       if (f.pixels.size() != std::size_t{f.width} * f.height || f.mask.size() != f.pixels.size())
         __builtin_trap();
-      sum += shape::frame_to_rgba(f, palette, &transforms).size();
+      sum += shape::frame_to_rgba(f, palette, &transforms).pixels.size();
     }
   }
   for (std::size_t start : {std::size_t{0}, std::size_t{2}, std::size_t{8}}) {
