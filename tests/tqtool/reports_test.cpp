@@ -165,7 +165,9 @@ TEST_F(ChangedReports, SavesStopAtTheFirstSaveThatCannotBeOpened) {
   const ToolRun run = this->run("saves");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "  1  By the north gate                         day 1 02:05\n");
-  EXPECT_EQ(run.err, "Error: bad data: save file: not an Talvex Q save\n");
+  EXPECT_EQ(run.err, "Error: bad data: save slot 2 (" +
+                         (game() / "Savegame" / "TQSAVE.002").string() +
+                         "): save file: not an Talvex Q save\n");
 }
 
 TEST(ReportsLoad, AMissingFolderIsALoadErrorUnderItsContext) {
