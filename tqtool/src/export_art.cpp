@@ -76,7 +76,9 @@ ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std
   std::uint64_t height = 0;
   for (std::uint32_t f = 0; f < kFonts; ++f) {
     const auto lines = font::wrap(fonts, f, fmt::format("{}: {}", f, text), 300);
-    images.push_back(font::render_text_styled(fonts, f, lines, data.palette, std::nullopt));
+    auto image = font::render_text_styled(fonts, f, lines, data.palette, std::nullopt);
+    if (!image) return fail(Error(image.error()).context(fmt::format("font {}", f)));
+    images.push_back(std::move(*image));
     width = std::max<std::uint64_t>(width, images.back().width);
     height += std::uint64_t{images.back().height} + 4;
   }
