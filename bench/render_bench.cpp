@@ -81,7 +81,7 @@ void BM_BlitSprites1280x720(benchmark::State& state) {
   for (int i = 0; i < kSprites; ++i)
     places.emplace_back(static_cast<int>(rng() % 1320) - 40, static_cast<int>(rng() % 800) - 80);
   std::vector<std::uint8_t> buffer(std::size_t{kCanvasW} * kCanvasH * 4);
-  Canvas canvas = canvas::make(buffer, kCanvasW, kCanvasH);
+  Canvas canvas = *canvas::make(buffer, kCanvasW, kCanvasH);
   std::size_t drawn = 0;
   for (const Sprite& s : sprites) {
     for (const OpaqueRun& r : s.runs) drawn += static_cast<std::size_t>(r.end - r.first);

@@ -76,8 +76,8 @@ void BM_FrameToRgba(benchmark::State& state) {
   for (auto _ : state) {
     for (const Shape& s : shapes) {
       for (const Frame& f : s.frames) {
-        Bytes rgba = shape::frame_to_rgba(f, palette, &transforms);
-        benchmark::DoNotOptimize(rgba.data());
+        RgbaImage rgba = shape::frame_to_rgba(f, palette, &transforms);
+        benchmark::DoNotOptimize(rgba.pixels.data());
       }
     }
   }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Frame& f : shape->frames) {
       if (f.pixels.size() != std::size_t{f.width} * f.height || f.mask.size() != f.pixels.size())
         __builtin_trap();
-      sum += shape::frame_to_rgba(f, palette, &transforms).size();
+      sum += shape::frame_to_rgba(f, palette, &transforms).pixels.size();
     }
   }
   for (std::size_t start : {std::size_t{0}, std::size_t{2}, std::size_t{8}}) {
@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FontSet fonts = font::fonts_from_flex(*archive);
     const auto lines =
         font::layout(fonts, 0, "Hail*the ~traveller%and\tfriend", 40, 30, true).lines;
-    sum += font::render_paragraph(fonts, 0, lines, Palette{}, 0, true).pixels.size();
-    sum +=
-        font::render_text_styled(fonts, 1, lines, Palette{}, std::array<std::uint8_t, 3>{1, 2, 3})
-            .pixels.size();
+    if (auto picture = font::render_paragraph(fonts, 0, lines, Palette{}, 0, true))
+      sum += picture->pixels.size();
+    if (auto picture = font::render_text_styled(fonts, 1, lines, Palette{},
+                                                std::array<std::uint8_t, 3>{1, 2, 3}))
+      sum += picture->pixels.size();
   }
   return sum == 1 ? 1 : 0;
 }

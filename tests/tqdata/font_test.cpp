@@ -138,7 +138,7 @@ TEST(Font, RenderParagraphPlacesGlyphsByHotspotOnBaselines) {
     }
   }
   const FontSet set = set_of(fonts);
-  const RgbaImage image = font::render_paragraph(set, 4, {"AB", "B"}, grey_palette(), 0, false);
+  const RgbaImage image = *font::render_paragraph(set, 4, {"AB", "B"}, grey_palette(), 0, false);
   EXPECT_EQ(image.width, 5u);   // 2 + 3
   EXPECT_EQ(image.height, 6u);  // H 3 + L 3
   // Baseline 0 is at y = max y offset = 2; 'A' lands at x -1..0, rows 0..2.
@@ -147,10 +147,10 @@ TEST(Font, RenderParagraphPlacesGlyphsByHotspotOnBaselines) {
   EXPECT_EQ(pixel(image, 1, 0)[3], 0);
   EXPECT_EQ(pixel(image, 2, 2)[0], 100);  // 'B' at pen 2, baseline row 2
   EXPECT_EQ(pixel(image, 0, 5)[0], 100);  // second line, baseline 5
-  const RgbaImage none = font::render_paragraph(set, 4, {}, grey_palette(), 0, false);
+  const RgbaImage none = *font::render_paragraph(set, 4, {}, grey_palette(), 0, false);
   EXPECT_EQ(none.width, 1u);
   EXPECT_EQ(none.height, 3u);
-  const RgbaImage centred = font::render_paragraph(set, 4, {"B"}, grey_palette(), 8, true);
+  const RgbaImage centred = *font::render_paragraph(set, 4, {"B"}, grey_palette(), 8, true);
   // The pen starts at (8 - 3) / 2 = 2.
   EXPECT_EQ(pixel(centred, 1, 2)[3], 0);
   EXPECT_EQ(pixel(centred, 2, 2)[0], 100);
@@ -166,13 +166,26 @@ TEST(Font, RenderLinesUsesABoxAndTintsBrightInk) {
   std::copy(dull, dull + 4, palette.rgba.begin() + 4 * 2);
   const FontSet set = set_of({font_of(128, {{65, glyph(1, 2, 1, 5, 5)}, {66, glyph(1, 2, 2)}})});
   const RgbaImage image =
-      font::render_lines(set, 0, {"AB"}, palette, std::array<std::uint8_t, 3>{9, 8, 7}, false);
+      *font::render_lines(set, 0, {"AB"}, palette, std::array<std::uint8_t, 3>{9, 8, 7}, false);
   // Hotspots are ignored; the pitch is 1 + the tallest of A, g, W, y and |.
   EXPECT_EQ(image.width, 2u + 2u);
   EXPECT_EQ(image.height, 9u + 2u);
   EXPECT_EQ(Bytes(pixel(image, 1, 1), pixel(image, 1, 1) + 4), (Bytes{9, 8, 7, 255}));
   EXPECT_EQ(Bytes(pixel(image, 2, 1), pixel(image, 2, 1) + 4), (Bytes{40, 40, 40, 255}));
   EXPECT_EQ(pixel(image, 0, 0)[3], 0);
+}
+
+// A font of tall glyphs and a long text ask for more than any picture may
+// hold; the picture is refused before anything is allocated.
+TEST(Font, RefusesTextPicturesPastThePictureLimit) {
+  const FontSet set = set_of({font_of(128, {{65, glyph(4096, 4096, 1)}})});
+  const std::vector<std::string> lines(100, "AAAAAAAAAA");
+  const auto boxed = font::render_lines(set, 0, lines, grey_palette(), std::nullopt, false);
+  ASSERT_FALSE(boxed);
+  EXPECT_EQ(boxed.error().message, "text picture 40962x409702 is too large");
+  const auto paragraph = font::render_paragraph(set, 0, lines, grey_palette(), 0, false);
+  ASSERT_FALSE(paragraph);
+  EXPECT_TRUE(paragraph.error().is_bad());
 }
 
 TEST(Font, FixtureFontsRenderPrintableAscii) {
@@ -185,7 +198,7 @@ TEST(Font, FixtureFontsRenderPrintableAscii) {
   for (char c = ' '; c <= '~'; ++c) ascii.push_back(c);
   for (const std::uint32_t f : {support::fixture_font::kSmall, support::fixture_font::kLarge}) {
     const RgbaImage image =
-        font::render_text(fonts, f, font::wrap(fonts, f, ascii, 200), grey_palette());
+        *font::render_text(fonts, f, font::wrap(fonts, f, ascii, 200), grey_palette());
     std::size_t inked = 0;
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) inked += image.pixels[i] != 0;
     EXPECT_GT(inked, 500u) << f;

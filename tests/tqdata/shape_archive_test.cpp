@@ -109,8 +109,8 @@ TEST(FrameToRgba, MaskDecidesAndTransformsColourOnlyValues8To14) {
   frame.mask = {1, 0, 1, 1, 1, 1};
   const Palette palette = ramp_palette();
   const ColourTransforms transforms = palette::builtin_transforms();
-  const Bytes plain = shape::frame_to_rgba(frame, palette, nullptr);
-  const Bytes lit = shape::frame_to_rgba(frame, palette, &transforms);
+  const Bytes plain = shape::frame_to_rgba(frame, palette, nullptr).pixels;
+  const Bytes lit = shape::frame_to_rgba(frame, palette, &transforms).pixels;
   const auto at = [](const Bytes& b, std::size_t i) {
     return Bytes(b.begin() + 4 * i, b.begin() + 4 * i + 4);
   };
@@ -127,7 +127,7 @@ TEST(FrameToRgba, ReadsOnlyAsFarAsTheShorterPlane) {
   Frame frame;
   frame.pixels = {1, 2, 3};
   frame.mask = {1};
-  const Bytes out = shape::frame_to_rgba(frame, ramp_palette(), nullptr);
+  const Bytes out = shape::frame_to_rgba(frame, ramp_palette(), nullptr).pixels;
   ASSERT_EQ(out.size(), 12u);
   EXPECT_EQ(out[3], 255);
   EXPECT_EQ(out[7], 0);

@@ -194,16 +194,18 @@ TEST(WriteSlot, SaveGameThatIsAFileIsAnIoError) {
   EXPECT_EQ(read(dir / "SAVEGAME"), bytes_of("file"));
 }
 
-TEST(OpenSlot, PassesOnTheLookupAndParseErrors) {
+TEST(OpenSlot, NamesTheSlotAndItsFileBeforeTheLookupAndParseErrors) {
   TempDir dir;
   auto missing = save::open_slot(dir.path(), 1);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, "missing SAVEGAME in " + dir.path().string());
+  EXPECT_EQ(missing.error().message, "save slot 1 (" + (dir / "SAVEGAME/TQSAVE.001").string() +
+                                         "): missing SAVEGAME in " + dir.path().string());
 
   write_file(dir / "SaveGame/TqSave.001", bytes_of("Talvex Q SaveGame File."));
   auto bad = save::open_slot(dir.path(), 1);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message, "save file: not an Talvex Q save");
+  EXPECT_EQ(bad.error().message, "save slot 1 (" + (dir / "SaveGame/TqSave.001").string() +
+                                     "): save file: not an Talvex Q save");
 }
 
 TEST(ListSlots, AcceptsOnlyTqsaveWithADecimalNumber) {

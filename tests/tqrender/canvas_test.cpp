@@ -15,7 +15,7 @@ struct Board {
   Board(std::uint32_t w, std::uint32_t h, Rgba fill = {0, 0, 0, 0})
       : bytes(std::size_t{w} * h * 4) {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = fill[i % 4];
-    canvas = canvas::make(bytes, w, h);
+    canvas = *canvas::make(bytes, w, h);
   }
   Rgba at(std::uint32_t x, std::uint32_t y) const {
     const std::size_t o = (std::size_t{y} * canvas.width + x) * 4;
@@ -38,9 +38,19 @@ Sprite opaque_row(std::uint32_t w) {
   return sprite_of(w, 1, pixels);
 }
 
-TEST(Canvas, RefusesBufferOfWrongSize) {
-  std::vector<std::uint8_t> bytes(4 * 3 * 4 - 1);
-  EXPECT_DEATH(canvas::make(bytes, 4, 3), "canvas buffer size mismatch");
+TEST(Canvas, RefusesBufferOfWrongSizeWithAnError) {
+  for (const std::size_t size : {std::size_t{4 * 3 * 4 - 1}, std::size_t{4 * 3 * 4 + 4}}) {
+    std::vector<std::uint8_t> bytes(size);
+    const auto made = canvas::make(bytes, 4, 3);
+    ASSERT_FALSE(made) << size;
+    EXPECT_EQ(made.error().message(), "canvas buffer size mismatch");
+  }
+  RgbaImage inconsistent{Bytes(8), 3, 1};
+  EXPECT_FALSE(canvas::make(inconsistent));
+  RgbaImage picture{Bytes(24), 3, 2};
+  const auto made = canvas::make(picture);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->buffer.data(), picture.pixels.data());
 }
 
 TEST(Canvas, PutPixelWritesWordAsRgbaBytesAndClipsOutside) {
@@ -114,6 +124,32 @@ TEST(Canvas, TransparentSpritePixelsLeaveCanvasAlone) {
   EXPECT_EQ(b.at(0, 0), (Rgba{7, 7, 7, 7}));
   EXPECT_EQ(b.at(1, 0), (Rgba{2, 2, 2, 255}));
   EXPECT_EQ(b.at(2, 0), (Rgba{7, 7, 7, 7}));
+}
+
+TEST(Canvas, StampCopiesPartialPixelsAtOrAboveItsAlphaAndDropsTheRest) {
+  Board b(4, 1, {9, 9, 9, 255});
+  const Sprite s = sprite_of(4, 1, {{1, 2, 3, 255}, {4, 5, 6, 200}, {7, 8, 9, 100}, {0, 0, 0, 0}});
+  canvas::stamp_sprite(b.canvas, s, 0, 0, {128});
+  EXPECT_EQ(b.at(0, 0), (Rgba{1, 2, 3, 255}));
+  EXPECT_EQ(b.at(1, 0), (Rgba{4, 5, 6, 200}));  // copied as it is, not blended
+  EXPECT_EQ(b.at(2, 0), (Rgba{9, 9, 9, 255}));  // below the alpha: left out
+  EXPECT_EQ(b.at(3, 0), (Rgba{9, 9, 9, 255}));
+  canvas::stamp_sprite(b.canvas, s, 0, 0, {1});
+  EXPECT_EQ(b.at(2, 0), (Rgba{7, 8, 9, 100}));
+}
+
+TEST(Canvas, StampCutsTheSpriteToItsColumnsAndRowsBeforeClipping) {
+  std::vector<Rgba> pixels;
+  for (std::uint8_t i = 0; i < 9; ++i)
+    pixels.push_back({i, 0, 0, static_cast<std::uint8_t>(i % 2 == 0 ? 255 : 128)});
+  const Sprite s = sprite_of(3, 3, pixels);
+  Board b(4, 4);
+  canvas::stamp_sprite(b.canvas, s, 1, -1, {1, 2, 2});
+  // Sprite rows 0 and 1, columns 0 and 1; row 0 lies above the canvas.
+  EXPECT_EQ(b.at(1, 0), (Rgba{3, 0, 0, 128}));
+  EXPECT_EQ(b.at(2, 0), (Rgba{4, 0, 0, 255}));
+  EXPECT_EQ(b.at(3, 0), (Rgba{0, 0, 0, 0}));
+  for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(b.at(x, 1), (Rgba{0, 0, 0, 0})) << x;
 }
 
 Palette ramp_palette() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -222,6 +223,20 @@ TEST(ErrorReport, ALoadFailureNamesTheFolderThenTheLoadsMessage) {
   EXPECT_EQ(cli::error_report(error),
             "Error: loading data from /games/tq\n\nCaused by:\n    bad data: missing STATIC in "
             "/games/tq\n");
+}
+
+// A standard output on a full disk: every byte is refused.
+class FullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(ExitStatus, IsOneWhenTheStandardOutputCannotBeWritten) {
+  FullBuffer full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(cli::main({game_folder(), "info"}, out, err), 1);
+  EXPECT_EQ(err.str(), "Error: cannot write the standard output\n");
 }
 
 TEST(Arguments, AreTheTextsAfterTheProgramPath) {

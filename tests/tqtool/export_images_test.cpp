@@ -7,6 +7,7 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/png_reader.hpp"
+#include "tests/support/shape_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqtool/src/cli.hpp"
 
@@ -121,6 +122,20 @@ TEST_F(ImageExports, CursorsPrintOneLinePerFrameWithPaddedIndex) {
   EXPECT_EQ(sheet.width, 8 * sheet.height);
   EXPECT_EQ(at(sheet, 0, 0), kGrey);
   EXPECT_EQ(output_.str().rfind(" 0: ", 0), 0u);
+}
+
+// A cursor shape without frames makes a picture without rows, which no PNG
+// can hold: refused with a clear message, and nothing is written.
+TEST(ImageExportsOfEmptyArt, CursorsWithoutFramesAreRefusedBeforeEncoding) {
+  support::TempDir dir;
+  support::write_fixture_game(dir / "game");
+  support::write_file(dir / "game" / "Static" / "tqmouse.shp", support::ShapeWriter().build());
+  std::ostringstream out;
+  const auto result =
+      cli::run({(dir / "game").string(), "cursors", (dir / "cursors.png").string()}, out);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "picture 40x0 is empty; a PNG needs at least one pixel");
+  EXPECT_FALSE(std::filesystem::exists(dir / "cursors.png"));
 }
 
 TEST_F(ImageExports, GumpsWithOnlyAnAbsentEntryWriteABackgroundStrip) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/file_limit.hpp"
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/recording_synth.hpp"
@@ -69,16 +70,21 @@ TEST(WavFiles, EightBitSoundIsTheCanonicalHeaderAndTheSamplesUnchanged) {
                           'f',  'm',  't', ' ', 16,   0,    0, 0, 1,    0,    1,   0,
                           0x11, 0x2B, 0,   0,   0x11, 0x2B, 0, 0, 1,    0,    8,   0,
                           'd',  'a',  't', 'a', 3,    0,    0, 0, 0x00, 0x80, 0xFF};
-  EXPECT_EQ(exports::wav_8bit(sound), expected);
+  const auto file = exports::wav_8bit(sound);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(*file, expected);
 }
 
 TEST(WavFiles, HeaderRefusesDataLongerThanItsSizeFieldsHold) {
   const wav::Format song{2, 44100, 16};
   const auto largest = wav::header(song, wav::kMaxDataLength);
-  ASSERT_TRUE(largest.has_value());
+  ASSERT_TRUE(largest);
   EXPECT_EQ(Bytes(largest->begin() + 4, largest->begin() + 8), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_FALSE(wav::header(song, wav::kMaxDataLength + 1).has_value());
-  EXPECT_FALSE(wav::header(song, std::uint64_t{1} << 32).has_value());
+  for (const std::uint64_t length : {wav::kMaxDataLength + 1, std::uint64_t{1} << 32}) {
+    const auto refused = wav::header(song, length);
+    ASSERT_FALSE(refused) << length;
+    EXPECT_EQ(refused.error().message(), "sound too long for a WAV file");
+  }
 }
 
 // --- Samples ---
@@ -219,10 +225,28 @@ TEST(SongFile, ReportsTheFileSystemsErrorForAnUnwritablePath) {
   support::TempDir dir;
   MusicPlayer player =
       music::make_player(std::make_shared<support::RecordingSynth>(), exports::kSongRate);
-  const auto result = exports::write_song(player, 1, (dir / "missing" / "song.wav").string());
+  const fs::path path = dir / "missing" / "song.wav";
+  const auto result = exports::write_song(player, 1, path.string());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(),
-            std::make_error_code(std::errc::no_such_file_or_directory).message());
+            "io: " + path.string() +
+                ".tmp: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+// A render cut short (here by a full disk) must neither leave a file whose
+// header claims more samples than it holds nor destroy the earlier file.
+TEST(SongFile, AFailedRenderLeavesTheEarlierFileWholeAndNoPartialFile) {
+  support::TempDir dir;
+  const fs::path path = dir / "song.wav";
+  support::write_file(path, std::string_view("earlier"));
+  MusicPlayer player =
+      music::make_player(std::make_shared<support::RecordingSynth>(), exports::kSongRate);
+  {
+    const support::FileSizeLimit full_disk(100000);
+    EXPECT_FALSE(exports::write_song(player, 2, path.string()));
+  }
+  EXPECT_EQ(read_bytes(path), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+  EXPECT_FALSE(fs::exists(dir / "song.wav.tmp"));
 }
 
 // --- The commands on the fixture game ---

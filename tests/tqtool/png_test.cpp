@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <fmt/format.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include "tests/support/file_limit.hpp"
 #include "tests/support/png_reader.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -18,6 +24,11 @@ Bytes pattern(std::uint32_t width, std::uint32_t height) {
   Bytes rgba(std::size_t{width} * height * 4);
   for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 7 + i / 4);
   return rgba;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(WritePng, WritesAnEightBitRgbaPictureThatDecodesToTheSamePixels) {
@@ -85,25 +96,46 @@ TEST(WritePng, ReplacesAnExistingFile) {
   EXPECT_EQ(image->rgba, (Bytes{1, 2, 3, 4}));
 }
 
-TEST(WritePng, ReturnsTheFileSystemsMessageUnchanged) {
+TEST(WritePng, ReturnsTheFileSystemsMessageWithThePath) {
   TempDir dir;
   std::ostringstream out;
-  auto written =
-      cli::write_png((dir / "no-such-folder" / "pic.png").string(), 1, 1, Bytes(4, 0), out);
+  const fs::path folder = dir / "no-such-folder";
+  auto written = cli::write_png((folder / "pic.png").string(), 1, 1, Bytes(4, 0), out);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().chain, std::vector<std::string>{"No such file or directory"});
+  EXPECT_EQ(written.error().chain,
+            std::vector<std::string>{"io: " + (folder / "pic.png.tmp").string() +
+                                     ": No such file or directory"});
   EXPECT_EQ(out.str(), "");
 }
 
-TEST(WritePng, ReturnsTheEncodersMessageForAnEmptyPicture) {
+TEST(WritePng, AFailedWriteLeavesTheEarlierFileWhole) {
+  TempDir dir;
+  const fs::path path = dir / "pic.png";
+  const std::string earlier(100, 'x');
+  support::write_file(path, earlier);
+  std::ostringstream out;
+  {
+    const support::FileSizeLimit full_disk(200);
+    EXPECT_FALSE(cli::write_png(path.string(), 64, 64, pattern(64, 64), out));
+  }
+  EXPECT_EQ(read_text(path), earlier);
+  EXPECT_FALSE(fs::exists(dir / "pic.png.tmp"));
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(WritePng, RefusesAPictureWithoutRowsOrColumnsBeforeEncoding) {
   TempDir dir;
   const fs::path path = dir / "empty.png";
-  std::ostringstream out;
-  auto written = cli::write_png(path.string(), 0, 7, Bytes{}, out);
-  ASSERT_FALSE(written);
-  EXPECT_FALSE(written.error().message().empty());
-  EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(out.str(), "");
+  for (const auto& [width, height] : {std::pair{0u, 7u}, {5u, 0u}, {0u, 0u}}) {
+    std::ostringstream out;
+    auto written = cli::write_png(path.string(), width, height, Bytes{}, out);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message(), fmt::format("picture {}x{} is empty; a PNG needs at "
+                                                     "least one pixel",
+                                                     width, height));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 TEST(PngEncode, KeepsWidePicturesExact) {

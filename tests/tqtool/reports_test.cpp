@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 #include "tests/support/fixture_game.hpp"
@@ -30,15 +31,37 @@ ToolRun run_tool(const fs::path& folder, const std::string& word) {
   return {status, out.str(), err.str()};
 }
 
-// A fixture game of its own for each test, free to change.
+// The fixture game is written once for the suite; the tests only read it.
 class Reports : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    shared_ = std::make_unique<TempDir>();
+    support::write_fixture_game(shared_->path());
+  }
+  static void TearDownTestSuite() { shared_.reset(); }
+
  protected:
-  void SetUp() override { support::write_fixture_game(dir_.path()); }
-  const fs::path& game() const { return dir_.path(); }
+  void SetUp() override { game_ = shared_->path(); }
+  const fs::path& game() const { return game_; }
   ToolRun run(const std::string& word) const { return run_tool(game(), word); }
 
+  fs::path game_;
+
  private:
-  TempDir dir_;
+  static inline std::unique_ptr<TempDir> shared_;
+};
+
+// Tests that change the game work on their own copy of the suite's one.
+class ChangedReports : public Reports {
+ protected:
+  void SetUp() override {
+    Reports::SetUp();
+    fs::copy(game_, own_.path(), fs::copy_options::recursive);
+    game_ = own_.path();
+  }
+
+ private:
+  TempDir own_;
 };
 
 TEST_F(Reports, InfoCountsShapesFramesMapsGlobsAndEachMapsItems) {
@@ -60,7 +83,7 @@ TEST_F(Reports, AvatarGivesTheMapWorldAndScreenPosition) {
   EXPECT_EQ(run.out, "map 0 world (600, 640, 0) screen (-10, 155) shape 2 frame 4\n");
 }
 
-TEST_F(Reports, AvatarIsReportedMissingWithoutAPlacedAvatar) {
+TEST_F(ChangedReports, AvatarIsReportedMissingWithoutAPlacedAvatar) {
   fs::remove(game() / "GAMEDAT" / "ItemCach.dat");
   EXPECT_EQ(this->run("avatar").out, "no Avatar in GAMEDAT/ITEMCACH.DAT\n");
 
@@ -82,7 +105,7 @@ TEST_F(Reports, WeaponsListTheExecutablesTable) {
             "   15     0   0+0..0           0       2      3  0x02\n");
 }
 
-TEST_F(Reports, WeaponsWithoutTheExecutableIsOneLine) {
+TEST_F(ChangedReports, WeaponsWithoutTheExecutableIsOneLine) {
   fs::remove(game() / "Tq.Exe");
   const ToolRun run = this->run("weapons");
   EXPECT_EQ(run.status, 0);
@@ -97,7 +120,7 @@ TEST_F(Reports, SavesListNumberDescriptionAvatarAndTime) {
             "  2  Caf\xC3\xA9 at dawn                              day 1 09:00\n");
 }
 
-TEST_F(Reports, SavesShowTheDayHourMinuteAndTheAvatarsName) {
+TEST_F(ChangedReports, SavesShowTheDayHourMinuteAndTheAvatarsName) {
   auto save = save::open_slot(game(), 1);
   ASSERT_TRUE(save);
   Bytes avatar(40, 0);
@@ -118,13 +141,33 @@ TEST_F(Reports, SavesShowTheDayHourMinuteAndTheAvatarsName) {
                       " 12                                 Rowan      -\n");
 }
 
-TEST_F(Reports, SavesStopAtTheFirstSaveThatCannotBeOpened) {
+TEST_F(ChangedReports, SavesReadTheAvatarsNameInTheCodePageTheEngineWrites) {
+  auto save = save::open_slot(game(), 1);
+  ASSERT_TRUE(save);
+  Bytes avatar(40, 0);
+  save::set_avatar_name(avatar,
+                        "Ren\xC3\xA9"
+                        "e");  // "Renée"
+  save::insert(*save, "AVATAR.DAT", avatar);
+  ASSERT_TRUE(save::write_slot(game(), 3, "Renamed", *save));
+
+  const ToolRun run = this->run("saves");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string tail = run.out.substr(run.out.find("\n  3"));
+  EXPECT_EQ(tail,
+            "\n  3  Renamed                        Ren\xC3\xA9"
+            "e      day 1 02:05\n");
+}
+
+TEST_F(ChangedReports, SavesStopAtTheFirstSaveThatCannotBeOpened) {
   support::write_file(game() / "Savegame" / "TQSAVE.002", std::string_view("not a save"));
   support::write_file(game() / "Savegame" / "TQSAVE.003", std::string_view("nor this"));
   const ToolRun run = this->run("saves");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "  1  By the north gate                         day 1 02:05\n");
-  EXPECT_EQ(run.err, "Error: bad data: save file: not an Talvex Q save\n");
+  EXPECT_EQ(run.err, "Error: bad data: save slot 2 (" +
+                         (game() / "Savegame" / "TQSAVE.002").string() +
+                         "): save file: not an Talvex Q save\n");
 }
 
 TEST(ReportsLoad, AMissingFolderIsALoadErrorUnderItsContext) {

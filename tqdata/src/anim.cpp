@@ -96,12 +96,18 @@ const AnimAction* action(const AnimTable& table, std::uint32_t shape, std::uint3
   return table.shapes[shape]->actions[action].get();
 }
 
-const AnimFrame* frame_at(const AnimTable& table, std::uint32_t shape, std::uint32_t action_number,
-                          std::uint32_t direction, std::uint32_t step) {
+const std::vector<AnimFrame>* frames(const AnimTable& table, std::uint32_t shape,
+                                     std::uint32_t action_number, std::uint32_t direction) {
   const AnimAction* a = action(table, shape, action_number);
-  if (!a || direction >= kDirections || a->directions[direction].empty()) return nullptr;
-  const auto& frames = a->directions[direction];
-  return &frames[step % frames.size()];
+  if (!a || direction >= kDirections) return nullptr;
+  return &a->directions[direction];
+}
+
+const AnimFrame* frame_at(const AnimTable& table, std::uint32_t shape, std::uint32_t action_number,
+                          std::uint32_t direction, std::uint64_t step) {
+  const auto* list = frames(table, shape, action_number, direction);
+  if (!list || list->empty()) return nullptr;
+  return &(*list)[static_cast<std::size_t>(step % list->size())];
 }
 
 }  // namespace anim

@@ -55,6 +55,8 @@ struct AnimTable {
 namespace anim {
 
 constexpr std::size_t kMaxShapes = 2048;
+// The frame flag of a frame drawn mirrored left to right.
+constexpr std::uint16_t kMirroredFlag = 0x20;
 constexpr std::size_t kFrameRecordSize = 6;
 
 // The number of shape words the whole-game load reads from a file.
@@ -64,8 +66,13 @@ AnimFrame unpack_frame(const std::uint8_t* record);
 
 // Each level that is missing gives nothing.
 const AnimAction* action(const AnimTable& table, std::uint32_t shape, std::uint32_t action);
-// Step k of the action in a direction: entry k mod the frame count.
+// The frames of the action in a direction; nothing when any level is
+// missing.
+const std::vector<AnimFrame>* frames(const AnimTable& table, std::uint32_t shape,
+                                     std::uint32_t action, std::uint32_t direction);
+// Step k of the action in a direction: entry k mod the frame count; nothing
+// when there are no frames.
 const AnimFrame* frame_at(const AnimTable& table, std::uint32_t shape, std::uint32_t action,
-                          std::uint32_t direction, std::uint32_t step);
+                          std::uint32_t direction, std::uint64_t step);
 
 }  // namespace anim

@@ -3,10 +3,9 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -29,22 +28,13 @@ DataError io_error(const fs::path& path) {
   return io_error(path, std::error_code(errno, std::generic_category()));
 }
 
-// Writes the bytes to `path` and waits until they are on the disk.
-DataResult<Unit> write_synced(const fs::path& path, ByteView data) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"),
-                                                       &std::fclose);
-  if (!file) return fail(io_error(path));
-  if (std::fwrite(data.data(), 1, data.size(), file.get()) != data.size() ||
-      std::fflush(file.get()) != 0) {
-    return fail(io_error(path));
-  }
+bool sync(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
 #ifdef _WIN32
-  if (::_commit(::_fileno(file.get())) != 0) return fail(io_error(path));
+  return ::_commit(::_fileno(file)) == 0;
 #else
-  if (::fsync(::fileno(file.get())) != 0) return fail(io_error(path));
+  return ::fsync(::fileno(file)) == 0;
 #endif
-  if (std::fclose(file.release()) != 0) return fail(io_error(path));
-  return Unit{};
 }
 
 // Makes a finished move survive a crash; a folder that cannot be synced
@@ -61,21 +51,73 @@ void sync_folder([[maybe_unused]] const fs::path& folder) {
 }  // namespace
 
 DataResult<Unit> replace(const fs::path& target, ByteView data) {
+  auto file = PendingFile::open(target);
+  if (!file) return fail(std::move(file).error());
+  if (auto written = file->write(data); !written) return written;
+  return file->commit();
+}
+
+PendingFile::PendingFile(fs::path target, fs::path temp, std::FILE* file)
+    : target_(std::move(target)), temp_(std::move(temp)), file_(file) {}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      file_(std::exchange(other.file_, nullptr)),
+      size_(other.size_) {}
+
+PendingFile::~PendingFile() {
+  if (file_ != nullptr) (void)abandon(DataError::io("not committed"));
+}
+
+DataResult<PendingFile> PendingFile::open(const fs::path& target) {
   fs::path temp = target;
   temp += ".tmp";
-  auto written = write_synced(temp, data);
-  std::error_code ec;
-  if (written) {
-    fs::rename(temp, target, ec);
-    if (!ec) {
-      sync_folder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
-      return Unit{};
-    }
-    written = fail(io_error(target, ec));
-  }
+  std::FILE* file = std::fopen(temp.string().c_str(), "wb");
+  if (file == nullptr) return fail(io_error(temp));
+  return PendingFile(target, std::move(temp), file);
+}
+
+DataResult<Unit> PendingFile::abandon(DataError error) {
+  if (file_ != nullptr) std::fclose(std::exchange(file_, nullptr));
   std::error_code ignored;
-  fs::remove(temp, ignored);
-  return written;
+  fs::remove(temp_, ignored);
+  return fail(std::move(error));
+}
+
+DataResult<Unit> PendingFile::write(ByteView data) {
+  if (file_ == nullptr)
+    return fail(DataError::io(fmt::format("{}: file is closed", temp_.string())));
+  if (std::fwrite(data.data(), 1, data.size(), file_) != data.size())
+    return abandon(io_error(temp_));
+  size_ += data.size();
+  return Unit{};
+}
+
+DataResult<Unit> PendingFile::patch(std::uint64_t offset, ByteView data) {
+  if (file_ == nullptr)
+    return fail(DataError::io(fmt::format("{}: file is closed", temp_.string())));
+  if (offset > size_ || data.size() > size_ - offset) {
+    return abandon(DataError::io(fmt::format("{}: patch past the end", temp_.string())));
+  }
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+      std::fwrite(data.data(), 1, data.size(), file_) != data.size() ||
+      std::fseek(file_, 0, SEEK_END) != 0) {
+    return abandon(io_error(temp_));
+  }
+  return Unit{};
+}
+
+DataResult<Unit> PendingFile::commit() {
+  if (file_ == nullptr)
+    return fail(DataError::io(fmt::format("{}: file is closed", temp_.string())));
+  if (!sync(file_)) return abandon(io_error(temp_));
+  if (std::fclose(std::exchange(file_, nullptr)) != 0) return abandon(io_error(temp_));
+  std::error_code ec;
+  fs::rename(temp_, target_, ec);
+  if (ec) return abandon(io_error(target_, ec));
+  sync_folder(target_.parent_path().empty() ? fs::path(".") : target_.parent_path());
+  return Unit{};
 }
 
 }  // namespace files

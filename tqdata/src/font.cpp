@@ -45,8 +45,8 @@ std::uint32_t advance(const FontSet& fonts, std::uint32_t font_number, std::uint
   return kDefaultAdvance;
 }
 
-std::uint32_t text_width(const FontSet& fonts, std::uint32_t font_number, std::string_view text) {
-  std::uint32_t width = 0;
+std::uint64_t text_width(const FontSet& fonts, std::uint32_t font_number, std::string_view text) {
+  std::uint64_t width = 0;
   for (std::size_t pos = 0; pos < text.size();)
     width += advance(fonts, font_number, glyph_of(next_code_point(text, pos)));
   return width;

@@ -44,7 +44,8 @@ const Shape* find_font(const FontSet& fonts, std::uint32_t font_number);
 // How far the pen moves for a glyph: its width, else the width of glyph 110,
 // else 6. A font number the set does not have advances 6 for everything.
 std::uint32_t advance(const FontSet& fonts, std::uint32_t font_number, std::uint32_t glyph);
-std::uint32_t text_width(const FontSet& fonts, std::uint32_t font_number, std::string_view text);
+// In 64 bits: a long text of wide glyphs passes 32.
+std::uint64_t text_width(const FontSet& fonts, std::uint32_t font_number, std::string_view text);
 // The tallest frame of the font; 12 for a missing font or one without frames.
 std::uint32_t max_height(const FontSet& fonts, std::uint32_t font_number);
 std::int32_t max_y_offset(const FontSet& fonts, std::uint32_t font_number);
@@ -61,20 +62,23 @@ std::vector<std::string> wrap(const FontSet& fonts, std::uint32_t font_number,
 FontLayout layout(const FontSet& fonts, std::uint32_t font_number, std::string_view text,
                   std::uint32_t max_width, std::uint32_t max_height, bool skip_leading_tabs);
 
+// The pictures of text. A picture past the picture limit is refused before
+// it is allocated: "text picture {w}x{h} is too large".
+//
 // Glyphs on baselines, each placed by its hotspot; width 0 means the widest
 // line's width.
-RgbaImage render_paragraph(const FontSet& fonts, std::uint32_t font_number,
-                           const std::vector<std::string>& lines, const Palette& colours,
-                           std::uint32_t width, bool centre);
+DataResult<RgbaImage> render_paragraph(const FontSet& fonts, std::uint32_t font_number,
+                                       const std::vector<std::string>& lines,
+                                       const Palette& colours, std::uint32_t width, bool centre);
 // Glyphs top-aligned in a box with a one-pixel margin; with a tint, bright
 // ink (red + green + blue above 120) takes the tint.
-RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number,
-                       const std::vector<std::string>& lines, const Palette& colours,
-                       const Tint& tint, bool centre);
-RgbaImage render_text(const FontSet& fonts, std::uint32_t font_number,
-                      const std::vector<std::string>& lines, const Palette& colours);
-RgbaImage render_text_styled(const FontSet& fonts, std::uint32_t font_number,
-                             const std::vector<std::string>& lines, const Palette& colours,
-                             const Tint& tint);
+DataResult<RgbaImage> render_lines(const FontSet& fonts, std::uint32_t font_number,
+                                   const std::vector<std::string>& lines, const Palette& colours,
+                                   const Tint& tint, bool centre);
+DataResult<RgbaImage> render_text(const FontSet& fonts, std::uint32_t font_number,
+                                  const std::vector<std::string>& lines, const Palette& colours);
+DataResult<RgbaImage> render_text_styled(const FontSet& fonts, std::uint32_t font_number,
+                                         const std::vector<std::string>& lines,
+                                         const Palette& colours, const Tint& tint);
 
 }  // namespace font

@@ -1,4 +1,6 @@
 // Rendering lines of text into RGBA pictures, in the game's two styles.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,19 +23,18 @@ const Frame* drawable_glyph(const Shape* font, std::uint32_t glyph) {
   return frame.width > 0 && frame.height > 0 ? &frame : nullptr;
 }
 
-std::uint32_t widest(const FontSet& fonts, std::uint32_t font_number,
+std::uint64_t widest(const FontSet& fonts, std::uint32_t font_number,
                      const std::vector<std::string>& lines) {
-  std::uint32_t w = 0;
+  std::uint64_t w = 0;
   for (const auto& line : lines) w = std::max(w, text_width(fonts, font_number, line));
   return w;
 }
 
-RgbaImage blank_image(std::uint32_t width, std::uint32_t height) {
-  RgbaImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(std::size_t{4} * width * height, 0);
-  return image;
+DataResult<RgbaImage> blank_image(std::uint64_t width, std::uint64_t height) {
+  if (!image::fits(width, height))
+    return fail(DataError::bad(fmt::format("text picture {}x{} is too large", width, height)));
+  return RgbaImage{Bytes(static_cast<std::size_t>(width * height * 4), 0),
+                   static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
 // Draws the frame's masked pixels with their top-left corner at (left, top),
@@ -74,27 +75,29 @@ std::uint32_t box_pitch(const Shape* font) {
 
 }  // namespace
 
-RgbaImage render_paragraph(const FontSet& fonts, std::uint32_t font_number,
-                           const std::vector<std::string>& lines, const Palette& colours,
-                           std::uint32_t width, bool centre) {
+DataResult<RgbaImage> render_paragraph(const FontSet& fonts, std::uint32_t font_number,
+                                       const std::vector<std::string>& lines,
+                                       const Palette& colours, std::uint32_t width, bool centre) {
   const Shape* font = find_font(fonts, font_number);
   const std::int64_t tallest = max_height(fonts, font_number);
   const std::int64_t pitch = line_height(fonts, font_number);
   const std::int64_t top = max_y_offset(fonts, font_number);
-  const std::uint32_t w =
-      std::max<std::uint32_t>(width != 0 ? width : widest(fonts, font_number, lines), 1);
+  const std::uint64_t w =
+      std::max<std::uint64_t>(width != 0 ? width : widest(fonts, font_number, lines), 1);
   const std::int64_t h =
       lines.empty() ? tallest : tallest + pitch * static_cast<std::int64_t>(lines.size() - 1);
-  RgbaImage image = blank_image(w, static_cast<std::uint32_t>(h));
+  auto image = blank_image(w, static_cast<std::uint64_t>(std::max<std::int64_t>(h, 0)));
+  if (!image) return image;
   const auto ink = [&](std::uint8_t v) { return palette_ink(colours, v); };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::int64_t baseline = top + pitch * static_cast<std::int64_t>(i);
-    const std::uint32_t line_width = text_width(fonts, font_number, lines[i]);
-    std::int64_t pen = centre && line_width <= w ? (w - line_width) / 2 : 0;
+    const std::uint64_t line_width = text_width(fonts, font_number, lines[i]);
+    std::int64_t pen =
+        centre && line_width <= w ? static_cast<std::int64_t>(w - line_width) / 2 : 0;
     for (std::size_t pos = 0; pos < lines[i].size();) {
       const std::uint32_t glyph = glyph_of(next_code_point(lines[i], pos));
       if (const Frame* frame = drawable_glyph(font, glyph)) {
-        blit_glyph(image, *frame, pen - frame->x_offset, baseline - frame->y_offset, ink);
+        blit_glyph(*image, *frame, pen - frame->x_offset, baseline - frame->y_offset, ink);
       }
       pen += advance(fonts, font_number, glyph);
     }
@@ -102,14 +105,15 @@ RgbaImage render_paragraph(const FontSet& fonts, std::uint32_t font_number,
   return image;
 }
 
-RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number,
-                       const std::vector<std::string>& lines, const Palette& colours,
-                       const Tint& tint, bool centre) {
+DataResult<RgbaImage> render_lines(const FontSet& fonts, std::uint32_t font_number,
+                                   const std::vector<std::string>& lines, const Palette& colours,
+                                   const Tint& tint, bool centre) {
   const Shape* font = find_font(fonts, font_number);
   const std::uint32_t pitch = box_pitch(font);
-  const std::uint32_t text_w = std::max<std::uint32_t>(widest(fonts, font_number, lines), 1);
+  const std::uint64_t text_w = std::max<std::uint64_t>(widest(fonts, font_number, lines), 1);
   const std::uint64_t rows = std::max<std::size_t>(lines.size(), 1);
-  RgbaImage image = blank_image(text_w + 2, static_cast<std::uint32_t>(pitch * rows + 2));
+  auto image = blank_image(text_w + 2, pitch * rows + 2);
+  if (!image) return image;
   const auto ink = [&](std::uint8_t v) {
     std::array<std::uint8_t, 4> c = palette_ink(colours, v);
     if (tint && unsigned{c[0]} + c[1] + c[2] > kBrightSum)
@@ -118,26 +122,27 @@ RgbaImage render_lines(const FontSet& fonts, std::uint32_t font_number,
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::int64_t top = 1 + std::int64_t{pitch} * static_cast<std::int64_t>(i);
-    const std::uint32_t line_width = text_width(fonts, font_number, lines[i]);
-    std::int64_t pen = 1 + (centre ? (text_w - std::min(line_width, text_w)) / 2 : 0);
+    const std::uint64_t line_width = text_width(fonts, font_number, lines[i]);
+    std::int64_t pen =
+        1 + (centre ? static_cast<std::int64_t>(text_w - std::min(line_width, text_w)) / 2 : 0);
     for (std::size_t pos = 0; pos < lines[i].size();) {
       const std::uint32_t glyph = glyph_of(next_code_point(lines[i], pos));
       if (const Frame* frame = drawable_glyph(font, glyph))
-        blit_glyph(image, *frame, pen, top, ink);
+        blit_glyph(*image, *frame, pen, top, ink);
       pen += advance(fonts, font_number, glyph);
     }
   }
   return image;
 }
 
-RgbaImage render_text(const FontSet& fonts, std::uint32_t font_number,
-                      const std::vector<std::string>& lines, const Palette& colours) {
+DataResult<RgbaImage> render_text(const FontSet& fonts, std::uint32_t font_number,
+                                  const std::vector<std::string>& lines, const Palette& colours) {
   return render_lines(fonts, font_number, lines, colours, std::nullopt, false);
 }
 
-RgbaImage render_text_styled(const FontSet& fonts, std::uint32_t font_number,
-                             const std::vector<std::string>& lines, const Palette& colours,
-                             const Tint& tint) {
+DataResult<RgbaImage> render_text_styled(const FontSet& fonts, std::uint32_t font_number,
+                                         const std::vector<std::string>& lines,
+                                         const Palette& colours, const Tint& tint) {
   return render_lines(fonts, font_number, lines, colours, tint, true);
 }
 

@@ -110,8 +110,8 @@ DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& 
   return frame;
 }
 
-Bytes frame_to_rgba(const Frame& frame, const Palette& colours,
-                    const ColourTransforms* transforms) {
+RgbaImage frame_to_rgba(const Frame& frame, const Palette& colours,
+                        const ColourTransforms* transforms) {
   // The colours as host-order words, so each pixel is one load and one store.
   std::uint32_t table[256];
   std::memcpy(table, colours.rgba.data(), sizeof table);
@@ -120,18 +120,18 @@ Bytes frame_to_rgba(const Frame& frame, const Palette& colours,
       std::memcpy(&table[palette::kFirstTranslucent + k], transforms->colours[k].data(), 4);
     }
   }
-  Bytes out(4 * frame.pixels.size(), 0);
+  RgbaImage image{Bytes(4 * frame.pixels.size(), 0), frame.width, frame.height};
   const std::size_t n = std::min(frame.pixels.size(), frame.mask.size());
   const std::uint8_t* pixels = frame.pixels.data();
   const std::uint8_t* mask = frame.mask.data();
-  std::uint8_t* dst = out.data();
+  std::uint8_t* dst = image.pixels.data();
   // Branch-free: the mask turns into an all-ones or all-zeros word.
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t keep = 0u - static_cast<std::uint32_t>(mask[i] != 0);
     const std::uint32_t colour = table[pixels[i]] & keep;
     std::memcpy(dst + 4 * i, &colour, 4);
   }
-  return out;
+  return image;
 }
 
 }  // namespace shape

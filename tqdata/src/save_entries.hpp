@@ -33,7 +33,10 @@ struct KernelField {
   bool operator==(const KernelField&) const = default;
 };
 
+// The game clock: 450 ticks a minute.
 inline constexpr std::uint32_t kTicksPerHour = 27000;
+inline constexpr std::uint32_t kTicksPerMinute = kTicksPerHour / 60;
+inline constexpr std::uint32_t kTicksPerDay = kTicksPerHour * 24;
 
 // The value of the first VMGATE.DAT line whose trimmed key equals `key`.
 std::optional<std::string> vmgate_value(const SaveFile& save, std::string_view key);

@@ -32,6 +32,7 @@
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/error.hpp"
 #include "tqdata/src/flex.hpp"
+#include "tqdata/src/image.hpp"
 #include "tqdata/src/palette.hpp"
 
 // One decoded frame. Pixel value 0 is an ordinary colour; only the mask tells
@@ -101,6 +102,7 @@ std::optional<Frame> frame_planes(const ShapeArchive& archive, std::uint32_t sha
 // The frame as RGBA, 4 bytes a pixel: masked pixels take their palette colour,
 // or with transforms given, values 8 to 14 take the translucent colours;
 // unmasked pixels are (0, 0, 0, 0).
-Bytes frame_to_rgba(const Frame& frame, const Palette& colours, const ColourTransforms* transforms);
+RgbaImage frame_to_rgba(const Frame& frame, const Palette& colours,
+                        const ColourTransforms* transforms);
 
 }  // namespace shape

@@ -105,11 +105,18 @@ std::optional<std::uint32_t> slot_number(const fs::directory_entry& entry) {
 std::string slot_file_name(std::uint32_t slot) { return fmt::format("TQSAVE.{:03}", slot); }
 
 DataResult<SaveFile> open_slot(const fs::path& folder, std::uint32_t slot) {
-  auto path = gamedata::find_file(folder, fmt::format("{}/{}", kFolder, slot_file_name(slot)));
-  if (!path) return fail(std::move(path).error());
+  const std::string relative = fmt::format("{}/{}", kFolder, slot_file_name(slot));
+  const auto failure = [slot](const fs::path& path, DataError cause) {
+    cause.message = fmt::format("save slot {} ({}): {}", slot, path.string(), cause.message);
+    return fail(std::move(cause));
+  };
+  auto path = gamedata::find_file(folder, relative);
+  if (!path) return failure(folder / relative, std::move(path).error());
   auto data = gamedata::read_file(*path);
-  if (!data) return fail(std::move(data).error());
-  return parse(*data);
+  if (!data) return failure(*path, std::move(data).error());
+  auto save = parse(*data);
+  if (!save) return failure(*path, std::move(save).error());
+  return save;
 }
 
 std::vector<SaveSlot> list_slots(const fs::path& folder) {

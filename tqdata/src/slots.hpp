@@ -34,6 +34,8 @@ inline constexpr std::size_t kDescriptionMax = 103;
 // "TQSAVE.005", "TQSAVE.1234".
 std::string slot_file_name(std::uint32_t slot);
 
+// The save in a slot. Every error names the slot and the file:
+// "save slot {n} ({path}): {cause}" (the path expected when it is missing).
 DataResult<SaveFile> open_slot(const std::filesystem::path& folder, std::uint32_t slot);
 // Every TQSAVE.n file of SAVEGAME/ with its description, by number and then
 // description; never fails.

@@ -1,8 +1,6 @@
 #include "tqrender/src/canvas.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -64,14 +62,54 @@ void for_each_covered(const Canvas& c, const Sprite& sprite, std::int32_t x, std
   }
 }
 
+// The one blit: the sprite's first columns x rows pixels with its top-left
+// pixel at (x, y), opaque runs copied a clipped span at a time, each partial
+// pixel inside the canvas handed to `partial` (sprite pixel, canvas pixel).
+template <class Partial>
+void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, const Stamp& area,
+          Partial&& partial) {
+  const std::int64_t w = canvas.width;
+  const std::int64_t h = canvas.height;
+  if (x >= w || y >= h || std::int64_t{x} + sprite.width <= 0 ||
+      std::int64_t{y} + sprite.height <= 0)
+    return;
+  const std::int64_t columns = area.columns;
+  const std::int64_t rows = area.rows;
+  const std::size_t stride = std::size_t{sprite.width} * 4;
+  for (OpaqueRun run : sprite.runs) {
+    if (run.row >= rows || run.first >= columns) continue;
+    run.end = static_cast<std::int32_t>(std::min<std::int64_t>(run.end, columns));
+    const auto span = clip_run(canvas, run, x, y);
+    if (!span) continue;
+    const std::uint8_t* src =
+        sprite.pixels.data() + stride * run.row + static_cast<std::size_t>(span->from - x) * 4;
+    std::uint8_t* dst =
+        canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(span->from),
+                                         static_cast<std::int32_t>(span->row));
+    std::memcpy(dst, src, static_cast<std::size_t>(span->to - span->from) * 4);
+  }
+  for (const PartialPixel& p : sprite.partials) {
+    if (p.row >= rows || p.column >= columns) continue;
+    const std::int64_t cx = std::int64_t{x} + p.column;
+    const std::int64_t cy = std::int64_t{y} + p.row;
+    if (!inside(canvas, cx, cy)) continue;
+    const std::uint8_t* s = sprite.pixels.data() + stride * p.row + std::size_t(p.column) * 4;
+    partial(s, canvas.buffer.data() +
+                   offset_of(canvas, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)));
+  }
+}
+
 }  // namespace
 
-Canvas make(std::span<std::uint8_t> buffer, std::uint32_t width, std::uint32_t height) {
-  if (buffer.size() != std::uint64_t{width} * height * 4) {
-    std::fputs("canvas buffer size mismatch\n", stderr);
-    std::abort();
-  }
+ErrorResult<Canvas> make(std::span<std::uint8_t> buffer, std::uint32_t width,
+                         std::uint32_t height) {
+  if (buffer.size() != std::uint64_t{width} * height * 4)
+    return fail(Error("canvas buffer size mismatch"));
   return Canvas{buffer, width, height};
+}
+
+ErrorResult<Canvas> make(RgbaImage& picture) {
+  return make(picture.pixels, picture.width, picture.height);
 }
 
 void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour) {
@@ -103,30 +141,15 @@ void blend_pixel(const std::uint8_t* s, std::uint8_t* d) {
 }
 
 void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y) {
-  const std::int64_t w = canvas.width;
-  const std::int64_t h = canvas.height;
-  if (x >= w || y >= h || std::int64_t{x} + sprite.width <= 0 ||
-      std::int64_t{y} + sprite.height <= 0)
-    return;
-  const std::size_t stride = std::size_t{sprite.width} * 4;
-  for (const OpaqueRun& run : sprite.runs) {
-    const auto span = clip_run(canvas, run, x, y);
-    if (!span) continue;
-    const std::uint8_t* src =
-        sprite.pixels.data() + stride * run.row + static_cast<std::size_t>(span->from - x) * 4;
-    std::uint8_t* dst =
-        canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(span->from),
-                                         static_cast<std::int32_t>(span->row));
-    std::memcpy(dst, src, static_cast<std::size_t>(span->to - span->from) * 4);
-  }
-  for (const PartialPixel& p : sprite.partials) {
-    const std::int64_t cx = std::int64_t{x} + p.column;
-    const std::int64_t cy = std::int64_t{y} + p.row;
-    if (!inside(canvas, cx, cy)) continue;
-    const std::uint8_t* s = sprite.pixels.data() + stride * p.row + std::size_t(p.column) * 4;
-    blend_pixel(s, canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(cx),
-                                                    static_cast<std::int32_t>(cy)));
-  }
+  blit(canvas, sprite, x, y, Stamp{}, blend_pixel);
+}
+
+void stamp_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                  const Stamp& stamp) {
+  blit(canvas, sprite, x, y, stamp,
+       [min = stamp.min_alpha](const std::uint8_t* s, std::uint8_t* d) {
+         if (s[3] >= min) std::memcpy(d, s, 4);
+       });
 }
 
 void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,

@@ -1,6 +1,7 @@
 #pragma once
 // Canvases: a borrowed RGBA8 buffer with its size, and the primitive draws
-// into it. Every draw clips silently; nothing here fails on any position.
+// into it; the one blit path of the renderer and the tool. Every draw clips
+// silently; nothing here fails on any position.
 //
 // Pixel (x, y) starts at byte (y * width + x) * 4 and holds R, G, B, A.
 // Colours are passed as RGBA words: R in bits 0-7, G 8-15, B 16-23, A
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+#include "tqdata/src/error.hpp"
+#include "tqdata/src/image.hpp"
 #include "tqdata/src/palette.hpp"
 #include "tqrender/src/sprite.hpp"
 
@@ -22,10 +25,11 @@ struct Canvas {
 
 namespace canvas {
 
-// The buffer must hold exactly width * height * 4 bytes: any other length is
-// a programming error and stops the program with "canvas buffer size
-// mismatch".
-Canvas make(std::span<std::uint8_t> buffer, std::uint32_t width, std::uint32_t height);
+// The buffer must hold exactly width * height * 4 bytes; any other length is
+// the error "canvas buffer size mismatch".
+ErrorResult<Canvas> make(std::span<std::uint8_t> buffer, std::uint32_t width, std::uint32_t height);
+// A view of the picture, drawn into in place.
+ErrorResult<Canvas> make(RgbaImage& picture);
 
 void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour);
 // Writes the colour into every complete 4-byte group of the buffer.
@@ -34,6 +38,21 @@ void fill(Canvas& canvas, std::uint32_t colour);
 // The sprite's top-left pixel at (x, y): opaque runs are copied, partial
 // pixels blended over the canvas.
 void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y);
+
+// How the tool's pictures place a sprite: only its first `columns` columns
+// and `rows` rows, and its partial pixels of alpha `min_alpha` or more copied
+// as they are (those below left out) instead of blended. Pixels of alpha 0
+// are never drawn.
+struct Stamp {
+  std::uint8_t min_alpha = 1;
+  std::uint32_t columns = UINT32_MAX;
+  std::uint32_t rows = UINT32_MAX;
+};
+
+// The sprite's top-left pixel at (x, y): opaque runs copied as by
+// draw_sprite, partial pixels by the stamp's rule.
+void stamp_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                  const Stamp& stamp);
 
 // Replaces the colour of every canvas pixel under a visible sprite pixel by
 // the colour-transform image of its nearest palette colour; alpha is kept.

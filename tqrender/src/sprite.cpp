@@ -28,21 +28,23 @@ void scan_row(const std::uint8_t* row, std::int32_t r, std::int32_t width, Sprit
 
 }  // namespace
 
-Sprite make(Bytes pixels, std::uint32_t width, std::uint32_t height, std::int32_t hotspot_x,
-            std::int32_t hotspot_y) {
-  assert(pixels.size() / 4 / (width == 0 ? 1 : width) >= height);
+Sprite make(RgbaImage picture, std::int32_t hotspot_x, std::int32_t hotspot_y) {
+  assert(picture.pixels.size() / 4 / (picture.width == 0 ? 1 : picture.width) >= picture.height);
   Sprite out;
-  out.pixels = std::move(pixels);
-  out.width = width;
-  out.height = height;
+  static_cast<RgbaImage&>(out) = std::move(picture);
   out.hotspot_x = hotspot_x;
   out.hotspot_y = hotspot_y;
-  const std::size_t stride = std::size_t{width} * 4;
-  for (std::uint32_t r = 0; r < height; ++r) {
+  const std::size_t stride = std::size_t{out.width} * 4;
+  for (std::uint32_t r = 0; r < out.height; ++r) {
     scan_row(out.pixels.data() + stride * r, static_cast<std::int32_t>(r),
-             static_cast<std::int32_t>(width), out);
+             static_cast<std::int32_t>(out.width), out);
   }
   return out;
+}
+
+Sprite make(Bytes pixels, std::uint32_t width, std::uint32_t height, std::int32_t hotspot_x,
+            std::int32_t hotspot_y) {
+  return make(RgbaImage{std::move(pixels), width, height}, hotspot_x, hotspot_y);
 }
 
 }  // namespace sprite

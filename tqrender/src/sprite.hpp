@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tqdata/src/bytes.hpp"
+#include "tqdata/src/image.hpp"
 
 // A maximal horizontal span of alpha-255 pixels: columns [first, end).
 struct OpaqueRun {
@@ -25,12 +26,10 @@ struct PartialPixel {
   bool operator==(const PartialPixel&) const = default;
 };
 
-struct Sprite {
-  Bytes pixels;                        // width * height pixels of R, G, B, A, rows top to bottom
+// The picture with the lists the blits work from.
+struct Sprite : RgbaImage {
   std::vector<OpaqueRun> runs;         // row by row, left to right
   std::vector<PartialPixel> partials;  // row by row, left to right
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
   // The pixel placed on the drawn item's projected point.
   std::int32_t hotspot_x = 0;
   std::int32_t hotspot_y = 0;
@@ -41,7 +40,8 @@ using SpriteRef = std::shared_ptr<const Sprite>;
 
 namespace sprite {
 
-// Takes the pixels over; they hold at least width * height * 4 bytes.
+// Takes the picture over; its pixels hold at least width * height * 4 bytes.
+Sprite make(RgbaImage picture, std::int32_t hotspot_x, std::int32_t hotspot_y);
 Sprite make(Bytes pixels, std::uint32_t width, std::uint32_t height, std::int32_t hotspot_x,
             std::int32_t hotspot_y);
 

@@ -12,39 +12,36 @@ bool is_translucent(const SpriteSource& source, std::uint32_t shape) {
          0;
 }
 
-// The pixels of a frame at the scale, before mirroring; nothing when the
+// The picture of a frame at the scale, before mirroring; nothing when the
 // scaled picture would pass the size limit.
-std::optional<Bytes> scaled_pixels(const SpriteCache& cache, const SpriteSource& source,
-                                   const Frame& frame, bool translucent) {
-  Bytes rgba =
+std::optional<RgbaImage> scaled_picture(const SpriteCache& cache, const SpriteSource& source,
+                                        const Frame& frame, bool translucent) {
+  RgbaImage rgba =
       shape::frame_to_rgba(frame, source.palette, translucent ? &source.transforms : nullptr);
   const std::uint32_t s = cache.scale;
   if (s == 1) return rgba;
   if (!upscale::fits(frame.width, frame.height, s)) return std::nullopt;
-  const Bytes bled = bleed(rgba, frame.width, frame.height);
+  const Bytes bled = bleed(rgba.pixels, frame.width, frame.height);
   Bytes scaled = cache.scaler.scale(bled, frame.width, frame.height, s);
   if (scaled.size() != std::uint64_t{frame.width} * s * frame.height * s * 4) return std::nullopt;
-  if (!translucent) repair_alpha(scaled, rgba, frame.width, frame.height, s);
-  return scaled;
+  if (!translucent) repair_alpha(scaled, rgba.pixels, frame.width, frame.height, s);
+  return RgbaImage{std::move(scaled), frame.width * s, frame.height * s};
 }
 
 SpriteRef make_sprite(const SpriteCache& cache, const SpriteSource& source, const SpriteKey& key) {
   const std::optional<Frame> frame = shape::frame_planes(source.shapes, key.shape, key.frame);
   if (!frame || frame->width == 0 || frame->height == 0) return nullptr;
-  std::optional<Bytes> pixels =
-      scaled_pixels(cache, source, *frame, is_translucent(source, key.shape));
-  if (!pixels) return nullptr;
-  const std::uint32_t s = cache.scale;
-  const std::uint32_t w = frame->width * s;
-  const std::uint32_t h = frame->height * s;
+  std::optional<RgbaImage> picture =
+      scaled_picture(cache, source, *frame, is_translucent(source, key.shape));
+  if (!picture) return nullptr;
   std::int32_t hot_x = frame->x_offset;
   if (key.flipped) {
-    mirror_rows(*pixels, w, h);
+    mirror_rows(picture->pixels, picture->width, picture->height);
     hot_x = static_cast<std::int32_t>(frame->width) - 1 - frame->x_offset;
   }
-  const auto scale = static_cast<std::int32_t>(s);
+  const auto scale = static_cast<std::int32_t>(cache.scale);
   return std::make_shared<const Sprite>(
-      make(std::move(*pixels), w, h, hot_x * scale, frame->y_offset * scale));
+      make(std::move(*picture), hot_x * scale, frame->y_offset * scale));
 }
 
 }  // namespace

@@ -8,10 +8,7 @@
 namespace upscale {
 
 bool fits(std::uint32_t width, std::uint32_t height, std::uint32_t factor) {
-  const std::uint64_t w = std::uint64_t{width} * factor;
-  const std::uint64_t h = std::uint64_t{height} * factor;
-  // Each side is below 2^36, so the product cannot wrap in 64 bits.
-  return w * h <= kMaxPixels;
+  return image::fits(std::uint64_t{width} * factor, std::uint64_t{height} * factor);
 }
 
 Bytes nearest(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor) {

@@ -6,15 +6,15 @@
 #include <functional>
 
 #include "tqdata/src/bytes.hpp"
+#include "tqdata/src/image.hpp"
 
 namespace upscale {
 
-// Larger results are refused (an empty result) instead of allocated: a
-// hostile 4096 x 4096 frame at factor 16 would otherwise ask for 16 GiB.
-// The same limit bounds the tool's largest pictures.
-constexpr std::uint64_t kMaxPixels = 400'000'000;
-
-// (width * factor) * (height * factor) in 64 bits, or nothing past the limit.
+// Results past the picture limit are refused (an empty result) instead of
+// allocated: a hostile 4096 x 4096 frame at factor 16 would otherwise ask
+// for 16 GiB.
+//
+// Whether (width * factor) x (height * factor) is within the limit.
 bool fits(std::uint32_t width, std::uint32_t height, std::uint32_t factor);
 
 // Every result pixel (X, Y) is source pixel (X / factor, Y / factor). A

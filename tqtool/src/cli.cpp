@@ -131,7 +131,9 @@ std::string error_report(const Error& error) {
 
 int main(Args arguments, std::ostream& out, std::ostream& err) {
   auto result = run(std::move(arguments), out);
+  // A report that never reached its reader is a failure, not a success.
   out.flush();
+  if (result && !out) result = fail(Error("cannot write the standard output"));
   if (result) return 0;
   err << error_report(result.error());
   err.flush();

@@ -28,7 +28,8 @@ ErrorResult<Unit> run(Args args, std::ostream& out);
 std::string error_report(const Error& error);
 
 // The program: runs, writes the error report to `err`, and returns the exit
-// status, 0 after success and 1 after an error.
+// status, 0 after success and 1 after an error. Output that could not be
+// written to `out` is the error "cannot write the standard output".
 int main(Args args, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

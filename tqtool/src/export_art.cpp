@@ -24,17 +24,18 @@ DataResult<FlexArchive> read_flex(const std::filesystem::path& folder, std::stri
   return flex::parse(std::move(*bytes));
 }
 
-Source source_of(const RgbaImage& image) {
-  return {image.pixels.data(), image.width, image.height};
-}
-
-// A decoded frame, with its planes, as RGBA through the palette.
+// A decoded frame as a sprite through the palette, with what the listing
+// says of it.
 struct DecodedFrame {
   std::uint64_t gump = 0;
   std::uint64_t frame = 0;
-  Frame planes;
-  Bytes rgba;
+  Sprite sprite;
 };
+
+Sprite frame_sprite(const Frame& frame, const Palette& palette) {
+  return sprite::make(shape::frame_to_rgba(frame, palette, nullptr), frame.x_offset,
+                      frame.y_offset);
+}
 
 // The frames a gump list names, in order; entries that are absent or do not
 // parse, missing frames and empty frames are dropped.
@@ -50,10 +51,9 @@ std::vector<DecodedFrame> gump_frames(const FlexArchive& archive,
     const std::size_t frames =
         every_frame ? shape->frames.size() : std::min<std::size_t>(1, shape->frames.size());
     for (std::size_t f = 0; f < frames; ++f) {
-      Frame& frame = shape->frames[f];
+      const Frame& frame = shape->frames[f];
       if (frame.width == 0) continue;
-      Bytes rgba = shape::frame_to_rgba(frame, palette, nullptr);
-      out.push_back({gump, f, std::move(frame), std::move(rgba)});
+      out.push_back({gump, f, frame_sprite(frame, palette)});
     }
   };
   if (!list) {
@@ -76,19 +76,24 @@ ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std
   std::uint64_t height = 0;
   for (std::uint32_t f = 0; f < kFonts; ++f) {
     const auto lines = font::wrap(fonts, f, fmt::format("{}: {}", f, text), 300);
-    images.push_back(font::render_text_styled(fonts, f, lines, data.palette, std::nullopt));
+    auto image = font::render_text_styled(fonts, f, lines, data.palette, std::nullopt);
+    if (!image) return fail(Error(image.error()).context(fmt::format("font {}", f)));
+    images.push_back(std::move(*image));
     width = std::max<std::uint64_t>(width, images.back().width);
     height += std::uint64_t{images.back().height} + 4;
   }
   auto picture = new_picture(width, height, kGreyBackground, "use a shorter text");
   if (!picture) return fail(std::move(picture).error());
-  std::int64_t y = 0;
-  for (const RgbaImage& image : images) {
-    copy_into(*picture, source_of(image), 0, y, 1);
-    y += std::int64_t{image.height} + 4;
+  auto canvas = canvas::make(*picture);
+  if (!canvas) return fail(std::move(canvas).error());
+  std::int32_t y = 0;
+  for (RgbaImage& image : images) {
+    const std::int32_t next = y + static_cast<std::int32_t>(image.height) + 4;
+    canvas::stamp_sprite(*canvas, sprite::make(std::move(image), 0, 0), 0, y, {1});
+    y = next;
   }
   return cli::write_png(cli::arg_text(args, 3, "fonts.png"), picture->width, picture->height,
-                        std::move(picture->rgba), out);
+                        std::move(picture->pixels), out);
 }
 
 ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, std::ostream& out) {
@@ -103,15 +108,16 @@ ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, s
       new_picture(grid.columns * grid.cell(), grid.rows_for(shape->frames.size()) * grid.cell(),
                   kGreyBackground, "the cursor shape is too large");
   if (!picture) return fail(std::move(picture).error());
+  auto canvas = canvas::make(*picture);
+  if (!canvas) return fail(std::move(canvas).error());
   for (std::size_t k = 0; k < shape->frames.size(); ++k) {
     const Frame& f = shape->frames[k];
-    const Bytes rgba = shape::frame_to_rgba(f, data.palette, nullptr);
-    grid.place(*picture, k, {rgba.data(), f.width, f.height});
+    grid.place(*canvas, k, frame_sprite(f, data.palette));
     out << fmt::format("{:2}: {}x{} hotspot ({}, {})\n", k, f.width, f.height, f.x_offset,
                        f.y_offset);
   }
   return cli::write_png(cli::arg_text(args, 2, "cursors.png"), picture->width, picture->height,
-                        std::move(picture->rgba), out);
+                        std::move(picture->pixels), out);
 }
 
 ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std::ostream& out) {
@@ -126,21 +132,23 @@ ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std
   const std::vector<DecodedFrame> frames = gump_frames(*archive, list, data.palette);
   std::uint32_t largest = 1;
   for (const DecodedFrame& d : frames)
-    largest = std::max({largest, d.planes.width, d.planes.height});
+    largest = std::max({largest, d.sprite.width, d.sprite.height});
   Grid grid{std::min<std::uint32_t>(largest, 320), 1};
   grid.columns = static_cast<std::uint32_t>(1600 / grid.cell());
   const std::uint64_t rows = std::max<std::uint64_t>(grid.rows_for(frames.size()), 1);
   auto picture = new_picture(grid.columns * grid.cell(), rows * grid.cell(), kGreyBackground,
                              "list fewer gumps");
   if (!picture) return fail(std::move(picture).error());
+  auto canvas = canvas::make(*picture);
+  if (!canvas) return fail(std::move(canvas).error());
   for (std::size_t k = 0; k < frames.size(); ++k) {
     const DecodedFrame& d = frames[k];
-    grid.place(*picture, k, {d.rgba.data(), d.planes.width, d.planes.height});
+    grid.place(*canvas, k, d.sprite);
     out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, d.gump, d.frame,
-                       d.planes.width, d.planes.height, d.planes.x_offset, d.planes.y_offset);
+                       d.sprite.width, d.sprite.height, d.sprite.hotspot_x, d.sprite.hotspot_y);
   }
   return cli::write_png(cli::arg_text(args, 2, "gumps.png"), picture->width, picture->height,
-                        std::move(picture->rgba), out);
+                        std::move(picture->pixels), out);
 }
 
 }  // namespace exports

@@ -28,8 +28,6 @@ ErrorResult<SpriteCache> cache_arg(const cli::Args& args, std::size_t index) {
   return cache_for(*scale);
 }
 
-Source source_of(const Sprite& s) { return {s.pixels.data(), s.width, s.height}; }
-
 // Unsigned decimal with an optional "+", reported as the standard library's
 // integer parser words its failures.
 ErrorResult<std::uint64_t> parse_plain_unsigned(std::string_view text, std::uint64_t max) {
@@ -100,11 +98,13 @@ ErrorResult<Unit> export_sheet(const cli::Args& args, const ImageData& data, std
   grid.content = std::min(largest, 256 * cache->scale);
   auto picture = new_picture(grid.columns * grid.cell(), rows * grid.cell(), kDarkBackground, hint);
   if (!picture) return fail(std::move(picture).error());
+  auto canvas = canvas::make(*picture);
+  if (!canvas) return fail(std::move(canvas).error());
   for (std::uint32_t k = 0; k < *count; ++k) {
-    if (sprites[k]) grid.place(*picture, k, source_of(*sprites[k]));
+    if (sprites[k]) grid.place(*canvas, k, *sprites[k]);
   }
   return cli::write_png(cli::arg_text(args, 5, "sheet.png"), picture->width, picture->height,
-                        std::move(picture->rgba), out);
+                        std::move(picture->pixels), out);
 }
 
 namespace {
@@ -135,10 +135,12 @@ std::optional<OverlayRecord> overlay_record(const WeaponOverlays& overlays, std:
                             static_cast<std::uint32_t>(i), mirrored);
 }
 
-// Pixels of alpha 128 or more, the hotspot on the anchor.
-void draw_at(Picture& picture, const Sprite& s, std::int64_t x, std::int64_t y) {
-  if (s.width == 0 || s.height == 0) return;
-  copy_into(picture, source_of(s), x - s.hotspot_x, y - s.hotspot_y, 128);
+// Pixels of alpha 128 or more, the hotspot on the anchor. The anchors lie
+// inside the picture and hotspots within a scaled frame's sides, so the
+// corner fits 32 bits.
+void draw_at(Canvas& canvas, const Sprite& s, std::int64_t x, std::int64_t y) {
+  canvas::stamp_sprite(canvas, s, static_cast<std::int32_t>(x - s.hotspot_x),
+                       static_cast<std::int32_t>(y - s.hotspot_y), {128});
 }
 
 }  // namespace
@@ -162,29 +164,31 @@ ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std:
   const std::uint64_t frames = std::max<std::size_t>(action->frame_count(), 1);
   auto picture = new_picture(128 * s * frames, 1024 * s, kDarkBackground, "lower the scale");
   if (!picture) return fail(std::move(picture).error());
+  auto canvas = canvas::make(*picture);
+  if (!canvas) return fail(std::move(canvas).error());
   for (std::uint64_t d = 0; d < action->directions.size(); ++d) {
     const auto& entries = action->directions[d];
     for (std::uint64_t i = 0; i < entries.size(); ++i) {
-      const bool mirrored = (entries[i].frame_flags & 0x20) != 0;
+      const bool mirrored = (entries[i].frame_flags & anim::kMirroredFlag) != 0;
       const SpriteRef body =
           sprite::cache_get(*cache, data.sprites(), *shape, entries[i].frame, mirrored);
       if (!body) continue;
       const std::int64_t x = 128 * s * static_cast<std::int64_t>(i) + 64 * s;
       const std::int64_t y = 128 * s * static_cast<std::int64_t>(d) + 96 * s;
-      draw_at(*picture, *body, x, y);
+      draw_at(*canvas, *body, x, y);
       if (!*weapon) continue;
       const auto record =
           overlay_record(data.overlays, *action_number, (*weapon)->kind, d, i, mirrored);
       if (!record) continue;
       const SpriteRef over =
           sprite::cache_get(*cache, data.sprites(), (*weapon)->shape, record->frame, mirrored);
-      if (over) draw_at(*picture, *over, x + record->dx * s, y + record->dy * s);
+      if (over) draw_at(*canvas, *over, x + record->dx * s, y + record->dy * s);
     }
   }
   out << fmt::format("shape {} action {}: {} frames \u00d7 8 dirs, repeat {}, flags {:#06x}\n",
                      *shape, *action_number, frames, action->frame_delay, action->flags);
   return cli::write_png(cli::arg_text(args, 5, "anim.png"), picture->width, picture->height,
-                        std::move(picture->rgba), out);
+                        std::move(picture->pixels), out);
 }
 
 ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostream& out) {

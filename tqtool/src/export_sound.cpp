@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/files.hpp"
 #include "tqdata/src/fluid_synth.hpp"
 #include "tqdata/src/soundfont.hpp"
 #include "tqdata/src/text.hpp"
@@ -49,9 +50,10 @@ std::string name_or_empty(const std::vector<std::string>& names, std::uint64_t i
 }
 
 ErrorResult<Unit> write_sound(const SoundSample& sound, const std::string& path) {
-  const auto file = wav_8bit(sound);
-  if (!file) return fail(Error("sound too long for a WAV file"));
-  return wav::write_file(path, *file);
+  auto file = wav_8bit(sound);
+  if (!file) return fail(std::move(file).error());
+  if (auto written = files::replace(path, *file); !written) return fail(std::move(written).error());
+  return Unit{};
 }
 
 // --- music ---
@@ -224,9 +226,9 @@ float peak(std::span<const float> left, std::span<const float> right, float star
   return best;
 }
 
-std::optional<Bytes> wav_8bit(const SoundSample& sound) {
+ErrorResult<Bytes> wav_8bit(const SoundSample& sound) {
   auto file = wav::header({1, sound.rate, 8}, sound.samples.size());
-  if (!file) return std::nullopt;
+  if (!file) return file;
   file->insert(file->end(), sound.samples.begin(), sound.samples.end());
   return file;
 }
@@ -237,10 +239,12 @@ ErrorResult<float> write_song(MusicPlayer& player, std::uint32_t seconds, const 
                                   max_song_seconds(), seconds)));
   }
   const std::uint64_t frames = std::uint64_t{seconds} * kSongRate;
-  const auto head = wav::header({2, kSongRate, 16}, frames * kSongFrameBytes);
-  auto file = wav::OutputFile::create(path);
+  const wav::Format format{2, kSongRate, 16};
+  auto file = files::PendingFile::open(path);
   if (!file) return fail(std::move(file).error());
-  if (auto written = file->write(*head); !written) return fail(std::move(written).error());
+  // The header is written again at the end with the length actually written.
+  if (auto written = file->write(*wav::header(format, 0)); !written)
+    return fail(std::move(written).error());
   const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kWriteFrames));
   std::vector<float> left(block), right(block);
   float loudest = 0.0f;
@@ -253,7 +257,9 @@ ErrorResult<float> write_song(MusicPlayer& player, std::uint32_t seconds, const 
     if (auto written = file->write(pcm16(l, r)); !written) return fail(std::move(written).error());
     done += count;
   }
-  if (auto closed = file->close(); !closed) return fail(std::move(closed).error());
+  if (auto patched = file->patch(0, *wav::header(format, frames * kSongFrameBytes)); !patched)
+    return fail(std::move(patched).error());
+  if (auto committed = file->commit(); !committed) return fail(std::move(committed).error());
   return loudest;
 }
 

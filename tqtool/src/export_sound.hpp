@@ -8,7 +8,6 @@
 // mono at the sound's own rate.
 
 #include <cstdint>
-#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -43,14 +42,15 @@ Bytes pcm16(std::span<const float> left, std::span<const float> right);
 // The largest magnitude among both buffers and `start`; NaN is ignored.
 float peak(std::span<const float> left, std::span<const float> right, float start);
 
-// An 8-bit mono WAV file of the sound at its own rate; nothing when the
-// sound is too long for the format.
-std::optional<Bytes> wav_8bit(const SoundSample& sound);
+// An 8-bit mono WAV file of the sound at its own rate; "sound too long for a
+// WAV file" when the format cannot hold it.
+ErrorResult<Bytes> wav_8bit(const SoundSample& sound);
 
 // Renders `seconds` of the player's song into a 16-bit stereo WAV file at
 // `path`, a block at a time, and returns the peak of the rendered samples.
 // A length whose file would not fit the format is refused before anything
-// is written.
+// is written. The file grows beside the target under a temporary name and
+// replaces it only when complete, so a failed render leaves no partial file.
 ErrorResult<float> write_song(MusicPlayer& player, std::uint32_t seconds, const std::string& path);
 
 }  // namespace exports

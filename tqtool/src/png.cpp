@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <new>
 
-#include "tqtool/src/wav.hpp"
+#include "tqdata/src/files.hpp"
 
 namespace png {
 
@@ -65,6 +65,11 @@ bool encode_rows(png_structp png, png_infop info, std::uint32_t width, std::uint
 }  // namespace
 
 ErrorResult<Bytes> encode(std::uint32_t width, std::uint32_t height, ByteView rgba) {
+  // The format has no empty pictures; libpng would only say "Invalid IHDR data".
+  if (width == 0 || height == 0) {
+    return fail(Error(
+        fmt::format("picture {}x{} is empty; a PNG needs at least one pixel", width, height)));
+  }
   Bytes bytes;
   Sink sink;
   sink.bytes = &bytes;
@@ -94,8 +99,8 @@ ErrorResult<Unit> write_png(const std::string& path, std::uint32_t width, std::u
   auto encoded = png::encode(width, height, rgba);
   if (!encoded) return fail(std::move(encoded).error());
   Bytes().swap(rgba);  // the pixels are done with before the file is written
-  auto written = wav::write_file(path, *encoded);
-  if (!written) return written;
+  if (auto written = files::replace(path, *encoded); !written)
+    return fail(std::move(written).error());
   out << fmt::format("wrote {} ({}x{})\n", path, width, height);
   return Unit{};
 }

@@ -16,18 +16,20 @@ namespace png {
 inline constexpr int kCompressionLevel = 1;
 
 // An 8-bit RGBA PNG of the first width × height × 4 bytes, rows top to
-// bottom; the caller has checked that the bytes are there. The encoder's own
-// message on failure.
+// bottom; the caller has checked that the bytes are there. A picture without
+// rows or columns is refused before encoding; the encoder's own message on
+// other failures.
 ErrorResult<Bytes> encode(std::uint32_t width, std::uint32_t height, ByteView rgba);
 
 }  // namespace png
 
 namespace cli {
 
-// Encodes the picture and writes it to `path`, created or replaced, then
-// prints "wrote {path} ({w}x{h})". "bad buffer", with nothing written, when
-// width × height × 4 overflows or exceeds the bytes given; the encoder's or
-// the file system's message otherwise.
+// Encodes the picture and writes it to `path`, created or replaced through a
+// temporary file beside it (a failed write leaves any earlier file whole),
+// then prints "wrote {path} ({w}x{h})". "bad buffer", with nothing written,
+// when width × height × 4 overflows or exceeds the bytes given; the
+// encoder's or the file system's message otherwise.
 ErrorResult<Unit> write_png(const std::string& path, std::uint32_t width, std::uint32_t height,
                             Bytes rgba, std::ostream& out);
 

@@ -4,19 +4,15 @@
 
 #include <string_view>
 
+#include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/maplists.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
-#include "tqtool/src/saves.hpp"
 
 namespace cli {
 
 namespace {
-
-constexpr std::uint32_t kTicksPerMinute = 450;
-constexpr std::uint32_t kTicksPerHour = 27000;
-constexpr std::uint32_t kTicksPerDay = 648000;
 
 ByteView optional_view(const std::optional<Bytes>& bytes) {
   return bytes ? ByteView(*bytes) : ByteView{};
@@ -33,7 +29,7 @@ std::string joined(const std::vector<std::uint32_t>& numbers) {
 
 std::string save_line(const SaveSlot& slot, const SaveFile& save) {
   const auto avatar = save::get(save, "AVATAR.DAT");
-  const std::string name = avatar ? save_avatar_name(*avatar).value_or("") : "";
+  const std::string name = avatar ? gamedata::parse_avatar_name(*avatar).value_or("") : "";
   const auto clock = save::game_clock(save);
   const std::string time = clock ? clock_text(*clock) : "-";
   return fmt::format("{:3}  {:30} {:10} {}\n", slot.number, slot.description, name, time);
@@ -106,8 +102,8 @@ ErrorResult<Unit> report_saves(const std::string& folder, std::ostream& out) {
 }
 
 std::string clock_text(std::uint32_t ticks) {
-  return fmt::format("day {} {:02}:{:02}", ticks / kTicksPerDay + 1, ticks / kTicksPerHour % 24,
-                     ticks / kTicksPerMinute % 60);
+  return fmt::format("day {} {:02}:{:02}", ticks / save::kTicksPerDay + 1,
+                     ticks / save::kTicksPerHour % 24, ticks / save::kTicksPerMinute % 60);
 }
 
 }  // namespace cli

@@ -1,7 +1,5 @@
 #pragma once
-// WAV files: the canonical 44-byte RIFF/WAVE header of uncompressed PCM, and
-// a file that takes its bytes in pieces, so long renders need not be held
-// whole in memory.
+// WAV files: the canonical 44-byte RIFF/WAVE header of uncompressed PCM.
 //
 //   0   "RIFF"   4  L + 36       8  "WAVE"
 //   12  "fmt "   16 16           20 u16 1 (PCM)    22 u16 channels
@@ -12,9 +10,6 @@
 // Every number is little-endian.
 
 #include <cstdint>
-#include <cstdio>
-#include <optional>
-#include <string>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/error.hpp"
@@ -31,32 +26,8 @@ struct Format {
   std::uint16_t bits = 8;  // 8 (unsigned) or 16 (signed)
 };
 
-// The header for `data_length` bytes of samples; nothing when the length
-// does not fit the format's 32-bit size fields.
-std::optional<Bytes> header(const Format& format, std::uint64_t data_length);
-
-// A file created or replaced on open and written in pieces. Errors are the
-// file system's own messages.
-class OutputFile {
- public:
-  static ErrorResult<OutputFile> create(const std::string& path);
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&&) = delete;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();
-
-  ErrorResult<Unit> write(ByteView data);
-  // Flushes and closes; a failure here means the file may be incomplete.
-  ErrorResult<Unit> close();
-
- private:
-  explicit OutputFile(std::FILE* file) : file_(file) {}
-  std::FILE* file_ = nullptr;
-};
-
-// Creates or replaces `path` with exactly these bytes; the tool writes its
-// PNG pictures through this too.
-ErrorResult<Unit> write_file(const std::string& path, ByteView data);
+// The header for `data_length` bytes of samples; "sound too long for a WAV
+// file" when the length does not fit the format's 32-bit size fields.
+ErrorResult<Bytes> header(const Format& format, std::uint64_t data_length);
 
 }  // namespace wav

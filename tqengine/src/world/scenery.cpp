@@ -6,8 +6,6 @@ namespace scenery {
 
 namespace {
 
-constexpr std::uint16_t kMirrorBit = 0x20;
-
 struct Animation {
   std::uint8_t kind = 0;
   std::uint32_t p = 0;  // group size or chance divisor, by kind
@@ -88,23 +86,11 @@ std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick
 
 namespace world {
 
-namespace {
-
-const std::vector<AnimFrame>* frames_of(const AnimTable& table, std::uint32_t shape,
-                                        std::uint32_t action, std::uint32_t direction) {
-  if (direction > 7) return nullptr;
-  const AnimAction* a = anim::action(table, shape, action);
-  return a ? &a->directions[direction] : nullptr;
-}
-
-}  // namespace
-
 std::optional<AnimStep> anim_step(const AnimTable& table, std::uint32_t shape, std::uint32_t action,
                                   std::uint32_t direction, std::uint64_t k) {
-  const auto* frames = frames_of(table, shape, action, direction);
-  if (!frames || frames->empty()) return std::nullopt;
-  const AnimFrame& f = (*frames)[k % frames->size()];
-  return AnimStep{f.frame, (f.frame_flags & scenery::kMirrorBit) != 0};
+  const AnimFrame* f = anim::frame_at(table, shape, action, direction, k);
+  if (!f) return std::nullopt;
+  return AnimStep{f->frame, (f->frame_flags & anim::kMirroredFlag) != 0};
 }
 
 std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredItem& item,
@@ -112,11 +98,11 @@ std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredIt
   const bool mirrored = (item.flags & itemflag::kMirrored) != 0;
   for (const std::uint32_t action : {2u, 0u, 1u, 15u, 53u}) {
     for (std::uint8_t dir = 0; dir < 8; ++dir) {
-      const auto* frames = frames_of(table, item.shape, action, dir);
+      const auto* frames = anim::frames(table, item.shape, action, dir);
       if (!frames) break;
       for (const AnimFrame& f : *frames) {
         if (f.frame != item.frame) continue;
-        if (match_mirror && ((f.frame_flags & scenery::kMirrorBit) != 0) != mirrored) continue;
+        if (match_mirror && ((f.frame_flags & anim::kMirroredFlag) != 0) != mirrored) continue;
         return dir;
       }
     }
