@@ -66,8 +66,7 @@ struct BenchWorld {
       s.z = static_cast<std::int32_t>(rng() % 64);
       added.push_back(*world::add_item(w, builder.data(), s, true));
     }
-    w.changed.clear();
-    std::fill(w.changed_flags.begin(), w.changed_flags.end(), 0);
+    world::drain_changed(w);
     return added;
   }
 
@@ -78,18 +77,8 @@ struct BenchWorld {
   std::unique_ptr<World> fresh() {
     auto w = std::make_unique<World>(world::empty_world(0));
     fill(*w);
-    warm(w->items);
-    warm(w->numbers);
-    warm(w->changed_flags);
-    warm(w->changed);
+    world::reserve_records(*w, 8192);
     return w;
-  }
-
-  template <class T>
-  static void warm(std::vector<T>& list) {
-    const std::size_t size = list.size();
-    list.resize(size + 8192);
-    list.resize(size);
   }
 };
 

@@ -169,11 +169,11 @@ World& loaded() {
 
 void BM_WorldLoadLargestMap(benchmark::State& state) {
   const Game& g = game();
-  std::size_t items = loaded().items.size();
+  std::size_t items = loaded().items().size();
   for (auto _ : state) {
     World w = world::load_map(g.data, *g.view, kLargest);
-    items = w.items.size();
-    benchmark::DoNotOptimize(w.items.data());
+    items = w.items().size();
+    benchmark::DoNotOptimize(w.items().data());
   }
   state.counters["items"] = static_cast<double>(items);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * items));
@@ -219,10 +219,9 @@ void BM_WorldSceneryTick(benchmark::State& state) {
     const auto scripted = scenery::tick(w, *game().view, tick++);
     benchmark::DoNotOptimize(scripted.data());
     // The renderer drains the changed list every frame.
-    for (const std::uint32_t i : w.changed) w.changed_flags[i] = 0;
-    w.changed.clear();
+    world::drain_changed(w);
   }
-  state.counters["animated"] = static_cast<double>(w.animated.size());
+  state.counters["animated"] = static_cast<double>(w.animated().size());
 }
 BENCHMARK(BM_WorldSceneryTick)->Unit(benchmark::kMicrosecond);
 
@@ -234,7 +233,7 @@ void BM_WorldFastAreaUpdate(benchmark::State& state) {
     const FastAreaChange change = world::update_fast_area(w, view);
     benchmark::DoNotOptimize(change.entered.data());
   }
-  for (const Item& it : w.items) inside += it.fast_area;
+  for (const Item& it : w.items()) inside += it.fast_area;
   state.counters["inside"] = static_cast<double>(inside);
 }
 BENCHMARK(BM_WorldFastAreaUpdate)->Unit(benchmark::kMicrosecond);

@@ -65,7 +65,7 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
   }
   const WorldData view(*data);
   const World w = world::load_map(*data, view, static_cast<std::uint16_t>(map));
-  fmt::print("map {}: {} items\n", map, w.items.size());
+  fmt::print("map {}: {} items\n", map, w.items().size());
   const Item* avatar = world::find(w, kAvatar);
   if (!avatar) {
     fmt::print("no Avatar on this map\n");

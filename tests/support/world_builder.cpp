@@ -93,9 +93,9 @@ ItemNumber WorldBuilder::put(ItemNumber container, const StoredItem& stored) {
 }
 
 const Item& WorldBuilder::item(ItemNumber n) const {
-  const std::uint32_t index = world_.number_map.raw(n);
+  const std::uint32_t index = world_.number_map().raw(n);
   if (index == NumberMap::kNone) throw std::logic_error("no such item");
-  return world_.items[index];
+  return world_.item(index);
 }
 
 }  // namespace support

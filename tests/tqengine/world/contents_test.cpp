@@ -16,15 +16,15 @@ constexpr std::uint32_t kBag = 10;
 constexpr std::uint32_t kThing = 20;
 
 bool in_cells(const World& w, ItemNumber n) {
-  const std::uint32_t index = w.number_map.raw(n);
-  const Item& item = w.items[index];
-  const auto list = w.cells.at(cell_of(item.stored.x, item.stored.y));
+  const std::uint32_t index = w.number_map().raw(n);
+  const Item& item = w.items()[index];
+  const auto list = w.cells().at(cell_of(item.stored.x, item.stored.y));
   return std::count(list.begin(), list.end(), index) > 0;
 }
 
 std::size_t cell_entries(const World& w, ItemNumber n, MapCell cell) {
-  const auto list = w.cells.at(cell);
-  return static_cast<std::size_t>(std::count(list.begin(), list.end(), w.number_map.raw(n)));
+  const auto list = w.cells().at(cell);
+  return static_cast<std::size_t>(std::count(list.begin(), list.end(), w.number_map().raw(n)));
 }
 
 class Containers : public ::testing::Test {
@@ -37,7 +37,9 @@ class Containers : public ::testing::Test {
   World& w() { return b.world(); }
   const WorldData& d() { return b.data(); }
   // Sets a holder directly: a loop no move would make.
-  void hold(ItemNumber item, ItemHolder h) { world::set_holder(w(), w().number_map.raw(item), h); }
+  void hold(ItemNumber item, ItemHolder h) {
+    world::set_holder(w(), w().number_map().raw(item), h);
+  }
   support::WorldBuilder b;
 };
 
@@ -55,14 +57,28 @@ TEST_F(Containers, ChildrenComeInRecordOrderAndSkipRemovedItems) {
   EXPECT_TRUE(contents::children(w(), 999).empty());
 }
 
-TEST_F(Containers, ContentsIndexCanBeRebuiltFromHoldersSetDirectly) {
-  const ItemNumber bag = b.add(kBag, 500, 500);
-  const ItemNumber a = b.add(kThing, 0, 0);
-  const ItemNumber c = b.add(kThing, 0, 0);
-  w().items[w().number_map.raw(c)].holder = {holder::kContainer, bag};
-  w().items[w().number_map.raw(a)].holder = {holder::kContainer, bag};
-  world::rebuild_contents(w());
-  EXPECT_EQ(contents::children(w(), bag), (Numbers{a, c}));
+TEST_F(Containers, AdoptedRecordsAreIndexedByTheHoldersTheyCarry) {
+  auto record = [&](std::uint32_t shape, ItemHolder h) {
+    StoredItem s;
+    s.shape = shape;
+    s.x = 500;
+    s.y = 500;
+    Item item = world::make_item(d(), s);
+    item.holder = h;
+    return item;
+  };
+  const ItemNumber bag = 256, a = 257, c = 258;
+  World loaded = world::empty_world(0);
+  world::adopt_records(loaded,
+                       {record(kBag, {}), record(kThing, {holder::kContainer, bag}),
+                        record(kThing, {holder::kContainer, bag})},
+                       {bag, a, c});
+  EXPECT_EQ(contents::children(loaded, bag), (Numbers{a, c}));
+  EXPECT_TRUE(in_cells(loaded, bag));
+  EXPECT_FALSE(in_cells(loaded, a)) << "only items lying in the world are in the cells";
+  EXPECT_EQ(loaded.item(2).sequence, 2);
+  EXPECT_EQ(loaded.seq_high(), 3);
+  EXPECT_TRUE(loaded.changed().empty());
 }
 
 TEST_F(Containers, IsContainerAsksTheShapeFamily) {
@@ -195,9 +211,9 @@ TEST_F(Containers, CreatedItemsLieInsideUnfiled) {
   EXPECT_EQ(item.off_map, 1);
   EXPECT_EQ(item.sequence, 0);
   EXPECT_EQ(item.stored.flags, itemflag::kContained);
-  EXPECT_TRUE(w().eggs.empty());
+  EXPECT_TRUE(w().eggs().empty());
   EXPECT_FALSE(in_cells(w(), egg));
-  EXPECT_EQ(w().changed.back(), w().number_map.raw(egg));
+  EXPECT_EQ(w().changed().back(), w().number_map().raw(egg));
 }
 
 TEST_F(Containers, PutIntoRandomDrawsTwiceAndMarksTheAvatarsPossessions) {
@@ -233,11 +249,10 @@ TEST_F(Containers, MarkTreeEndsOnAHolderLoop) {
   const ItemNumber y = b.put(x, kBag);
   const ItemNumber z = b.put(y, kThing);
   hold(x, {holder::kContainer, y});
-  w().changed.clear();
-  w().changed_flags.assign(w().changed_flags.size(), 0);
+  world::drain_changed(w());
   contents::mark_tree(w(), d(), x);
   EXPECT_TRUE(b.item(z).stored.flags & itemflag::kOwned);
-  EXPECT_EQ(w().changed.size(), 3u);
+  EXPECT_EQ(w().changed().size(), 3u);
 }
 
 TEST_F(Containers, DestroyingAWorldContainerDropsItsContentsAtItsPlace) {
@@ -314,10 +329,10 @@ TEST_F(Trees, RestoreDropsUnreachedRecordsAndMakesRepeatsOnce) {
   thing.shape = kThing;
   const ItemTree tree{{40, home, thing}, {41, home, thing}, {41, home, thing}, {42, 77, thing}};
   const ItemNumber roots[] = {home};
-  const std::size_t before = w().items.size();
+  const std::size_t before = w().items().size();
   world::restore_item_tree(w(), d(), tree, roots);
   EXPECT_EQ(contents::children(w(), home).size(), 2u);
-  EXPECT_EQ(w().items.size(), before + 2);
+  EXPECT_EQ(w().items().size(), before + 2);
 }
 
 TEST_F(Trees, TakeEndsOnAHolderLoopAndKeepsTheItem) {
@@ -349,7 +364,7 @@ TEST_F(Trees, SaveRecordsListNonFixedLiveItemsWithTheirContents) {
   world::remove_item(w(), gone);
   b.add(lying(kThing, 40), false);  // off the map
   const ItemNumber fixed = b.add(lying(kThing, 50));
-  w().items[w().number_map.raw(fixed)].holder_class = holderclass::kFixed;
+  world::set_holder_class(w(), w().number_map().raw(fixed), holderclass::kFixed);
   const ItemNumber plain = b.add(lying(kThing, 60));
   b.put(plain, lying(kThing, 5));  // inside a non-container: never walked
 
@@ -377,8 +392,8 @@ TEST_F(Trees, ContentsIndexListsLiveContainedRecordsByParent) {
   const ItemNumber gone = b.put(bag, kThing);
   const ItemNumber c = b.put(a, kThing);
   world::remove_item(w(), gone);
-  const ContentsMap index = world::contents_index(w().items);
-  const auto at = [&](ItemNumber n) { return w().number_map.raw(n); };
+  const ContentsMap index = world::contents_index(w().items());
+  const auto at = [&](ItemNumber n) { return w().number_map().raw(n); };
   EXPECT_EQ(index, (ContentsMap{{bag, {at(a)}}, {a, {at(c)}}}));
 }
 

@@ -82,9 +82,10 @@ TEST_F(FastArea, DiamondWithoutItsCorners) {
 }
 
 TEST_F(FastArea, NegativePositionsUseFloorBlocks) {
-  Item& avatar = b.world().items[*world::index_of(b.world(), kAvatar)];
-  avatar.stored.x = 100;
-  avatar.stored.y = 100;
+  StoredItem avatar = b.item(kAvatar).stored;
+  avatar.x = 100;
+  avatar.y = 100;
+  world::set_record_of(b.world(), b.data(), kAvatar, avatar);
   // Blocks along x only: block -3 is 3 away on both diagonals (inside);
   // x = -1537 lies in block -4 (a truncating division would say -3).
   struct Case {
@@ -121,7 +122,7 @@ TEST_F(FastArea, EnteredAndLeftAcrossUpdates) {
   auto third = world::update_fast_area(w, kSmallView);
   EXPECT_EQ(third.entered, Numbers{fresh});
   EXPECT_EQ(third.left, Numbers{c});
-  EXPECT_EQ(w.items[w.number_map.raw(a)].fast_area, 0);
+  EXPECT_EQ(w.items()[w.number_map().raw(a)].fast_area, 0);
   (void)hidden;
 }
 

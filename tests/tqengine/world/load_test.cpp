@@ -1,5 +1,6 @@
 #include "tqengine/src/world/load.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/support/fixture_data.hpp"
@@ -18,6 +19,8 @@
 
 namespace {
 
+using ::testing::ElementsAre;
+
 namespace s = support::fixture_shape;
 using support::MapEntryWriter;
 using support::ObjectCacheWriter;
@@ -34,12 +37,12 @@ ItemNumber parent_of(const World& w, ItemNumber n) { return world::holder_of(w, 
 TEST(LoadMap, MissingEntriesGiveAnEmptyWorld) {
   GameData data = support::fixture_data_with({}, {});
   const World w = load(data, 2);
-  EXPECT_TRUE(w.items.empty());
-  EXPECT_EQ(w.next_number, 256);
-  EXPECT_EQ(w.map, 2);
+  EXPECT_TRUE(w.items().empty());
+  EXPECT_EQ(w.next_number(), 256);
+  EXPECT_EQ(w.map(), 2);
   EXPECT_EQ(w.rng.state, 2u ^ 0x12345678u);
-  EXPECT_EQ(w.seq_low, -1);
-  EXPECT_EQ(w.seq_high, 0);
+  EXPECT_EQ(w.seq_low(), -1);
+  EXPECT_EQ(w.seq_high(), 0);
   EXPECT_EQ(w.fast_half_sum, 7);
   EXPECT_EQ(w.fast_half_diff, 3);
 }
@@ -56,22 +59,22 @@ TEST(LoadMap, NumbersTopLevelItemsFirstThenContentsThenWhatNpcsCarry) {
   cache.contained(401, 400, 2, 2, u16(s::kKey));
   cache.contained(402, 999, 2, 2, u16(s::kKey));  // its parent is nowhere
   const World w = load(support::fixture_data_with(fixed, {}, &cache));
-  EXPECT_EQ(w.numbers, (Numbers{256, 257, 5, 6, 258, 259, 260, 261, 262}));
-  EXPECT_EQ(w.next_number, 263);
+  EXPECT_EQ(w.numbers(), (Numbers{256, 257, 5, 6, 258, 259, 260, 261, 262}));
+  EXPECT_EQ(w.next_number(), 263);
   EXPECT_EQ(parent_of(w, 258), 256);
   EXPECT_EQ(parent_of(w, 259), 256);
   EXPECT_EQ(parent_of(w, 260), 259);
   EXPECT_EQ(parent_of(w, 261), 5);
   EXPECT_EQ(parent_of(w, 262), 261);
   EXPECT_EQ(contents::children(w, 256), (Numbers{258, 259}));
-  EXPECT_EQ(w.items[3].off_map, 1) << "NPC 6 is off the map";
-  EXPECT_EQ(w.items[2].off_map, 0);
+  EXPECT_EQ(w.items()[3].off_map, 1) << "NPC 6 is off the map";
+  EXPECT_EQ(w.items()[2].off_map, 0);
   for (std::uint32_t i = 0; i < 4; ++i)
-    EXPECT_EQ(w.items[i].sequence, static_cast<std::int32_t>(i));
-  EXPECT_EQ(w.seq_high, 4);
-  EXPECT_TRUE(w.changed.empty()) << "a fresh World has nothing marked changed";
-  EXPECT_EQ(std::count(w.changed_flags.begin(), w.changed_flags.end(), 1), 0);
-  EXPECT_EQ(w.items[4].stored.flags & itemflag::kContained, itemflag::kContained);
+    EXPECT_EQ(w.items()[i].sequence, static_cast<std::int32_t>(i));
+  EXPECT_EQ(w.seq_high(), 4);
+  EXPECT_TRUE(w.changed().empty()) << "a fresh World has nothing marked changed";
+  EXPECT_EQ(std::count(w.changed_flags().begin(), w.changed_flags().end(), 1), 0);
+  EXPECT_EQ(w.items()[4].stored.flags & itemflag::kContained, itemflag::kContained);
 }
 
 TEST(LoadMap, GlobMembersAreMarkedAndEveryListKnowsItsClass) {
@@ -84,17 +87,17 @@ TEST(LoadMap, GlobMembersAreMarkedAndEveryListKnowsItsClass) {
   cache.slot(1, {600, 640, 0, u16(s::kAvatar), 0, 0, 0, 0, 0, 0});
   const World w = load(support::fixture_data_with(fixed, nonfixed, &cache));
   // Glob 0: three floor pieces and a marker before the egg.
-  ASSERT_EQ(w.items.size(), 9u);
-  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(w.items[i].from_glob, 1) << i;
-  EXPECT_EQ(w.items[4].stored.shape, s::kGlobEgg);
-  EXPECT_EQ(w.items[4].from_glob, 0);
+  ASSERT_EQ(w.items().size(), 9u);
+  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(w.items()[i].from_glob, 1) << i;
+  EXPECT_EQ(w.items()[4].stored.shape, s::kGlobEgg);
+  EXPECT_EQ(w.items()[4].from_glob, 0);
   for (std::uint32_t i = 0; i < 7; ++i)
-    EXPECT_EQ(w.items[i].holder_class, holderclass::kFixed) << i;
-  EXPECT_EQ(w.items[7].holder_class, holderclass::kNonFixed);
-  EXPECT_EQ(w.items[8].holder_class, holderclass::kNpc);
-  EXPECT_EQ(w.items[8].from_glob, 0);
-  EXPECT_EQ(w.eggs, std::vector<std::uint32_t>{6}) << "the glob egg is not listed";
-  EXPECT_EQ(w.animated, std::set<std::uint32_t>{5});
+    EXPECT_EQ(w.items()[i].holder_class, holderclass::kFixed) << i;
+  EXPECT_EQ(w.items()[7].holder_class, holderclass::kNonFixed);
+  EXPECT_EQ(w.items()[8].holder_class, holderclass::kNpc);
+  EXPECT_EQ(w.items()[8].from_glob, 0);
+  EXPECT_THAT(w.eggs(), ElementsAre(6u)) << "the glob egg is not listed";
+  EXPECT_EQ(w.animated(), std::set<std::uint32_t>{5});
   EXPECT_EQ(search::items_in_square(w, 320, 320, 0), Numbers{261});
 }
 
@@ -102,9 +105,9 @@ TEST(LoadMap, TwoIdenticalFixedRecordsAreBothStoredNotMembers) {
   MapEntryWriter fixed;
   fixed.item(100, 100, 0, u16(s::kMarker)).item(100, 100, 0, u16(s::kMarker));
   const World w = load(support::fixture_data_with(fixed, {}));
-  ASSERT_EQ(w.items.size(), 2u);
-  EXPECT_EQ(w.items[0].from_glob, 0);
-  EXPECT_EQ(w.items[1].from_glob, 0);
+  ASSERT_EQ(w.items().size(), 2u);
+  EXPECT_EQ(w.items()[0].from_glob, 0);
+  EXPECT_EQ(w.items()[1].from_glob, 0);
 }
 
 TEST(LoadMap, LastAnimationsComeFromWholeEnoughNpcRecords) {
@@ -136,7 +139,7 @@ TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
   const World map0 = world::load_map(data, view, 0);
   // 15 fixed (globs expanded), 5 non-fixed, 2 NPCs; the chest's coins and
   // bag with its key, the cached chest's coins, the bag's arrows.
-  EXPECT_EQ(map0.items.size(), 27u);
+  EXPECT_EQ(map0.items().size(), 27u);
   const auto avatar = world::find(map0, kAvatar);
   ASSERT_NE(avatar, nullptr);
   EXPECT_EQ(avatar->stored.x, support::fixture_map::kAvatarX);
@@ -148,8 +151,8 @@ TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
   const World map1 = world::load_map(data, view, 1);
   EXPECT_NE(world::find(map1, 3), nullptr);
   EXPECT_EQ(world::find(map1, kAvatar), nullptr);
-  EXPECT_EQ(world::load_map(data, view, 3).items.size(), 2u);
-  EXPECT_TRUE(world::load_map(data, view, 2).items.empty());
+  EXPECT_EQ(world::load_map(data, view, 3).items().size(), 2u);
+  EXPECT_TRUE(world::load_map(data, view, 2).items().empty());
 }
 
 class LeaveMap : public ::testing::Test {
@@ -177,7 +180,7 @@ TEST_F(LeaveMap, DiscardsLyingTemporaryItemsWithTheirContents) {
   const ItemNumber held_bag = b.add(2, 300, 300);
   const ItemNumber held_temp = b.put(held_bag, temporary(1, 0));
   const ItemNumber hidden_temp = b.add(temporary(1, 200), false);
-  w.items[*world::index_of(w, kept)].fast_area = 1;
+  world::set_fast_area(w, *world::index_of(w, kept), true);
   w.animations.push_back({});
   w.smooth_move.present = 1;
   world::leave_map(w);
@@ -196,7 +199,7 @@ TEST(MapTableLookups, FindsAnNpcWhereItStandsOnTheMap) {
     support::WorldBuilder b(map);
     b.shape(1, {});
     b.npc(7, 1, 100, 100);
-    b.world().items[0].off_map = on_map ? 0 : 1;
+    world::set_off_map(b.world(), 7, !on_map);
     return b.world();
   };
   MapTable table;

@@ -105,7 +105,7 @@ TEST_F(Moves, WeightAndVolumeWalkDeepNestingAndLoopsWithoutRecursion) {
   b.put(bags.back(), kRock);
   EXPECT_EQ(weight(bags[0]), 20001u * 20 + 50);
   EXPECT_EQ(volume(bags[0]), 10u);
-  world::set_holder(w(), w().number_map.raw(bags[0]), {holder::kContainer, bags.back()});
+  world::set_holder(w(), w().number_map().raw(bags[0]), {holder::kContainer, bags.back()});
   EXPECT_EQ(weight(bags[0]), 20001u * 20 + 50) << "the loop is cut where it returns";
   EXPECT_EQ(volume(bags[0]), 10u);
 }
@@ -174,7 +174,7 @@ TEST_F(Moves, RefusesMovesIntoItselfItsContentsOrAnNpc) {
       << "already inside";
   // A target held some other way refuses.
   const ItemNumber held = b.add(kBag, 0, 0);
-  world::set_holder(w(), w().number_map.raw(held), {2, npc});
+  world::set_holder(w(), w().number_map().raw(held), {2, npc});
   EXPECT_EQ(contents::check_move(d(), w(), rock, held, false, 0), contents::kWontGoIn);
 }
 

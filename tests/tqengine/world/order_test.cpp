@@ -21,7 +21,7 @@ class SearchOrder : public ::testing::Test {
   std::uint32_t at(std::int32_t x, std::int32_t y, std::int32_t sequence) {
     const ItemNumber n = b.add(1, x, y);
     const std::uint32_t i = *world::index_of(b.world(), n);
-    b.world().items[i].sequence = sequence;
+    world::set_sequence(b.world(), i, sequence);
     return i;
   }
   Numbers numbers(const Indices& indices) { return search::numbers_of(b.world(), indices); }
@@ -69,7 +69,7 @@ TEST_F(SearchOrder, HeldRemovedAndOffMapItemsAreDropped) {
   const ItemNumber hidden = b.add(1, 30, 30, 0, false);
   world::remove_item(w, gone);
   Indices all;
-  for (std::uint32_t i = 0; i < w.items.size(); ++i) all.push_back(i);
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) all.push_back(i);
   // One block: the later addition has the lower sequence number.
   EXPECT_EQ(search::numbers_in_order(w, all), (Numbers{chest, kept}));
   (void)inside;

@@ -1,5 +1,6 @@
 #include "tqengine/src/world/scenery.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,8 @@
 #include "tqengine/src/world/holders.hpp"
 
 namespace {
+
+using ::testing::ElementsAre;
 
 using Frames = std::vector<std::uint32_t>;
 using Numbers = std::vector<ItemNumber>;
@@ -130,16 +133,15 @@ TEST(Scenery, FrameChangesAreMarkedAndShapesThatStopAnimatingLeaveTheSet) {
   b.shape(2, {}, kEightFrames);
   const ItemNumber n = b.add(1, 10, 10);
   World& w = b.world();
-  w.changed.clear();
-  std::fill(w.changed_flags.begin(), w.changed_flags.end(), 0);
+  world::drain_changed(w);
   scenery::tick(w, b.data(), 0);
-  EXPECT_EQ(w.changed, std::vector<std::uint32_t>{0});
+  EXPECT_THAT(w.changed(), ElementsAre(0u));
   StoredItem still = b.item(n).stored;
   still.shape = 2;
   world::set_record_of(w, b.data(), n, still);
-  EXPECT_EQ(w.animated.size(), 1u) << "a replacement never takes an index out";
+  EXPECT_EQ(w.animated().size(), 1u) << "a replacement never takes an index out";
   scenery::tick(w, b.data(), 1);
-  EXPECT_TRUE(w.animated.empty());
+  EXPECT_TRUE(w.animated().empty());
   EXPECT_EQ(b.item(n).stored.frame, 1u);
 }
 

@@ -1,8 +1,11 @@
 #include "tqengine/src/world/world.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "tests/support/world_builder.hpp"
 #include "tqengine/src/world/contents.hpp"
@@ -10,13 +13,15 @@
 
 namespace {
 
+using ::testing::ElementsAre;
+
 bool listed(const World& w, MapCell cell, std::uint32_t index) {
-  const auto list = w.cells.at(cell);
+  const auto list = w.cells().at(cell);
   return std::count(list.begin(), list.end(), index) > 0;
 }
 
 std::size_t times_listed(const World& w, MapCell cell, std::uint32_t index) {
-  const auto list = w.cells.at(cell);
+  const auto list = w.cells().at(cell);
   return static_cast<std::size_t>(std::count(list.begin(), list.end(), index));
 }
 
@@ -36,53 +41,53 @@ class WorldNumbers : public ::testing::Test {
 TEST_F(WorldNumbers, NewWorldStartsEmptyWithItsGeneratorSeeded) {
   const World w = world::empty_world(7);
   EXPECT_EQ(w.rng.state, 7u ^ 0x12345678u);
-  EXPECT_EQ(w.next_number, 256);
-  EXPECT_EQ(w.seq_low, -1);
+  EXPECT_EQ(w.next_number(), 256);
+  EXPECT_EQ(w.seq_low(), -1);
   EXPECT_EQ(w.fast_half_sum, 7);
   EXPECT_EQ(w.fast_half_diff, 3);
-  EXPECT_LT(w.generation, world::empty_world(7).generation);
+  EXPECT_LT(w.generation(), world::empty_world(7).generation());
 }
 
 TEST_F(WorldNumbers, RemovedNumberNeverResolvesOrReturns) {
   for (int i = 0; i < 45; ++i) b.add(1, 10, 10);
   World& w = b.world();
-  const std::size_t count = w.items.size();
+  const std::size_t count = w.items().size();
   ASSERT_TRUE(world::index_of(w, 300));
   world::remove_item(w, 300);
   EXPECT_FALSE(world::index_of(w, 300));
   EXPECT_FALSE(world::stored_record(w, 300));
-  EXPECT_EQ(w.items.size(), count);
-  w.next_number = 300;
+  EXPECT_EQ(w.items().size(), count);
+  world::set_next_number(w, 300);
   EXPECT_EQ(*world::add_item(w, b.data(), {}, true), 301);
 }
 
 TEST_F(WorldNumbers, AddTakesTheNextFreeNumberAndAdvances) {
   for (int i = 0; i < 5; ++i) b.add(1, 0, 0);
   World& w = b.world();
-  w.next_number = 256;
+  world::set_next_number(w, 256);
   EXPECT_EQ(*world::add_item(w, b.data(), {}, true), 261);
-  EXPECT_EQ(w.next_number, 262);
+  EXPECT_EQ(w.next_number(), 262);
 }
 
 TEST_F(WorldNumbers, SearchWrapsPast65535To256) {
   World& w = b.world();
   world::insert_item(w, b.data(), {}, 65535, true);
   world::insert_item(w, b.data(), {}, 256, true);
-  w.next_number = 65535;
+  world::set_next_number(w, 65535);
   EXPECT_EQ(*world::add_item(w, b.data(), {}, true), 257);
-  EXPECT_EQ(w.next_number, 258);
-  w.next_number = 65534;
+  EXPECT_EQ(w.next_number(), 258);
+  world::set_next_number(w, 65534);
   EXPECT_EQ(*world::add_item(w, b.data(), {}, true), 65534);
-  EXPECT_EQ(w.next_number, 65535);
+  EXPECT_EQ(w.next_number(), 65535);
   support::WorldBuilder fresh;
-  fresh.world().next_number = 65535;
+  world::set_next_number(fresh.world(), 65535);
   EXPECT_EQ(*world::add_item(fresh.world(), fresh.data(), {}, true), 65535);
-  EXPECT_EQ(fresh.world().next_number, 256) << "65535 + 1 wraps to 256";
+  EXPECT_EQ(fresh.world().next_number(), 256) << "65535 + 1 wraps to 256";
 }
 
 TEST_F(WorldNumbers, NeverGivesAnNpcNumber) {
   World& w = b.world();
-  w.next_number = 12;
+  world::set_next_number(w, 12);
   EXPECT_EQ(*world::add_item(w, b.data(), {}, true), 256);
 }
 
@@ -91,11 +96,11 @@ TEST_F(WorldNumbers, FullNumberSpaceRefusesCreationInsteadOfSearchingForever) {
   const WorldData& d = b.data();
   for (std::uint32_t n = 256; n <= 65535; ++n)
     world::insert_item(w, d, {}, static_cast<ItemNumber>(n), true);
-  const std::size_t count = w.items.size();
+  const std::size_t count = w.items().size();
   EXPECT_FALSE(world::add_item(w, d, {}, true));
   const ItemNumber bag = 300;
   EXPECT_FALSE(world::create_item(w, d, {}, bag));
-  EXPECT_EQ(w.items.size(), count);
+  EXPECT_EQ(w.items().size(), count);
   // Removal does not free a number: removed numbers are never given again.
   world::remove_item(w, 4000);
   EXPECT_FALSE(world::add_item(w, d, {}, true));
@@ -106,7 +111,7 @@ TEST_F(WorldNumbers, LaterInsertionUnderTheSameNumberReplacesTheEntry) {
   world::insert_item(w, b.data(), {}, 5, true);
   world::insert_item(w, b.data(), {}, 5, true);
   EXPECT_EQ(*world::index_of(w, 5), 1u);
-  EXPECT_EQ(w.numbers, (std::vector<ItemNumber>{5, 5}));
+  EXPECT_EQ(w.numbers(), (std::vector<ItemNumber>{5, 5}));
 }
 
 TEST_F(WorldNumbers, InsertionFilesTheRecordEverywhere) {
@@ -121,25 +126,25 @@ TEST_F(WorldNumbers, InsertionFilesTheRecordEverywhere) {
   world::insert_item(w, b.data(), s, 401, false);
   s.shape = 6;
   world::insert_item(w, b.data(), s, 402, true);
-  EXPECT_EQ(w.eggs, (std::vector<std::uint32_t>{0}));
-  EXPECT_EQ(w.animated, (std::set<std::uint32_t>{2}));
-  EXPECT_EQ(w.changed, (std::vector<std::uint32_t>{0, 1, 2}));
-  EXPECT_EQ(w.changed_flags, (std::vector<std::uint8_t>{1, 1, 1}));
-  EXPECT_EQ(w.items[1].off_map, 1);
-  EXPECT_EQ(w.items[0].off_map, 0);
+  EXPECT_THAT(w.eggs(), ElementsAre(0u));
+  EXPECT_EQ(w.animated(), (std::set<std::uint32_t>{2}));
+  EXPECT_THAT(w.changed(), ElementsAre(0u, 1u, 2u));
+  EXPECT_EQ(w.changed_flags(), (std::vector<std::uint8_t>{1, 1, 1}));
+  EXPECT_EQ(w.items()[1].off_map, 1);
+  EXPECT_EQ(w.items()[0].off_map, 0);
 }
 
 TEST_F(WorldNumbers, SequenceNumbersGoAfterForFlaggedItemsAndBeforeOtherwise) {
   World& w = b.world();
-  w.seq_high = 10;
+  const std::int32_t high = w.seq_high();
   StoredItem late;
   late.flags = 0x0080;
   StoredItem temporary;
   temporary.flags = itemflag::kTemporary;
-  EXPECT_EQ(w.items[world::insert_item(w, b.data(), {}, 300, true)].sequence, -2);
-  EXPECT_EQ(w.items[world::insert_item(w, b.data(), late, 301, true)].sequence, 11);
-  EXPECT_EQ(w.items[world::insert_item(w, b.data(), temporary, 302, true)].sequence, 12);
-  EXPECT_EQ(w.items[world::insert_item(w, b.data(), {}, 303, true)].sequence, -3);
+  EXPECT_EQ(w.items()[world::insert_item(w, b.data(), {}, 300, true)].sequence, -2);
+  EXPECT_EQ(w.items()[world::insert_item(w, b.data(), late, 301, true)].sequence, high + 1);
+  EXPECT_EQ(w.items()[world::insert_item(w, b.data(), temporary, 302, true)].sequence, high + 2);
+  EXPECT_EQ(w.items()[world::insert_item(w, b.data(), {}, 303, true)].sequence, -3);
 }
 
 TEST_F(WorldNumbers, RemovalDropsTheActorsGameState) {
@@ -158,8 +163,7 @@ TEST_F(WorldNumbers, RemovalDropsTheActorsGameState) {
     w.animations.push_back(animation);
   }
   w.ethereal = {9, 300, 9};
-  w.changed.clear();
-  w.changed_flags.assign(w.changed_flags.size(), 0);
+  world::drain_changed(w);
   world::remove_item(w, n);
   EXPECT_EQ(w.combat.size(), 1u);
   EXPECT_TRUE(w.overlays.empty() && w.last_anim.empty() && w.last_dir.empty());
@@ -168,7 +172,7 @@ TEST_F(WorldNumbers, RemovalDropsTheActorsGameState) {
   EXPECT_EQ(w.animations[0].actor, 8);
   EXPECT_EQ(w.animations[1].actor, 7);
   EXPECT_EQ(w.ethereal, (std::vector<ItemNumber>{300}));
-  EXPECT_EQ(w.changed, (std::vector<std::uint32_t>{0}));
+  EXPECT_THAT(w.changed(), ElementsAre(0u));
   EXPECT_TRUE(listed(w, {0, 0}, 0)) << "a tombstone stays in its cells";
 }
 
@@ -182,19 +186,19 @@ TEST_F(WorldRecords, ReplacingKeepsStateAndRenewsSequenceOnlyAcrossBlocks) {
   const ItemNumber n = b.add(1, 100, 100);
   World& w = b.world();
   const std::uint32_t i = *world::index_of(w, n);
-  w.items[i].fast_area = 1;
-  w.items[i].hatched = 1;
-  w.items[i].holder_class = holderclass::kFixed;
-  const std::int32_t seq = w.items[i].sequence;
-  world::set_record_of(w, b.data(), n, moved(w.items[i].stored, 400, 100));
-  EXPECT_EQ(w.items[i].sequence, seq);
-  EXPECT_EQ(w.items[i].fast_area, 1);
-  EXPECT_EQ(w.items[i].hatched, 1);
-  EXPECT_EQ(w.items[i].holder_class, holderclass::kFixed);
-  world::set_record_of(w, b.data(), n, moved(w.items[i].stored, 511, 100));
-  EXPECT_EQ(w.items[i].sequence, seq);
-  world::set_record_of(w, b.data(), n, moved(w.items[i].stored, 512, 100));
-  EXPECT_NE(w.items[i].sequence, seq);
+  world::set_fast_area(w, i, true);
+  world::set_hatched(w, i, true);
+  world::set_holder_class(w, i, holderclass::kFixed);
+  const std::int32_t seq = w.items()[i].sequence;
+  world::set_record_of(w, b.data(), n, moved(w.items()[i].stored, 400, 100));
+  EXPECT_EQ(w.items()[i].sequence, seq);
+  EXPECT_EQ(w.items()[i].fast_area, 1);
+  EXPECT_EQ(w.items()[i].hatched, 1);
+  EXPECT_EQ(w.items()[i].holder_class, holderclass::kFixed);
+  world::set_record_of(w, b.data(), n, moved(w.items()[i].stored, 511, 100));
+  EXPECT_EQ(w.items()[i].sequence, seq);
+  world::set_record_of(w, b.data(), n, moved(w.items()[i].stored, 512, 100));
+  EXPECT_NE(w.items()[i].sequence, seq);
 }
 
 TEST_F(WorldRecords, FootprintOverTwoCellsIsListedInBothUntilItMoves) {
@@ -203,10 +207,10 @@ TEST_F(WorldRecords, FootprintOverTwoCellsIsListedInBothUntilItMoves) {
   const std::uint32_t i = *world::index_of(w, n);
   EXPECT_TRUE(listed(w, {0, 0}, i));
   EXPECT_TRUE(listed(w, {1, 0}, i));
-  world::replace_record(w, b.data(), i, moved(w.items[i].stored, 200, 100));
+  world::replace_record(w, b.data(), i, moved(w.items()[i].stored, 200, 100));
   EXPECT_EQ(times_listed(w, {0, 0}, i), 1u);
   EXPECT_FALSE(listed(w, {1, 0}, i));
-  EXPECT_TRUE(w.cells.at({1, 0}).empty());
+  EXPECT_TRUE(w.cells().at({1, 0}).empty());
 }
 
 TEST_F(WorldRecords, FootprintsOutsideTheMapAreFiledToo) {
@@ -218,29 +222,65 @@ TEST_F(WorldRecords, FootprintsOutsideTheMapAreFiledToo) {
   EXPECT_TRUE(listed(w, {0, 273}, i));
   const std::uint32_t j = *world::index_of(w, far);
   EXPECT_TRUE(listed(w, {-4, -4}, j));
-  world::replace_record(w, b.data(), j, moved(w.items[j].stored, 100, 100));
+  world::replace_record(w, b.data(), j, moved(w.items()[j].stored, 100, 100));
   EXPECT_FALSE(listed(w, {-4, -4}, j));
   EXPECT_TRUE(listed(w, {0, 0}, j));
-  EXPECT_TRUE(w.cells.at({-9, -9}).empty());
+  EXPECT_TRUE(w.cells().at({-9, -9}).empty());
 }
 
 TEST_F(WorldRecords, ChangedListHoldsEachRecordOnce) {
   const ItemNumber n = b.add(1, 100, 100);
   World& w = b.world();
-  w.changed.clear();
-  w.changed_flags.assign(w.changed_flags.size(), 0);
+  world::drain_changed(w);
   const std::uint32_t i = *world::index_of(w, n);
-  world::replace_record(w, b.data(), i, moved(w.items[i].stored, 50, 50));
-  world::replace_record(w, b.data(), i, moved(w.items[i].stored, 60, 50));
-  EXPECT_EQ(w.changed, (std::vector<std::uint32_t>{i}));
+  world::replace_record(w, b.data(), i, moved(w.items()[i].stored, 50, 50));
+  world::replace_record(w, b.data(), i, moved(w.items()[i].stored, 60, 50));
+  EXPECT_THAT(w.changed(), ElementsAre(i));
 }
+
+TEST_F(WorldRecords, DrainingHandsOverTheChangedListAndUnmarksIt) {
+  const ItemNumber a = b.add(1, 100, 100);
+  const ItemNumber c = b.add(1, 300, 100);
+  World& w = b.world();
+  const std::uint32_t i = *world::index_of(w, a), j = *world::index_of(w, c);
+  world::drain_changed(w);
+  world::mark_changed(w, j);
+  world::mark_changed(w, i);
+  world::mark_changed(w, j);
+  EXPECT_EQ(world::drain_changed(w), (std::vector<std::uint32_t>{j, i}));
+  EXPECT_TRUE(w.changed().empty());
+  EXPECT_EQ(w.changed_flags(), (std::vector<std::uint8_t>{0, 0}));
+  world::mark_changed(w, i);
+  EXPECT_THAT(w.changed(), ElementsAre(i)) << "a drained record is marked again";
+}
+
+TEST_F(WorldRecords, SettingAFrameKeepsTheDrawableByteInStep) {
+  b.shape(2, {}, {8, 0});
+  const ItemNumber n = b.add(2, 100, 100);
+  World& w = b.world();
+  const std::uint32_t i = *world::index_of(w, n);
+  const Item before = w.item(i);
+  world::drain_changed(w);
+  world::set_frame(w, b.data(), i, 1);
+  EXPECT_EQ(w.item(i).stored.frame, 1u);
+  EXPECT_EQ(w.item(i).drawable, 0) << "frame 1 is empty";
+  EXPECT_EQ(w.item(i).box(), before.box());
+  EXPECT_THAT(w.changed(), ElementsAre(i));
+  world::set_frame(w, b.data(), i, 0);
+  EXPECT_EQ(w.item(i).drawable, 1);
+}
+
+// Outside the World's operations its records can only be read.
+static_assert(std::is_same_v<decltype(std::declval<World&>().items()), const std::vector<Item>&>);
+static_assert(std::is_same_v<decltype(std::declval<World&>().cells()), const CellIndex&>);
+static_assert(!std::is_assignable_v<decltype((std::declval<World&>().item(0).holder)), ItemHolder>);
 
 TEST_F(WorldRecords, ReplacingAnAbsentNumberDoesNothing) {
   b.add(1, 100, 100);
   World& w = b.world();
-  const std::size_t changed = w.changed.size();
+  const std::size_t changed = w.changed().size();
   world::set_record_of(w, b.data(), 999, {});
-  EXPECT_EQ(w.changed.size(), changed);
+  EXPECT_EQ(w.changed().size(), changed);
 }
 
 TEST(WorldFastArea, IsADiamondOfBlocksWithoutItsCorners) {

@@ -1,9 +1,9 @@
 #pragma once
 // The actor records that the game keeps in each World next to its items: the
-// running animations and the small per-actor lists that the animation code
-// fills and the tick drains.
+// running animations, the overlays, the combat targets and the smooth move.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,27 +38,18 @@ struct ActorOverlay {
   std::uint8_t mirrored = 2;
 };
 
-// A sound left by an animation step. Kind 2: the frame's own sound; 1: a
-// footstep during action 1; 0: another footstep.
-struct StepSound {
-  std::uint16_t sound = 0;
-  ItemNumber actor = 0;
-  std::uint8_t kind = 0;
+// An actor's current target (0 = nobody yet) and the first nonzero target it
+// was given since it entered the map.
+struct CombatTargets {
+  ItemNumber current = 0;
+  ItemNumber first = 0;
+
+  bool operator==(const CombatTargets&) const = default;
 };
 
-// An (actor, action) pair handled by the tick as a frame trigger.
-struct SpecialStep {
-  ItemNumber actor = 0;
-  std::uint64_t action = 0;
-};
-
-// An actor pushed off an edge by its own animation, with its velocity.
-struct UnsupportedStep {
-  ItemNumber actor = 0;
-  std::int32_t dx = 0;
-  std::int32_t dy = 0;
-  std::int32_t dz = 0;
-};
+// Actor number -> its targets. An actor is in combat mode exactly when it has
+// an entry.
+using CombatMap = std::map<ItemNumber, CombatTargets>;
 
 // The one item whose drawn position is offset for a smooth move.
 struct SmoothMove {

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/walk.hpp"
 
 namespace contents {
 
 std::vector<ItemNumber> children(const World& w, ItemNumber container) {
   std::vector<ItemNumber> out;
-  for (std::uint32_t index : w.contents.of(container)) {
-    const Item& item = w.items[index];
+  for (std::uint32_t index : w.contents().of(container)) {
+    const Item& item = w.item(index);
     if (!item.removed && item.holder.kind == holder::kContainer &&
         item.holder.parent == container) {
-      out.push_back(w.numbers[index]);
+      out.push_back(w.numbers()[index]);
     }
   }
   return out;
@@ -28,13 +28,13 @@ void put_into(World& w, const WorldData& data, ItemNumber item, ItemNumber conta
               std::int32_t x, std::int32_t y) {
   const auto index = world::index_of(w, item);
   if (!index) return;
-  StoredItem s = w.items[*index].stored;
+  StoredItem s = w.item(*index).stored;
   s.x = x;
   s.y = y;
   s.z = 0;
   s.flags = static_cast<std::uint16_t>((s.flags & ~itemflag::kWorn) | itemflag::kContained);
   world::set_holder(w, *index, {holder::kContainer, container});
-  w.items[*index].off_map = 1;
+  world::set_off_map_byte(w, *index, true);
   world::replace_record(w, data, *index, s);
   std::erase(w.ethereal, item);
 }
@@ -49,7 +49,7 @@ void put_into_random(World& w, const WorldData& data, ItemNumber item, ItemNumbe
 
 void mark_tree(World& w, const WorldData& data, ItemNumber item) {
   auto mark = [&](std::uint32_t index) {
-    StoredItem s = w.items[index].stored;
+    StoredItem s = w.item(index).stored;
     s.flags = static_cast<std::uint16_t>(s.flags | itemflag::kOwned);
     world::replace_record(w, data, index, s);
   };

@@ -57,10 +57,10 @@ std::optional<PaperdollFrame> paperdoll_frame(const WorldData& data, const Store
 
 std::optional<ItemNumber> equipped_in_slot(const WorldData& data, const World& w, ItemNumber holder,
                                            std::uint8_t slot) {
-  for (std::uint32_t index : w.contents.of(holder)) {
-    const StoredItem& s = w.items[index].stored;
+  for (std::uint32_t index : w.contents().of(holder)) {
+    const StoredItem& s = w.item(index).stored;
     const std::uint8_t own = data.info(s.shape).body_slot;
-    if ((s.flags & itemflag::kWorn) && wearable_slot(own) && own == slot) return w.numbers[index];
+    if ((s.flags & itemflag::kWorn) && wearable_slot(own) && own == slot) return w.numbers()[index];
   }
   return std::nullopt;
 }

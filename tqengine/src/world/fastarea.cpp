@@ -36,7 +36,7 @@ std::vector<std::uint32_t> members(const World& w, std::int64_t h, std::int64_t 
   const std::int64_t x = avatar->stored.x, y = avatar->stored.y;
   for (const ItemNumber n : search::items_in_rect(w, {x - r, x + r, y - r, y + r})) {
     const auto index = index_of(w, n);
-    if (index && inside(w.items[*index], *avatar, sum, diff)) kept.push_back(*index);
+    if (index && inside(w.item(*index), *avatar, sum, diff)) kept.push_back(*index);
   }
   return kept;
 }
@@ -62,17 +62,17 @@ FastAreaChange update_fast_area(World& w, ViewSize view) {
   FastAreaChange change;
   auto kept_numbers = std::make_unique<std::bitset<65536>>();
   for (const std::uint32_t i : members(w, h, wd)) {
-    kept_numbers->set(w.numbers[i]);
-    Item& item = w.items[i];
-    if (item.fast_area) continue;
-    item.fast_area = 1;
-    change.entered.push_back(w.numbers[i]);
+    kept_numbers->set(w.numbers()[i]);
+    if (w.item(i).fast_area) continue;
+    set_fast_area(w, i, true);
+    change.entered.push_back(w.numbers()[i]);
   }
-  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
-    Item& item = w.items[i];
-    if (!item.fast_area || kept_numbers->test(w.numbers[i])) continue;
-    item.fast_area = 0;
-    if (!item.removed) change.left.push_back(w.numbers[i]);
+  const std::vector<Item>& items = w.items();
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    if (!item.fast_area || kept_numbers->test(w.numbers()[i])) continue;
+    set_fast_area(w, i, false);
+    if (!item.removed) change.left.push_back(w.numbers()[i]);
   }
   return change;
 }

@@ -1,25 +1,14 @@
 #pragma once
-// Holder chains, and moving items between the world, the containers and off
-// the map. Every chain walk stops at the first number that is not found, at
-// the first item whose holder kind does not continue it, or after 64 steps,
-// whichever comes first; its answer is the last number reached.
+// Moving items between the world, the containers and off the map, creating
+// and destroying them. The holder-chain queries come with it.
 
 #include <cstdint>
 #include <optional>
 
+#include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace world {
-
-constexpr int kMaxChainSteps = 64;
-
-// Kind 0 both for an item lying in the world and for an absent number.
-ItemHolder holder_of(const World& w, ItemNumber item);
-// The outermost holder of any kind; the item itself when it lies in the world.
-ItemNumber root_holder(const World& w, ItemNumber item);
-// The outermost container, following only "inside a container" links.
-ItemNumber outermost_container(const World& w, ItemNumber item);
-bool is_off_map(const World& w, ItemNumber item);
 
 // The item lies in the world at (x, y, z), out of any container, no longer
 // worn. Nothing happens for an absent item.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <compare>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "tqdata/src/maplists.hpp"
@@ -83,19 +84,10 @@ class Numbering {
   std::uint32_t counter_ = kFirstItemNumber;
 };
 
-void append(World& w, Numbering& numbering, const Item& item) {
-  const auto index = static_cast<std::uint32_t>(w.items.size());
-  const ItemNumber n = numbering.take(item.stored);
-  w.items.push_back(item);
-  w.items.back().sequence = static_cast<std::int32_t>(index);
-  w.numbers.push_back(n);
-  w.number_map.set(n, index);
-}
-
 void read_last_anims(World& w, const GameData& data) {
   if (!data.npcs) return;
   const ByteView table(*data.npcs);
-  for (const ItemNumber n : w.numbers) {
+  for (const ItemNumber n : w.numbers()) {
     if (n == 0 || n >= kFirstItemNumber) continue;
     // Read only when the table holds the NPC's record up to byte 6.
     const auto anim = bytes::u16_at(table, std::uint64_t{n} * map::kNpcRecordSize + 5);
@@ -103,31 +95,25 @@ void read_last_anims(World& w, const GameData& data) {
   }
 }
 
+// The top-level records of the map in record order, with their numbers.
+struct TopLevel {
+  std::vector<Item> items;
+  std::vector<ItemNumber> numbers;
+};
+
 // Room for every record the load can make, so that the lists never move.
-void reserve_records(World& w, const MapItemLists& lists, std::size_t carried) {
+std::size_t record_room(const MapItemLists& lists, std::size_t carried) {
   std::size_t total = lists.fixed.size() + lists.nonfixed.size() + lists.npcs.size() + carried;
   for (const auto* list : {&lists.fixed, &lists.nonfixed}) {
     for (const MapItem& m : *list) total += m.contents.size() / map::kRecordSize;
   }
-  w.items.reserve(total);
-  w.numbers.reserve(total);
-  w.changed_flags.reserve(total);
-  w.changed.reserve(total);
-}
-
-void index_records(World& w) {
-  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
-    file_in_cells(w, i);
-    const Item& item = w.items[i];
-    if (item.egg && item.family != family::kGlobEgg) w.eggs.push_back(i);
-    if (item.animated) w.animated.insert(i);
-  }
+  return total;
 }
 
 void unpack_contents(World& w, const WorldData& view, const std::vector<PendingContents>& pending) {
   std::vector<ItemNumber> open;
   for (const PendingContents& p : pending) {
-    open.assign(1, w.numbers[p.index]);
+    open.assign(1, w.numbers()[p.index]);
     for (const NestedItem& nested : map::parse_contained(*p.bytes)) {
       // A record deeper than the open containers goes into the deepest one.
       open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
@@ -146,8 +132,8 @@ void restore_npc_belongings(World& w, const WorldData& view,
     records.push_back({c.slot, c.parent, c.item});
   }
   std::vector<ItemNumber> roots;
-  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
-    if (w.numbers[i] < kFirstItemNumber && w.numbers[i] != 0) roots.push_back(w.numbers[i]);
+  for (const ItemNumber n : w.numbers()) {
+    if (n < kFirstItemNumber && n != 0) roots.push_back(n);
   }
   restore_item_tree(w, view, records, roots);
 }
@@ -161,7 +147,10 @@ World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
   // What the NPCs carry; nothing without an object cache.
   const std::vector<ContainedItem> carried =
       data.object_cache ? map::contained_items(*data.object_cache) : std::vector<ContainedItem>{};
-  reserve_records(w, lists, carried.size());
+  TopLevel top;
+  const std::size_t room = record_room(lists, carried.size());
+  top.items.reserve(room);
+  top.numbers.reserve(room);
 
   Numbering numbering;
   std::vector<PendingContents> pending;
@@ -170,8 +159,9 @@ World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
     Item item = make_item(view, s);
     adjust(item);
     if (contents && !contents->empty())
-      pending.push_back({static_cast<std::uint32_t>(w.items.size()), contents});
-    append(w, numbering, item);
+      pending.push_back({static_cast<std::uint32_t>(top.items.size()), contents});
+    top.numbers.push_back(numbering.take(item.stored));
+    top.items.push_back(item);
   };
   for (const MapItem& m : lists.fixed) {
     add(m.item, &m.contents, [&](Item& item) {
@@ -185,30 +175,27 @@ World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
         [](Item& item) { item.off_map = (item.stored.flags & itemflag::kOffMapNpc) ? 1 : 0; });
   }
 
-  w.changed_flags.assign(w.items.size(), 0);
-  w.seq_high = static_cast<std::int32_t>(w.items.size());
-  w.next_number = numbering.next();
+  adopt_records(w, std::move(top.items), std::move(top.numbers));
+  set_next_number(w, numbering.next());
   read_last_anims(w, data);
-  index_records(w);
   unpack_contents(w, view, pending);
   if (data.object_cache) restore_npc_belongings(w, view, carried);
   // A fresh World has nothing for the renderer to catch up on.
-  w.changed.clear();
-  std::fill(w.changed_flags.begin(), w.changed_flags.end(), 0);
+  drain_changed(w);
   return w;
 }
 
 void leave_map(World& w) {
-  for (Item& item : w.items) item.fast_area = 0;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) set_fast_area(w, i, false);
   w.animations.clear();
   w.smooth_move.present = 0;
   std::vector<ItemNumber> temporary;
-  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
-    const Item& item = w.items[i];
-    if (w.numbers[i] >= kFirstItemNumber && !item.removed && !item.off_map &&
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& item = w.item(i);
+    if (w.numbers()[i] >= kFirstItemNumber && !item.removed && !item.off_map &&
         item.holder_class == holderclass::kNonFixed && item.holder.kind == holder::kWorld &&
         (item.stored.flags & itemflag::kTemporary)) {
-      temporary.push_back(w.numbers[i]);
+      temporary.push_back(w.numbers()[i]);
     }
   }
   for (const ItemNumber n : temporary) {

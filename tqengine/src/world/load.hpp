@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "tqdata/src/gamedata.hpp"
-#include "tqengine/src/game/map_table.hpp"
+#include "tqengine/src/world/map_table.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace world {

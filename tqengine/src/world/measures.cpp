@@ -46,7 +46,7 @@ std::uint32_t weight(const WorldData& data, const World& w, ItemNumber item) {
   std::uint32_t total = own_weight(data, found->stored);
   if (found->stored.shape == kWeightlessHolder) return total;
   world::walk_inside(w, item, [&](std::uint32_t index, std::uint32_t) {
-    const StoredItem& s = w.items[index].stored;
+    const StoredItem& s = w.item(index).stored;
     total += own_weight(data, s);
     return s.shape != kWeightlessHolder;
   });
@@ -64,17 +64,17 @@ std::uint32_t volume(const WorldData& data, const World& w, ItemNumber item) {
   };
   const Item* found = world::find(w, item);
   std::vector<Frame> stack{{item, found ? own_volume(data, *found) : 0, 0, 0}};
-  std::size_t budget = w.items.size();
+  std::size_t budget = w.items().size();
   while (true) {
     Frame& top = stack.back();
-    const auto list = w.contents.of(top.number);
+    const auto list = w.contents().of(top.number);
     if (top.next < list.size()) {
       const std::uint32_t child = list[top.next++];
-      const ItemNumber n = w.numbers[child];
+      const ItemNumber n = w.numbers()[child];
       // A holder loop comes back to the start; the budget ends anything else.
       if (n == item || budget == 0) continue;
       --budget;
-      stack.push_back({n, own_volume(data, w.items[child]), 0, 0});
+      stack.push_back({n, own_volume(data, w.item(child)), 0, 0});
       continue;
     }
     const std::uint32_t value = std::max(top.own, top.sum);
@@ -86,7 +86,7 @@ std::uint32_t volume(const WorldData& data, const World& w, ItemNumber item) {
 
 std::uint32_t contents_volume(const WorldData& data, const World& w, ItemNumber item) {
   std::uint32_t sum = 0;
-  for (std::uint32_t index : w.contents.of(item)) sum += volume(data, w, w.numbers[index]);
+  for (std::uint32_t index : w.contents().of(item)) sum += volume(data, w, w.numbers()[index]);
   return sum;
 }
 

@@ -38,8 +38,8 @@ bool inside_or_held(const World& w, ItemNumber item, ItemNumber target) {
 }  // namespace
 
 std::optional<ItemNumber> backpack(const World& w) {
-  for (std::uint32_t index : w.contents.of(kAvatar)) {
-    if (w.items[index].family == family::kContainer) return w.numbers[index];
+  for (std::uint32_t index : w.contents().of(kAvatar)) {
+    if (w.item(index).family == family::kContainer) return w.numbers()[index];
   }
   return std::nullopt;
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "tqengine/src/world/search.hpp"
-
 namespace search {
 
 void unique_ascending(std::vector<std::uint32_t>& indices) {
@@ -31,8 +29,8 @@ void unique_ascending(std::vector<std::uint32_t>& indices, std::size_t record_co
 }
 
 bool order_key(const World& w, std::uint32_t i, std::uint32_t j) {
-  const Item& p = w.items[i];
-  const Item& q = w.items[j];
+  const Item& p = w.item(i);
+  const Item& q = w.item(j);
   const std::int32_t py = p.stored.y >> 9, qy = q.stored.y >> 9;
   if (py != qy) return py < qy;
   const std::int32_t px = p.stored.x >> 9, qx = q.stored.x >> 9;
@@ -44,13 +42,20 @@ std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::ui
   std::vector<std::uint32_t> kept;
   kept.reserve(indices.size());
   for (const std::uint32_t i : indices) {
-    const Item& it = w.items[i];
+    const Item& it = w.item(i);
     if (it.holder.kind == holder::kWorld && !it.removed && !it.off_map) kept.push_back(i);
   }
-  unique_ascending(kept, w.items.size());
+  unique_ascending(kept, w.items().size());
   std::stable_sort(kept.begin(), kept.end(),
                    [&w](std::uint32_t i, std::uint32_t j) { return order_key(w, i, j); });
   return numbers_of(w, kept);
+}
+
+std::vector<ItemNumber> numbers_of(const World& w, std::span<const std::uint32_t> indices) {
+  std::vector<ItemNumber> out;
+  out.reserve(indices.size());
+  for (const std::uint32_t i : indices) out.push_back(w.numbers()[i]);
+  return out;
 }
 
 std::optional<ItemNumber> nearest(std::span<const Candidate> candidates) {

@@ -31,6 +31,9 @@ bool order_key(const World& w, std::uint32_t i, std::uint32_t j);
 // items lying in the world and neither removed nor off the map, each once.
 std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::uint32_t> indices);
 
+// The number of each record index, in list order.
+std::vector<ItemNumber> numbers_of(const World& w, std::span<const std::uint32_t> indices);
+
 // (distance, item number) pairs, compared distance first.
 using Candidate = std::pair<std::int32_t, ItemNumber>;
 // The nearest candidate, and of equally near ones the lowest number.

@@ -53,21 +53,23 @@ std::optional<std::uint32_t> next_frame(World& w, const Animation& a) {
 
 std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick_count) {
   std::vector<ItemNumber> scripted;
-  for (auto it = w.animated.begin(); it != w.animated.end();) {
+  const std::set<std::uint32_t>& animated = w.animated();
+  for (auto it = animated.begin(); it != animated.end();) {
     const std::uint32_t index = *it;
-    Item& item = w.items[index];
+    const Item& item = w.item(index);
+    // Only the visited entry leaves the set, so the walk's next entry stays.
+    ++it;
     if (!data.animates(item.stored.shape)) {
-      it = w.animated.erase(it);
+      world::forget_animated(w, index);
       continue;
     }
-    ++it;
     const ShapeInfo& info = data.info(item.stored.shape);
     const std::uint32_t period = info.anim_period == 0 ? 1 : info.anim_period;
     if (item.removed || item.off_map || item.holder.kind != holder::kWorld ||
         tick_count % period != 0)
       continue;
     if (info.anim_kind == 5) {
-      scripted.push_back(w.numbers[index]);
+      scripted.push_back(w.numbers()[index]);
       continue;
     }
     const Animation a{info.anim_kind, info.anim_param, data.frame_count(item.stored.shape),
@@ -76,8 +78,7 @@ std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick
     if (a.n == 0) continue;
     const auto f = next_frame(w, a);
     if (!f || *f >= a.n || *f == a.e) continue;
-    item.stored.frame = *f;
-    world::mark_changed(w, index);
+    world::set_frame(w, data, index, *f);
   }
   return scripted;
 }

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/order.hpp"
 
 namespace search {
@@ -77,16 +77,16 @@ bool ignored(const SightLine& line, ItemNumber n) {
 }
 
 bool may_block(const SightLine& line, std::uint32_t index) {
-  const Item& it = line.world->items[index];
+  const Item& it = line.world->item(index);
   return !it.removed && !it.off_map && !it.egg && it.solid &&
-         !ignored(line, line.world->numbers[index]);
+         !ignored(line, line.world->numbers()[index]);
 }
 
 // Whether an item of the cell blocks one of the points of `span`.
 bool cell_blocks(const SightLine& line, std::span<const std::uint32_t> list, Span span) {
   for (const std::uint32_t index : list) {
     if (!may_block(line, index)) continue;
-    const Item& it = line.world->items[index];
+    const Item& it = line.world->item(index);
     Span s = points_between(line, 0, std::int64_t{it.x0} + 1, std::int64_t{it.stored.x} - 1, span);
     s = s.meet(
         points_between(line, 1, std::int64_t{it.y0} + 1, std::int64_t{it.stored.y} - 1, span));
@@ -100,7 +100,7 @@ bool cell_blocks(const SightLine& line, std::span<const std::uint32_t> list, Spa
 // judged over the cells it crosses instead of over its points: the runs of
 // points inside the dense grid, then each cell outside it.
 bool long_line_blocked(const SightLine& line) {
-  const CellIndex& cells = line.world->cells;
+  const CellIndex& cells = line.world->cells();
   const Span all{0, line.n};
   constexpr std::int64_t kGridEnd = std::int64_t{CellIndex::kSide} * 256 - 1;
   const Span grid =
@@ -146,19 +146,12 @@ std::vector<MapCell> existing_cells(const CellIndex& cells, const CellRange& ran
 
 }  // namespace detail
 
-std::vector<ItemNumber> numbers_of(const World& w, std::span<const std::uint32_t> indices) {
-  std::vector<ItemNumber> out;
-  out.reserve(indices.size());
-  for (const std::uint32_t i : indices) out.push_back(w.numbers[i]);
-  return out;
-}
-
 std::vector<ItemNumber> items_in_rect(const World& w, const WorldRect& rect) {
   const CellQuery query(w, rect, [&rect](std::uint32_t, const Item& item) {
     return world::footprint_in_square(item, rect);
   });
   std::vector<std::uint32_t> found = query.collect();
-  unique_ascending(found, w.items.size());
+  unique_ascending(found, w.items().size());
   return numbers_of(w, found);
 }
 
@@ -173,7 +166,7 @@ std::vector<ItemNumber> items_in_box(const World& w, const WorldBox& box) {
   const CellQuery query(w, rect,
                         [&](std::uint32_t i, const Item&) { return world::meets_box(w, i, box); });
   std::vector<std::uint32_t> found = query.collect();
-  unique_ascending(found, w.items.size());
+  unique_ascending(found, w.items().size());
   return numbers_of(w, found);
 }
 
@@ -186,7 +179,7 @@ std::int64_t SightLine::point(int axis, std::int64_t i) const {
 bool solid_at_point(const SightLine& line, std::uint32_t index, std::int64_t px, std::int64_t py,
                     std::int64_t pz) {
   if (!may_block(line, index)) return false;
-  const Item& it = line.world->items[index];
+  const Item& it = line.world->item(index);
   return it.x0 < px && px < it.stored.x && it.y0 < py && py < it.stored.y && it.stored.z <= pz &&
          pz < it.z1;
 }
@@ -196,7 +189,7 @@ bool cell_step(const SightLine& line, std::int64_t i) {
   const std::int64_t cx = px >> 8, cy = py >> 8;
   if (!fits_cell(cx) || !fits_cell(cy)) return false;
   const auto list =
-      line.world->cells.at({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)});
+      line.world->cells().at({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)});
   return std::any_of(list.begin(), list.end(),
                      [&](std::uint32_t index) { return solid_at_point(line, index, px, py, pz); });
 }

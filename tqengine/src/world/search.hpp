@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "tqengine/src/world/order.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace search {
@@ -88,9 +89,11 @@ class CellQuery {
   // to stop.
   template <class F>
   bool each(F f) const {
-    return detail::walk_cells(w_.cells, range_, [&](MapCell c) {
-      for (const std::uint32_t i : w_.cells.at(c)) {
-        if (pred_(i, w_.items[i]) && !f(i)) return false;
+    const CellIndex& cells = w_.cells();
+    const std::vector<Item>& items = w_.items();
+    return detail::walk_cells(cells, range_, [&](MapCell c) {
+      for (const std::uint32_t i : cells.at(c)) {
+        if (pred_(i, items[i]) && !f(i)) return false;
       }
       return true;
     });
@@ -119,9 +122,6 @@ class CellQuery {
   CellRange range_;
   Pred pred_;
 };
-
-// The number of each record index, in list order.
-std::vector<ItemNumber> numbers_of(const World& w, std::span<const std::uint32_t> indices);
 
 // Live, on-map items whose footprint meets the square x - r .. x + r by
 // y - r .. y + r (edges count), in record order.

@@ -74,35 +74,35 @@ void walk_contents(const World& w, const ContentsMap& index, std::uint32_t recor
     std::uint32_t index;
     std::uint32_t depth;
   };
-  const ItemNumber start = w.numbers[record];
+  const ItemNumber start = w.numbers()[record];
   std::vector<Entry> stack;
   auto push_contents = [&](std::uint32_t at, std::uint32_t level) {
-    if (w.items[at].family != family::kContainer) return;
-    const auto found = index.find(w.numbers[at]);
+    if (w.item(at).family != family::kContainer) return;
+    const auto found = index.find(w.numbers()[at]);
     if (found == index.end()) return;
     for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
       stack.push_back({*it, level});
   };
   push_contents(record, depth);
   // A loop of holders comes back to the start; the budget ends anything else.
-  std::size_t budget = w.items.size();
+  std::size_t budget = w.items().size();
   while (!stack.empty() && budget > 0) {
     const Entry e = stack.back();
     stack.pop_back();
-    if (w.numbers[e.index] == start) continue;
+    if (w.numbers()[e.index] == start) continue;
     --budget;
-    append(out, map::pack_contained_record(w.items[e.index].stored, e.depth));
+    append(out, map::pack_contained_record(w.item(e.index).stored, e.depth));
     push_contents(e.index, e.depth + 1);
   }
 }
 
 Bytes save_records(const World& w) {
-  const ContentsMap index = contents_index(w.items);
+  const ContentsMap index = contents_index(w.items());
   Bytes out;
-  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
-    const Item& item = w.items[i];
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& item = w.item(i);
     if (item.holder_class != holderclass::kNonFixed || item.removed || item.off_map) continue;
-    const Item* found = find(w, w.numbers[i]);
+    const Item* found = find(w, w.numbers()[i]);
     if (found && found->holder_class == holderclass::kNonFixed &&
         found->holder.kind == holder::kWorld && (found->stored.flags & itemflag::kTemporary)) {
       continue;
@@ -116,8 +116,8 @@ Bytes save_records(const World& w) {
 Bytes save_tree_of(const World& w, ItemNumber item) {
   Bytes out;
   const auto index = index_of(w, item);
-  if (!index || w.items[*index].family != family::kContainer) return out;
-  walk_contents(w, contents_index(w.items), *index, 1, out);
+  if (!index || w.item(*index).family != family::kContainer) return out;
+  walk_contents(w, contents_index(w.items()), *index, 1, out);
   return out;
 }
 

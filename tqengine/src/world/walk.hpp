@@ -22,15 +22,15 @@ void walk_inside(const World& w, ItemNumber root, Visit&& visit) {
   };
   std::vector<Entry> stack;
   auto push_contents = [&](ItemNumber parent, std::uint32_t depth) {
-    const auto list = w.contents.of(parent);
+    const auto list = w.contents().of(parent);
     for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back({*it, depth});
   };
   push_contents(root, 1);
-  std::size_t budget = w.items.size();
+  std::size_t budget = w.items().size();
   while (!stack.empty() && budget > 0) {
     const Entry e = stack.back();
     stack.pop_back();
-    const ItemNumber n = w.numbers[e.index];
+    const ItemNumber n = w.numbers()[e.index];
     if (n == root) continue;
     --budget;
     if (visit(e.index, e.depth)) push_contents(n, e.depth + 1);

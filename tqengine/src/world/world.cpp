@@ -3,11 +3,30 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 #include "tqengine/src/world/data.hpp"
-#include "tqengine/src/world/holders.hpp"
 
 namespace world {
+
+// The one place that writes a World's records and indexes.
+struct Edit {
+  static std::vector<Item>& items(World& w) { return w.items_; }
+  static Item& item(World& w, std::uint32_t index) { return w.items_[index]; }
+  static std::vector<ItemNumber>& numbers(World& w) { return w.numbers_; }
+  static std::vector<std::uint32_t>& eggs(World& w) { return w.eggs_; }
+  static std::vector<std::uint32_t>& changed(World& w) { return w.changed_; }
+  static std::vector<std::uint8_t>& changed_flags(World& w) { return w.changed_flags_; }
+  static NumberMap& number_map(World& w) { return w.number_map_; }
+  static CellIndex& cells(World& w) { return w.cells_; }
+  static ContentsIndex& contents(World& w) { return w.contents_; }
+  static std::set<std::uint32_t>& animated(World& w) { return w.animated_; }
+  static std::uint64_t& generation(World& w) { return w.generation_; }
+  static std::int32_t& seq_low(World& w) { return w.seq_low_; }
+  static std::int32_t& seq_high(World& w) { return w.seq_high_; }
+  static std::uint16_t& map(World& w) { return w.map_; }
+  static ItemNumber& next_number(World& w) { return w.next_number_; }
+};
 
 namespace {
 
@@ -30,8 +49,28 @@ void for_each_cell(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32
 }
 
 void unfile_footprint(World& w, std::uint32_t index, const Item& item) {
+  CellIndex& cells = Edit::cells(w);
   for_each_cell(item.x0, item.y0, item.stored.x, item.stored.y,
-                [&](MapCell c) { w.cells.remove(c, index); });
+                [&](MapCell c) { cells.remove(c, index); });
+}
+
+// Files a record lying in the world in the cells of its footprint.
+void file_in_cells(World& w, std::uint32_t index) {
+  const Item& item = w.item(index);
+  if (item.holder.kind != holder::kWorld) return;
+  CellIndex& cells = Edit::cells(w);
+  for_each_cell(item.x0, item.y0, item.stored.x, item.stored.y,
+                [&](MapCell c) { cells.add(c, index); });
+}
+
+// Appends the record under its number, unmarked and not yet in any index.
+std::uint32_t append_record(World& w, const Item& item, ItemNumber n) {
+  const auto index = static_cast<std::uint32_t>(w.items().size());
+  Edit::items(w).push_back(item);
+  Edit::numbers(w).push_back(n);
+  Edit::changed_flags(w).push_back(0);
+  Edit::number_map(w).set(n, index);
+  return index;
 }
 
 // Most removals are of items that have no state beside the record, so the
@@ -47,8 +86,8 @@ std::uint64_t next_generation() { return generation_counter.fetch_add(1); }
 
 World empty_world(std::uint16_t map) {
   World w;
-  w.map = map;
-  w.generation = next_generation();
+  Edit::map(w) = map;
+  Edit::generation(w) = next_generation();
   w.rng.state = map ^ 0x12345678u;
   return w;
 }
@@ -59,75 +98,122 @@ std::optional<StoredItem> stored_record(const World& w, ItemNumber n) {
 }
 
 void mark_changed(World& w, std::uint32_t index) {
-  if (w.changed_flags[index]) return;
-  w.changed_flags[index] = 1;
-  w.changed.push_back(index);
+  auto& flags = Edit::changed_flags(w);
+  if (flags[index]) return;
+  flags[index] = 1;
+  Edit::changed(w).push_back(index);
 }
 
+std::vector<std::uint32_t> drain_changed(World& w) {
+  auto& flags = Edit::changed_flags(w);
+  for (const std::uint32_t i : w.changed()) flags[i] = 0;
+  return std::exchange(Edit::changed(w), {});
+}
+
+void forget_animated(World& w, std::uint32_t index) { Edit::animated(w).erase(index); }
+
 void renew_sequence(World& w, std::uint32_t index) {
-  Item& item = w.items[index];
+  Item& item = Edit::item(w, index);
   if (item.stored.flags & kLateSequenceFlags) {
-    item.sequence = ++w.seq_high;
+    item.sequence = ++Edit::seq_high(w);
   } else {
-    item.sequence = --w.seq_low;
+    item.sequence = --Edit::seq_low(w);
   }
 }
 
-void file_in_cells(World& w, std::uint32_t index) {
-  const Item& item = w.items[index];
-  if (item.holder.kind != holder::kWorld) return;
-  for_each_cell(item.x0, item.y0, item.stored.x, item.stored.y,
-                [&](MapCell c) { w.cells.add(c, index); });
-}
-
 void set_holder(World& w, std::uint32_t index, ItemHolder to) {
-  Item& item = w.items[index];
+  Item& item = Edit::item(w, index);
   const ItemHolder from = item.holder;
   if (from == to) return;
-  if (from.kind == holder::kContainer && !item.removed) w.contents.unlink(from.parent, index);
+  ContentsIndex& contents = Edit::contents(w);
+  if (from.kind == holder::kContainer && !item.removed) contents.unlink(from.parent, index);
   // The cell index lists exactly the items lying in the world, whether or
   // not the move also changes the item's position.
   if (from.kind == holder::kWorld) unfile_footprint(w, index, item);
   item.holder = to;
   if (to.kind == holder::kWorld) file_in_cells(w, index);
-  if (to.kind == holder::kContainer && !item.removed) w.contents.link(to.parent, index);
-}
-
-void rebuild_contents(World& w) {
-  w.contents = ContentsIndex{};
-  for (std::uint32_t i = 0; i < w.items.size(); ++i) {
-    const Item& item = w.items[i];
-    if (item.holder.kind == holder::kContainer && !item.removed)
-      w.contents.link(item.holder.parent, i);
-  }
+  if (to.kind == holder::kContainer && !item.removed) contents.link(to.parent, index);
 }
 
 std::uint32_t insert_item(World& w, const WorldData& data, const StoredItem& s, ItemNumber n,
                           bool on_map) {
   Item item = make_item(data, s);
   item.off_map = on_map ? 0 : 1;
-  const auto index = static_cast<std::uint32_t>(w.items.size());
-  w.items.push_back(item);
+  const std::uint32_t index = append_record(w, item, n);
   renew_sequence(w, index);
-  w.numbers.push_back(n);
-  w.changed_flags.push_back(0);
-  w.number_map.set(n, index);
   file_in_cells(w, index);
-  const Item& filed = w.items[index];
-  if (filed.egg && filed.family != family::kGlobEgg) w.eggs.push_back(index);
-  if (filed.animated) w.animated.insert(index);
+  const Item& filed = w.item(index);
+  if (filed.egg && filed.family != family::kGlobEgg) Edit::eggs(w).push_back(index);
+  if (filed.animated) Edit::animated(w).insert(index);
   mark_changed(w, index);
   return index;
 }
 
+std::uint32_t insert_contained(World& w, const WorldData& data, const StoredItem& s, ItemNumber n,
+                               ItemNumber container) {
+  Item item = make_item(data, s);
+  item.holder = {holder::kContainer, container};
+  item.off_map = 1;
+  const std::uint32_t index = append_record(w, item, n);
+  Edit::contents(w).link(container, index);
+  mark_changed(w, index);
+  return index;
+}
+
+void adopt_records(World& w, std::vector<Item> items, std::vector<ItemNumber> numbers) {
+  auto& own = Edit::items(w);
+  const auto first = static_cast<std::uint32_t>(own.size());
+  if (own.empty()) {
+    own = std::move(items);
+  } else {
+    own.insert(own.end(), items.begin(), items.end());
+  }
+  if (w.numbers().empty()) {
+    Edit::numbers(w) = std::move(numbers);
+  } else {
+    Edit::numbers(w).insert(Edit::numbers(w).end(), numbers.begin(), numbers.end());
+  }
+  // Room for what the load adds after, so that the lists never move.
+  Edit::changed_flags(w).reserve(own.capacity());
+  Edit::changed_flags(w).resize(own.size(), 0);
+  Edit::changed(w).reserve(own.capacity());
+  for (std::uint32_t i = first; i < own.size(); ++i) {
+    own[i].sequence = static_cast<std::int32_t>(i);
+    Edit::number_map(w).set(w.numbers()[i], i);
+  }
+  Edit::seq_high(w) = static_cast<std::int32_t>(own.size());
+  for (std::uint32_t i = first; i < own.size(); ++i) {
+    file_in_cells(w, i);
+    const Item& item = own[i];
+    if (item.egg && item.family != family::kGlobEgg) Edit::eggs(w).push_back(i);
+    if (item.animated) Edit::animated(w).insert(i);
+    if (item.holder.kind == holder::kContainer && !item.removed)
+      Edit::contents(w).link(item.holder.parent, i);
+  }
+}
+
+void reserve_records(World& w, std::size_t extra) {
+  auto touch = [extra](auto& list) {
+    const std::size_t size = list.size();
+    list.resize(size + extra);
+    list.resize(size);
+  };
+  touch(Edit::items(w));
+  touch(Edit::numbers(w));
+  touch(Edit::changed_flags(w));
+  touch(Edit::changed(w));
+}
+
 std::optional<ItemNumber> take_free_number(World& w) {
   // With every number taken the search below would never end.
-  if (w.number_map.given() >= kItemNumberCount) return std::nullopt;
-  ItemNumber n = std::max(w.next_number, kFirstItemNumber);
-  while (w.number_map.contains(n)) n = following_number(n);
-  w.next_number = following_number(n);
+  if (w.number_map().given() >= kItemNumberCount) return std::nullopt;
+  ItemNumber n = std::max(w.next_number(), kFirstItemNumber);
+  while (w.number_map().contains(n)) n = following_number(n);
+  Edit::next_number(w) = following_number(n);
   return n;
 }
+
+void set_next_number(World& w, ItemNumber n) { Edit::next_number(w) = n; }
 
 std::optional<ItemNumber> add_item(World& w, const WorldData& data, const StoredItem& s,
                                    bool on_map) {
@@ -137,7 +223,8 @@ std::optional<ItemNumber> add_item(World& w, const WorldData& data, const Stored
 }
 
 void replace_record(World& w, const WorldData& data, std::uint32_t index, const StoredItem& s) {
-  const Item old = w.items[index];
+  Item& record = Edit::item(w, index);
+  const Item old = record;
   Item fresh = make_item(data, s);
   fresh.holder = old.holder;
   fresh.sequence = old.sequence;
@@ -147,7 +234,7 @@ void replace_record(World& w, const WorldData& data, std::uint32_t index, const 
   fresh.fast_area = old.fast_area;
   fresh.from_glob = old.from_glob;
   fresh.holder_class = old.holder_class;
-  w.items[index] = fresh;
+  record = fresh;
 
   if (old.holder.kind == holder::kWorld &&
       ((old.stored.x >> 9) != (s.x >> 9) || (old.stored.y >> 9) != (s.y >> 9))) {
@@ -157,12 +244,19 @@ void replace_record(World& w, const WorldData& data, std::uint32_t index, const 
     unfile_footprint(w, index, old);
     file_in_cells(w, index);
   }
-  if (fresh.animated) w.animated.insert(index);
+  if (fresh.animated) Edit::animated(w).insert(index);
   mark_changed(w, index);
 }
 
 void set_record_of(World& w, const WorldData& data, ItemNumber n, const StoredItem& s) {
   if (const auto index = index_of(w, n)) replace_record(w, data, *index, s);
+}
+
+void set_frame(World& w, const WorldData& data, std::uint32_t index, std::uint32_t frame) {
+  Item& item = Edit::item(w, index);
+  item.stored.frame = frame;
+  if (!item.animated) item.drawable = data.frame_drawn(item.stored.shape, frame) ? 1 : 0;
+  mark_changed(w, index);
 }
 
 void remove_item(World& w, ItemNumber n) {
@@ -178,10 +272,30 @@ void remove_item(World& w, ItemNumber n) {
   if (!w.ethereal.empty()) std::erase(w.ethereal, n);
   const auto index = index_of(w, n);
   if (!index) return;
-  Item& item = w.items[*index];
-  if (item.holder.kind == holder::kContainer) w.contents.unlink(item.holder.parent, *index);
+  Item& item = Edit::item(w, *index);
+  if (item.holder.kind == holder::kContainer) Edit::contents(w).unlink(item.holder.parent, *index);
   item.removed = 1;
   mark_changed(w, *index);
+}
+
+void set_sequence(World& w, std::uint32_t index, std::int32_t sequence) {
+  Edit::item(w, index).sequence = sequence;
+}
+
+void set_off_map_byte(World& w, std::uint32_t index, bool off_map) {
+  Edit::item(w, index).off_map = off_map ? 1 : 0;
+}
+
+void set_fast_area(World& w, std::uint32_t index, bool inside) {
+  Edit::item(w, index).fast_area = inside ? 1 : 0;
+}
+
+void set_hatched(World& w, std::uint32_t index, bool hatched) {
+  Edit::item(w, index).hatched = hatched ? 1 : 0;
+}
+
+void set_holder_class(World& w, std::uint32_t index, std::uint8_t holder_class) {
+  Edit::item(w, index).holder_class = holder_class;
 }
 
 bool in_fast_area(const World& w, std::int32_t x, std::int32_t y) {
@@ -196,25 +310,8 @@ bool in_fast_area(const World& w, std::int32_t x, std::int32_t y) {
   return !(sum == w.fast_half_sum && diff == w.fast_half_diff);
 }
 
-std::optional<WorldBox> box_in_world(const World& w, ItemNumber n) {
-  const Item* item = find(w, n);
-  if (!item) return std::nullopt;
-  const Item* root = find(w, outermost_container(w, n));
-  if (!root) return std::nullopt;
-  const StoredItem& s = item->stored;
-  const StoredItem& o = root->stored;
-  // Sizes are at most a few hundred units; wrap rather than overflow on
-  // positions that scripts pushed to the ends of the range.
-  auto at = [](std::int32_t a, std::int32_t b, std::int32_t c) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b) +
-                                     static_cast<std::uint32_t>(c));
-  };
-  return WorldBox{at(item->x0, s.x, o.x), at(item->y0, s.y, o.y), o.z, o.x, o.y,
-                  at(item->z1, s.z, o.z)};
-}
-
 bool meets_box(const World& w, std::uint32_t index, const WorldBox& b) {
-  const Item& i = w.items[index];
+  const Item& i = w.item(index);
   if (i.removed || i.off_map || i.egg) return false;
   if (i.solid_only && !i.solid) return false;
   return i.x0 < b.x1 && b.x0 < i.stored.x && i.y0 < b.y1 && b.y0 < i.stored.y &&

@@ -1,6 +1,19 @@
 #pragma once
 // The World: the items of one map while that map is in play or remembered.
 //
+// Reading a World: its records and indexes are const accessors named as the
+// parts they return (w.items()[i], w.item(i), w.cells(), w.changed(),
+// w.generation(), ...) and the queries below (world::index_of, world::find);
+// nothing is copied on a read.
+//
+// Changing a World: the records, the number table, the cell index, the
+// contents index, the egg and animated lists, the changed list, the sequence
+// counters and the free-number search move only through the operations of
+// namespace world declared here, which keep them in step; the moves, the
+// map load and the game build on those. The game's working state beside the
+// records (animations, overlays, combat, the ethereal stack, the random
+// generator, ...) is plain members that the game reads and writes itself.
+//
 // Items are never taken out of the record list: a removed item stays as a
 // tombstone whose number no longer resolves, so record indices are stable
 // and every index-keyed structure (cells, eggs, animated set, changed flags,
@@ -14,7 +27,6 @@
 #include <vector>
 
 #include "tqdata/src/map.hpp"
-#include "tqengine/src/combat/combat.hpp"
 #include "tqengine/src/world/actors.hpp"
 #include "tqengine/src/world/cells.hpp"
 #include "tqengine/src/world/contents_index.hpp"
@@ -24,41 +36,70 @@
 
 class WorldData;
 
-struct World {
-  std::vector<Item> items;                  // a record's position is its index
-  std::vector<ItemNumber> numbers;          // parallel to items
-  std::vector<std::uint32_t> eggs;          // eggs not of the glob family, in insertion order
-  std::vector<std::uint32_t> changed;       // changed since the renderer last drained it, each once
-  std::vector<std::uint8_t> changed_flags;  // 1 while the record is in `changed`
+namespace world {
+struct Edit;  // the World's operations' one way in; defined beside them
+}  // namespace world
+
+// The records of a World's items and everything kept in step with them.
+class WorldItems {
+ public:
+  // A record's position is its index.
+  const std::vector<Item>& items() const { return items_; }
+  const Item& item(std::uint32_t index) const { return items_[index]; }
+  // Parallel to items().
+  const std::vector<ItemNumber>& numbers() const { return numbers_; }
+  const NumberMap& number_map() const { return number_map_; }
+  const CellIndex& cells() const { return cells_; }
+  // Live items directly inside each container.
+  const ContentsIndex& contents() const { return contents_; }
+  // Eggs not of the glob family, in insertion order.
+  std::span<const std::uint32_t> eggs() const { return eggs_; }
+  // Changed since the renderer last drained the list, each once.
+  std::span<const std::uint32_t> changed() const { return changed_; }
+  // Parallel to items(): 1 while the record is in changed().
+  const std::vector<std::uint8_t>& changed_flags() const { return changed_flags_; }
+  // Record indices, walked by the scenery step.
+  const std::set<std::uint32_t>& animated() const { return animated_; }
+  std::uint64_t generation() const { return generation_; }
+  std::uint16_t map() const { return map_; }
+  // The last sequence numbers given below and above the loaded range.
+  std::int32_t seq_low() const { return seq_low_; }
+  std::int32_t seq_high() const { return seq_high_; }
+  // Where the free-number search starts.
+  ItemNumber next_number() const { return next_number_; }
+
+ private:
+  friend struct world::Edit;
+
+  std::vector<Item> items_;
+  std::vector<ItemNumber> numbers_;
+  std::vector<std::uint32_t> eggs_;
+  std::vector<std::uint32_t> changed_;
+  std::vector<std::uint8_t> changed_flags_;
+  NumberMap number_map_;
+  CellIndex cells_;
+  ContentsIndex contents_;
+  std::set<std::uint32_t> animated_;
+  std::uint64_t generation_ = 0;
+  std::int32_t seq_low_ = -1;
+  std::int32_t seq_high_ = 0;
+  std::uint16_t map_ = 0;
+  ItemNumber next_number_ = kFirstItemNumber;
+};
+
+struct World : WorldItems {
   std::vector<ActorAnimation> animations;
-  // Work the game fills and drains within its tick.
-  std::vector<StepSound> step_sounds;
-  std::vector<SpecialStep> special_steps;
-  std::vector<UnsupportedStep> unsupported;
-  std::vector<ItemNumber> death_queue;
-  std::vector<ItemNumber> finished_pids;  // processes to finish, their waiters released
-  std::vector<ItemNumber> ethereal;       // items scripts took out of their place, top last
-  NumberMap number_map;
-  CellIndex cells;
+  std::vector<ItemNumber> ethereal;  // items scripts took out of their place, top last
   CombatMap combat;
   std::map<ItemNumber, ActorOverlay> overlays;
   std::map<ItemNumber, std::uint32_t> blocked_counts;
   std::map<ItemNumber, std::uint16_t> last_anim;
   std::map<ItemNumber, std::uint16_t> last_dir;
   std::set<ItemNumber> half_toggles;
-  std::set<std::uint32_t> animated;  // record indices, walked by the scenery step
-  std::uint64_t generation = 0;
   std::int32_t fast_half_sum = 7;   // fast area half size along x + y, in 512-unit blocks
   std::int32_t fast_half_diff = 3;  // along x - y
   SmoothMove smooth_move;
   XorShift32 rng;
-  std::int32_t seq_low = -1;
-  std::int32_t seq_high = 0;
-  std::uint16_t map = 0;
-  ItemNumber next_number = kFirstItemNumber;  // where the free-number search starts
-  std::uint8_t classic_climbing = 0;
-  // Live items directly inside each container; kept by every holder change.
-  ContentsIndex contents;
 };
 
 namespace world {
@@ -70,14 +111,14 @@ std::uint64_t next_generation();
 
 // The record index of a number, none when absent or removed.
 inline std::optional<std::uint32_t> index_of(const World& w, ItemNumber n) {
-  const std::uint32_t i = w.number_map.raw(n);
-  if (i == NumberMap::kNone || w.items[i].removed) return std::nullopt;
+  const std::uint32_t i = w.number_map().raw(n);
+  if (i == NumberMap::kNone || w.items()[i].removed) return std::nullopt;
   return i;
 }
 // The live record of a number, or null.
 inline const Item* find(const World& w, ItemNumber n) {
   const auto i = index_of(w, n);
-  return i ? &w.items[*i] : nullptr;
+  return i ? &w.items()[*i] : nullptr;
 }
 std::optional<StoredItem> stored_record(const World& w, ItemNumber n);
 
@@ -85,32 +126,60 @@ std::optional<StoredItem> stored_record(const World& w, ItemNumber n);
 // record index.
 std::uint32_t insert_item(World& w, const WorldData& data, const StoredItem& s, ItemNumber n,
                           bool on_map);
+// Files a new item under the given number inside the container, off the
+// map, with sequence 0: not in the cells, the eggs or the animated set.
+// Returns its record index.
+std::uint32_t insert_contained(World& w, const WorldData& data, const StoredItem& s, ItemNumber n,
+                               ItemNumber container);
+// Takes the records of a freshly loaded map into a World that has none. They
+// keep their holders and state bytes, get sequence numbers 0, 1, 2, ... in
+// record order (seq_high becomes their count), are filed in every index and
+// are not marked changed. `numbers` runs parallel to `items`.
+void adopt_records(World& w, std::vector<Item> items, std::vector<ItemNumber> numbers);
+
+// Room for `extra` more records in every per-record list, its memory touched
+// now, so that the World grows into it without moving its lists or faulting
+// pages in.
+void reserve_records(World& w, std::size_t extra);
+
 // The next free number from `next_number`, or none when every number from
 // 256 to 65535 is taken. Advances `next_number` past the number given.
 std::optional<ItemNumber> take_free_number(World& w);
+// Where the next free-number search starts (numbers below 256 start at 256).
+void set_next_number(World& w, ItemNumber n);
 // A new item under the next free number; none (and nothing added) when the
 // number space is exhausted.
 std::optional<ItemNumber> add_item(World& w, const WorldData& data, const StoredItem& s,
                                    bool on_map);
 void replace_record(World& w, const WorldData& data, std::uint32_t index, const StoredItem& s);
 void set_record_of(World& w, const WorldData& data, ItemNumber n, const StoredItem& s);
+// Sets the frame alone, the record's drawable byte following it, and marks
+// the record changed: the animation step, which moves nothing.
+void set_frame(World& w, const WorldData& data, std::uint32_t index, std::uint32_t frame);
 void remove_item(World& w, ItemNumber n);
 
-void file_in_cells(World& w, std::uint32_t index);
 void mark_changed(World& w, std::uint32_t index);
+// The changed list in marking order, every record unmarked: what the
+// renderer redraws since it last asked.
+std::vector<std::uint32_t> drain_changed(World& w);
+// Takes a record out of the animated set (its shape no longer animates).
+void forget_animated(World& w, std::uint32_t index);
 // Gives the record a sequence number after (flags 0x0002 or 0x0080) or
 // before everything loaded.
 void renew_sequence(World& w, std::uint32_t index);
-// Changes an item's holder, keeping the contents index in step. Every holder
-// change goes through here.
+// Changes an item's holder, keeping the cell and contents indexes in step.
+// Every holder change goes through here.
 void set_holder(World& w, std::uint32_t index, ItemHolder holder);
-// Builds the contents index afresh from the records, for code that sets
-// holders directly (a map load that appends whole records).
-void rebuild_contents(World& w);
+
+// State bytes of a record that no index depends on; nothing is marked
+// changed.
+void set_sequence(World& w, std::uint32_t index, std::int32_t sequence);
+void set_off_map_byte(World& w, std::uint32_t index, bool off_map);
+void set_fast_area(World& w, std::uint32_t index, bool inside);
+void set_hatched(World& w, std::uint32_t index, bool hatched);
+void set_holder_class(World& w, std::uint32_t index, std::uint8_t holder_class);
 
 bool in_fast_area(const World& w, std::int32_t x, std::int32_t y);
-// The item's box moved to its outermost container's position.
-std::optional<WorldBox> box_in_world(const World& w, ItemNumber n);
 bool meets_box(const World& w, std::uint32_t index, const WorldBox& box);
 
 NumberMap number_map_of(std::span<const ItemNumber> numbers, std::uint32_t first_index);
