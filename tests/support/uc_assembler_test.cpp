@@ -70,6 +70,62 @@ TEST(UcAssembler, EveryInstructionRoundTripsThroughTheEnginesReader) {
   EXPECT_EQ(file.class_names.size(), 2u);
 }
 
+TEST(UcAssembler, JumpsAndRoutinesLandOnTheirLabels) {
+  const auto uc = assemble(every_instruction());
+  const UsecodeFile file = uc.file();
+  const ByteView code = *usecode::class_bytes(file, 0);
+  const std::set<std::uint32_t> jump_targets{uc.label("Main", "behind"), uc.label("Main", "ahead")};
+  const std::uint32_t routine = uc.label("Other", "routine");
+  int jumps = 0;
+  int routines = 0;
+  for (const std::uint32_t at : uc.klass("Main").instructions) {
+    const std::uint8_t op = code[at];
+    const std::uint32_t next = at + 1 + *usecode::op_size(code, at);
+    if (op == 0x51 || op == 0x52 || op == 0x75 || op == 0x76) {
+      const auto offset = static_cast<std::int16_t>(bytes::load_u16(&code[next - 2]));
+      EXPECT_EQ(jump_targets.count(static_cast<std::uint32_t>(next + offset)), 1u) << at;
+      ++jumps;
+    }
+    if (op == 0x11 || op == 0x57 || op == 0x58) {
+      const std::size_t field = op == 0x11 ? 1 : op == 0x57 ? 3 : 1;
+      EXPECT_EQ(bytes::load_u16(&code[at + field]), 3u) << "class Other, by name";
+      EXPECT_EQ(bytes::load_u16(&code[at + field + 2]) + 12u, routine) << at;
+      ++routines;
+    }
+  }
+  EXPECT_EQ(jumps, 4);
+  EXPECT_EQ(routines, 3);
+}
+
+TEST(UcAssembler, TheHeadersExampleAssembles) {
+  const auto uc = assemble(R"(
+    class Lever              ; class 0
+    event 1                  ; "use" starts at the next instruction
+      push.w 3
+      pop.w bp -2
+    again:
+      push.w bp -2
+      push.b 1
+      sub
+      pop.w bp -2
+      push.w bp -2
+      jne done               ; forward: resolved when the class is done
+      jmp again              ; backward
+    done:
+      call Bell ring         ; a routine of another class, by label
+      push str "pulled"
+      end
+    class Bell 5             ; class 5; classes 1 to 4 are absent
+    ring:
+      ret
+  )");
+  const UsecodeFile file = uc.file();
+  EXPECT_EQ(usecode::event_offset(file, 0, 1), 140u);
+  EXPECT_EQ(uc.label("Lever", "again"), 145u);
+  EXPECT_TRUE(usecode::class_bytes(file, 5));
+  EXPECT_FALSE(usecode::class_bytes(file, 4));
+}
+
 TEST(UcAssembler, TheTableHoldsEveryOpcodeTheReaderGivesALengthExceptTheTwoUnhandled) {
   std::set<int> named;
   for (const auto& in : uc_instructions()) EXPECT_TRUE(named.insert(in.opcode).second);
