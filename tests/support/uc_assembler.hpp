@@ -47,27 +47,15 @@
 
 #include <cstdint>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/uc_syntax.hpp"
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/usecode.hpp"
 
 namespace support {
-
-// One instruction of the assembler's table. Operand letters: o local
-// offset (signed byte), b byte, w word, d dword, s text, j jump, c class,
-// r routine offset, x unused byte, y unused word.
-struct UcInstruction {
-  std::uint8_t opcode = 0;
-  std::string_view mnemonic;
-  std::string_view operands;
-};
-
-// Every executed opcode with its mnemonic and operands, in opcode order.
-std::span<const UcInstruction> uc_instructions();
 
 struct UcClass {
   std::string name;

@@ -124,7 +124,9 @@ TEST(HeapStrings, ConcatAppendsRToLAndConsumesR) {
     const std::uint16_t r = c.same ? l : c.right ? heap::new_string(h, text(c.right)) : 41;
     ASSERT_TRUE(heap::concat_strings(h, l, r)) << c.what;
     EXPECT_EQ(read(h, l), c.result) << c.what;
-    if (!c.same) EXPECT_FALSE(heap::string(h, r)) << c.what;
+    if (!c.same) {
+      EXPECT_FALSE(heap::string(h, r)) << c.what;
+    }
     EXPECT_EQ(h.strings.size(), 1u) << c.what;
   }
 }
