@@ -81,6 +81,8 @@ TEST(ProcessStack, SettingSpOutsideTheBufferIsRefused) {
 
 TEST(ProcessFrames, TheFirstFrameOfAFreshStackIsTheStartFrame) {
   ProcessStack s;
+  EXPECT_EQ(s.buffer, (std::array<std::uint8_t, 4096>{}));
+  EXPECT_EQ(s.sp, 4096u);
   ASSERT_TRUE(stack::enter(s, 5, 152));
   EXPECT_EQ(s.sp, 4090u);
   EXPECT_EQ(s.bp, 4090u);

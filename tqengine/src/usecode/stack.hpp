@@ -13,11 +13,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/result.hpp"
 
+// Made fresh: zero bytes, ip and class 0xFFFF, bp 0, sp 4096.
 struct ProcessStack {
   static constexpr std::uint32_t kSize = 4096;
 

@@ -36,9 +36,9 @@ constexpr std::uint16_t low(UsecodePointer p) { return static_cast<std::uint16_t
 class ScriptMemory {
  public:
   virtual ~ScriptMemory() = default;
-  // The stack of the first slot with the pid; nullptr when no slot has it
-  // or that slot holds no stack (a native or timer process, or one whose
-  // stack is out for its run).
+  // The stack of the first slot with the pid, whatever its state; nullptr
+  // when no slot has it or that slot holds no stack (a native or timer
+  // process, or one whose stack is out for its run).
   virtual ProcessStack* stack_of(std::uint16_t pid) = 0;
   virtual MutableByteView globals() = 0;
 };
