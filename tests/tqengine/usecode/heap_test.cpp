@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,10 +86,40 @@ TEST(HeapIds, CopyingAStringListIntoAFullListSpaceFreesTheDuplicatedStrings) {
   UsecodeHeap h;
   const std::uint16_t list = string_list(h, {"a", "b"});
   for (std::uint32_t id = 1; id <= 0xFFFF; ++id) {
-    h.lists.try_emplace(static_cast<std::uint16_t>(id), HeapList{});
+    if (!h.lists.contains(static_cast<std::uint16_t>(id))) h.lists[static_cast<std::uint16_t>(id)];
   }
   EXPECT_EQ(heap::copy_list(h, list, true), 0);
   EXPECT_EQ(h.strings.size(), 2u);
+}
+
+struct FreeIdCase {
+  const char* what;
+  std::uint32_t live_from, live_to;  // the live ids, inclusive
+  std::uint32_t except;              // one id of them that is free (0: none)
+  std::uint16_t from;
+  std::optional<std::uint16_t> found;
+};
+
+TEST(HeapIds, TheFreeIdSearchCrossesWordsAndWraps) {
+  const FreeIdCase cases[] = {
+      {"empty", 1, 0, 0, 1, 1},
+      {"from 0 starts at 1", 1, 0, 0, 0, 1},
+      {"past a full word", 1, 64, 0, 1, 65},
+      {"a run across words", 60, 70, 0, 60, 71},
+      {"first id of a word", 1, 63, 0, 64, 64},
+      {"the last id", 1, 65534, 0, 65535, 65535},
+      {"wrapping to the one gap", 1, 65535, 63, 100, 63},
+      {"wrapping from the last id", 2, 65535, 0, 65535, 1},
+      {"the gap ahead", 1, 65535, 500, 400, 500},
+      {"every id live", 1, 65535, 0, 7, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    IdMap<int> ids;
+    for (std::uint32_t id = c.live_from; id <= c.live_to; ++id) {
+      if (id != c.except) ids[static_cast<std::uint16_t>(id)] = 1;
+    }
+    EXPECT_EQ(ids.first_free(c.from), c.found) << c.what;
+  }
 }
 
 TEST(HeapIds, ClearEmptiesBothKindsButKeepsTheCounters) {

@@ -8,21 +8,17 @@ namespace heap {
 
 namespace {
 
-constexpr std::uint32_t kIds = 65535;  // 1 to 65535; 0 is never given out
-
-// The first free id from `next` on, wrapping from 65535 to 1. The probe is
-// bounded: with every id live the allocation is refused.
-template <class Map>
-std::uint16_t allocate(const Map& map, std::uint16_t& next, std::uint32_t& refused) {
-  std::uint16_t candidate = next == 0 ? 1 : next;
-  const std::size_t live = map.size() - map.count(0);
-  if (live >= kIds) {
+// The first free id from `next` on, wrapping from 65535 to 1; with every
+// id live the allocation is refused rather than replacing an object.
+template <class T>
+std::uint16_t allocate(const IdMap<T>& map, std::uint16_t& next, std::uint32_t& refused) {
+  const auto id = map.first_free(next);
+  if (!id) {
     ++refused;
     return 0;
   }
-  while (map.count(candidate) != 0) candidate = candidate == 0xFFFF ? 1 : candidate + 1;
-  next = candidate == 0xFFFF ? 1 : static_cast<std::uint16_t>(candidate + 1);
-  return candidate;
+  next = *id == 0xFFFF ? 1 : static_cast<std::uint16_t>(*id + 1);
+  return *id;
 }
 
 ByteView element_at(const HeapList& list, std::size_t i) {
@@ -50,17 +46,14 @@ Bytes text_of(const UsecodeHeap& h, std::uint16_t id) {
   return s ? Bytes(s->begin(), s->end()) : Bytes{};
 }
 
-HeapList* find_list(UsecodeHeap& h, std::uint16_t id) {
-  const auto it = h.lists.find(id);
-  return it == h.lists.end() ? nullptr : &it->second;
-}
+HeapList* find_list(UsecodeHeap& h, std::uint16_t id) { return h.lists.find(id); }
 
 // Takes a list out of the heap; a missing one comes out empty.
 HeapList take_list(UsecodeHeap& h, std::uint16_t id) {
-  const auto it = h.lists.find(id);
-  if (it == h.lists.end()) return {};
-  HeapList out = std::move(it->second);
-  h.lists.erase(it);
+  HeapList* list = h.lists.find(id);
+  if (list == nullptr) return {};
+  HeapList out = std::move(*list);
+  h.lists.erase(id);
   return out;
 }
 
@@ -136,9 +129,9 @@ std::uint16_t new_list(UsecodeHeap& h, HeapList list) {
 std::uint16_t dup_string(UsecodeHeap& h, std::uint16_t id) { return new_string(h, text_of(h, id)); }
 
 std::optional<ByteView> string(const UsecodeHeap& h, std::uint16_t id) {
-  const auto it = h.strings.find(id);
-  if (it == h.strings.end()) return std::nullopt;
-  return ByteView(it->second);
+  const Bytes* s = h.strings.find(id);
+  if (s == nullptr) return std::nullopt;
+  return ByteView(*s);
 }
 
 void free_string(UsecodeHeap& h, std::uint16_t id) { h.strings.erase(id); }
@@ -162,9 +155,9 @@ bool strings_equal(UsecodeHeap& h, std::uint16_t a, std::uint16_t b) {
 }
 
 std::optional<Bytes> list_element(const UsecodeHeap& h, std::uint16_t id, std::uint64_t index) {
-  const auto it = h.lists.find(id);
-  if (it == h.lists.end() || index >= element_count(it->second)) return std::nullopt;
-  const ByteView e = element_at(it->second, static_cast<std::size_t>(index));
+  const HeapList* list = h.lists.find(id);
+  if (list == nullptr || index >= element_count(*list)) return std::nullopt;
+  const ByteView e = element_at(*list, static_cast<std::size_t>(index));
   return Bytes(e.begin(), e.end());
 }
 
@@ -196,12 +189,12 @@ std::uint16_t copy_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
 }
 
 void free_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
-  const auto it = h.lists.find(id);
-  if (it == h.lists.end()) return;
+  const HeapList* list = h.lists.find(id);
+  if (list == nullptr) return;
   if (strings) {
-    for (const ByteView e : elements(it->second)) free_string(h, string_id(e));
+    for (const ByteView e : elements(*list)) free_string(h, string_id(e));
   }
-  h.lists.erase(it);
+  h.lists.erase(id);
 }
 
 Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16_t r,
@@ -280,9 +273,9 @@ bool list_contains(UsecodeHeap& h, std::uint16_t id, ByteView probe, bool string
 
 std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id) {
   std::vector<Bytes> texts;
-  const auto it = h.lists.find(id);
-  if (it == h.lists.end()) return texts;
-  for (const ByteView e : elements(it->second)) texts.push_back(text_of(h, string_id(e)));
+  const HeapList* list = h.lists.find(id);
+  if (list == nullptr) return texts;
+  for (const ByteView e : elements(*list)) texts.push_back(text_of(h, string_id(e)));
   return texts;
 }
 

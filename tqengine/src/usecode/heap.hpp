@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/result.hpp"
+#include "tqengine/src/usecode/id_map.hpp"
 
 struct HeapList {
   Bytes bytes;                     // the elements one after the other
@@ -30,8 +30,8 @@ struct HeapList {
 
 // Made empty with both next ids at 1 (the heap's `new`).
 struct UsecodeHeap {
-  std::unordered_map<std::uint16_t, Bytes> strings;
-  std::unordered_map<std::uint16_t, HeapList> lists;
+  IdMap<Bytes> strings;
+  IdMap<HeapList> lists;
   std::uint16_t next_string_id = 1;
   std::uint16_t next_list_id = 1;
   // Allocations refused because every id of the kind was live; the machine
