@@ -41,10 +41,25 @@ std::uint16_t string_id(ByteView element) {
   return bytes::load_u16(element.data());
 }
 
-Bytes text_of(const UsecodeHeap& h, std::uint16_t id) {
-  const auto s = string(h, id);
-  return s ? Bytes(s->begin(), s->end()) : Bytes{};
+// The text a string id names, empty when missing; valid while the strings
+// stay as they are.
+ByteView text_view(const UsecodeHeap& h, std::uint16_t id) {
+  const Bytes* s = h.strings.find(id);
+  return s != nullptr ? ByteView(*s) : ByteView{};
 }
+
+Bytes text_of(const UsecodeHeap& h, std::uint16_t id) {
+  const ByteView v = text_view(h, id);
+  return Bytes(v.begin(), v.end());
+}
+
+// Texts and elements compared by length and bytes, without copying them.
+struct ViewLess {
+  bool operator()(ByteView a, ByteView b) const {
+    return std::ranges::lexicographical_compare(a, b);
+  }
+};
+using ViewSet = std::set<ByteView, ViewLess>;
 
 HeapList* find_list(UsecodeHeap& h, std::uint16_t id) { return h.lists.find(id); }
 
@@ -81,15 +96,15 @@ std::optional<Joined> join_bytes(const HeapList& l, const HeapList& r) {
 // itself names is never freed.
 std::optional<Joined> join_texts(const UsecodeHeap& h, const HeapList& l, const HeapList& r) {
   Joined out{l.bytes, {}};
-  std::set<Bytes> texts;
+  ViewSet texts;
   std::set<std::uint16_t> named;
   for (const ByteView e : elements(l)) {
-    texts.insert(text_of(h, string_id(e)));
+    texts.insert(text_view(h, string_id(e)));
     named.insert(string_id(e));
   }
   for (const ByteView e : elements(r)) {
     const std::uint16_t id = string_id(e);
-    if (!texts.insert(text_of(h, id)).second) {
+    if (!texts.insert(text_view(h, id)).second) {
       if (named.count(id) == 0) out.freed.push_back(id);
       continue;
     }
@@ -148,7 +163,7 @@ Result<Unit, HeapError> concat_strings(UsecodeHeap& h, std::uint16_t l, std::uin
 }
 
 bool strings_equal(UsecodeHeap& h, std::uint16_t a, std::uint16_t b) {
-  const bool equal = text_of(h, a) == text_of(h, b);
+  const bool equal = std::ranges::equal(text_view(h, a), text_view(h, b));
   h.strings.erase(a);
   h.strings.erase(b);
   return equal;
@@ -233,35 +248,40 @@ void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool
     return;
   }
   const HeapList right = take_list(h, r);
-  std::set<Bytes> removed;
+  std::set<std::uint16_t> right_ids;
+  ViewSet removed;
   for (const ByteView e : elements(right)) {
-    removed.insert(strings ? text_of(h, string_id(e)) : Bytes(e.begin(), e.end()));
-  }
-  if (strings) {
-    for (const ByteView e : elements(right)) free_string(h, string_id(e));
+    right_ids.insert(string_id(e));
+    removed.insert(strings ? text_view(h, string_id(e)) : e);
   }
   HeapList* left = find_list(h, l);
-  if (left == nullptr) return;
   Bytes kept;
   std::vector<std::uint16_t> dropped;
-  for (const ByteView e : elements(*left)) {
-    const Bytes key = strings ? text_of(h, string_id(e)) : Bytes(e.begin(), e.end());
+  for (const ByteView e : left != nullptr ? elements(*left) : std::vector<ByteView>{}) {
+    // r's strings go first, so an element of l naming one of them reads empty.
+    const std::uint16_t id = string_id(e);
+    const ByteView key = !strings ? e : right_ids.count(id) != 0 ? ByteView{} : text_view(h, id);
     if (removed.count(key) == 0) {
       kept.insert(kept.end(), e.begin(), e.end());
     } else if (strings) {
-      dropped.push_back(string_id(e));
+      dropped.push_back(id);
     }
   }
-  left->bytes = std::move(kept);
-  for (const std::uint16_t s : dropped) free_string(h, s);
+  if (strings) {
+    for (const std::uint16_t id : right_ids) free_string(h, id);
+    for (const std::uint16_t id : dropped) free_string(h, id);
+  }
+  if (left != nullptr) left->bytes = std::move(kept);
 }
 
 bool list_contains(UsecodeHeap& h, std::uint16_t id, ByteView probe, bool strings) {
   bool found = false;
   if (const HeapList* list = find_list(h, id)) {
     if (strings) {
-      const Bytes wanted = text_of(h, string_id(probe));
-      for (const ByteView e : elements(*list)) found = found || text_of(h, string_id(e)) == wanted;
+      const ByteView wanted = text_view(h, string_id(probe));
+      for (const ByteView e : elements(*list)) {
+        found = found || std::ranges::equal(text_view(h, string_id(e)), wanted);
+      }
     } else if (probe.size() == list->element_size) {
       for (const ByteView e : elements(*list)) found = found || std::ranges::equal(e, probe);
     }
