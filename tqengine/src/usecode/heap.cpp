@@ -1,0 +1,307 @@
+#include "tqengine/src/usecode/heap.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+
+namespace heap {
+
+namespace {
+
+// The first free id from `next` on, wrapping from 65535 to 1; with every
+// id live the allocation is refused rather than replacing an object.
+template <class T>
+std::uint16_t allocate(const IdMap<T>& map, std::uint16_t& next, std::uint32_t& refused) {
+  const auto id = map.first_free(next);
+  if (!id) {
+    ++refused;
+    return 0;
+  }
+  next = *id == 0xFFFF ? 1 : static_cast<std::uint16_t>(*id + 1);
+  return *id;
+}
+
+ByteView element_at(const HeapList& list, std::size_t i) {
+  const std::size_t size = list.element_size;
+  return ByteView(list.bytes).subspan(i * size, size);
+}
+
+std::vector<ByteView> elements(const HeapList& list) {
+  std::vector<ByteView> out;
+  const std::size_t count = element_count(list);
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) out.push_back(element_at(list, i));
+  return out;
+}
+
+// The string id a string list's element holds in its first two bytes.
+std::uint16_t string_id(ByteView element) {
+  if (element.empty()) return 0;
+  if (element.size() == 1) return element[0];
+  return bytes::load_u16(element.data());
+}
+
+// The text a string id names, empty when missing; valid while the strings
+// stay as they are.
+ByteView text_view(const UsecodeHeap& h, std::uint16_t id) {
+  const Bytes* s = h.strings.find(id);
+  return s != nullptr ? ByteView(*s) : ByteView{};
+}
+
+Bytes text_of(const UsecodeHeap& h, std::uint16_t id) {
+  const ByteView v = text_view(h, id);
+  return Bytes(v.begin(), v.end());
+}
+
+// Texts and elements compared by length and bytes, without copying them.
+struct ViewLess {
+  bool operator()(ByteView a, ByteView b) const {
+    return std::ranges::lexicographical_compare(a, b);
+  }
+};
+using ViewSet = std::set<ByteView, ViewLess>;
+
+HeapList* find_list(UsecodeHeap& h, std::uint16_t id) { return h.lists.find(id); }
+
+// Takes a list out of the heap; a missing one comes out empty.
+HeapList take_list(UsecodeHeap& h, std::uint16_t id) {
+  HeapList* list = h.lists.find(id);
+  if (list == nullptr) return {};
+  HeapList out = std::move(*list);
+  h.lists.erase(id);
+  return out;
+}
+
+bool too_long(std::size_t a, std::size_t b) { return a + b > kMaxObjectBytes; }
+
+void write_id(MutableByteView element, std::uint16_t id) {
+  if (!element.empty()) element[0] = static_cast<std::uint8_t>(id);
+  if (element.size() > 1) element[1] = static_cast<std::uint8_t>(id >> 8);
+}
+
+struct Joined {
+  Bytes bytes;
+  std::vector<std::uint16_t> freed;  // strings of r whose texts l holds already
+};
+
+std::optional<Joined> join_bytes(const HeapList& l, const HeapList& r) {
+  if (too_long(l.bytes.size(), r.bytes.size())) return std::nullopt;
+  Joined out{l.bytes, {}};
+  out.bytes.insert(out.bytes.end(), r.bytes.begin(), r.bytes.end());
+  return out;
+}
+
+// Appends those of r's elements whose texts l does not hold yet, counting
+// the ones appended on the way; the others' strings go. A string that l
+// itself names is never freed.
+std::optional<Joined> join_texts(const UsecodeHeap& h, const HeapList& l, const HeapList& r) {
+  Joined out{l.bytes, {}};
+  ViewSet texts;
+  std::set<std::uint16_t> named;
+  for (const ByteView e : elements(l)) {
+    texts.insert(text_view(h, string_id(e)));
+    named.insert(string_id(e));
+  }
+  for (const ByteView e : elements(r)) {
+    const std::uint16_t id = string_id(e);
+    if (!texts.insert(text_view(h, id)).second) {
+      if (named.count(id) == 0) out.freed.push_back(id);
+      continue;
+    }
+    if (too_long(out.bytes.size(), e.size())) return std::nullopt;
+    out.bytes.insert(out.bytes.end(), e.begin(), e.end());
+    named.insert(id);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view message(HeapError error) {
+  switch (error) {
+    case HeapError::StringTooLong: return "string longer than 65536 bytes";
+    case HeapError::ListTooLong: return "list longer than 65536 bytes";
+  }
+  return "heap error";
+}
+
+std::size_t element_count(const HeapList& list) {
+  return list.bytes.size() / std::max<std::size_t>(list.element_size, 1);
+}
+
+std::uint16_t new_string(UsecodeHeap& h, Bytes bytes) {
+  const std::uint16_t id = allocate(h.strings, h.next_string_id, h.refused);
+  if (id != 0) h.strings[id] = std::move(bytes);
+  return id;
+}
+
+std::uint16_t new_list(UsecodeHeap& h, HeapList list) {
+  const std::uint16_t id = allocate(h.lists, h.next_list_id, h.refused);
+  if (id != 0) h.lists[id] = std::move(list);
+  return id;
+}
+
+std::uint16_t dup_string(UsecodeHeap& h, std::uint16_t id) { return new_string(h, text_of(h, id)); }
+
+std::optional<ByteView> string(const UsecodeHeap& h, std::uint16_t id) {
+  const Bytes* s = h.strings.find(id);
+  if (s == nullptr) return std::nullopt;
+  return ByteView(*s);
+}
+
+void free_string(UsecodeHeap& h, std::uint16_t id) { h.strings.erase(id); }
+
+Result<Unit, HeapError> concat_strings(UsecodeHeap& h, std::uint16_t l, std::uint16_t r) {
+  // A copy of r first: with l equal to r the string is doubled.
+  const Bytes tail = text_of(h, r);
+  const auto head = string(h, l);
+  if (too_long(head ? head->size() : 0, tail.size())) return fail(HeapError::StringTooLong);
+  Bytes& left = h.strings[l];
+  left.insert(left.end(), tail.begin(), tail.end());
+  if (r != l) h.strings.erase(r);
+  return Unit{};
+}
+
+bool strings_equal(UsecodeHeap& h, std::uint16_t a, std::uint16_t b) {
+  const bool equal = std::ranges::equal(text_view(h, a), text_view(h, b));
+  h.strings.erase(a);
+  h.strings.erase(b);
+  return equal;
+}
+
+std::optional<Bytes> list_element(const UsecodeHeap& h, std::uint16_t id, std::uint64_t index) {
+  const HeapList* list = h.lists.find(id);
+  if (list == nullptr || index >= element_count(*list)) return std::nullopt;
+  const ByteView e = element_at(*list, static_cast<std::size_t>(index));
+  return Bytes(e.begin(), e.end());
+}
+
+void set_list_element(UsecodeHeap& h, std::uint16_t id, std::uint64_t index, ByteView bytes) {
+  HeapList* list = find_list(h, id);
+  if (list == nullptr || index >= element_count(*list)) return;
+  const std::size_t n = std::min<std::size_t>(list->element_size, bytes.size());
+  std::copy_n(bytes.begin(), n, list->bytes.begin() + index * list->element_size);
+}
+
+std::uint16_t copy_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
+  const HeapList* source = find_list(h, id);
+  HeapList copy = source != nullptr ? *source : HeapList{{}, 2};
+  std::vector<std::uint16_t> made;
+  if (strings) {
+    const std::size_t size = copy.element_size;
+    for (std::size_t i = 0; i < element_count(copy); ++i) {
+      const MutableByteView element(copy.bytes.data() + i * size, size);
+      const std::uint16_t dup = dup_string(h, string_id(element));
+      made.push_back(dup);
+      write_id(element, dup);
+    }
+  }
+  const std::uint16_t copied = new_list(h, std::move(copy));
+  if (copied == 0) {
+    for (const std::uint16_t s : made) free_string(h, s);
+  }
+  return copied;
+}
+
+void free_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
+  const HeapList* list = h.lists.find(id);
+  if (list == nullptr) return;
+  if (strings) {
+    for (const ByteView e : elements(*list)) free_string(h, string_id(e));
+  }
+  h.lists.erase(id);
+}
+
+Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16_t r,
+                                    bool strings) {
+  if (l == r) {
+    // A list appended to itself: its own texts are all present already, so
+    // a string list stays as it is and a plain list is doubled.
+    HeapList* list = find_list(h, l);
+    if (strings || list == nullptr) return Unit{};
+    if (too_long(list->bytes.size(), list->bytes.size())) return fail(HeapError::ListTooLong);
+    list->bytes.reserve(list->bytes.size() * 2);
+    std::copy_n(list->bytes.begin(), list->bytes.size(), std::back_inserter(list->bytes));
+    return Unit{};
+  }
+  const HeapList* right = find_list(h, r);
+  HeapList* left = find_list(h, l);
+  if (right != nullptr && left != nullptr) {
+    auto joined = strings ? join_texts(h, *left, *right) : join_bytes(*left, *right);
+    if (!joined) return fail(HeapError::ListTooLong);
+    left->bytes = std::move(joined->bytes);
+    for (const std::uint16_t s : joined->freed) free_string(h, s);
+  }
+  h.lists.erase(r);
+  return Unit{};
+}
+
+void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool strings) {
+  if (l == r) {
+    // Every element matches itself: l is left empty, not destroyed.
+    HeapList* list = find_list(h, l);
+    if (list == nullptr) return;
+    if (strings) {
+      for (const ByteView e : elements(*list)) free_string(h, string_id(e));
+    }
+    list->bytes.clear();
+    return;
+  }
+  const HeapList right = take_list(h, r);
+  std::set<std::uint16_t> right_ids;
+  ViewSet removed;
+  for (const ByteView e : elements(right)) {
+    right_ids.insert(string_id(e));
+    removed.insert(strings ? text_view(h, string_id(e)) : e);
+  }
+  HeapList* left = find_list(h, l);
+  Bytes kept;
+  std::vector<std::uint16_t> dropped;
+  for (const ByteView e : left != nullptr ? elements(*left) : std::vector<ByteView>{}) {
+    // r's strings go first, so an element of l naming one of them reads empty.
+    const std::uint16_t id = string_id(e);
+    const ByteView key = !strings ? e : right_ids.count(id) != 0 ? ByteView{} : text_view(h, id);
+    if (removed.count(key) == 0) {
+      kept.insert(kept.end(), e.begin(), e.end());
+    } else if (strings) {
+      dropped.push_back(id);
+    }
+  }
+  if (strings) {
+    for (const std::uint16_t id : right_ids) free_string(h, id);
+    for (const std::uint16_t id : dropped) free_string(h, id);
+  }
+  if (left != nullptr) left->bytes = std::move(kept);
+}
+
+bool list_contains(UsecodeHeap& h, std::uint16_t id, ByteView probe, bool strings) {
+  bool found = false;
+  if (const HeapList* list = find_list(h, id)) {
+    if (strings) {
+      const ByteView wanted = text_view(h, string_id(probe));
+      for (const ByteView e : elements(*list)) {
+        found = found || std::ranges::equal(text_view(h, string_id(e)), wanted);
+      }
+    } else if (probe.size() == list->element_size) {
+      for (const ByteView e : elements(*list)) found = found || std::ranges::equal(e, probe);
+    }
+  }
+  if (strings) free_string(h, string_id(probe));
+  free_list(h, id, strings);
+  return found;
+}
+
+std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id) {
+  std::vector<Bytes> texts;
+  const HeapList* list = h.lists.find(id);
+  if (list == nullptr) return texts;
+  for (const ByteView e : elements(*list)) texts.push_back(text_of(h, string_id(e)));
+  return texts;
+}
+
+void clear(UsecodeHeap& h) {
+  h.strings.clear();
+  h.lists.clear();
+}
+
+}  // namespace heap

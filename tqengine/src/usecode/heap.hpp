@@ -1,0 +1,88 @@
+#pragma once
+// The script heap: strings and lists that scripts hold by 16-bit ids, in two
+// separate id spaces (string 5 and list 5 are unrelated). An object lives
+// until an operation frees it or the heap is cleared.
+//
+// A string list is a plain list whose elements hold string ids in their
+// first two bytes; the list does not know it, so the operations take a
+// `strings` flag from their caller. A missing string reads as empty and a
+// missing list as a list without elements.
+//
+// The second operand of the combining operations is consumed: scripts pass
+// copies. No string or list grows past kMaxObjectBytes; the operation that
+// would pass it fails and changes nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "tqdata/src/bytes.hpp"
+#include "tqdata/src/result.hpp"
+#include "tqengine/src/usecode/id_map.hpp"
+
+struct HeapList {
+  Bytes bytes;                     // the elements one after the other
+  std::uint32_t element_size = 0;  // 0 counts as 1 when counting elements
+
+  bool operator==(const HeapList&) const = default;
+};
+
+// Made empty with both next ids at 1 (the heap's `new`).
+struct UsecodeHeap {
+  IdMap<Bytes> strings;
+  IdMap<HeapList> lists;
+  std::uint16_t next_string_id = 1;
+  std::uint16_t next_list_id = 1;
+  // Allocations refused because every id of the kind was live; the machine
+  // counts them among its script errors.
+  std::uint32_t refused = 0;
+};
+
+// The growth that would pass the cap; `heap::message` gives its text.
+enum class HeapError { StringTooLong, ListTooLong };
+
+namespace heap {
+
+inline constexpr std::size_t kMaxObjectBytes = 65536;
+
+std::string_view message(HeapError error);
+
+std::size_t element_count(const HeapList& list);
+
+// New ids run 1 to 65535 and wrap, skipping live ones; 0 when every id of
+// the kind is live (counted in `refused`, nothing stored).
+std::uint16_t new_string(UsecodeHeap& h, Bytes bytes);
+std::uint16_t new_list(UsecodeHeap& h, HeapList list);
+
+std::uint16_t dup_string(UsecodeHeap& h, std::uint16_t id);
+std::optional<ByteView> string(const UsecodeHeap& h, std::uint16_t id);
+void free_string(UsecodeHeap& h, std::uint16_t id);
+// l becomes l's bytes then r's (l made when missing); r is removed. With l
+// equal to r the string is doubled.
+Result<Unit, HeapError> concat_strings(UsecodeHeap& h, std::uint16_t l, std::uint16_t r);
+// Compares by length and bytes (missing = empty), then removes both.
+bool strings_equal(UsecodeHeap& h, std::uint16_t a, std::uint16_t b);
+
+std::optional<Bytes> list_element(const UsecodeHeap& h, std::uint16_t id, std::uint64_t index);
+// Copies at most the element's size of bytes over it; the rest stays.
+void set_list_element(UsecodeHeap& h, std::uint16_t id, std::uint64_t index, ByteView bytes);
+// A missing list copies as an empty list of 2-byte elements; with `strings`
+// every element's string is duplicated and the copy names the duplicate.
+std::uint16_t copy_list(UsecodeHeap& h, std::uint16_t id, bool strings);
+void free_list(UsecodeHeap& h, std::uint16_t id, bool strings);
+// Appends r to l and consumes r. With `strings` only texts not yet in l are
+// appended, and the strings of the others are freed.
+Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool strings);
+// Removes from l the elements equal to one of r's (by bytes, or with
+// `strings` by text), and consumes r.
+void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool strings);
+// Whether the list holds the probe; consumes the list (and with `strings`
+// the probe's string).
+bool list_contains(UsecodeHeap& h, std::uint16_t id, ByteView probe, bool strings);
+std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id);
+
+// Empties both kinds; the next ids keep their values.
+void clear(UsecodeHeap& h);
+
+}  // namespace heap

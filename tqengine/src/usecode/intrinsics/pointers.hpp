@@ -1,0 +1,56 @@
+#pragma once
+// Script pointers: 32-bit addresses that scripts hold to bytes of their own
+// stack, another process's stack, the globals or a heap object.
+//
+//   high word          low word          names
+//   a pid              byte offset       that process's stack buffer
+//   0x8001             byte offset       the machine's globals
+//   0x8000, 0x8002     heap object id    a heap string or list
+//
+// Reads outside the target give zeros and writes outside it are dropped,
+// byte by byte; nothing through a pointer is an error.
+
+#include <cstdint>
+
+#include "tqdata/src/bytes.hpp"
+#include "tqengine/src/usecode/stack.hpp"
+
+using UsecodePointer = std::uint32_t;
+
+namespace pointer {
+
+inline constexpr std::uint16_t kHeap = 0x8000;
+inline constexpr std::uint16_t kGlobals = 0x8001;
+inline constexpr std::uint16_t kHeapString = 0x8002;
+
+constexpr UsecodePointer make(std::uint16_t high, std::uint16_t low) {
+  return (UsecodePointer{high} << 16) | low;
+}
+constexpr std::uint16_t high(UsecodePointer p) { return static_cast<std::uint16_t>(p >> 16); }
+constexpr std::uint16_t low(UsecodePointer p) { return static_cast<std::uint16_t>(p); }
+
+}  // namespace pointer
+
+// What a pointer reaches besides the caller's own stack. The machine lends
+// it: the process table's stacks by pid and the globals.
+class ScriptMemory {
+ public:
+  virtual ~ScriptMemory() = default;
+  // The stack of the first slot with the pid, whatever its state; nullptr
+  // when no slot has it or that slot holds no stack (a native or timer
+  // process, or one whose stack is out for its run).
+  virtual ProcessStack* stack_of(std::uint16_t pid) = 0;
+  virtual MutableByteView globals() = 0;
+};
+
+namespace intrinsics {
+
+// Exactly n bytes through the pointer. A heap pointer gives the object's id
+// as two little-endian bytes and zeros, never the object's content.
+Bytes read_arg_bytes(ScriptMemory& machine, std::uint16_t pid, const ProcessStack& own,
+                     UsecodePointer p, std::uint32_t n);
+// Writes through the pointer; heap pointers and missing stacks take nothing.
+void write_arg_bytes(ScriptMemory& machine, std::uint16_t pid, ProcessStack& own, UsecodePointer p,
+                     ByteView bytes);
+
+}  // namespace intrinsics
