@@ -242,7 +242,9 @@ TEST_F(Collision, SurfaceKindsAreAdmittedOrForbiddenByTheFlags) {
   for (const Case& c : cases) {
     const auto s = collision::surface_at(w(), data(), kProbe, {c.x, 150, 8}, c.flags, {});
     EXPECT_EQ(s.ok, c.ok) << "x " << c.x << " flags " << int{c.flags};
-    if (c.ok) EXPECT_EQ(s.drop, 0);
+    if (c.ok) {
+      EXPECT_EQ(s.drop, 0);
+    }
   }
 }
 
