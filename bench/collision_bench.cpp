@@ -119,4 +119,22 @@ void BM_CollisionPathClear512(benchmark::State& state) {
 }
 BENCHMARK(BM_CollisionPathClear512)->Arg(0)->Arg(1);
 
+// For comparison: the clear paths tested step by step, one cell walk a step.
+void BM_CollisionPathStepByStep512(benchmark::State& state) {
+  const World& w = bench::largest_map();
+  const WorldData& data = bench::largest_map_data();
+  const auto list = paths(w, true);
+  const std::uint32_t own = *world::index_of(w, kAvatar);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto& [from, to] = list[i++ % list.size()];
+    const std::int64_t n = collision::path_steps(from, to);
+    bool blocked = false;
+    for (std::int64_t step = 1; step <= n && !blocked; ++step)
+      blocked = collision::path_step_blocked(w, data, own, from, to, n, step, {});
+    benchmark::DoNotOptimize(blocked);
+  }
+}
+BENCHMARK(BM_CollisionPathStepByStep512);
+
 }  // namespace
