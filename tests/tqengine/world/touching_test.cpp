@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tests/support/world_builder.hpp"
-#include "tqengine/src/world/actors.hpp"
 #include "tqengine/src/world/holders.hpp"
 
 namespace {

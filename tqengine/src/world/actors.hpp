@@ -59,17 +59,3 @@ struct SmoothMove {
   std::int32_t dy = 0;
   std::int32_t dz = 0;
 };
-
-struct World;
-
-namespace actors {
-
-// Appends the items resting on the item's top (on_top) and those its bottom
-// rests on (below), in search order. When recursive, each of them is
-// preceded by what rests on it in turn (upward from an item above, downward
-// from one below), so items farther along a stack come first. Nothing for a
-// missing item.
-void touching(const World& w, ItemNumber item, bool on_top, bool below, bool recursive,
-              std::vector<ItemNumber>& out);
-
-}  // namespace actors

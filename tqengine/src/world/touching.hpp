@@ -1,8 +1,9 @@
 #pragma once
 // Items touching an item: those overlapping its box or lying directly under
-// it, the settle list that the game tick takes before it moves items, and
-// the tests of the game's two area searches (items around a point, items
-// stacked on or under an item).
+// it, the settle list that the game tick takes before it moves items, the
+// items stacked on or under an item that actors and scripts ask for, and the
+// tests of the game's two area searches (items around a point, items stacked
+// on or under an item).
 
 #include <cstdint>
 #include <vector>
@@ -46,3 +47,15 @@ bool is_stacked_with(std::uint32_t index, const Item& it, std::uint32_t queried,
                      bool on_top, bool below);
 
 }  // namespace search
+
+namespace actors {
+
+// Appends the items resting on the item's top (on_top) and those its bottom
+// rests on (below), in search order. When recursive, each of them is
+// preceded by what rests on it in turn (upward from an item above, downward
+// from one below), so items farther along a stack come first. Nothing for a
+// missing item.
+void touching(const World& w, ItemNumber item, bool on_top, bool below, bool recursive,
+              std::vector<ItemNumber>& out);
+
+}  // namespace actors
