@@ -170,7 +170,7 @@ TEST_F(Placement, ReferenceRecordIsNotItsOwnObstacle) {
 }
 
 TEST_F(Placement, ReferencePastTheRecordsCountsAsNone) {
-  const std::uint32_t past = static_cast<std::uint32_t>(w().items.size()) + 7;
+  const std::uint32_t past = static_cast<std::uint32_t>(w().items().size()) + 7;
   for (const WorldPoint p : {WorldPoint{90, 90, 10}, WorldPoint{100, 100, 2}}) {
     EXPECT_EQ(at(kTable, p, past), at(kTable, p));
     EXPECT_EQ(at(kTable, p, std::numeric_limits<std::uint32_t>::max()), at(kTable, p));
@@ -375,7 +375,7 @@ TEST(CollisionPaths, StretchesAnswerAsEveryStepDoes) {
                             static_cast<std::int32_t>(1600 + rng() % 400), 8};
       const WorldPoint to{static_cast<std::int32_t>(1600 + rng() % 400),
                           static_cast<std::int32_t>(1600 + rng() % 400), 8};
-      const Item& r = w.items[own];
+      const Item& r = w.item(own);
       const WorldBox start{
           from.x - (r.stored.x - r.x0), from.y - (r.stored.y - r.y0), from.z, from.x, from.y,
           from.z + (r.z1 - r.stored.z)};

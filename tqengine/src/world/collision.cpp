@@ -14,10 +14,8 @@ namespace {
 
 constexpr std::uint32_t kFireballShape = 260;
 
-const Item& record(const World& w, std::uint32_t index) { return w.items[index]; }
-
 std::optional<std::uint32_t> valid_record(const World& w, std::optional<std::uint32_t> index) {
-  if (index && *index < w.items.size()) return index;
+  if (index && *index < w.items().size()) return index;
   return std::nullopt;
 }
 
@@ -40,7 +38,7 @@ ShapeSize shape_size(const World& w, const WorldData& data, std::uint32_t shape,
   const ShapeInfo& info = data.info(shape);
   ShapeSize s{info.x_size * 32, info.y_size * 32, info.z_size == 0 ? 1 : info.z_size * 8};
   if (const auto r = valid_record(w, reference)) {
-    const StoredItem& rs = record(w, *r).stored;
+    const StoredItem& rs = w.item(*r).stored;
     if (rs.shape == shape && (rs.flags & itemflag::kMirrored) != 0) std::swap(s.x, s.y);
   }
   return s;
@@ -133,7 +131,7 @@ class PathWalk {
           return i != own_ && is_solid(it) && it.stored.z < z_hi && z_lo < it.z1 && it.x0 < x_hi &&
                  x_lo < it.stored.x && it.y0 < y_hi && y_lo < it.stored.y && !ignored(ignore_, i);
         });
-    return query.each([&](std::uint32_t i) { return !meets_a_step(record(w_, i), a, b); });
+    return query.each([&](std::uint32_t i) { return !meets_a_step(w_.item(i), a, b); });
   }
 
   // A step's box at p spans p.x - size.x .. p.x: it overlaps the item's
@@ -194,7 +192,7 @@ Placement blocked_at(const World& w, const WorldData& data, std::uint32_t shape,
     return is_obstacle_in_footprint(i, it, b, ref);
   });
   query.each([&](std::uint32_t i) {
-    const Item& it = record(w, i);
+    const Item& it = w.item(i);
     if (it.solid && it.z1 > b.z0 && it.stored.z < b.z1) out.blocked = true;
     if (it.z1 == b.z0 && (!it.actor || it.walkable)) out.supported = true;
     return !(out.blocked && out.supported);
@@ -203,8 +201,8 @@ Placement blocked_at(const World& w, const WorldData& data, std::uint32_t shape,
 }
 
 bool can_rest_at(const World& w, const WorldData& data, std::uint32_t index, WorldPoint p) {
-  if (index >= w.items.size()) return false;
-  const Placement at = blocked_at(w, data, record(w, index).stored.shape, p, index);
+  if (index >= w.items().size()) return false;
+  const Placement at = blocked_at(w, data, w.item(index).stored.shape, p, index);
   return !at.blocked && at.supported;
 }
 
@@ -241,7 +239,7 @@ Surface surface_at(const World& w, const WorldData& data, std::uint32_t shape, W
   search::CellQuery(w, footprint(b), [&](std::uint32_t i, const Item& it) {
     return is_surface_candidate(i, it, b, depth, ref);
   }).each([&](std::uint32_t i) {
-    const Item& it = record(w, i);
+    const Item& it = w.item(i);
     if (!data.has_info(it.stored.shape)) return true;
     const std::uint16_t kinds = data.info(it.stored.shape).flags;
     if (kinds & forbidden) {
@@ -267,16 +265,16 @@ std::int64_t path_steps(WorldPoint from, WorldPoint to) {
 bool path_step_blocked(const World& w, const WorldData& data, std::uint32_t own, WorldPoint from,
                        WorldPoint to, std::int64_t n, std::int64_t i,
                        std::span<const std::uint32_t> ignore) {
-  if (own >= w.items.size()) return false;
+  if (own >= w.items().size()) return false;
   const WorldPoint p = step_point(from, to, n, i);
-  return blocked_span(w, data, record(w, own).stored.shape, p, from.z, own, ignore).has_value();
+  return blocked_span(w, data, w.item(own).stored.shape, p, from.z, own, ignore).has_value();
 }
 
 std::optional<WorldPoint> path_clear(const World& w, const WorldData& data, ItemNumber item,
                                      WorldPoint from, WorldPoint to) {
   const auto own = world::index_of(w, item);
   if (!own) return std::nullopt;
-  const Item& r = record(w, *own);
+  const Item& r = w.item(*own);
   const std::int64_t n = path_steps(from, to);
   if (n > kMaxPathSteps) return std::nullopt;
 

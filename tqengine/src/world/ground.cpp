@@ -9,8 +9,6 @@ namespace collision {
 
 namespace {
 
-const Item& record(const World& w, std::uint32_t index) { return w.items[index]; }
-
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
@@ -46,12 +44,12 @@ bool is_ground_at_offset(std::uint32_t index, const Item& it, std::uint32_t quer
 std::optional<std::int32_t> ground_height(const World& w, ItemNumber item) {
   const auto own = world::index_of(w, item);
   if (!own) return std::nullopt;
-  const WorldBox b = record(w, *own).box();
+  const WorldBox b = w.item(*own).box();
   std::optional<std::int32_t> top;
   search::CellQuery(w, footprint(b), [&](std::uint32_t i, const Item& it) {
     return is_ground_under(i, it, *own, b);
   }).each([&](std::uint32_t i) {
-    const std::int32_t z = record(w, i).z1;
+    const std::int32_t z = w.item(i).z1;
     if (!top || z > *top) top = z;
     return true;
   });
@@ -61,7 +59,7 @@ std::optional<std::int32_t> ground_height(const World& w, ItemNumber item) {
 bool ground_at_offset(const World& w, ItemNumber item, std::int32_t dx, std::int32_t dy) {
   const auto own = world::index_of(w, item);
   if (!own) return false;
-  WorldBox b = record(w, *own).box();
+  WorldBox b = w.item(*own).box();
   b.x0 = wrapping_add(b.x0, dx);
   b.x1 = wrapping_add(b.x1, dx);
   b.y0 = wrapping_add(b.y0, dy);
@@ -77,7 +75,7 @@ std::uint8_t support_quarters(const World& w, const WorldData& data, ItemNumber 
   if (p.z <= 0) return quarter::kAll;
   const auto own = world::index_of(w, item);
   if (!own) return 0;
-  const StoredItem& s = record(w, *own).stored;
+  const StoredItem& s = w.item(*own).stored;
   const ShapeInfo& info = data.info(s.shape);
   std::int32_t xs = info.x_size * 32, ys = info.y_size * 32;
   if (s.flags & itemflag::kMirrored) std::swap(xs, ys);
@@ -91,7 +89,7 @@ std::uint8_t support_quarters(const World& w, const WorldData& data, ItemNumber 
     return i != *own && is_live(it) && !it.egg && it.solid && it.walkable && lo <= it.z1 &&
            it.z1 <= p.z && it.y0 < p.y && it.x0 < p.x && it.stored.x > x0 && it.stored.y > y0;
   }).each([&](std::uint32_t i) {
-    const Item& it = record(w, i);
+    const Item& it = w.item(i);
     const bool west = it.x0 < cx.low, east = it.stored.x >= cx.high;
     const bool north = it.y0 < cy.low, south = it.stored.y >= cy.high;
     if (east && north) mask |= quarter::kNorthEast;

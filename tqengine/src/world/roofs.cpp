@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/search.hpp"
 
 namespace collision {
 
 namespace {
-
-const Item& record(const World& w, std::uint32_t index) { return w.items[index]; }
 
 std::pair<std::int64_t, std::int32_t> roof_key(const Item& roof, std::int32_t top) {
   return {std::max<std::int64_t>(std::int64_t{roof.stored.z} - top, 0), roof.stored.z};
@@ -36,7 +34,7 @@ std::optional<std::int32_t> roof_above(const World& w, ItemNumber item) {
   search::CellQuery(w, {b.x0, b.x1, b.y0, b.y1}, [&](std::uint32_t, const Item& roof) {
     return is_roof_over(roof, b);
   }).each([&](std::uint32_t i) {
-    const Item& roof = record(w, i);
+    const Item& roof = w.item(i);
     if (!nearest || nearest_roof(roof, *nearest, b.z1)) nearest = &roof;
     return true;
   });

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/order.hpp"
 
 namespace collision {
@@ -17,7 +17,7 @@ bool overlaps_or_supports(std::uint32_t index, const Item& it, std::uint32_t que
 std::vector<ItemNumber> touching_items(const World& w, ItemNumber item) {
   const auto own = world::index_of(w, item);
   if (!own) return {};
-  const Item& it = w.items[*own];
+  const Item& it = w.item(*own);
   if (it.off_map || it.holder.kind != holder::kWorld) return {};
   const WorldBox b = it.box();
   std::vector<std::uint32_t> found =
