@@ -352,6 +352,17 @@ TEST_F(Collision, PathAcrossTheWholeMapIsStillWalked) {
             std::nullopt);
 }
 
+// Near the low end of the range the first boxes of the path wrap, as item
+// boxes there do; such paths are tested step by step.
+TEST_F(Collision, PathAtTheLowEndOfTheRangeIsWalkedStepByStep) {
+  b.add(kSolidFloor, kMin + 300, 300, 0);  // x from kMin + 172
+  const ItemNumber walker = b.add(kTable, kMin + 10, 300, 8);
+  const WorldPoint from{kMin + 10, 300, 8}, to{kMin + 250, 300, 8};
+  EXPECT_EQ(collision::path_clear(w(), data(), walker, from, to), to);
+  b.add(kTable, kMin + 100, 300, 8);  // x from kMin + 36
+  EXPECT_EQ(collision::path_clear(w(), data(), walker, from, to), std::nullopt);
+}
+
 // The path is judged a stretch at a time; it must answer as testing every
 // step with blocked_span does.
 TEST(CollisionPaths, StretchesAnswerAsEveryStepDoes) {
