@@ -187,6 +187,8 @@ Placement blocked_at(const World& w, const WorldData& data, std::uint32_t shape,
                      std::optional<std::uint32_t> reference) {
   const auto ref = valid_record(w, reference);
   const WorldBox b = shape_box(w, data, shape, p, ref);
+  // Both answers ask whether some obstacle qualifies: no list is needed, and
+  // the walk stops once both are known.
   Placement out;
   const search::CellQuery query(w, footprint(b), [&](std::uint32_t i, const Item& it) {
     return is_obstacle_in_footprint(i, it, b, ref);
