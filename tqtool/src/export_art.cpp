@@ -28,32 +28,29 @@ Source source_of(const RgbaImage& image) {
   return {image.pixels.data(), image.width, image.height};
 }
 
-// A decoded frame, with its planes, as RGBA through the palette.
-struct DecodedFrame {
+// A frame a gump list names; the shape is shared, never copied, since many
+// list entries or archive rows may name the same one.
+struct GumpFrame {
   std::uint64_t gump = 0;
   std::uint64_t frame = 0;
-  Frame planes;
-  Bytes rgba;
+  ShapeRef shape;
+
+  const Frame& planes() const { return shape->frames[frame]; }
 };
 
 // The frames a gump list names, in order; entries that are absent or do not
 // parse, missing frames and empty frames are dropped.
-std::vector<DecodedFrame> gump_frames(const FlexArchive& archive,
-                                      const std::optional<std::vector<std::uint64_t>>& list,
-                                      const Palette& palette) {
-  std::vector<DecodedFrame> out;
+std::vector<GumpFrame> gump_frames(const FlexArchive& archive,
+                                   const std::optional<std::vector<std::uint64_t>>& list) {
+  std::vector<GumpFrame> out;
+  shape::SharedDecoding shared;
   auto add = [&](std::uint64_t gump, bool every_frame) {
-    const auto entry = flex::entry(archive, gump);
-    if (!entry) return;
-    auto shape = shape::parse(*entry);
-    if (!shape) return;
+    if (gump >= archive.count()) return;
+    ShapeRef shape = shape::decode_entry(archive, static_cast<std::size_t>(gump), shared);
     const std::size_t frames =
         every_frame ? shape->frames.size() : std::min<std::size_t>(1, shape->frames.size());
     for (std::size_t f = 0; f < frames; ++f) {
-      Frame& frame = shape->frames[f];
-      if (frame.width == 0) continue;
-      Bytes rgba = shape::frame_to_rgba(frame, palette, nullptr);
-      out.push_back({gump, f, std::move(frame), std::move(rgba)});
+      if (shape->frames[f].width != 0) out.push_back({gump, f, shape});
     }
   };
   if (!list) {
@@ -62,6 +59,25 @@ std::vector<DecodedFrame> gump_frames(const FlexArchive& archive,
     for (std::uint64_t g : *list) add(g, true);
   }
   return out;
+}
+
+// The top-left `side` x `side` of a frame as RGBA: only what a grid cell shows.
+Bytes cell_rgba(const Frame& frame, std::uint32_t side, const Palette& palette,
+                std::uint32_t& width, std::uint32_t& height) {
+  width = std::min(frame.width, side);
+  height = std::min(frame.height, side);
+  if (width == frame.width && height == frame.height)
+    return shape::frame_to_rgba(frame, palette, nullptr);
+  Frame cut;
+  cut.width = width;
+  cut.height = height;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const auto from = static_cast<std::ptrdiff_t>(std::size_t{y} * frame.width);
+    cut.pixels.insert(cut.pixels.end(), frame.pixels.begin() + from,
+                      frame.pixels.begin() + from + width);
+    cut.mask.insert(cut.mask.end(), frame.mask.begin() + from, frame.mask.begin() + from + width);
+  }
+  return shape::frame_to_rgba(cut, palette, nullptr);
 }
 
 }  // namespace
@@ -123,10 +139,10 @@ ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std
     if (!parsed) return fail(std::move(parsed).error());
     list = std::move(*parsed);
   }
-  const std::vector<DecodedFrame> frames = gump_frames(*archive, list, data.palette);
+  const std::vector<GumpFrame> frames = gump_frames(*archive, list);
   std::uint32_t largest = 1;
-  for (const DecodedFrame& d : frames)
-    largest = std::max({largest, d.planes.width, d.planes.height});
+  for (const GumpFrame& g : frames)
+    largest = std::max({largest, g.planes().width, g.planes().height});
   Grid grid{std::min<std::uint32_t>(largest, 320), 1};
   grid.columns = static_cast<std::uint32_t>(1600 / grid.cell());
   const std::uint64_t rows = std::max<std::uint64_t>(grid.rows_for(frames.size()), 1);
@@ -134,10 +150,14 @@ ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std
                              "list fewer gumps");
   if (!picture) return fail(std::move(picture).error());
   for (std::size_t k = 0; k < frames.size(); ++k) {
-    const DecodedFrame& d = frames[k];
-    grid.place(*picture, k, {d.rgba.data(), d.planes.width, d.planes.height});
-    out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, d.gump, d.frame,
-                       d.planes.width, d.planes.height, d.planes.x_offset, d.planes.y_offset);
+    const GumpFrame& g = frames[k];
+    const Frame& f = g.planes();
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const Bytes rgba = cell_rgba(f, grid.content, data.palette, width, height);
+    grid.place(*picture, k, {rgba.data(), width, height});
+    out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, g.gump, g.frame,
+                       f.width, f.height, f.x_offset, f.y_offset);
   }
   return cli::write_png(cli::arg_text(args, 2, "gumps.png"), picture->width, picture->height,
                         std::move(picture->rgba), out);
