@@ -62,22 +62,19 @@ std::vector<GumpFrame> gump_frames(const FlexArchive& archive,
 }
 
 // The top-left `side` x `side` of a frame as RGBA: only what a grid cell shows.
-Bytes cell_rgba(const Frame& frame, std::uint32_t side, const Palette& palette,
-                std::uint32_t& width, std::uint32_t& height) {
-  width = std::min(frame.width, side);
-  height = std::min(frame.height, side);
-  if (width == frame.width && height == frame.height)
-    return shape::frame_to_rgba(frame, palette, nullptr);
+RgbaImage cell_image(const Frame& frame, std::uint32_t side, const Palette& palette) {
+  if (frame.width <= side && frame.height <= side)
+    return {shape::frame_to_rgba(frame, palette, nullptr), frame.width, frame.height};
   Frame cut;
-  cut.width = width;
-  cut.height = height;
-  for (std::uint32_t y = 0; y < height; ++y) {
+  cut.width = std::min(frame.width, side);
+  cut.height = std::min(frame.height, side);
+  for (std::uint32_t y = 0; y < cut.height; ++y) {
     const auto from = static_cast<std::ptrdiff_t>(std::size_t{y} * frame.width);
-    cut.pixels.insert(cut.pixels.end(), frame.pixels.begin() + from,
-                      frame.pixels.begin() + from + width);
-    cut.mask.insert(cut.mask.end(), frame.mask.begin() + from, frame.mask.begin() + from + width);
+    const auto to = from + static_cast<std::ptrdiff_t>(cut.width);
+    cut.pixels.insert(cut.pixels.end(), frame.pixels.begin() + from, frame.pixels.begin() + to);
+    cut.mask.insert(cut.mask.end(), frame.mask.begin() + from, frame.mask.begin() + to);
   }
-  return shape::frame_to_rgba(cut, palette, nullptr);
+  return {shape::frame_to_rgba(cut, palette, nullptr), cut.width, cut.height};
 }
 
 }  // namespace
@@ -152,10 +149,7 @@ ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std
   for (std::size_t k = 0; k < frames.size(); ++k) {
     const GumpFrame& g = frames[k];
     const Frame& f = g.planes();
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    const Bytes rgba = cell_rgba(f, grid.content, data.palette, width, height);
-    grid.place(*picture, k, {rgba.data(), width, height});
+    grid.place(*picture, k, source_of(cell_image(f, grid.content, data.palette)));
     out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, g.gump, g.frame,
                        f.width, f.height, f.x_offset, f.y_offset);
   }
