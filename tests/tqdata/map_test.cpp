@@ -234,7 +234,9 @@ TEST(Globs, ExpansionPastWhatAMapCanHoldFails) {
     const std::vector<Glob> globs = {Glob{std::vector<GlobMember>(c.members)}};
     const auto items = map::expand_globs(w.bytes(), globs, infos());
     ASSERT_EQ(items.ok(), c.fits) << c.plain << " " << c.members;
-    if (!c.fits) EXPECT_EQ(items.error().message, "globs expand to more than 65280 items");
+    if (!c.fits) {
+      EXPECT_EQ(items.error().message, "globs expand to more than 65280 items");
+    }
   }
 }
 
