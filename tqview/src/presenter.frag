@@ -4,9 +4,6 @@
 // un-premultiplies, then applies the colour matrix, the optional colour fix,
 // gamma, and premultiplies again for blending over what is below.
 
-// Row 0 at the top, as the software layers are laid out.
-layout(origin_upper_left) in vec4 gl_FragCoord;
-
 layout(std140) uniform U {
   float k;          // texels per screen pixel
   float look;       // 0 plain, 1 sharp bilinear, 2 xBR, 3 CRT
@@ -119,7 +116,9 @@ vec3 crt(vec2 t, vec2 pos) {
 }
 
 void main() {
-  vec2 frag = gl_FragCoord.xy;
+  // OpenGL counts rows from the bottom; the layers and the inversion count
+  // them from the top.
+  vec2 frag = vec2(gl_FragCoord.x, h - gl_FragCoord.y);
   vec2 pos = vec2(frag.x, float(inverted_row(uint(floor(frag.y)))) + 0.5);
   vec2 t = pos * k + off;
   vec4 s;
