@@ -21,7 +21,8 @@ GlHarness::~GlHarness() {
     if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
     presenter_.reset();
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL video stays up: closing the display unloads the OpenGL driver,
+  // whose leftovers could then not be told apart from the program's own.
 }
 
 void GlHarness::make_target(std::uint32_t width, std::uint32_t height) {

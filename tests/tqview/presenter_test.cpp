@@ -15,6 +15,26 @@ reference::Picture flat(std::uint32_t width, std::uint32_t height, Rgba colour) 
   return make_picture(width, height, [&](std::uint32_t, std::uint32_t) { return colour; });
 }
 
+TEST(Presenter, NamesTheRendererAndTheSurfaceFormatWhenMade) {
+  std::ostringstream log;
+  auto harness = GlHarness::open(16, 16, log);
+  ASSERT_TRUE(harness) << harness.error().to_string();
+  const std::string line = log.str();
+  EXPECT_EQ(line.rfind("gpu: ", 0), 0u) << line;
+  EXPECT_NE(line.find(" (OpenGL "), std::string::npos) << line;
+  EXPECT_NE(line.find("), surface Rgba8Unorm (offered Rgba8Unorm"), std::string::npos) << line;
+  EXPECT_EQ(line.back(), '\n');
+  EXPECT_GE((*harness)->presenter().max_texture_size, 2048u);
+}
+
+TEST_F(PresenterTest, KeepsTheSurfaceSizeWhenASideIsZero) {
+  gpu::resize(harness_->presenter(), 300, 200);
+  gpu::resize(harness_->presenter(), 0, 500);
+  gpu::resize(harness_->presenter(), 500, 0);
+  EXPECT_EQ(harness_->presenter().width, 300u);
+  EXPECT_EQ(harness_->presenter().height, 200u);
+}
+
 TEST_F(PresenterTest, DrawsEachTexelOnItsScreenPixelAtScaleOne) {
   upload(0, patchwork(32, 24, 1));
   const auto frame = render(32, 24, {kPlain, kHidden});

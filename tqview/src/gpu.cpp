@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -16,7 +17,9 @@ Presenter::~Presenter() {
   }
   if (sampler != 0) glDeleteSamplers(1, &sampler);
   if (vertex_array != 0) glDeleteVertexArrays(1, &vertex_array);
-  if (program != 0) glDeleteProgram(program);
+  for (GLuint program : programs) {
+    if (program != 0) glDeleteProgram(program);
+  }
   SDL_GL_DeleteContext(context);
 }
 
@@ -92,9 +95,11 @@ ErrorResult<std::unique_ptr<Presenter>> create(window::SharedWindow window, std:
          static_cast<std::uint32_t>(height > 1 ? height : 1));
   log << fmt::format("gpu: {} ({}), surface {} (offered {})\n", gl_string(GL_RENDERER),
                      "OpenGL " + gl_string(GL_VERSION), "Rgba8Unorm", offered_formats());
-  auto program = build_program();
-  if (!program) return fail(std::move(program).error());
-  presenter->program = *program;
+  for (std::size_t look = 0; look < presenter->programs.size(); ++look) {
+    auto program = build_program(static_cast<int>(look));
+    if (!program) return fail(std::move(program).error());
+    presenter->programs[look] = *program;
+  }
   make_objects(*presenter);
   return presenter;
 }
@@ -148,13 +153,14 @@ void draw(Presenter& presenter, const std::array<LayerView, 2>& views, const Gra
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(presenter.program);
   glBindVertexArray(presenter.vertex_array);
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, presenter.sampler);
   for (std::size_t i = 0; i < presenter.slots.size(); ++i) {
     const LayerSlot& slot = presenter.slots[i];
     if (!drawn(slot, views[i])) continue;
+    // Looks above 3 draw as CRT, as the shader's own comparison would.
+    glUseProgram(presenter.programs[std::min<std::size_t>(views[i].look, 3)]);
     glBindTexture(GL_TEXTURE_2D, slot.texture);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, slot.uniforms);
     glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -33,8 +33,8 @@ struct Presenter {
   SDL_GLContext context = nullptr;
   std::uint32_t width = 1;  // the surface (drawable) size in pixels
   std::uint32_t height = 1;
-  GLuint program = 0;
-  GLuint vertex_array = 0;  // empty: the triangle comes from the vertex number
+  std::array<GLuint, 4> programs{};  // one per look, 0 to 3
+  GLuint vertex_array = 0;           // empty: the triangle comes from the vertex number
   GLuint sampler = 0;
   std::array<LayerSlot, 2> slots;
   std::uint32_t max_texture_size = 0;

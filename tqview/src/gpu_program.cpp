@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "tqview/src/shader_source.hpp"
 
@@ -21,9 +23,18 @@ std::string info_log(GLuint object, PFNGLGETSHADERIVPROC get_iv,
   return log;
 }
 
-ErrorResult<GLuint> compile(GLenum stage, const char* source, const char* name) {
+// Compiles `source` with `defines` put right after its first line (the
+// version line, which must come first).
+ErrorResult<GLuint> compile(GLenum stage, std::string_view source, const std::string& defines,
+                            const char* name) {
+  const std::size_t first_line = source.find('\n') + 1;
+  const std::array<const GLchar*, 3> parts{source.data(), defines.data(),
+                                           source.data() + first_line};
+  const std::array<GLint, 3> lengths{static_cast<GLint>(first_line),
+                                     static_cast<GLint>(defines.size()),
+                                     static_cast<GLint>(source.size() - first_line)};
   GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
+  glShaderSource(shader, 3, parts.data(), lengths.data());
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -37,10 +48,11 @@ ErrorResult<GLuint> compile(GLenum stage, const char* source, const char* name) 
 
 }  // namespace
 
-ErrorResult<GLuint> build_program() {
-  auto vertex = compile(GL_VERTEX_SHADER, kVertexSource, "vertex");
+ErrorResult<GLuint> build_program(int look) {
+  auto vertex = compile(GL_VERTEX_SHADER, kVertexSource, "", "vertex");
   if (!vertex) return fail(std::move(vertex).error());
-  auto fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource, "fragment");
+  auto fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource,
+                          fmt::format("#define LOOK {}\n", look), "fragment");
   if (!fragment) {
     glDeleteShader(*vertex);
     return fail(std::move(fragment).error());

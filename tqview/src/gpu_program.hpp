@@ -7,9 +7,10 @@
 
 namespace gpu {
 
-// Compiles and links the presenter's two stages; binds its uniform block to
-// buffer binding 0 and its layer sampler to texture unit 0. The driver's log
-// is the cause of a failure.
-ErrorResult<GLuint> build_program();
+// Compiles and links the presenter's two stages for one look (0 to 3; the
+// fragment stage is built with LOOK defined as it); binds the uniform block
+// to buffer binding 0 and the layer sampler to texture unit 0. The driver's
+// log is the cause of a failure.
+ErrorResult<GLuint> build_program(int look);
 
 }  // namespace gpu

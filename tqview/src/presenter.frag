@@ -19,6 +19,14 @@ layout(std140) uniform U {
 
 uniform sampler2D layer;
 
+// The presenter builds one program per look with LOOK defined as that look's
+// number, so that the filters a layer does not use fold away (a software
+// renderer would otherwise run every branch); without it the look comes
+// from U alone.
+#ifndef LOOK
+#define LOOK -1
+#endif
+
 out vec4 colour;
 
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
@@ -121,13 +129,14 @@ void main() {
   vec2 frag = vec2(gl_FragCoord.x, h - gl_FragCoord.y);
   vec2 pos = vec2(frag.x, float(inverted_row(uint(floor(frag.y)))) + 0.5);
   vec2 t = pos * k + off;
+  float chosen = LOOK < 0 ? look : float(LOOK);
   vec4 s;
-  if (look > 2.5) {
+  if (chosen > 2.5) {
     s = vec4(crt(t, pos), 1.0);
-  } else if (look > 1.5) {
+  } else if (chosen > 1.5) {
     s = vec4(xbr(t), 1.0);
   } else {
-    if (look > 0.5) {
+    if (chosen > 0.5) {
       // Sharp bilinear: whole texels stay crisp, blending only across a
       // one-screen-pixel band at their edges.
       vec2 c = floor(t - 0.5);
