@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {1.0f, false, kRotate, 0},
                               {10, 100, 200, 255},
                               {200, 10, 100, 255}}),
-    [](const testing::TestParamInfo<GradeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<GradeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PresenterTest, UnpremultipliesBeforeGradingAndBlendsTheOverlayOnTop) {
   upload(0, flat(4, 4, {0, 200, 0, 255}));
