@@ -149,9 +149,12 @@ TEST_F(PresenterTest, InversionHalfWayTurnsThePictureUpsideDown) {
 
 TEST_F(PresenterTest, InversionInterleavesRowsWhileTurning) {
   upload(0, patchwork(16, 12, 4));
-  for (std::uint16_t inversion : {1000, 16384, 40000, 65535}) {
-    SCOPED_TRACE(inversion);
-    expect_reference(16, 12, {kPlain, kHidden}, {1.0f, false, gpu::kIdentityMatrix, inversion}, 1);
+  for (std::uint32_t rows : {12u, 11u}) {
+    for (std::uint16_t inversion : {1000, 16384, 40000, 65535}) {
+      SCOPED_TRACE(testing::Message() << rows << " rows, inversion " << inversion);
+      expect_reference(16, rows, {kPlain, kHidden}, {1.0f, false, gpu::kIdentityMatrix, inversion},
+                       1);
+    }
   }
 }
 
