@@ -1,4 +1,4 @@
-#include "tqview/src/window.hpp"
+#include "tqview/src/gl_window.hpp"
 
 #include <string>
 
