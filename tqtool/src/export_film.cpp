@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/font.hpp"
 #include "tqengine/src/game/film.hpp"
