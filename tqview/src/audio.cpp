@@ -19,6 +19,7 @@ namespace audio {
 
 namespace fs = std::filesystem;
 
+OutputStream::OutputStream() = default;
 OutputStream::~OutputStream() { close(); }
 
 OutputStream::OutputStream(OutputStream&& other) noexcept

@@ -51,7 +51,7 @@ struct StereoPosition {
 // audio layer again. An empty stream (tests) plays nothing.
 class OutputStream {
  public:
-  OutputStream() = default;
+  OutputStream();
   ~OutputStream();
   OutputStream(OutputStream&& other) noexcept;
   OutputStream& operator=(OutputStream&& other) noexcept;
