@@ -71,8 +71,8 @@ TEST(MixVoice, PositionCarriesIntoTheNextBuffer) {
 }
 
 TEST(MixVoices, DropsEndedVoicesAndKeepsTheOthersInOrder) {
-  std::vector<Voice> voices{voice_of({0.1f, 0.1f}, 1.0, true, 1),
-                            voice_of({0.1f}, 1.0, false, 2), voice_of({}, 1.0, false, 3),
+  std::vector<Voice> voices{voice_of({0.1f, 0.1f}, 1.0, true, 1), voice_of({0.1f}, 1.0, false, 2),
+                            voice_of({}, 1.0, false, 3),
                             voice_of({0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, 1.0, false, 4)};
   std::vector<float> left(4, 0.0f), right(4, 0.0f);
   audio::mix_voices(voices, left, right, 1.0f);
@@ -90,8 +90,7 @@ TEST(MixerLock, AnOperationThatFailsUnderTheLockMarksTheMixerBroken) {
     auto guard = mixer.lock();
     guard->voices.push_back(voice_of({0.5f}, 1.0, true));
     throw std::runtime_error("aborted");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   auto guard = mixer.lock();
   EXPECT_TRUE(guard.broken());
   // The main thread goes on using the mixer.

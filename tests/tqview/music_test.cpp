@@ -36,7 +36,9 @@ TEST(SongState, FollowsRequestsCombatMusicOffAndDeath) {
     std::optional<int> requested;
     bool combat;
   };
-  const auto request = [](std::uint8_t t) { return [t](audio::Audio& a) { audio::request_song(a, t); }; };
+  const auto request = [](std::uint8_t t) {
+    return [t](audio::Audio& a) { audio::request_song(a, t); };
+  };
   const auto then = [](std::vector<Steps> all) {
     return [all](audio::Audio& a) {
       for (const auto& s : all) s(a);
@@ -117,8 +119,8 @@ TEST(SongState, StepsThroughTheListWithWrapAround) {
     int delta;
     std::size_t to;
   };
-  const Case cases[] = {{0, -1, 9}, {9, 1, 0}, {4, 1, 5}, {4, -1, 3},
-                        {std::nullopt, -1, 0}, {std::nullopt, 1, 0}};
+  const Case cases[] = {
+      {0, -1, 9}, {9, 1, 0}, {4, 1, 5}, {4, -1, 3}, {std::nullopt, -1, 0}, {std::nullopt, 1, 0}};
   for (const Case& c : cases) {
     AudioRig rig = audio_rig(ten);
     if (c.from) audio::play_song(rig.audio, true, *c.from);
@@ -181,9 +183,8 @@ TEST(MusicVolume, StepsOnMultiplesOfFiveHundredthsWithinRange) {
     int times;
     float end;
   };
-  const Case cases[] = {{0.5f, 0.05f, 11, 1.0f}, {0.5f, 0.05f, 1, 0.55f},
-                        {0.1f, -0.05f, 5, 0.0f}, {0.5f, -0.05f, 3, 0.35f},
-                        {0.42f, 0.0f, 1, 0.4f},  {0.125f, 0.0f, 1, 0.15f},
+  const Case cases[] = {{0.5f, 0.05f, 11, 1.0f},  {0.5f, 0.05f, 1, 0.55f}, {0.1f, -0.05f, 5, 0.0f},
+                        {0.5f, -0.05f, 3, 0.35f}, {0.42f, 0.0f, 1, 0.4f},  {0.125f, 0.0f, 1, 0.15f},
                         {0.3f, 0.4f, 1, 0.7f}};
   for (const Case& c : cases) {
     AudioRig rig = audio_rig(kSongs);

@@ -170,8 +170,7 @@ TEST(Output, BrokenMixerGivesSilence) {
     auto mixer = out.mixer->lock();
     mixer->voices = {constant_voice(0.5f)};
     throw std::runtime_error("aborted");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_EQ(run<std::int16_t>(audio::output_i16, out, 64), std::vector<std::int16_t>(128, 0));
   EXPECT_EQ(synth->frames, 0u);
 }

@@ -73,8 +73,8 @@ struct Speaker {
 Bytes level(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
 
 TEST(Speak, JoinsThePhrasesWithAnEighthOfASecondAfterEach) {
-  Speaker s({"Greetings, traveller.", "Farewell."},
-            {support::encode_sound(level(300, 192), 8000), support::encode_sound(level(200, 64), 8000)});
+  Speaker s({"Greetings, traveller.", "Farewell."}, {support::encode_sound(level(300, 192), 8000),
+                                                     support::encode_sound(level(200, 64), 8000)});
   const auto seconds = audio::speak(s.rig.audio, 5, "farewell.\n greetings,   TRAVELLER.", 42);
   ASSERT_TRUE(seconds);
   EXPECT_FLOAT_EQ(*seconds, (200 + 1000 + 300 + 1000) / 8000.0f);

@@ -14,7 +14,8 @@ using support::AudioRig;
 // Sounds 0 to 2 are samples at 11,025 Hz; 3 is absent; 4 does not decode;
 // 122 and 163 are the background sounds.
 AudioRig effects() {
-  std::vector<std::optional<Bytes>> sounds(164, support::encode_sound(support::tone(100, 10, 50), 11025));
+  std::vector<std::optional<Bytes>> sounds(
+      164, support::encode_sound(support::tone(100, 10, 50), 11025));
   sounds[3] = std::nullopt;
   sounds[4] = Bytes(40, 0);
   return audio_rig({}, sounds, false);
@@ -76,7 +77,8 @@ TEST(PlaySound, StartsNothingWithoutEffectsBankOrSample) {
   audio::play_sound(no_bank.audio, 1, 0, false, std::nullopt, 1.0f);
   EXPECT_TRUE(no_bank.voices().empty());
   AudioRig rig = effects();
-  for (std::uint16_t sound : {3, 4, 900}) audio::play_sound(rig.audio, sound, 0, true, std::nullopt, 1.0f);
+  for (std::uint16_t sound : {3, 4, 900})
+    audio::play_sound(rig.audio, sound, 0, true, std::nullopt, 1.0f);
   EXPECT_TRUE(rig.voices().empty());
 }
 
@@ -190,7 +192,8 @@ TEST(ItemSounds, PlayOnlyWithFootstepsAtTheirLoudness) {
 
 TEST(StopSounds, RemoveByNumberAndItemButNeverSpeech) {
   AudioRig rig = effects();
-  for (std::uint16_t item : {1, 2}) audio::play_sound(rig.audio, 1, item, false, std::nullopt, 1.0f);
+  for (std::uint16_t item : {1, 2})
+    audio::play_sound(rig.audio, 1, item, false, std::nullopt, 1.0f);
   audio::play_sound(rig.audio, 2, 1, false, std::nullopt, 1.0f);
   rig.audio.mixer->lock()->voices.push_back(audio::Voice{.item = 1, .speech = true});
   audio::stop_sound(rig.audio, 1, std::uint16_t{1});
@@ -223,11 +226,12 @@ TEST(Positions, FollowTheItemsAndKeepTheLastGainsOfVanishedOnes) {
   audio::play_sound(rig.audio, 1, 6, false, audio::StereoPosition{0.5f, 0.0f}, 1.0f);
   rig.audio.mixer->lock()->voices.push_back(audio::Voice{.item = 5, .speech = true});
   std::vector<std::uint16_t> asked;
-  audio::update_positions(rig.audio, [&](std::uint16_t item) -> std::optional<audio::StereoPosition> {
-    asked.push_back(item);
-    if (item == 5) return audio::StereoPosition{1.0f, 1.0f};
-    return std::nullopt;
-  });
+  audio::update_positions(rig.audio,
+                          [&](std::uint16_t item) -> std::optional<audio::StereoPosition> {
+                            asked.push_back(item);
+                            if (item == 5) return audio::StereoPosition{1.0f, 1.0f};
+                            return std::nullopt;
+                          });
   EXPECT_EQ(asked, (std::vector<std::uint16_t>{5, 6, 5}));
   const auto voices = rig.voices();
   EXPECT_EQ(voices[0].left_gain, 1.0f);

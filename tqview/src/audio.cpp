@@ -84,18 +84,6 @@ std::string no_soundfont_message(const std::optional<fs::path>& settings_folder)
 
 namespace {
 
-using Callback = void (*)(void*, std::uint8_t*, int);
-
-std::optional<Callback> callback_for(SDL_AudioFormat format) {
-  switch (format) {
-    case AUDIO_F32SYS: return output_f32;
-    case AUDIO_S32SYS: return output_i32;
-    case AUDIO_S16SYS: return output_i16;
-    case AUDIO_U16SYS: return output_u16;
-    default: return std::nullopt;
-  }
-}
-
 std::string format_name(SDL_AudioFormat format) {
   switch (format) {
     case AUDIO_U8: return "U8";
@@ -154,17 +142,15 @@ void load_soundfont(Audio& audio, std::ostream& errors) {
     errors << "music disabled: " << player.error().to_string() << '\n';
     return;
   }
-  errors << fmt::format("music: {} songs, SoundFont {}, {} Hz", audio.songs.size(),
-                        path->string(), audio.device_rate)
+  errors << fmt::format("music: {} songs, SoundFont {}, {} Hz", audio.songs.size(), path->string(),
+                        audio.device_rate)
          << '\n';
   audio.mixer->lock()->music = std::move(*player);
 }
 
 ErrorResult<Unit> open_stream(Audio& audio, const SDL_AudioSpec& config) {
-  const auto callback = callback_for(config.format);
-  if (!callback) {
-    return fail(Error(fmt::format("unsupported audio sample format {}", format_name(config.format))));
-  }
+  auto callback = callback_for(config.format);
+  if (!callback) return fail(std::move(callback).error());
   auto output = std::make_unique<Output>();
   output->mixer = audio.mixer;
   output->channels = config.channels;
@@ -186,6 +172,17 @@ ErrorResult<Unit> open_stream(Audio& audio, const SDL_AudioSpec& config) {
 }
 
 }  // namespace
+
+ErrorResult<Callback> callback_for(std::uint16_t format) {
+  switch (format) {
+    case AUDIO_F32SYS: return Callback{output_f32};
+    case AUDIO_S32SYS: return Callback{output_i32};
+    case AUDIO_S16SYS: return Callback{output_i16};
+    case AUDIO_U16SYS: return Callback{output_u16};
+    default:
+      return fail(Error(fmt::format("unsupported audio sample format {}", format_name(format))));
+  }
+}
 
 ErrorResult<Audio> start(const fs::path& data_folder, std::ostream& errors) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -102,8 +102,7 @@ std::optional<float> speak(Audio& audio, std::int32_t speaker, std::string_view 
   if (!joined) return std::nullopt;
   const float seconds =
       static_cast<float>(static_cast<double>(joined->samples.size()) / joined->rate);
-  start_speech_voice(audio,
-                     std::make_shared<const std::vector<float>>(std::move(joined->samples)),
+  start_speech_voice(audio, std::make_shared<const std::vector<float>>(std::move(joined->samples)),
                      joined->rate, item);
   return seconds;
 }

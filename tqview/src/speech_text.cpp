@@ -53,20 +53,32 @@ struct Expansion {
 
 // The upper-case forms longer than one code point.
 constexpr Expansion kExpansions[] = {
-    {0xDF, U"SS"},          {0x149, U"\u02BCN"},          {0x1F0, U"J\u030C"},
-    {0x390, U"\u0399\u0308\u0301"}, {0x3B0, U"\u03A5\u0308\u0301"}, {0x587, U"\u0535\u0552"},
-    {0x1E96, U"H\u0331"},   {0x1E97, U"T\u0308"},         {0x1E98, U"W\u030A"},
-    {0x1E99, U"Y\u030A"},   {0x1E9A, U"A\u02BE"},         {0xFB00, U"FF"},
-    {0xFB01, U"FI"},        {0xFB02, U"FL"},              {0xFB03, U"FFI"},
-    {0xFB04, U"FFL"},       {0xFB05, U"ST"},              {0xFB06, U"ST"},
+    {0xDF, U"SS"},
+    {0x149, U"\u02BCN"},
+    {0x1F0, U"J\u030C"},
+    {0x390, U"\u0399\u0308\u0301"},
+    {0x3B0, U"\u03A5\u0308\u0301"},
+    {0x587, U"\u0535\u0552"},
+    {0x1E96, U"H\u0331"},
+    {0x1E97, U"T\u0308"},
+    {0x1E98, U"W\u030A"},
+    {0x1E99, U"Y\u030A"},
+    {0x1E9A, U"A\u02BE"},
+    {0xFB00, U"FF"},
+    {0xFB01, U"FI"},
+    {0xFB02, U"FL"},
+    {0xFB03, U"FFI"},
+    {0xFB04, U"FFL"},
+    {0xFB05, U"ST"},
+    {0xFB06, U"ST"},
 };
 
 }  // namespace
 
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 void append_upper(std::string& out, char32_t c) {

@@ -83,9 +83,8 @@ void play_sound(Audio& audio, std::uint16_t sound, std::uint16_t item, bool loop
   auto mixer = audio.mixer->lock();
   if (looping) {
     // A looping sound of an item runs at most once.
-    std::erase_if(mixer->voices, [&](const Voice& v) {
-      return !v.speech && v.sound == sound && v.item == item;
-    });
+    std::erase_if(mixer->voices,
+                  [&](const Voice& v) { return !v.speech && v.sound == sound && v.item == item; });
   }
   mixer->voices.push_back(std::move(voice));
 }
