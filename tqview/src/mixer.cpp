@@ -20,7 +20,7 @@ bool mix_voice(Voice& voice, std::span<float> left, std::span<float> right, floa
     }
     const auto h = static_cast<std::size_t>(voice.position);
     // The last sample leans toward the first, one-shot voices included.
-    const std::size_t h1 = (h + 1) % length;
+    const std::size_t h1 = h + 1 == length ? 0 : h + 1;
     const auto f = static_cast<float>(voice.position - static_cast<double>(h));
     const float v = ((1.0f - f) * s[h] + f * s[h1]) * voice.gain * voice_gain;
     left[i] += voice.left_gain * v;
