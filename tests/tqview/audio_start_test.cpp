@@ -84,9 +84,9 @@ TEST(OutputFormat, PicksTheCallbackOfTheFourSampleFormats) {
   EXPECT_EQ(*audio::callback_for(AUDIO_S32SYS), &audio::output_i32);
   EXPECT_EQ(*audio::callback_for(AUDIO_S16SYS), &audio::output_i16);
   EXPECT_EQ(*audio::callback_for(AUDIO_U16SYS), &audio::output_u16);
-  const auto u8 = audio::callback_for(AUDIO_U8);
-  ASSERT_FALSE(u8);
-  EXPECT_EQ(u8.error().to_string(), "unsupported audio sample format U8");
+  EXPECT_FALSE(audio::callback_for(AUDIO_U8));
+  EXPECT_FALSE(audio::callback_for(AUDIO_S32MSB));
+  EXPECT_EQ(audio::unsupported_format(AUDIO_U8).to_string(), "unsupported audio sample format U8");
 }
 
 TEST(StreamError, PrintsTheLayersText) {

@@ -114,6 +114,14 @@ TEST(PlaySound, SideGainsFollowThePan) {
   }
 }
 
+audio::Voice speech_voice(std::uint16_t item, float gain = 1.0f) {
+  audio::Voice v;
+  v.item = item;
+  v.gain = gain;
+  v.speech = true;
+  return v;
+}
+
 float gain_of(AudioRig& rig, std::uint16_t sound) {
   for (const auto& v : rig.voices()) {
     if (v.sound == sound) return v.gain;
@@ -168,7 +176,7 @@ TEST(EffectGains, LevelChangesKeepEachVoicesStartVolume) {
 TEST(EffectGains, AmbienceIsClampedAndLeavesSpeechAlone) {
   AudioRig rig = effects();
   audio::play_sound(rig.audio, 122, 0, false, std::nullopt, 1.0f);
-  rig.audio.mixer->lock()->voices.push_back(audio::Voice{.gain = 1.2f, .speech = true});
+  rig.audio.mixer->lock()->voices.push_back(speech_voice(0, 1.2f));
   audio::set_ambience(rig.audio, 3.0f);
   EXPECT_EQ(rig.audio.ambience, 1.0f);
   EXPECT_FLOAT_EQ(gain_of(rig, 122), 0.25f);
@@ -195,7 +203,7 @@ TEST(StopSounds, RemoveByNumberAndItemButNeverSpeech) {
   for (std::uint16_t item : {1, 2})
     audio::play_sound(rig.audio, 1, item, false, std::nullopt, 1.0f);
   audio::play_sound(rig.audio, 2, 1, false, std::nullopt, 1.0f);
-  rig.audio.mixer->lock()->voices.push_back(audio::Voice{.item = 1, .speech = true});
+  rig.audio.mixer->lock()->voices.push_back(speech_voice(1));
   audio::stop_sound(rig.audio, 1, std::uint16_t{1});
   EXPECT_EQ(rig.voices().size(), 3u);
   audio::stop_sound(rig.audio, 1, std::nullopt);
@@ -209,11 +217,11 @@ TEST(StopSounds, RemoveByNumberAndItemButNeverSpeech) {
 TEST(StopSounds, EffectsOffRemovesEveryVoiceAndOnRemovesNone) {
   AudioRig rig = effects();
   audio::play_sound(rig.audio, 1, 0, false, std::nullopt, 1.0f);
-  rig.audio.mixer->lock()->voices.push_back(audio::Voice{.speech = true});
+  rig.audio.mixer->lock()->voices.push_back(speech_voice(0));
   audio::toggle_effects(rig.audio);
   EXPECT_FALSE(rig.audio.effects_on);
   EXPECT_TRUE(rig.voices().empty());
-  rig.audio.mixer->lock()->voices.push_back(audio::Voice{.speech = true});
+  rig.audio.mixer->lock()->voices.push_back(speech_voice(0));
   audio::toggle_effects(rig.audio);
   EXPECT_TRUE(rig.audio.effects_on);
   EXPECT_EQ(rig.voices().size(), 1u);
@@ -224,7 +232,7 @@ TEST(Positions, FollowTheItemsAndKeepTheLastGainsOfVanishedOnes) {
   audio::play_sound(rig.audio, 1, 0, false, std::nullopt, 1.0f);
   audio::play_sound(rig.audio, 1, 5, false, std::nullopt, 1.0f);
   audio::play_sound(rig.audio, 1, 6, false, audio::StereoPosition{0.5f, 0.0f}, 1.0f);
-  rig.audio.mixer->lock()->voices.push_back(audio::Voice{.item = 5, .speech = true});
+  rig.audio.mixer->lock()->voices.push_back(speech_voice(5));
   std::vector<std::uint16_t> asked;
   audio::update_positions(rig.audio,
                           [&](std::uint16_t item) -> std::optional<audio::StereoPosition> {

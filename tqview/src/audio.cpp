@@ -149,8 +149,8 @@ void load_soundfont(Audio& audio, std::ostream& errors) {
 }
 
 ErrorResult<Unit> open_stream(Audio& audio, const SDL_AudioSpec& config) {
-  auto callback = callback_for(config.format);
-  if (!callback) return fail(std::move(callback).error());
+  const auto callback = callback_for(config.format);
+  if (!callback) return fail(unsupported_format(config.format));
   auto output = std::make_unique<Output>();
   output->mixer = audio.mixer;
   output->channels = config.channels;
@@ -173,15 +173,18 @@ ErrorResult<Unit> open_stream(Audio& audio, const SDL_AudioSpec& config) {
 
 }  // namespace
 
-ErrorResult<Callback> callback_for(std::uint16_t format) {
+std::optional<Callback> callback_for(std::uint16_t format) {
   switch (format) {
-    case AUDIO_F32SYS: return Callback{output_f32};
-    case AUDIO_S32SYS: return Callback{output_i32};
-    case AUDIO_S16SYS: return Callback{output_i16};
-    case AUDIO_U16SYS: return Callback{output_u16};
-    default:
-      return fail(Error(fmt::format("unsupported audio sample format {}", format_name(format))));
+    case AUDIO_F32SYS: return output_f32;
+    case AUDIO_S32SYS: return output_i32;
+    case AUDIO_S16SYS: return output_i16;
+    case AUDIO_U16SYS: return output_u16;
+    default: return std::nullopt;
   }
+}
+
+Error unsupported_format(std::uint16_t format) {
+  return Error(fmt::format("unsupported audio sample format {}", format_name(format)));
 }
 
 ErrorResult<Audio> start(const fs::path& data_folder, std::ostream& errors) {

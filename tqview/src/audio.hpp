@@ -106,9 +106,11 @@ ErrorResult<Audio> start(const std::filesystem::path& data_folder);
 
 // An output callback in the audio layer's form.
 using Callback = void (*)(void* output, std::uint8_t* stream, int bytes);
-// The callback for a sample format of the audio layer, or the error
-// "unsupported audio sample format {}".
-ErrorResult<Callback> callback_for(std::uint16_t format);
+// The callback for a sample format of the audio layer; none for formats
+// other than the four.
+std::optional<Callback> callback_for(std::uint16_t format);
+// "unsupported audio sample format {}" with the format's name.
+Error unsupported_format(std::uint16_t format);
 
 // The stream's error report: "audio: {}" on the error stream.
 void stream_error(const std::string& error, std::ostream& errors);
