@@ -5,6 +5,7 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/audio_rig.hpp"
 #include "tqdata/src/datafolder.hpp"
+#include "tqview/src/music.hpp"
 
 namespace {
 
@@ -183,6 +184,26 @@ TEST(EffectGains, AmbienceIsClampedAndLeavesSpeechAlone) {
   EXPECT_EQ(rig.voices().back().gain, 1.2f);
   audio::set_ambience(rig.audio, -1.0f);
   EXPECT_EQ(gain_of(rig, 122), 0.0f);
+}
+
+TEST(Settings, SetLevelsSwitchesAndMusicOff) {
+  AudioRig rig = audio_rig({{"town", 20}});
+  audio::request_song(rig.audio, 20);
+  settings::Settings options;
+  options.volume = 0.63f;
+  options.ambience = 0.4f;
+  options.effects = false;
+  options.footsteps = false;
+  options.music = false;
+  audio::apply_settings(rig.audio, options);
+  EXPECT_FLOAT_EQ(rig.audio.volume, 0.65f);
+  EXPECT_FLOAT_EQ(rig.synth->gain, 0.65f);
+  EXPECT_FLOAT_EQ(rig.audio.ambience, 0.4f);
+  EXPECT_FALSE(rig.audio.effects_on);
+  EXPECT_FALSE(rig.audio.footsteps_on);
+  EXPECT_TRUE(rig.audio.music_off);
+  EXPECT_FALSE(rig.audio.current_song);
+  EXPECT_TRUE(rig.audio.requested_song);
 }
 
 TEST(ItemSounds, PlayOnlyWithFootstepsAtTheirLoudness) {

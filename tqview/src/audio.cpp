@@ -11,6 +11,7 @@
 #include "tqdata/src/fluid_synth.hpp"
 #include "tqdata/src/soundfont.hpp"
 #include "tqview/src/game_folder.hpp"
+#include "tqview/src/music.hpp"
 #include "tqview/src/output.hpp"
 #include "tqview/src/settings.hpp"
 #include "tqview/src/voices.hpp"
@@ -204,6 +205,17 @@ ErrorResult<Audio> start(const fs::path& data_folder, std::ostream& errors) {
   if (!opened) return fail(std::move(opened).error());
   audio.music_available = audio.mixer->lock()->music.has_value();
   return audio;
+}
+
+void apply_settings(Audio& audio, const settings::Settings& options) {
+  set_volume(audio, options.volume);
+  set_ambience(audio, options.ambience);
+  audio.effects_on = options.effects;
+  audio.footsteps_on = options.footsteps;
+  if (!options.music) {
+    audio.music_off = true;
+    play_song(audio, false, 0);
+  }
 }
 
 ErrorResult<Audio> start(const fs::path& data_folder) { return start(data_folder, std::cerr); }

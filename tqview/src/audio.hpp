@@ -17,6 +17,7 @@
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/music.hpp"
 #include "tqview/src/mixer.hpp"
+#include "tqview/src/settings.hpp"
 
 namespace audio {
 
@@ -103,6 +104,10 @@ constexpr float kVoiceGain = 0.8f;
 // line on `errors`; only the output itself can fail.
 ErrorResult<Audio> start(const std::filesystem::path& data_folder, std::ostream& errors);
 ErrorResult<Audio> start(const std::filesystem::path& data_folder);
+
+// The settings file's sound options applied at start-up: music volume,
+// background level, the effects and footsteps switches, and music off.
+void apply_settings(Audio& audio, const settings::Settings& options);
 
 // An output callback in the audio layer's form.
 using Callback = void (*)(void* output, std::uint8_t* stream, int bytes);
