@@ -64,6 +64,15 @@ TEST_F(AudioStart, GoesOnWithoutSongsOrEffectsAndLoadsAFoundSoundFont) {
                               " Hz\nsound effects disabled: no SOUND/SOUND.FLX\n");
 }
 
+TEST(AudioStartFailure, WithoutAnOutputLayerThereIsNoDevice) {
+  ScopedEnv driver{"SDL_AUDIODRIVER", "no-such-driver"};
+  std::ostringstream errors;
+  const auto started = audio::start("/nonexistent-game", errors);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().message(), "no audio output device");
+  EXPECT_EQ(errors.str(), "");
+}
+
 TEST(SoundFontSearch, LooksNextToTheProgramAndAboveThenInTheSettingsFolder) {
   EXPECT_EQ(audio::soundfont_search_folders(fs::path("/a/b/c/d/tqview"), fs::path("/cfg")),
             (std::vector<fs::path>{"/a/b/c/d", "/a/b/c", "/a/b", "/a", "/cfg"}));

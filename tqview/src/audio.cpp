@@ -194,6 +194,9 @@ ErrorResult<Audio> start(const fs::path& data_folder, std::ostream& errors) {
   }
   Audio audio;
   audio.stream = OutputStream::with_layer();
+  // -1 means the layer cannot list its devices; only a list that is known
+  // to be empty means there is none.
+  if (SDL_GetNumAudioDevices(0) == 0) return fail(Error("no audio output device"));
   const SDL_AudioSpec config = default_spec();
   audio.device_rate = static_cast<std::uint32_t>(config.freq);
   audio.data_folder = data_folder;
