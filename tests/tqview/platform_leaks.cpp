@@ -1,5 +1,5 @@
-// The OpenGL driver, the X client libraries and SDL keep allocations for the
-// life of the process; they are not the presenter's to free.
+// The OpenGL driver, the X client libraries, D-Bus and SDL keep allocations
+// for the life of the process; they are not the player's to free.
 extern "C" const char* __lsan_default_suppressions();  // NOLINT: the sanitizer's hook
 
 extern "C" const char* __lsan_default_suppressions() {
