@@ -131,8 +131,8 @@ bool blocks_step(std::uint32_t index, const Item& it, std::uint32_t own, const W
          !box_overlaps(it, start);
 }
 
-bool blocks_anim_step(std::uint32_t index, const Item& it, std::uint32_t own,
-                      const WorldBox& start, const WorldBox& dest) {
+bool blocks_anim_step(std::uint32_t index, const Item& it, std::uint32_t own, const WorldBox& start,
+                      const WorldBox& dest) {
   return blocks_step(index, it, own, start, dest, true);
 }
 
@@ -153,10 +153,9 @@ std::optional<WorldPoint> try_step(const World& w, ItemNumber item, WorldPoint p
   const WorldBox start = box_at(me, p);
   const std::int32_t z = height_at_least_0(std::int64_t{p.z} + frame.z_offset);
   const WorldBox dest = moved(start, dx, dy, z, height_of(me));
-  const bool blocked =
-      search::CellQuery(w, footprint(dest), [&](std::uint32_t i, const Item& it) {
-        return blocks_step(i, it, *own, start, dest, with_actors);
-      }).any();
+  const bool blocked = search::CellQuery(w, footprint(dest), [&](std::uint32_t i, const Item& it) {
+                         return blocks_step(i, it, *own, start, dest, with_actors);
+                       }).any();
   if (blocked) return std::nullopt;
   return WorldPoint{wrapping_add(p.x, dx), wrapping_add(p.y, dy), z};
 }
@@ -192,10 +191,9 @@ std::optional<WorldPoint> step_block(const World& w, ItemNumber item, std::int32
   const WorldBox start = me.box();
   const std::int32_t z = height_at_least_0(std::int64_t{me.stored.z} + dz);
   const WorldBox dest = moved(start, dx, dy, z, height_of(me));
-  const bool blocked =
-      search::CellQuery(w, footprint(dest), [&](std::uint32_t i, const Item& it) {
-        return blocks_anim_step(i, it, *own, start, dest);
-      }).any();
+  const bool blocked = search::CellQuery(w, footprint(dest), [&](std::uint32_t i, const Item& it) {
+                         return blocks_anim_step(i, it, *own, start, dest);
+                       }).any();
   if (blocked) return std::nullopt;
   return WorldPoint{wrapping_add(me.stored.x, dx), wrapping_add(me.stored.y, dy), z};
 }

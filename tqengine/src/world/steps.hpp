@@ -36,8 +36,8 @@ bool is_step_obstacle(std::uint32_t index, const Item& it, std::uint32_t own, co
                       bool with_actors);
 bool blocks_step(std::uint32_t index, const Item& it, std::uint32_t own, const WorldBox& start,
                  const WorldBox& dest, bool with_actors);
-bool blocks_anim_step(std::uint32_t index, const Item& it, std::uint32_t own,
-                      const WorldBox& start, const WorldBox& dest);
+bool blocks_anim_step(std::uint32_t index, const Item& it, std::uint32_t own, const WorldBox& start,
+                      const WorldBox& dest);
 
 // One frame of the item's walk from p: the frame's advance along the
 // direction and its height offset (never below 0), or for a climbing frame
@@ -65,7 +65,6 @@ std::optional<WorldPoint> anim_end(const World& w, const WorldData& data, const 
                                    bool span_test);
 // Where the animation ends when the item can stand there, supported.
 std::optional<WorldPoint> can_stand(const World& w, const WorldData& data, const AnimTable& table,
-                                    ItemNumber item, std::uint64_t action,
-                                    std::uint64_t direction);
+                                    ItemNumber item, std::uint64_t action, std::uint64_t direction);
 
 }  // namespace collision

@@ -60,9 +60,9 @@ struct Stop {
 }  // namespace
 
 std::int64_t sweep_steps(WorldPoint from, WorldPoint to) {
-  const std::int64_t n = std::max({std::abs(std::int64_t{to.x} - from.x),
-                                   std::abs(std::int64_t{to.y} - from.y),
-                                   std::abs(std::int64_t{to.z} - from.z)});
+  const std::int64_t n =
+      std::max({std::abs(std::int64_t{to.x} - from.x), std::abs(std::int64_t{to.y} - from.y),
+                std::abs(std::int64_t{to.z} - from.z)});
   return std::clamp<std::int64_t>((n + kSweepStep - 1) / kSweepStep, 1, kMaxSweepSteps);
 }
 
