@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "tests/support/world_builder.hpp"
@@ -127,6 +128,48 @@ TEST_F(Sweep, IgnoredAndOwnRecordsNeverBlock) {
   EXPECT_EQ(drop(from, to, {index(table)}), (collision::Trace{to, std::nullopt, 0}));
   EXPECT_EQ(collision::drop_position(w(), b.data(), kBall, index(table), from, to, {}),
             (collision::Trace{to, std::nullopt, 0}));
+}
+
+// The trace walks the cells of a step only when they change; what it finds
+// must be what a cell walk of every step finds.
+TEST(SweepCells, TraceStopsWhereAWalkOfEveryStepStops) {
+  support::WorldBuilder b;
+  declare_shapes(b);
+  std::mt19937 rng(2110);
+  auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 300; ++i) {
+    const std::uint32_t shape = static_cast<std::uint32_t>(coord(1, 8));
+    b.add(shape, coord(0, 1500), coord(0, 1500), coord(0, 120));
+  }
+  const World& w = b.world();
+  const std::uint32_t own = 3;
+  const std::vector<std::uint32_t> ignore = {5, 7, 7};
+  int blocked = 0;
+  for (int t = 0; t < 400; ++t) {
+    const WorldPoint from{coord(0, 1500), coord(0, 1500), coord(0, 200)};
+    const WorldPoint to{from.x + coord(-300, 300), from.y + coord(-300, 300), coord(0, 200)};
+    const auto trace = collision::drop_position(w, b.data(), kBall, own, from, to, ignore);
+    const std::int64_t n = collision::sweep_steps(from, to);
+    WorldPoint prev = from;
+    std::optional<std::uint32_t> hit;
+    for (std::int64_t i = 1; i <= n && !hit; ++i) {
+      const WorldPoint p{static_cast<std::int32_t>(from.x + (std::int64_t{to.x} - from.x) * i / n),
+                         static_cast<std::int32_t>(from.y + (std::int64_t{to.y} - from.y) * i / n),
+                         static_cast<std::int32_t>(from.z + (std::int64_t{to.z} - from.z) * i / n)};
+      hit = collision::blocked_span(w, b.data(), kBall, p, prev.z, own, ignore);
+      if (!hit) prev = p;
+    }
+    ASSERT_EQ(trace.hit, hit) << t;
+    if (hit) {
+      ++blocked;
+      EXPECT_EQ(trace.end.x, prev.x) << t;
+      EXPECT_EQ(trace.end.y, prev.y) << t;
+    } else {
+      EXPECT_EQ(trace.end, to) << t;
+    }
+  }
+  EXPECT_GT(blocked, 40);
+  EXPECT_LT(blocked, 360);
 }
 
 TEST_F(Sweep, HostileSegmentGetsAnAnswer) {

@@ -57,6 +57,65 @@ struct Stop {
   }
 };
 
+// The solid items under a step, in walk order with repeats, kept while the
+// steps stay in the same cells and over the same footprint (a fall keeps
+// both all the way): each step then tests what it must, with the answer a
+// cell walk of its own would give.
+class StepCells {
+ public:
+  StepCells(const World& w, std::uint32_t own, std::span<const std::uint32_t> ignore)
+      : w_(w), own_(own), ignore_(ignore) {}
+
+  // The first item met that overlaps the box, as blocked_span finds it.
+  std::optional<std::uint32_t> first(const WorldBox& b) {
+    if (!filled_ || b.x0 != foot_.x0 || b.x1 != foot_.x1 || b.y0 != foot_.y0 || b.y1 != foot_.y1) {
+      refill(b);
+    }
+    for (const std::uint32_t i : under_) {
+      const Item& it = w_.item(i);
+      if (it.stored.z < b.z1 && b.z0 < it.z1) return i;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void refill(const WorldBox& b) {
+    const search::WorldRect rect{b.x0, b.x1, b.y0, b.y1};
+    const search::CellRange r = search::cells_of(rect);
+    if (!filled_ || r.x_first != cells_.x_first || r.x_last != cells_.x_last ||
+        r.y_first != cells_.y_first || r.y_last != cells_.y_last) {
+      solid_ = search::CellQuery(w_, rect, [&](std::uint32_t i, const Item& it) {
+                 return i != own_ && is_solid(it) &&
+                        std::find(ignore_.begin(), ignore_.end(), i) == ignore_.end();
+               }).collect();
+      cells_ = r;
+    }
+    under_.clear();
+    for (const std::uint32_t i : solid_) {
+      if (foot_overlaps(w_.item(i), b)) under_.push_back(i);
+    }
+    foot_ = b;
+    filled_ = true;
+  }
+
+  const World& w_;
+  std::uint32_t own_;
+  std::span<const std::uint32_t> ignore_;
+  std::vector<std::uint32_t> solid_;  // under the cells
+  std::vector<std::uint32_t> under_;  // of those, under the footprint
+  search::CellRange cells_;
+  WorldBox foot_;
+  bool filled_ = false;
+};
+
+// The box blocked_span tests for the shape moving from z2 to p.z.
+WorldBox span_box(const World& w, const WorldData& data, std::uint32_t shape, std::uint32_t own,
+                  WorldPoint p, std::int32_t z2) {
+  WorldBox b = shape_box(w, data, shape, {p.x, p.y, std::max(p.z, z2)}, own);
+  b.z0 = std::min(p.z, z2);
+  return b;
+}
+
 }  // namespace
 
 std::int64_t sweep_steps(WorldPoint from, WorldPoint to) {
@@ -69,11 +128,12 @@ std::int64_t sweep_steps(WorldPoint from, WorldPoint to) {
 Trace drop_position(const World& w, const WorldData& data, std::uint32_t shape, std::uint32_t own,
                     WorldPoint from, WorldPoint to, std::span<const std::uint32_t> ignore) {
   const Stop stop{w, data, shape, own, ignore};
+  StepCells cells(w, own, ignore);
   const std::int64_t steps = sweep_steps(from, to);
   WorldPoint prev = from;
   for (std::int64_t i = 1; i <= steps; ++i) {
     const WorldPoint p = sweep_point(from, to, steps, i);
-    const auto blocker = blocked_span(w, data, shape, p, prev.z, own, ignore);
+    const auto blocker = cells.first(span_box(w, data, shape, own, p, prev.z));
     if (!blocker) {
       prev = p;
       continue;
