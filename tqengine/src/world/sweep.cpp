@@ -17,15 +17,32 @@ std::int32_t clamp32(std::int64_t v) {
       v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-// Step i of n from a to b; it lies between them, so it fits in 32 bits.
-std::int32_t sweep_coordinate(std::int32_t a, std::int32_t b, std::int64_t n, std::int64_t i) {
-  return static_cast<std::int32_t>(a + (std::int64_t{b} - a) * i / n);
-}
+// The coordinates of steps 1, 2, ... n from a to b: a + (b - a) * i / n with
+// the division truncating toward zero, kept as a quotient and a remainder
+// so that no step divides. Every step lies between a and b.
+class AxisSteps {
+ public:
+  AxisSteps(std::int32_t a, std::int32_t b, std::int64_t n) : a_(a), n_(n), down_(b < a) {
+    const std::int64_t d = down_ ? std::int64_t{a} - b : std::int64_t{b} - a;
+    whole_ = d / n;
+    part_ = d % n;
+  }
 
-WorldPoint sweep_point(WorldPoint from, WorldPoint to, std::int64_t n, std::int64_t i) {
-  return {sweep_coordinate(from.x, to.x, n, i), sweep_coordinate(from.y, to.y, n, i),
-          sweep_coordinate(from.z, to.z, n, i)};
-}
+  std::int32_t next() {
+    q_ += whole_;
+    r_ += part_;
+    if (r_ >= n_) {
+      ++q_;
+      r_ -= n_;
+    }
+    return static_cast<std::int32_t>(down_ ? a_ - q_ : a_ + q_);
+  }
+
+ private:
+  std::int64_t a_, n_;
+  bool down_;
+  std::int64_t whole_ = 0, part_ = 0, q_ = 0, r_ = 0;
+};
 
 // The shape's sweep from `prev` to `p`, blocked as it stops there.
 struct Stop {
@@ -108,12 +125,19 @@ class StepCells {
   bool filled_ = false;
 };
 
-// The box blocked_span tests for the shape moving from z2 to p.z.
-WorldBox span_box(const World& w, const WorldData& data, std::uint32_t shape, std::uint32_t own,
-                  WorldPoint p, std::int32_t z2) {
-  WorldBox b = shape_box(w, data, shape, {p.x, p.y, std::max(p.z, z2)}, own);
-  b.z0 = std::min(p.z, z2);
-  return b;
+std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// The box blocked_span tests for the shape moving from z2 to p.z, from the
+// shape's box placed at the origin.
+WorldBox span_box(const WorldBox& origin, WorldPoint p, std::int32_t z2) {
+  return {wrapping_add(p.x, origin.x0),
+          wrapping_add(p.y, origin.y0),
+          std::min(p.z, z2),
+          p.x,
+          p.y,
+          wrapping_add(std::max(p.z, z2), origin.z1)};
 }
 
 }  // namespace
@@ -129,11 +153,13 @@ Trace drop_position(const World& w, const WorldData& data, std::uint32_t shape, 
                     WorldPoint from, WorldPoint to, std::span<const std::uint32_t> ignore) {
   const Stop stop{w, data, shape, own, ignore};
   StepCells cells(w, own, ignore);
+  const WorldBox origin = shape_box(w, data, shape, {0, 0, 0}, own);
   const std::int64_t steps = sweep_steps(from, to);
+  AxisSteps xs(from.x, to.x, steps), ys(from.y, to.y, steps), zs(from.z, to.z, steps);
   WorldPoint prev = from;
   for (std::int64_t i = 1; i <= steps; ++i) {
-    const WorldPoint p = sweep_point(from, to, steps, i);
-    const auto blocker = cells.first(span_box(w, data, shape, own, p, prev.z));
+    const WorldPoint p{xs.next(), ys.next(), zs.next()};
+    const auto blocker = cells.first(span_box(origin, p, prev.z));
     if (!blocker) {
       prev = p;
       continue;
