@@ -15,7 +15,7 @@ constexpr std::uint16_t kRoofFlags = shapeflag::kRoofMap | shapeflag::kBit4;
 
 Cells cells_of(const RoofMap& roofs) {
   Cells out;
-  for (const auto& [key, z] : roofs) out[{key.x, key.y}] = z;
+  roofs.each([&](GridKey key, std::int32_t z) { out[{key.x, key.y}] = z; });
   return out;
 }
 
@@ -110,7 +110,7 @@ TEST_P(CoveredTest, NeedsEveryTouchedCellUnderAHigherRoof) {
   b.shape(1, c.info);
   b.add(1, c.x, c.y, c.z);
   RoofMap roofs;
-  for (const auto& [cell, z] : c.roofs) roofs[{cell.first, cell.second}] = z;
+  for (const auto& [cell, z] : c.roofs) roofs.set({cell.first, cell.second}, z);
   std::vector<std::uint8_t> memo;
   EXPECT_EQ(painter::is_covered(memo, roofs, b.data(), b.world(), 0), c.covered) << c.what;
   EXPECT_EQ(memo, std::vector<std::uint8_t>{c.covered ? painter::covered::kCovered
@@ -161,7 +161,7 @@ TEST(Painter, CoveredTestIsMemoisedUntilItsByteIsReset) {
   std::vector<std::uint8_t> memo;
   EXPECT_FALSE(painter::is_covered(memo, roofs, b.data(), b.world(), 1));
   EXPECT_EQ(memo.size(), 2u);
-  roofs[{31, 31}] = 10;
+  roofs.set({31, 31}, 10);
   EXPECT_FALSE(painter::is_covered(memo, roofs, b.data(), b.world(), 1));
   memo[1] = painter::covered::kUnknown;
   EXPECT_TRUE(painter::is_covered(memo, roofs, b.data(), b.world(), 1));

@@ -28,9 +28,7 @@ void mark_roof(RoofMap& roofs, const StoredItem& s, const ShapeInfo& info) {
   const std::int64_t cy1 = ((py + 1) >> 5) - 1;
   for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
     for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-      const GridKey cell{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)};
-      std::int32_t& z = roofs.try_emplace(cell, 0).first->second;
-      z = std::max(z, s.z);
+      roofs.raise({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)}, s.z);
     }
   }
 }
@@ -81,8 +79,8 @@ bool is_covered(std::vector<std::uint8_t>& memo, const RoofMap& roofs, const Wor
 bool column_covered(const RoofMap& roofs, std::int32_t cx, std::int32_t cy0, std::int32_t cy1,
                     std::int32_t z) {
   for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-    const auto found = roofs.find({cx, static_cast<std::int32_t>(cy)});
-    if (found == roofs.end() || found->second <= z) return false;
+    const std::int32_t* roof = roofs.find({cx, static_cast<std::int32_t>(cy)});
+    if (roof == nullptr || *roof <= z) return false;
   }
   return true;
 }

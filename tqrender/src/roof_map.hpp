@@ -7,14 +7,14 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
+#include "tqrender/src/cell_heights.hpp"
 #include "tqrender/src/screen_rects.hpp"
 
-using RoofMap = std::unordered_map<GridKey, std::int32_t, GridKeyHash>;
+using RoofMap = CellHeights;
 
 namespace painter {
 
