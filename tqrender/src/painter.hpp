@@ -18,9 +18,9 @@
 
 // What a paint draws and what the point queries find.
 struct PaintOptions {
-  std::optional<std::int32_t> cut_away;  // items above this z are cut away
-  bool show_hidden = false;              // also items of shapes with flag bit 10
-  bool editor = false;                   // eggs, invisible items, no roof culling
+  std::optional<std::int32_t> cut_away = std::nullopt;  // items above this z are cut away
+  bool show_hidden = false;                             // also items of shapes with flag bit 10
+  bool editor = false;                                  // eggs, invisible items, no roof culling
 };
 
 // The options and World the roof map was built for.
