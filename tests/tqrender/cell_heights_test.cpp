@@ -14,7 +14,7 @@ TEST(CellHeights, KeepsEveryCellThroughGrowthAndRaisesToTheLargerHeight) {
       const std::int32_t z = (x * 7 + y * 13) % 50;
       cells.raise({x * 1024, y}, z);
       cells.raise({x * 1024, y}, z - 5);
-      expected[{x * 1024, y}] = std::max(z, 0);
+      expected[{x * 1024, y}] = z;
     }
   }
   EXPECT_EQ(cells.size(), expected.size());

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"one cell wide on a cell edge", 319, 319, 0, 1, 1, 0, {{{9, 9}, 0}}},
         CellCase{"negative coordinates", -1, -1, 0, 1, 1, 0, {{{-1, -1}, 0}}},
         CellCase{"moved by its top", 480, 320, 8, 2, 2, 1, {{{12, 7}, 8}}},
-        CellCase{"below the ground counts as 0", 255, 255, -8, 1, 1, 0, {{{8, 8}, 0}}},
+        CellCase{"below the ground", 255, 255, -8, 1, 1, 0, {{{8, 8}, -8}}},
         CellCase{"no size", 319, 319, 0, 0, 0, 0, {}}));
 
 TEST(Painter, RoofCellTakesTheHighestRoof) {

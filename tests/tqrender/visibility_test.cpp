@@ -210,6 +210,19 @@ TEST(Painter, ItemHalfUnderARoofStaysVisible) {
   EXPECT_THAT(visible(b), ElementsAre(item, roof));
 }
 
+// Both roofs cover the cells 25 to 32 on both axes; the item, moved to
+// z = 0, touches cells 30 to 32.
+TEST(Painter, RoofBelowTheGroundHidesOnlyWhatLiesLowerStill) {
+  for (const std::int32_t roof_z : {-16, -4}) {
+    auto b = builder();
+    const ItemNumber item = b.add(kPlain, 1000, 1000, -8);
+    const std::int32_t x = 1055 + 4 * roof_z;
+    const ItemNumber roof = b.add(kRoof, x, x, roof_z);
+    const Numbers expected = roof_z < -8 ? Numbers{roof, item} : Numbers{roof};
+    EXPECT_EQ(visible(b), expected) << roof_z;
+  }
+}
+
 TEST(Painter, RoofMapIsRebuiltOnlyWhenTheViewKeyChanges) {
   auto b = builder();
   const ItemNumber item = b.add(kPlain, 1000, 1000, 0);

@@ -30,13 +30,13 @@ const std::int32_t* CellHeights::find(GridKey cell) const {
   }
 }
 
-CellHeights::Slot& CellHeights::slot_for(GridKey cell) {
+CellHeights::Slot& CellHeights::slot_for(GridKey cell, std::int32_t z) {
   if (2 * (size_ + 1) > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = home(cell);; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (!s.used) {
-      s = Slot{cell, 0, 1};
+      s = Slot{cell, z, 1};
       ++size_;
       return s;
     }
@@ -45,11 +45,11 @@ CellHeights::Slot& CellHeights::slot_for(GridKey cell) {
 }
 
 void CellHeights::raise(GridKey cell, std::int32_t z) {
-  Slot& s = slot_for(cell);
+  Slot& s = slot_for(cell, z);
   s.z = std::max(s.z, z);
 }
 
-void CellHeights::set(GridKey cell, std::int32_t z) { slot_for(cell).z = z; }
+void CellHeights::set(GridKey cell, std::int32_t z) { slot_for(cell, z).z = z; }
 
 void CellHeights::grow() {
   std::vector<Slot> old =

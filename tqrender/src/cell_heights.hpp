@@ -14,7 +14,7 @@ class CellHeights {
   void clear();
   // The cell's height; null when the cell has none.
   const std::int32_t* find(GridKey cell) const;
-  // Sets the cell's height to the larger of z and its own (0 for a new cell).
+  // Sets the cell's height to the larger of z and its own; a new cell takes z.
   void raise(GridKey cell, std::int32_t z);
   void set(GridKey cell, std::int32_t z);
   std::size_t size() const { return size_; }
@@ -36,7 +36,8 @@ class CellHeights {
   };
 
   std::size_t home(GridKey cell) const;
-  Slot& slot_for(GridKey cell);
+  // The cell's slot; a new one holds z.
+  Slot& slot_for(GridKey cell, std::int32_t z);
   void grow();
 
   std::vector<Slot> slots_;  // a power of two long, at most half used

@@ -17,7 +17,8 @@ bool is_roof(const WorldData& data, const Item& it, std::optional<std::int32_t> 
 
 // Marks the cells lying entirely inside the half-open footprint
 // (px - 32 xs, px] x (py - 32 ys, py], >> rounding toward minus infinity.
-// Cells stay within 32 bits: |px| < 2^35.
+// Cells stay within 32 bits: |px| < 2^35. A cell keeps its highest roof's
+// own z, also below 0, so a sunken roof never hides what stands above it.
 void mark_roof(RoofMap& roofs, const StoredItem& s, const ShapeInfo& info) {
   const std::int64_t top = std::int64_t{s.z} + 8 * std::int64_t{info.z_size};
   const std::int64_t px = s.x - 4 * top;
