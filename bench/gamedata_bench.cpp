@@ -147,7 +147,7 @@ void BM_BuildMapItems(benchmark::State& state) {
   const auto map_number = static_cast<std::uint32_t>(state.range(0));
   std::size_t items = 0;
   for (auto _ : state) {
-    const MapItemLists lists = map::build_map_items(data, map_number);
+    const MapItemLists lists = *map::build_map_items(data, map_number);
     items = lists.fixed.size() + lists.nonfixed.size() + lists.npcs.size();
     benchmark::DoNotOptimize(lists);
   }

@@ -80,8 +80,8 @@ void BM_ExpandGlobsAllMaps(benchmark::State& state) {
     produced = 0;
     for (std::size_t m = 0; m < f.fixed.count(); ++m) {
       auto items = map::expand_globs(*flex::entry(f.fixed, m), f.globs, f.infos);
-      produced += items.size();
-      benchmark::DoNotOptimize(items.data());
+      produced += items->size();
+      benchmark::DoNotOptimize(items->data());
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * total_records(f)));

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "bench/largest_map.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/map_writer.hpp"
 #include "tests/support/objcache_writer.hpp"
@@ -239,3 +240,10 @@ void BM_WorldFastAreaUpdate(benchmark::State& state) {
 BENCHMARK(BM_WorldFastAreaUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace bench {
+
+World& largest_map() { return loaded(); }
+const WorldData& largest_map_data() { return *game().view; }
+
+}  // namespace bench

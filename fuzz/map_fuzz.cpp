@@ -22,7 +22,9 @@ void records(ByteView data) {
   static const std::vector<ShapeInfo> shapes = infos();
   const std::vector<Glob> globs = {map::parse_glob(data),
                                    map::parse_glob(data.subspan(data.size() / 2))};
-  for (const MapItem& item : map::expand_globs(data, globs, shapes)) {
+  const auto items = map::expand_globs(data, globs, shapes);
+  if (!items) return;
+  for (const MapItem& item : *items) {
     for (const NestedItem& n : map::parse_contained(item.contents)) {
       (void)map::pack_contained_record(n.item, n.depth);
     }

@@ -120,9 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   game.cache_index = index;
   game.npcs = Bytes(rest.begin(), rest.end());
 
-  const MapItemLists lists = map::build_map_items(game, 0);
-  for (const MapItem& item : lists.fixed) (void)map::parse_contained(item.contents);
-  for (const MapItem& item : lists.nonfixed) (void)map::parse_contained(item.contents);
+  const auto lists = map::build_map_items(game, 0);
+  if (!lists) return 0;
+  for (const MapItem& item : lists->fixed) (void)map::parse_contained(item.contents);
+  for (const MapItem& item : lists->nonfixed) (void)map::parse_contained(item.contents);
   (void)map::items_of_map(game, 0);
   (void)map::write_free_lists(cache, index);
   map::clear_grid(index);

@@ -59,7 +59,7 @@ TEST(FixtureRecords, MapZeroHasContainersWithContentsAndAGlob) {
   const FlexArchive fixed = parsed(support::fixture_fixed());
   const auto globs = map::parse_globs(parsed(support::fixture_globs()));
   ASSERT_EQ(globs.size(), 2u);
-  const auto items = map::expand_globs(*flex::entry(fixed, 0), globs, fixture_infos());
+  const auto items = *map::expand_globs(*flex::entry(fixed, 0), globs, fixture_infos());
   std::size_t chests = 0, members = 0;
   for (const MapItem& item : items) {
     if (item.item.shape == s::kChest) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/temp_dir.hpp"
 
@@ -182,6 +183,41 @@ TEST(ReadFile, MissingFileIsAnIoError) {
   auto data = gamedata::read_file(dir / "absent");
   ASSERT_FALSE(data);
   EXPECT_EQ(data.error().to_string(), "io: No such file or directory");
+}
+
+TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero");
+  fs::create_directories(dir / "folder");
+  for (const char* name : {"fifo", "zero", "folder"}) {
+    auto data = gamedata::read_file(dir / name);
+    ASSERT_FALSE(data) << name;
+    EXPECT_EQ(data.error().to_string(),
+              fmt::format("io: {} is not a regular file", (dir / name).string()));
+  }
+}
+
+TEST(ReadFile, RefusesFilesLargerThanAnyGameFile) {
+  TempDir dir;
+  support::write_file(dir / "huge", Bytes{1});
+  fs::resize_file(dir / "huge", (std::uintmax_t{1} << 30) + 1);  // sparse: nothing is written
+  auto data = gamedata::read_file(dir / "huge");
+  ASSERT_FALSE(data);
+  EXPECT_EQ(
+      data.error().to_string(),
+      fmt::format("io: {} is larger than any game file (over 1 GiB)", (dir / "huge").string()));
+}
+
+TEST(ReadFile, ReadsAWholeFileThroughALink) {
+  TempDir dir;
+  Bytes bytes(100'000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  support::write_file(dir / "real", bytes);
+  fs::create_symlink(dir / "real", dir / "link");
+  auto data = gamedata::read_file(dir / "link");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(*data, bytes);
 }
 
 }  // namespace

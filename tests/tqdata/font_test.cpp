@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixture_shapes.hpp"
+#include "tests/support/flex_writer.hpp"
+#include "tests/support/hostile_writer.hpp"
 
 namespace {
 
@@ -30,7 +32,11 @@ Shape font_of(std::size_t frames, const std::vector<std::pair<std::size_t, Frame
   return s;
 }
 
-FontSet set_of(std::vector<Shape> fonts) { return FontSet{std::move(fonts)}; }
+FontSet set_of(std::vector<Shape> fonts) {
+  FontSet set;
+  for (Shape& f : fonts) set.fonts.push_back(std::make_shared<const Shape>(std::move(f)));
+  return set;
+}
 
 TEST(Font, MapsCharactersToGlyphs) {
   EXPECT_EQ(font::glyph_of(U'A'), 65u);
@@ -193,7 +199,7 @@ TEST(Font, FixtureFontsRenderPrintableAscii) {
   ASSERT_TRUE(archive);
   const FontSet fonts = font::fonts_from_flex(*archive);
   ASSERT_EQ(fonts.fonts.size(), support::fixture_font::kCount);
-  EXPECT_TRUE(fonts.fonts[support::fixture_font::kEmpty].frames.empty());
+  EXPECT_TRUE(fonts.fonts[support::fixture_font::kEmpty]->frames.empty());
   std::string ascii;
   for (char c = ' '; c <= '~'; ++c) ascii.push_back(c);
   for (const std::uint32_t f : {support::fixture_font::kSmall, support::fixture_font::kLarge}) {
@@ -203,6 +209,26 @@ TEST(Font, FixtureFontsRenderPrintableAscii) {
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) inked += image.pixels[i] != 0;
     EXPECT_GT(inked, 500u) << f;
   }
+}
+
+TEST(Font, FontsFromTheSameBytesShareOneShape) {
+  auto archive = flex::parse(support::flex_of_rows(support::capped_shape(), 1000));
+  ASSERT_TRUE(archive);
+  const FontSet fonts = font::fonts_from_flex(*archive);
+  ASSERT_EQ(fonts.fonts.size(), 1000u);
+  EXPECT_EQ(fonts.fonts[0]->frames.size(), 2u);
+  for (const ShapeRef& f : fonts.fonts) EXPECT_EQ(f.get(), fonts.fonts[0].get());
+}
+
+TEST(Font, FontsPastTheArchivesBudgetHaveNoFrames) {
+  support::FlexWriter flex;
+  const Bytes capped = support::capped_shape();
+  for (int k = 0; k < 5; ++k) flex.add(capped);
+  auto archive = flex::parse(flex.build());
+  ASSERT_TRUE(archive);
+  const FontSet fonts = font::fonts_from_flex(*archive);
+  for (std::size_t f = 0; f < 4; ++f) EXPECT_EQ(fonts.fonts[f]->frames.size(), 2u);
+  EXPECT_TRUE(fonts.fonts[4]->frames.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/flex_writer.hpp"
+#include "tests/support/hostile_writer.hpp"
 #include "tests/support/map_writer.hpp"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(Globs, ExpandMembersBeforeTheEggIntoTheEggsBlock) {
   MapEntryWriter w;
   w.item(50, 50, 0, kPlain).item(1000, 1500, 7, kEgg, 0, 1).item(60, 60, 0, kPlain);
   const std::vector<Glob> globs = {Glob{}, Glob{{{10, 3, 2, 40, 5}, {0, 255, 0, 41, 6}}}};
-  const auto items = map::expand_globs(w.bytes(), globs, infos());
+  const auto items = *map::expand_globs(w.bytes(), globs, infos());
   ASSERT_EQ(items.size(), 5u);
   StoredItem first;
   first.x = 533;
@@ -102,7 +103,7 @@ TEST(Globs, EggWithAGlobNumberPastTheListIsKeptAlone) {
   MapEntryWriter w;
   w.item(1000, 1000, 0, kEgg, 0, 7);
   const std::vector<Glob> globs(2, Glob{{{1, 1, 1, 9, 0}}});
-  const auto items = map::items_from_bytes(w.bytes(), globs, infos());
+  const auto items = *map::items_from_bytes(w.bytes(), globs, infos());
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].shape, kEgg);
 }
@@ -111,7 +112,7 @@ TEST(Globs, OnlyTopLevelEggsExpandAndContentsAreDropped) {
   MapEntryWriter w;
   w.item(100, 100, 0, kBox).inside(1, 1, 1, kEgg);
   const std::vector<Glob> globs(1, Glob{{{1, 1, 1, 9, 0}}});
-  const auto items = map::items_from_bytes(w.bytes(), globs, infos());
+  const auto items = *map::items_from_bytes(w.bytes(), globs, infos());
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].shape, kBox);
 }
@@ -212,6 +213,46 @@ TEST(Contents, AChainDeeperThanAnyStackIsSerialisedWithoutRecursion) {
   const auto back = map::parse_contained(out);
   EXPECT_EQ(back[0].depth, 1);
   EXPECT_EQ(back[59999].depth, 60000);
+}
+
+TEST(Globs, ExpansionPastWhatAMapCanHoldFails) {
+  struct Case {
+    std::uint32_t plain;  // records before the egg
+    std::size_t members;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0, 65'279, true},   // the egg and its members: 65,280 items
+      {0, 65'280, false},  // one more
+      {65'280, 0, true},   // records alone never fail; the world numbers what it can
+      {65'279, 1, false},  // records and one member past the bound
+  };
+  for (const Case& c : cases) {
+    MapEntryWriter w;
+    for (std::uint32_t k = 0; k < c.plain; ++k) w.item(50, 50, 0, kPlain);
+    w.item(1000, 1000, 0, kEgg);
+    const std::vector<Glob> globs = {Glob{std::vector<GlobMember>(c.members)}};
+    const auto items = map::expand_globs(w.bytes(), globs, infos());
+    ASSERT_EQ(items.ok(), c.fits) << c.plain << " " << c.members;
+    if (!c.fits) {
+      EXPECT_EQ(items.error().message, "globs expand to more than 65280 items");
+    }
+  }
+}
+
+TEST(Globs, TenThousandEggsOfATenThousandMemberGlobFail) {
+  // 220 KB of files that would otherwise expand to a hundred million items.
+  const Bytes fixed = support::glob_egg_map(10'000, kEgg);
+  const Bytes glob_file = support::one_large_glob(10'000);
+  EXPECT_LT(fixed.size() + glob_file.size(), 230'000u);
+  auto map_archive = flex::parse(fixed);
+  auto glob_archive = flex::parse(glob_file);
+  ASSERT_TRUE(map_archive && glob_archive);
+  const auto globs = map::parse_globs(*glob_archive);
+  ASSERT_EQ(globs.at(0).members.size(), 10'000u);
+  const auto items = map::items_from_bytes(*flex::entry(*map_archive, 0), globs, infos());
+  ASSERT_FALSE(items);
+  EXPECT_EQ(items.error().message, "globs expand to more than 65280 items");
 }
 
 }  // namespace

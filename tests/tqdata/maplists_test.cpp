@@ -41,18 +41,18 @@ GameData fixture_game() {
 
 TEST(ItemsOfMap, ExpandsGlobsAndDropsContents) {
   const GameData data = fixture_game();
-  const std::vector<StoredItem> map1 = map::items_of_map(data, 1);
+  const std::vector<StoredItem> map1 = *map::items_of_map(data, 1);
   std::vector<std::uint32_t> shapes;
   for (const StoredItem& item : map1) shapes.push_back(item.shape);
   EXPECT_EQ(shapes, (std::vector<std::uint32_t>{s::kBarrel, s::kCobweb, s::kCobweb, s::kGlobEgg}));
-  EXPECT_EQ(map1[1].x, 1536 + 21);                   // block base + 2 * 10 + 1
-  EXPECT_TRUE(map::items_of_map(data, 2).empty());   // absent entry
-  EXPECT_TRUE(map::items_of_map(data, 99).empty());  // past the archive
+  EXPECT_EQ(map1[1].x, 1536 + 21);                    // block base + 2 * 10 + 1
+  EXPECT_TRUE(map::items_of_map(data, 2)->empty());   // absent entry
+  EXPECT_TRUE(map::items_of_map(data, 99)->empty());  // past the archive
 }
 
 TEST(MapItems, ReconcileTheFixtureGamesCachedBlock) {
   const GameData data = fixture_game();
-  const MapItemLists lists = map::build_map_items(data, 0);
+  const MapItemLists lists = *map::build_map_items(data, 0);
   ASSERT_EQ(lists.fixed.size(), 15u);
   const MapItem& chest = lists.fixed.back();
   EXPECT_EQ(chest.item.shape, s::kChest);
@@ -71,14 +71,14 @@ TEST(MapItems, ReconcileTheFixtureGamesCachedBlock) {
 
 TEST(MapItems, AreTheEntriesThemselvesWhenTheCacheHoldsAnotherMap) {
   const GameData data = fixture_game();
-  const MapItemLists lists = map::build_map_items(data, 1);
+  const MapItemLists lists = *map::build_map_items(data, 1);
   EXPECT_EQ(shapes_of(lists.fixed),
             (std::vector<std::uint32_t>{s::kBarrel, s::kCobweb, s::kCobweb, s::kGlobEgg}));
   EXPECT_EQ(content_shapes(lists.fixed[0]), std::vector<std::uint32_t>{s::kArrows});
   EXPECT_EQ(shapes_of(lists.nonfixed), std::vector<std::uint32_t>{s::kKey});
   ASSERT_EQ(lists.npcs.size(), 1u);
   EXPECT_EQ(lists.npcs[0].npc, 3);
-  EXPECT_TRUE(map::build_map_items(data, 2).fixed.empty());
+  EXPECT_TRUE(map::build_map_items(data, 2)->fixed.empty());
 }
 
 TEST(MapItems, DropTheFirstOfTwoIdenticalFixedItemsTheCacheNoLongerHas) {
@@ -89,7 +89,8 @@ TEST(MapItems, DropTheFirstOfTwoIdenticalFixedItemsTheCacheNoLongerHas) {
   ObjectCacheWriter cache;
   cache.world(300, 600, 600, 0, u16(s::kChest)).contained(302, 300, 3, 3, u16(s::kArrows));
   cache.push_block(1, 1, 300);
-  const MapItemLists lists = map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
+  const MapItemLists lists =
+      *map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
   ASSERT_EQ(shapes_of(lists.fixed), (std::vector<std::uint32_t>{s::kMarker, s::kChest}));
   EXPECT_EQ(content_shapes(lists.fixed[1]), std::vector<std::uint32_t>{s::kArrows});
   EXPECT_TRUE(lists.nonfixed.empty());
@@ -103,7 +104,8 @@ TEST(MapItems, MatchAnimatedItemsWhateverTheirFrame) {
   cache.world(301, 600, 600, 0, u16(s::kTorch), 3);  // a second torch the fixed list cannot take
   cache.world(302, 620, 600, 0, u16(s::kKey)).world(303, 620, 600, 0, u16(s::kKey));
   for (std::size_t slot : {300, 301, 302, 303}) cache.push_block(1, 1, slot);
-  const MapItemLists lists = map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
+  const MapItemLists lists =
+      *map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
   ASSERT_EQ(shapes_of(lists.fixed), (std::vector<std::uint32_t>{s::kTorch, s::kKey}));
   EXPECT_EQ(lists.fixed[0].item.frame, 0u);  // the cached frame is not carried over
   // The surplus animated torch is dropped; the surplus key is an item of its own.
@@ -118,7 +120,7 @@ TEST(MapItems, LetTheCacheSupersedeNonFixedItemsInItsBlocks) {
   cache.contained(302, 301, 1, 1, u16(s::kKey));  // inside the coins: still part of the bag's tree
   cache.push_block(1, 1, 300);
   const MapItemLists lists =
-      map::build_map_items(support::fixture_data_with({}, nonfixed, &cache), 0);
+      *map::build_map_items(support::fixture_data_with({}, nonfixed, &cache), 0);
   ASSERT_EQ(shapes_of(lists.nonfixed), (std::vector<std::uint32_t>{s::kArmour, s::kBag}));
   const auto contents = map::parse_contained(lists.nonfixed[1].contents);
   ASSERT_EQ(contents.size(), 2u);
@@ -136,7 +138,8 @@ TEST(MapItems, GiveIdenticalFixedItemsTheContentsOfDifferentCachedSlots) {
   cache.world(300, 600, 600, 0, u16(s::kChest)).contained(310, 300, 1, 1, u16(s::kCoins));
   cache.world(301, 600, 600, 0, u16(s::kChest)).contained(311, 301, 1, 1, u16(s::kKey));
   cache.push_block(1, 1, 300).push_block(1, 1, 301);  // visited 301 first, then 300
-  const MapItemLists lists = map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
+  const MapItemLists lists =
+      *map::build_map_items(support::fixture_data_with(fixed, {}, &cache), 0);
   ASSERT_EQ(lists.fixed.size(), 2u);
   EXPECT_EQ(content_shapes(lists.fixed[0]), std::vector<std::uint32_t>{s::kCoins});
   EXPECT_EQ(content_shapes(lists.fixed[1]), std::vector<std::uint32_t>{s::kKey});
@@ -152,11 +155,12 @@ TEST(MapItems, ReadShortCachesAndIndexesWithinTheirBytes) {
   GameData data = support::fixture_data_with(fixed, {}, &cache);
 
   data.cache_index->resize(9000);  // heads whole, marks cut short
-  EXPECT_EQ(shapes_of(map::build_map_items(data, 0).nonfixed), std::vector<std::uint32_t>{s::kKey});
+  EXPECT_EQ(shapes_of(map::build_map_items(data, 0)->nonfixed),
+            std::vector<std::uint32_t>{s::kKey});
   data.cache_index->resize(8201);  // heads cut short: no reconciling
-  EXPECT_TRUE(map::build_map_items(data, 0).nonfixed.empty());
+  EXPECT_TRUE(map::build_map_items(data, 0)->nonfixed.empty());
   data.object_cache->resize(0x1F800 + 2);  // the NPC arrays end inside slot 1's link
-  const MapItemLists lists = map::build_map_items(data, 0);
+  const MapItemLists lists = *map::build_map_items(data, 0);
   EXPECT_TRUE(lists.npcs.empty());
   EXPECT_EQ(lists.fixed.size(), 1u);
 }
@@ -172,10 +176,10 @@ TEST(MapItems, TakeTheHighFrameBitsOfNpcsFromTheirRecords) {
   spec.frame_high = 2;
   npcs.npc(2, spec);
   data.npcs = npcs.table();
-  const MapItemLists lists = map::build_map_items(data, 0);
+  const MapItemLists lists = *map::build_map_items(data, 0);
   ASSERT_EQ(lists.npcs.size(), 1u);
   EXPECT_EQ(lists.npcs[0].frame, 517u);
-  EXPECT_TRUE(map::build_map_items(data, 1).npcs.empty());
+  EXPECT_TRUE(map::build_map_items(data, 1)->npcs.empty());
 }
 
 std::uint16_t word_at(const Bytes& bytes, std::size_t offset) {
@@ -242,6 +246,19 @@ TEST(ClearGrid, ZeroesTheHeadsAndMarksOnly) {
   Bytes short_index(16393, 0xAB);
   map::clear_grid(short_index);
   EXPECT_EQ(short_index, Bytes(16393, 0xAB));
+}
+
+TEST(BuildMapItems, FailsForAMapWhoseGlobsExpandPastWhatAMapCanHold) {
+  MapEntryWriter fixed;
+  for (int k = 0; k < 10; ++k) fixed.item(600, 600, 0, u16(s::kGlobEgg), 0, 0);
+  GameData data = support::fixture_data_with(fixed, {});
+  data.globs = {Glob{std::vector<GlobMember>(10'000)}};
+  const std::string want = "map 0: globs expand to more than 65280 items";
+  EXPECT_EQ(map::build_map_items(data, 0).error().message, want);
+  EXPECT_EQ(map::items_of_map(data, 0).error().message, want);
+  data.globs = {Glob{std::vector<GlobMember>(6'000)}};  // 60,010 items fit
+  EXPECT_EQ(map::build_map_items(data, 0)->fixed.size(), 60'010u);
+  EXPECT_EQ(map::items_of_map(data, 0)->size(), 60'010u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/flex_writer.hpp"
+#include "tests/support/hostile_writer.hpp"
 #include "tests/support/shape_writer.hpp"
 #include "tqdata/src/palette.hpp"
 #include "tqdata/src/shape.hpp"
@@ -131,6 +132,40 @@ TEST(FrameToRgba, ReadsOnlyAsFarAsTheShorterPlane) {
   ASSERT_EQ(out.size(), 12u);
   EXPECT_EQ(out[3], 255);
   EXPECT_EQ(out[7], 0);
+}
+
+TEST(ShapeArchive, RowsPointingAtTheSameBytesShareOneShape) {
+  const Bytes shape = one_frame_shape(FramePicture::solid(3, 2, 42));
+  auto parsed = flex::parse(support::flex_of_rows(shape, 50));
+  ASSERT_TRUE(parsed);
+  const ShapeArchive archive = shape::new_archive(std::move(parsed).value());
+  const ShapeRef first = shape::get_shape(archive, 0);
+  ASSERT_EQ(first->frames.size(), 1u);
+  for (std::uint32_t n = 1; n < 50; ++n) EXPECT_EQ(shape::get_shape(archive, n).get(), first.get());
+}
+
+TEST(ShapeArchive, AThousandRowsOfOneShapeAtTheCapDecodeItOnce) {
+  const Bytes capped = support::capped_shape();
+  const Bytes bytes = support::flex_of_rows(capped, 1000);
+  EXPECT_LT(bytes.size(), 17'000u);
+  auto parsed = flex::parse(bytes);
+  ASSERT_TRUE(parsed);
+  const ShapeArchive archive = shape::new_archive(std::move(parsed).value());
+  std::size_t frames = 0;
+  for (std::uint32_t n = 0; n < 1000; ++n) frames += shape::get_shape(archive, n)->frames.size();
+  EXPECT_EQ(frames, 2000u);
+  EXPECT_EQ(archive.shared.budget.plane_bytes, shape::kMaxArchiveBytes - shape::kMaxShapeBytes);
+}
+
+TEST(ShapeArchive, ShapesPastTheArchivesBudgetAreEmpty) {
+  static_assert(shape::kMaxArchiveBytes == 4 * shape::kMaxShapeBytes);
+  support::FlexWriter flex;
+  const Bytes capped = support::capped_shape();
+  for (int k = 0; k < 5; ++k) flex.add(capped);  // five copies: different bytes
+  const ShapeArchive archive = archive_of(flex);
+  for (std::uint32_t n = 0; n < 4; ++n) EXPECT_EQ(shape::get_shape(archive, n)->frames.size(), 2u);
+  EXPECT_TRUE(shape::get_shape(archive, 4)->frames.empty());
+  EXPECT_EQ(archive.shared.budget.plane_bytes, 0u);
 }
 
 }  // namespace

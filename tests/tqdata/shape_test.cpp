@@ -232,4 +232,16 @@ TEST(Shape, BoundsTheRowBytesWalkedForSharedRows) {
   EXPECT_EQ(error_of(shape::parse(writer.build())), "frame overrun");
 }
 
+TEST(Shape, ParsesWithinAGivenBudgetAndSpendsItAlsoWhenFailing) {
+  ShapeWriter writer;
+  writer.add(FramePicture::solid(4, 4, 9));  // 32 bytes of planes
+  writer.add_repeat(0);
+  shape::DecodeBudget roomy{64, 1 << 20};
+  ASSERT_TRUE(shape::parse(writer.build(), roomy));
+  EXPECT_EQ(roomy.plane_bytes, 0u);
+  shape::DecodeBudget tight{40, 1 << 20};
+  EXPECT_EQ(error_of(shape::parse(writer.build(), tight)), "frame overrun");
+  EXPECT_EQ(tight.plane_bytes, 8u);
+}
+
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 
 #include "tqdata/src/text.hpp"
 
@@ -59,6 +62,23 @@ DataResult<fs::path> find_in_folder(const fs::path& dir, std::string_view compon
     if (same_ignoring_ascii_case(name, component)) return it->path();
   }
   return fail(DataError::bad(fmt::format("missing {} in {}", component, dir.string())));
+}
+
+// No file of the game comes near this (it shipped on one CD, and its largest
+// archives hold tens of megabytes); the cap stops a link to a device, or a
+// huge sparse file, from being read until memory runs out.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int f) : fd(f) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { ::close(fd); }
+};
+
+DataError too_large(const fs::path& path) {
+  return DataError::io(fmt::format("{} is larger than any game file (over 1 GiB)", path.string()));
 }
 
 std::string with_letter(std::string_view path_template, char letter) {
@@ -141,21 +161,32 @@ void set_language(std::optional<char32_t> letter) {
 char chosen_language() { return g_chosen_language.load(); }
 
 DataResult<Bytes> read_file(const fs::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) return fail(DataError::io(std::error_code(errno, std::generic_category())));
-  Bytes data;
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (!ec) data.reserve(static_cast<std::size_t>(size));
-  std::uint8_t buffer[64 * 1024];
-  while (true) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    data.insert(data.end(), buffer, buffer + got);
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(file.get()))
+  // Non-blocking, so that a FIFO in a file's place cannot stall the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(DataError::io(std::error_code(errno, std::generic_category())));
+  const Descriptor closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0)
     return fail(DataError::io(std::error_code(errno, std::generic_category())));
+  if (!S_ISREG(info.st_mode))
+    return fail(DataError::io(fmt::format("{} is not a regular file", path.string())));
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > kMaxFileBytes) return fail(too_large(path));
+  Bytes data(static_cast<std::size_t>(size));
+  std::size_t have = 0;
+  while (true) {
+    // One byte past the size, to see a file that grew since fstat.
+    if (have == data.size()) {
+      if (have >= kMaxFileBytes) return fail(too_large(path));
+      data.resize(std::min<std::uint64_t>(kMaxFileBytes, std::max<std::uint64_t>(2 * have, 4096)));
+    }
+    const ::ssize_t got = ::read(fd, data.data() + have, data.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(DataError::io(std::error_code(errno, std::generic_category())));
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  data.resize(have);
   return data;
 }
 

@@ -38,7 +38,10 @@ void set_language(std::optional<char32_t> letter);
 // The chosen letter; 0 means automatic.
 char chosen_language();
 
-// Reads a whole file.
+// Reads a whole regular file. Anything else (a FIFO, a device, a folder) fails
+// with "{path} is not a regular file" without blocking, and a file over 1 GiB,
+// larger than any file of the game, with "{path} is larger than any game file
+// (over 1 GiB)".
 DataResult<Bytes> read_file(const fs::path& path);
 
 // One game file: a "GAMEDAT/" name from the loaded save when there is one,

@@ -20,19 +20,17 @@ std::int32_t adjustment(std::uint32_t font_number) {
 
 FontSet fonts_from_flex(const FlexArchive& archive) {
   FontSet set;
-  set.fonts.resize(archive.count());
-  for (std::size_t i = 0; i < archive.count(); ++i) {
-    const auto entry = flex::entry(archive, i);
-    if (!entry) continue;
-    if (auto parsed = shape::parse(*entry)) set.fonts[i] = std::move(parsed).value();
-  }
+  set.fonts.reserve(archive.count());
+  shape::SharedDecoding shared;
+  for (std::size_t i = 0; i < archive.count(); ++i)
+    set.fonts.push_back(shape::decode_entry(archive, i, shared));
   return set;
 }
 
 std::uint32_t glyph_of(char32_t code_point) { return gamedata::cp437_byte(code_point); }
 
 const Shape* find_font(const FontSet& fonts, std::uint32_t font_number) {
-  return font_number < fonts.fonts.size() ? &fonts.fonts[font_number] : nullptr;
+  return font_number < fonts.fonts.size() ? fonts.fonts[font_number].get() : nullptr;
 }
 
 std::uint32_t advance(const FontSet& fonts, std::uint32_t font_number, std::uint32_t glyph) {

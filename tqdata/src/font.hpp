@@ -18,7 +18,9 @@
 #include "tqdata/src/text.hpp"
 
 struct FontSet {
-  std::vector<Shape> fonts;  // indexed by font number; a font may have no frames
+  // Indexed by font number, never null; a font may have no frames. Fonts read
+  // from the same bytes share one shape.
+  std::vector<ShapeRef> fonts;
 };
 
 // Lines of one page and the byte position in the text where the next starts.

@@ -1,7 +1,10 @@
 #include "tqdata/src/map.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace map {
 
@@ -31,6 +34,29 @@ std::uint8_t family_of(const std::vector<ShapeInfo>& infos, std::uint32_t shape)
 
 std::int32_t member_coordinate(std::int32_t egg, std::uint8_t offset) {
   return (egg & ~0x1FF) + 2 * offset + 1;
+}
+
+const Glob* glob_of(const StoredItem& egg, const std::vector<Glob>& globs,
+                    const std::vector<ShapeInfo>& infos) {
+  if (family_of(infos, egg.shape) != family::kGlobEgg || egg.quality >= globs.size())
+    return nullptr;
+  return &globs[egg.quality];
+}
+
+// The number of items after expansion; nothing past kMaxMapItems once a glob
+// adds members.
+std::optional<std::size_t> expanded_count(const std::vector<MapItem>& grouped,
+                                          const std::vector<Glob>& globs,
+                                          const std::vector<ShapeInfo>& infos) {
+  std::size_t total = grouped.size();
+  for (const MapItem& item : grouped) {
+    const Glob* glob = glob_of(item.item, globs, infos);
+    if (glob == nullptr || glob->members.empty()) continue;
+    if (glob->members.size() > kMaxMapItems || total > kMaxMapItems - glob->members.size())
+      return std::nullopt;
+    total += glob->members.size();
+  }
+  return total;
 }
 
 }  // namespace
@@ -94,16 +120,20 @@ std::vector<MapItem> group_records(ByteView entry, const std::vector<ShapeInfo>&
   return items;
 }
 
-std::vector<MapItem> expand_globs(ByteView entry, const std::vector<Glob>& globs,
-                                  const std::vector<ShapeInfo>& infos) {
+DataResult<std::vector<MapItem>> expand_globs(ByteView entry, const std::vector<Glob>& globs,
+                                              const std::vector<ShapeInfo>& infos) {
   std::vector<MapItem> grouped = group_records(entry, infos);
   if (globs.empty()) return grouped;
+  const auto total = expanded_count(grouped, globs, infos);
+  if (!total) {
+    return fail(DataError::bad(fmt::format("globs expand to more than {} items", kMaxMapItems)));
+  }
   std::vector<MapItem> out;
-  out.reserve(grouped.size());
+  out.reserve(*total);
   for (MapItem& item : grouped) {
     const StoredItem& egg = item.item;
-    if (family_of(infos, egg.shape) == family::kGlobEgg && egg.quality < globs.size()) {
-      for (const GlobMember& m : globs[egg.quality].members) {
+    if (const Glob* glob = glob_of(egg, globs, infos)) {
+      for (const GlobMember& m : glob->members) {
         StoredItem member;
         member.x = member_coordinate(egg.x, m.x);
         member.y = member_coordinate(egg.y, m.y);
@@ -126,9 +156,11 @@ std::vector<StoredItem> strip_contents(const std::vector<MapItem>& items) {
   return out;
 }
 
-std::vector<StoredItem> items_from_bytes(ByteView entry, const std::vector<Glob>& globs,
-                                         const std::vector<ShapeInfo>& infos) {
-  return strip_contents(expand_globs(entry, globs, infos));
+DataResult<std::vector<StoredItem>> items_from_bytes(ByteView entry, const std::vector<Glob>& globs,
+                                                     const std::vector<ShapeInfo>& infos) {
+  auto items = expand_globs(entry, globs, infos);
+  if (!items) return fail(std::move(items).error());
+  return strip_contents(*items);
 }
 
 std::vector<NestedItem> parse_contained(ByteView bytes) {

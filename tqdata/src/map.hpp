@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tqdata/src/bytes.hpp"
+#include "tqdata/src/error.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/shapeinfo.hpp"
 
@@ -107,6 +108,10 @@ constexpr std::size_t kRecordSize = 16;
 constexpr std::size_t kGlobMemberSize = 6;
 // Flags of the items a glob egg stands for.
 constexpr std::uint16_t kGlobMemberFlags = 0x0082;
+// The most items one map can hold: its item numbers run from 256 to 65535.
+// Glob expansion grows with eggs times members, so a few kilobytes could
+// otherwise ask for a hundred million items.
+constexpr std::size_t kMaxMapItems = 65536 - 256;
 
 // One glob per archive entry in entry order; an absent entry is empty.
 std::vector<Glob> parse_globs(const FlexArchive& archive);
@@ -115,11 +120,13 @@ Glob parse_glob(ByteView entry);
 // Groups one map entry's records into top-level items with their contents.
 std::vector<MapItem> group_records(ByteView entry, const std::vector<ShapeInfo>& infos);
 // group_records, then every top-level glob egg preceded by its members.
-std::vector<MapItem> expand_globs(ByteView entry, const std::vector<Glob>& globs,
-                                  const std::vector<ShapeInfo>& infos);
+// Fails with "globs expand to more than 65280 items" when the members and the
+// records together would pass kMaxMapItems; checked before anything is made.
+DataResult<std::vector<MapItem>> expand_globs(ByteView entry, const std::vector<Glob>& globs,
+                                              const std::vector<ShapeInfo>& infos);
 std::vector<StoredItem> strip_contents(const std::vector<MapItem>& items);
-std::vector<StoredItem> items_from_bytes(ByteView entry, const std::vector<Glob>& globs,
-                                         const std::vector<ShapeInfo>& infos);
+DataResult<std::vector<StoredItem>> items_from_bytes(ByteView entry, const std::vector<Glob>& globs,
+                                                     const std::vector<ShapeInfo>& infos);
 
 StoredItem unpack_item_record(const std::uint8_t* record);
 // One per whole 16-byte contained-form record.

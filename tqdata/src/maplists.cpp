@@ -1,5 +1,7 @@
 #include "tqdata/src/maplists.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <bitset>
 #include <compare>
@@ -106,7 +108,7 @@ class Reconciler {
   void drop_vanished_fixed(std::uint32_t n, std::vector<MapItem>& fixed) {
     const ByteView entry = flex::entry(data_.fixed, n).value_or(ByteView{});
     KeyCounts vanished;
-    for (const StoredItem& stored : items_from_bytes(entry, {}, data_.shape_info)) {
+    for (const StoredItem& stored : strip_contents(group_records(entry, data_.shape_info))) {
       if (!in_cached_block(stored)) continue;
       const MatchKey k = key(stored);
       auto found = counts_a_.find(k);
@@ -160,6 +162,11 @@ std::vector<StoredItem> npcs_of_map(const GameData& data, std::uint32_t n) {
   return npcs;
 }
 
+DataError in_map(std::uint32_t n, DataError error) {
+  error.message = fmt::format("map {}: {}", n, error.message);
+  return error;
+}
+
 void put_word(MutableByteView v, std::size_t offset, std::uint16_t value) {
   bytes::store_u16(v.data() + offset, value);
 }
@@ -180,16 +187,21 @@ void store_list(MutableByteView cache, MutableByteView index,
 
 }  // namespace
 
-std::vector<StoredItem> items_of_map(const GameData& data, std::uint32_t map_number) {
+DataResult<std::vector<StoredItem>> items_of_map(const GameData& data, std::uint32_t map_number) {
   const auto entry = flex::entry(data.fixed, map_number);
-  if (!entry) return {};
-  return items_from_bytes(*entry, data.globs, data.shape_info);
+  if (!entry) return std::vector<StoredItem>{};
+  auto items = items_from_bytes(*entry, data.globs, data.shape_info);
+  if (!items) return fail(in_map(map_number, std::move(items).error()));
+  return items;
 }
 
-MapItemLists build_map_items(const GameData& data, std::uint32_t n) {
+DataResult<MapItemLists> build_map_items(const GameData& data, std::uint32_t n) {
   MapItemLists lists;
-  if (const auto entry = flex::entry(data.fixed, n))
-    lists.fixed = expand_globs(*entry, data.globs, data.shape_info);
+  if (const auto entry = flex::entry(data.fixed, n)) {
+    auto fixed = expand_globs(*entry, data.globs, data.shape_info);
+    if (!fixed) return fail(in_map(n, std::move(fixed).error()));
+    lists.fixed = std::move(*fixed);
+  }
   lists.nonfixed = group_records(entry_or_empty(data.nonfixed, n), data.shape_info);
   if (data.object_cache && data.cache_index) {
     const auto cached = cached_items(*data.object_cache, *data.cache_index);

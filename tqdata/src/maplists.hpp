@@ -27,11 +27,12 @@ struct MapItemLists {
 namespace map {
 
 // FIXED.DAT entry `map_number` with globs expanded and contents dropped;
-// empty for an absent entry.
-std::vector<StoredItem> items_of_map(const GameData& data, std::uint32_t map_number);
+// empty for an absent entry. Fails, as "map {n}: {error}", when the globs
+// expand past what a map can hold.
+DataResult<std::vector<StoredItem>> items_of_map(const GameData& data, std::uint32_t map_number);
 
-// The fixed, non-fixed and NPC lists of one map. Never fails.
-MapItemLists build_map_items(const GameData& data, std::uint32_t map_number);
+// The fixed, non-fixed and NPC lists of one map. Fails only as items_of_map.
+DataResult<MapItemLists> build_map_items(const GameData& data, std::uint32_t map_number);
 
 // Rebuilds the NPC and item free lists of the cache and stores their counts,
 // heads and tails in the index. Does nothing (and returns false) unless the

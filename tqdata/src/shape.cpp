@@ -1,5 +1,7 @@
 #include "tqdata/src/shape.hpp"
 
+#include <algorithm>
+
 namespace shape {
 
 namespace {
@@ -23,12 +25,16 @@ const ShapeRef& empty_shape() {
 }  // namespace
 
 DataResult<Shape> parse(ByteView bytes) {
+  DecodeBudget budget;
+  return parse(bytes, budget);
+}
+
+DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget) {
   if (bytes.size() < kTableOffset) return fail(DataError::bad("shape too short"));
   const std::size_t count = bytes::load_u16(bytes.data() + kCountOffset);
   Shape shape;
   // Reserve only what the table present can describe.
   shape.frames.reserve(std::min(count, (bytes.size() - kTableOffset) / kTableEntry));
-  DecodeBudget budget;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = kTableOffset + kTableEntry * i;
     if (entry + kTableEntry > bytes.size()) return fail(DataError::bad("frame table overrun"));
@@ -44,16 +50,29 @@ DataResult<Shape> parse(ByteView bytes) {
   return shape;
 }
 
-ShapeArchive new_archive(FlexArchive archive) { return ShapeArchive{std::move(archive), {}}; }
+ShapeRef decode_entry(const FlexArchive& archive, std::size_t n, SharedDecoding& shared) {
+  const auto entry = flex::entry(archive, n);
+  if (!entry) return empty_shape();
+  const std::pair key{archive.entries[n].offset, archive.entries[n].size};
+  if (auto found = shared.by_bytes.find(key); found != shared.by_bytes.end()) return found->second;
+  DecodeBudget budget{std::min(kMaxShapeBytes, shared.budget.plane_bytes),
+                      std::min(kMaxShapeBytes, shared.budget.row_bytes)};
+  const DecodeBudget before = budget;
+  auto parsed = parse(*entry, budget);
+  shared.budget.plane_bytes -= before.plane_bytes - budget.plane_bytes;
+  shared.budget.row_bytes -= before.row_bytes - budget.row_bytes;
+  ShapeRef decoded =
+      parsed ? std::make_shared<const Shape>(std::move(parsed).value()) : empty_shape();
+  shared.by_bytes.emplace(key, decoded);
+  return decoded;
+}
+
+ShapeArchive new_archive(FlexArchive archive) { return ShapeArchive{std::move(archive), {}, {}}; }
 
 ShapeRef get_shape(const ShapeArchive& archive, std::uint32_t shape_number) {
   if (auto found = archive.cache.find(shape_number); found != archive.cache.end())
     return found->second;
-  ShapeRef decoded = empty_shape();
-  if (auto entry = flex::entry(archive.archive, shape_number)) {
-    if (auto parsed = parse(*entry))
-      decoded = std::make_shared<const Shape>(std::move(parsed).value());
-  }
+  ShapeRef decoded = decode_entry(archive.archive, shape_number, archive.shared);
   archive.cache.emplace(shape_number, decoded);
   return decoded;
 }

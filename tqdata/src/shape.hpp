@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tqdata/src/bytes.hpp"
@@ -55,14 +56,6 @@ struct Shape {
 };
 using ShapeRef = std::shared_ptr<const Shape>;
 
-// The game's shape archive with the shapes decoded so far. Decoding fills the
-// cache through a const reference, so every holder of the game data can ask
-// for shapes; the archive and its shapes belong to one thread.
-struct ShapeArchive {
-  FlexArchive archive;
-  mutable std::map<std::uint32_t, ShapeRef> cache;
-};
-
 namespace shape {
 
 // Hostile headers could otherwise ask for gigabytes from a few kilobytes: a
@@ -70,6 +63,11 @@ namespace shape {
 // whose decoded planes (pixels and mask together) would pass the budget.
 constexpr std::int32_t kMaxFrameSide = 4096;
 constexpr std::uint64_t kMaxShapeBytes = std::uint64_t{64} << 20;
+// What all the shapes of one archive may spend together. The game's largest
+// archive decodes to about 55 MB of planes; without a total, a few kilobytes
+// of index rows pointing at different shapes, each at the per-shape cap,
+// would ask for gigabytes.
+constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{256} << 20;
 
 // What one shape may still spend: plane bytes allocated and row bytes walked
 // (rows of many frames may share the same bytes, so walking is bounded too).
@@ -78,9 +76,33 @@ struct DecodeBudget {
   std::uint64_t row_bytes = kMaxShapeBytes;
 };
 
+// What the shapes of one archive share: the shapes decoded so far by the
+// bytes they came from (entry offset and size), so that index rows pointing
+// at the same bytes share one shape, and what the archive may still spend.
+struct SharedDecoding {
+  std::map<std::pair<std::uint64_t, std::uint64_t>, ShapeRef> by_bytes;
+  DecodeBudget budget{kMaxArchiveBytes, kMaxArchiveBytes};
+};
+
+}  // namespace shape
+
+// The game's shape archive with the shapes decoded so far. Decoding fills the
+// cache through a const reference, so every holder of the game data can ask
+// for shapes; the archive and its shapes belong to one thread.
+struct ShapeArchive {
+  FlexArchive archive;
+  mutable std::map<std::uint32_t, ShapeRef> cache;
+  mutable shape::SharedDecoding shared;
+};
+
+namespace shape {
+
 // Reads every frame of a shape. Errors: "shape too short",
 // "frame table overrun", "frame overrun" (the first failing frame fails all).
 DataResult<Shape> parse(ByteView bytes);
+// The same within a budget: a frame that would pass it fails with "frame
+// overrun". What the shape spent, also when it fails, leaves the budget.
+DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget);
 
 // Decodes one frame whose header (compression, width, ...) starts at `start`;
 // row offsets and runs may reach anywhere in `bytes`. Callable on a single
@@ -90,6 +112,11 @@ DataResult<Shape> parse(ByteView bytes);
 DataResult<Frame> decode_frame(ByteView bytes, std::size_t start);
 // The same, drawing on a budget shared by the frames of one shape.
 DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& budget);
+
+// Archive entry n as a shared shape: one already decoded from the same bytes,
+// else decoded now within the per-shape cap and what is left of the shared
+// budget. Never fails: an absent or broken entry is an empty shape.
+ShapeRef decode_entry(const FlexArchive& archive, std::size_t n, SharedDecoding& shared);
 
 ShapeArchive new_archive(FlexArchive archive);
 // The shared shape, decoded on first use. Never fails: a missing or broken

@@ -24,12 +24,14 @@ DataResult<FlexArchive> read_flex(const std::filesystem::path& folder, std::stri
   return flex::parse(std::move(*bytes));
 }
 
-// A decoded frame as a sprite through the palette, with what the listing
-// says of it.
-struct DecodedFrame {
+// A frame a gump list names; the shape is shared, never copied, since many
+// list entries or archive rows may name the same one.
+struct GumpFrame {
   std::uint64_t gump = 0;
   std::uint64_t frame = 0;
-  Sprite sprite;
+  ShapeRef shape;
+
+  const Frame& planes() const { return shape->frames[frame]; }
 };
 
 Sprite frame_sprite(const Frame& frame, const Palette& palette) {
@@ -39,21 +41,17 @@ Sprite frame_sprite(const Frame& frame, const Palette& palette) {
 
 // The frames a gump list names, in order; entries that are absent or do not
 // parse, missing frames and empty frames are dropped.
-std::vector<DecodedFrame> gump_frames(const FlexArchive& archive,
-                                      const std::optional<std::vector<std::uint64_t>>& list,
-                                      const Palette& palette) {
-  std::vector<DecodedFrame> out;
+std::vector<GumpFrame> gump_frames(const FlexArchive& archive,
+                                   const std::optional<std::vector<std::uint64_t>>& list) {
+  std::vector<GumpFrame> out;
+  shape::SharedDecoding shared;
   auto add = [&](std::uint64_t gump, bool every_frame) {
-    const auto entry = flex::entry(archive, gump);
-    if (!entry) return;
-    auto shape = shape::parse(*entry);
-    if (!shape) return;
+    if (gump >= archive.count()) return;
+    ShapeRef shape = shape::decode_entry(archive, static_cast<std::size_t>(gump), shared);
     const std::size_t frames =
         every_frame ? shape->frames.size() : std::min<std::size_t>(1, shape->frames.size());
     for (std::size_t f = 0; f < frames; ++f) {
-      const Frame& frame = shape->frames[f];
-      if (frame.width == 0) continue;
-      out.push_back({gump, f, frame_sprite(frame, palette)});
+      if (shape->frames[f].width != 0) out.push_back({gump, f, shape});
     }
   };
   if (!list) {
@@ -62,6 +60,22 @@ std::vector<DecodedFrame> gump_frames(const FlexArchive& archive,
     for (std::uint64_t g : *list) add(g, true);
   }
   return out;
+}
+
+// The top-left `side` x `side` of a frame as RGBA: only what a grid cell shows.
+RgbaImage cell_image(const Frame& frame, std::uint32_t side, const Palette& palette) {
+  if (frame.width <= side && frame.height <= side)
+    return shape::frame_to_rgba(frame, palette, nullptr);
+  Frame cut;
+  cut.width = std::min(frame.width, side);
+  cut.height = std::min(frame.height, side);
+  for (std::uint32_t y = 0; y < cut.height; ++y) {
+    const auto from = static_cast<std::ptrdiff_t>(std::size_t{y} * frame.width);
+    const auto to = from + static_cast<std::ptrdiff_t>(cut.width);
+    cut.pixels.insert(cut.pixels.end(), frame.pixels.begin() + from, frame.pixels.begin() + to);
+    cut.mask.insert(cut.mask.end(), frame.mask.begin() + from, frame.mask.begin() + to);
+  }
+  return shape::frame_to_rgba(cut, palette, nullptr);
 }
 
 }  // namespace
@@ -129,10 +143,10 @@ ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std
     if (!parsed) return fail(std::move(parsed).error());
     list = std::move(*parsed);
   }
-  const std::vector<DecodedFrame> frames = gump_frames(*archive, list, data.palette);
+  const std::vector<GumpFrame> frames = gump_frames(*archive, list);
   std::uint32_t largest = 1;
-  for (const DecodedFrame& d : frames)
-    largest = std::max({largest, d.sprite.width, d.sprite.height});
+  for (const GumpFrame& g : frames)
+    largest = std::max({largest, g.planes().width, g.planes().height});
   Grid grid{std::min<std::uint32_t>(largest, 320), 1};
   grid.columns = static_cast<std::uint32_t>(1600 / grid.cell());
   const std::uint64_t rows = std::max<std::uint64_t>(grid.rows_for(frames.size()), 1);
@@ -142,10 +156,12 @@ ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std
   auto canvas = canvas::make(*picture);
   if (!canvas) return fail(std::move(canvas).error());
   for (std::size_t k = 0; k < frames.size(); ++k) {
-    const DecodedFrame& d = frames[k];
-    grid.place(*canvas, k, d.sprite);
-    out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, d.gump, d.frame,
-                       d.sprite.width, d.sprite.height, d.sprite.hotspot_x, d.sprite.hotspot_y);
+    const GumpFrame& g = frames[k];
+    const Frame& f = g.planes();
+    grid.place(*canvas, k,
+               sprite::make(cell_image(f, grid.content, data.palette), f.x_offset, f.y_offset));
+    out << fmt::format("{:3}: gump {} frame {}: {}x{} hotspot ({}, {})\n", k, g.gump, g.frame,
+                       f.width, f.height, f.x_offset, f.y_offset);
   }
   return cli::write_png(cli::arg_text(args, 2, "gumps.png"), picture->width, picture->height,
                         std::move(picture->pixels), out);

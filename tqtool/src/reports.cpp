@@ -57,8 +57,9 @@ ErrorResult<Unit> report_info(const GameData& data, std::ostream& out) {
   out << fmt::format("shapes: {}, frames: {}, maps: {}, globs: {}\n", shapes, frames, maps,
                      data.globs.size());
   for (std::size_t m = 0; m < maps; ++m) {
-    const std::size_t items = map::items_of_map(data, static_cast<std::uint32_t>(m)).size();
-    if (items > 0) out << fmt::format("  map {}: {} items\n", m, items);
+    const auto items = map::items_of_map(data, static_cast<std::uint32_t>(m));
+    if (!items) return fail(Error(items.error()));
+    if (!items->empty()) out << fmt::format("  map {}: {} items\n", m, items->size());
   }
   return Unit{};
 }

@@ -37,7 +37,7 @@ class StoredCounts {
  public:
   StoredCounts(const GameData& data, std::uint16_t map) {
     const ByteView entry = flex::entry(data.fixed, map).value_or(ByteView{});
-    for (const StoredItem& s : map::items_from_bytes(entry, {}, data.shape_info))
+    for (const StoredItem& s : map::strip_contents(map::group_records(entry, data.shape_info)))
       keys_.push_back(key_of(s));
     std::sort(keys_.begin(), keys_.end());
     left_.assign(keys_.size(), 1);
@@ -142,7 +142,9 @@ void restore_npc_belongings(World& w, const WorldData& view,
 
 World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
   World w = empty_world(map);
-  const MapItemLists lists = map::build_map_items(data, map);
+  auto read = map::build_map_items(data, map);
+  if (!read) return w;  // its globs expand past what a map can hold
+  const MapItemLists& lists = *read;
   StoredCounts stored(data, map);
   // What the NPCs carry; nothing without an object cache.
   const std::vector<ContainedItem> carried =

@@ -16,7 +16,8 @@
 
 namespace world {
 
-// Never fails: missing data gives an empty or smaller World. The view must
+// Never fails: missing data gives an empty or smaller World, and so does a
+// map whose item lists cannot be read (map::build_map_items). The view must
 // have been made from the same data.
 World load_map(const GameData& data, const WorldData& view, std::uint16_t map);
 
