@@ -58,20 +58,43 @@ struct WordCase {
 
 TEST(Exec, WordArithmeticIsExactInSixteenBits) {
   const WordCase cases[] = {
-      {"add", 3, 4, 7},           {"add", 32767, 1, -32768},    {"sub", 3, 5, -2},
-      {"mul", 300, 300, 24464},   {"mul", -2, 3, -6},           {"div", 7, 2, 3},
-      {"div", -7, 2, -3},         {"div", 7, 0, 0},             {"div", -32768, -1, -32768},
-      {"mod", 7, 3, 1},           {"mod", -7, 3, -1},           {"mod", 7, -3, 1},
-      {"mod", 5, 0, 0},           {"mod", -32768, -1, 0},       {"eq", 5, 5, 1},
-      {"eq", 5, -5, 0},           {"ne", 5, 5, 0},              {"lt", -1, 1, 1},
-      {"lt", 1, -1, 0},           {"le", 2, 2, 1},              {"gt", -1, 1, 0},
-      {"ge", 1, 1, 1},            {"and", 2, 0, 0},             {"and", 2, 3, 1},
-      {"or", 0, 0, 0},            {"or", 0, -5, 1},             {"bitand", 0x0FF0, 0x3C3C, 0x0C30},
+      {"add", 3, 4, 7},
+      {"add", 32767, 1, -32768},
+      {"sub", 3, 5, -2},
+      {"mul", 300, 300, 24464},
+      {"mul", -2, 3, -6},
+      {"div", 7, 2, 3},
+      {"div", -7, 2, -3},
+      {"div", 7, 0, 0},
+      {"div", -32768, -1, -32768},
+      {"mod", 7, 3, 1},
+      {"mod", -7, 3, -1},
+      {"mod", 7, -3, 1},
+      {"mod", 5, 0, 0},
+      {"mod", -32768, -1, 0},
+      {"eq", 5, 5, 1},
+      {"eq", 5, -5, 0},
+      {"ne", 5, 5, 0},
+      {"lt", -1, 1, 1},
+      {"lt", 1, -1, 0},
+      {"le", 2, 2, 1},
+      {"gt", -1, 1, 0},
+      {"ge", 1, 1, 1},
+      {"and", 2, 0, 0},
+      {"and", 2, 3, 1},
+      {"or", 0, 0, 0},
+      {"or", 0, -5, 1},
+      {"bitand", 0x0FF0, 0x3C3C, 0x0C30},
       {"bitor", 0x0FF0, 0x3C3C, 0x3FFC},
       // shl and shr: the count is below, the shifted value on top.
-      {"shl", 4, 1, 16},          {"shl", 20, 1, -32768},       {"shl", -1, 5, 5},
-      {"shl", 15, 3, -32768},     {"shr", 15, -32768, -1},      {"shr", 1, -4, -2},
-      {"shr", 20, 0x4000, 0},     {"shr", -3, 12, 12},
+      {"shl", 4, 1, 16},
+      {"shl", 20, 1, -32768},
+      {"shl", -1, 5, 5},
+      {"shl", 15, 3, -32768},
+      {"shr", 15, -32768, -1},
+      {"shr", 1, -4, -2},
+      {"shr", 20, 0x4000, 0},
+      {"shr", -3, 12, 12},
   };
   for (const auto& c : cases) {
     const auto code = fmt::format("push.w {}\npush.w {}\n{}", c.l, c.r, c.op);
@@ -98,16 +121,26 @@ struct DwordCase {
 TEST(Exec, DwordArithmeticWrapsAndComparisonsLeaveWords) {
   const std::int64_t min = -2147483648LL;
   const DwordCase cases[] = {
-      {"add.d", 0x7FFFFFFF, 1, min, false},  {"sub.d", 0, 1, -1, false},
-      {"mul.d", 0x10000, 0x10000, 0, false}, {"mul.d", -3, 7, -21, false},
-      {"div.d", -7, 2, -3, false},           {"div.d", 7, 0, 0, false},
-      {"div.d", min, -1, 0, false},          {"mod.d", -7, 2, -1, false},
-      {"mod.d", min, -1, 0, false},          {"mod.d", 5, 0, 0, false},
-      {"eq.d", 5, 5, 1, true},               {"eq.d", 0x10005, 5, 0, true},
-      {"ne.d", 5, 6, 1, true},               {"lt.d", -1, 1, 1, true},
-      {"le.d", 2, 2, 1, true},               {"gt.d", min, 0, 0, true},
-      {"ge.d", 0, min, 1, true},             {"and.d", 1, 0x20000, 1, false},
-      {"and.d", 1, 0, 0, false},             {"or.d", 0, 0, 0, false},
+      {"add.d", 0x7FFFFFFF, 1, min, false},
+      {"sub.d", 0, 1, -1, false},
+      {"mul.d", 0x10000, 0x10000, 0, false},
+      {"mul.d", -3, 7, -21, false},
+      {"div.d", -7, 2, -3, false},
+      {"div.d", 7, 0, 0, false},
+      {"div.d", min, -1, 0, false},
+      {"mod.d", -7, 2, -1, false},
+      {"mod.d", min, -1, 0, false},
+      {"mod.d", 5, 0, 0, false},
+      {"eq.d", 5, 5, 1, true},
+      {"eq.d", 0x10005, 5, 0, true},
+      {"ne.d", 5, 6, 1, true},
+      {"lt.d", -1, 1, 1, true},
+      {"le.d", 2, 2, 1, true},
+      {"gt.d", min, 0, 0, true},
+      {"ge.d", 0, min, 1, true},
+      {"and.d", 1, 0x20000, 1, false},
+      {"and.d", 1, 0, 0, false},
+      {"or.d", 0, 0, 0, false},
       {"or.d", 0, min, 1, false},
   };
   for (const auto& c : cases) {
@@ -224,7 +257,9 @@ double:             ; the caller's word is the argument at bp + 6
 }
 
 TEST(Exec, ConditionalJumpTakesTheBranchOnZero) {
-  const auto code = [](int v) { return fmt::format("push.w {}\njne skip\npush.w 1\nskip:\npush.w 2", v); };
+  const auto code = [](int v) {
+    return fmt::format("push.w {}\njne skip\npush.w 1\nskip:\npush.w 2", v);
+  };
   EXPECT_EQ(stack_after(code(0)), "0200");
   EXPECT_EQ(stack_after(code(5)), "02000100");
 }
@@ -303,6 +338,36 @@ TEST(Exec, SetAvatarInStasisFromItsClassAlsoSetsGlobalBitZero) {
     m.tick();
     EXPECT_EQ(m.vm.global_bytes[0], klass == 0x48B ? 1 : 0) << klass;
   }
+}
+
+TEST(Exec, AHeapRefusalFailsTheProcessThatAskedForIt) {
+  Machine m(R"(
+class Main
+main:
+  push str "abc"
+  push str "defgh"
+  suspend
+)");
+  m.vm.heap.budget = 6;
+  const std::uint16_t pid = m.start("Main", "main");
+  m.tick();
+  EXPECT_EQ(m.lines, std::vector<std::string>{
+                         "usecode: pid 1 class 0x0 ip 0x9c: script heap over its byte budget"});
+  EXPECT_EQ(m.slot(pid), nullptr);
+  EXPECT_EQ(m.vm.error_count, 1u);
+  EXPECT_EQ(m.vm.heap.strings.size(), 1u);
+  EXPECT_FALSE(m.vm.heap.failure);
+}
+
+TEST(Exec, AnAnswerTheHeapRefusesIsCountedAndAnswersZero) {
+  Machine m("class Main\nmain:\n suspend\n");
+  m.vm.heap.budget = 2;
+  const auto ask = procs::insert(m.vm, std::nullopt, NativeBody{}, 0, 0x100);
+  const std::vector<Bytes> texts = {{'y', 'e', 's'}};
+  EXPECT_EQ(procs::finish_with_string(m.vm, ask, texts, 0), 0);
+  EXPECT_EQ(m.slot(ask)->result, 0);
+  EXPECT_EQ(m.vm.error_count, 1u);
+  EXPECT_FALSE(m.vm.heap.failure);
 }
 
 }  // namespace

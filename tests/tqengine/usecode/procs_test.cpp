@@ -244,8 +244,8 @@ TEST(Procs, MapChangeKeepsTheAvatarsAndItemlessScriptsAndWhatTheKeptOneWaitsOn) 
   procs::clear_for_map_change(m.vm, kept);
   std::vector<std::uint16_t> left;
   for (const Process& p : m.vm.processes) left.push_back(p.pid);
-  EXPECT_EQ(left, (std::vector<std::uint16_t>{of_avatar, itemless, kept, kept_awaits,
-                                              waits_on_dropped}));
+  EXPECT_EQ(left,
+            (std::vector<std::uint16_t>{of_avatar, itemless, kept, kept_awaits, waits_on_dropped}));
   EXPECT_EQ(m.slot(waits_on_dropped)->wait_kind, 0);
   EXPECT_EQ(m.vm.heap.strings.size(), 1u);  // scripts remain: the heap stays
   (void)of_chest;

@@ -13,9 +13,7 @@ namespace {
 
 using uctest::Machine;
 
-std::uint16_t native(UsecodeVm& vm) {
-  return procs::insert(vm, std::nullopt, NativeBody{}, 0, 0);
-}
+std::uint16_t native(UsecodeVm& vm) { return procs::insert(vm, std::nullopt, NativeBody{}, 0, 0); }
 
 TEST(Scheduler, ImpliesWaitsUntilTheAwaitedProcessIsAnswered) {
   Machine m(R"(

@@ -146,6 +146,8 @@ std::uint16_t finish_with_string(UsecodeVm& m, std::uint16_t pid, std::span<cons
                                  std::size_t index) {
   Bytes text = index < texts.size() ? texts[index] : Bytes{};
   const std::uint16_t id = heap::new_string(m.heap, std::move(text));
+  // No script asked for this string: a refusal is only counted.
+  if (heap::take_failure(m.heap)) ++m.error_count;
   finish(m, pid, id);
   return id;
 }

@@ -74,7 +74,13 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
     x.ops = code->data() + at + 1;
     stack.ip = at + 1 + *length;
     if (machine.trace) trace(x, opcode, at, *length, stack.sp);
-    switch (ops[opcode](x)) {
+    Step step = ops[opcode](x);
+    // An allocation the heap refused fails the process that asked for it.
+    if (machine.heap.failure) [[unlikely]] {
+      const HeapError refused = *heap::take_failure(machine.heap);
+      if (step != Step::Fail) step = x.fail(std::string(heap::message(refused)));
+    }
+    switch (step) {
       case Step::Next: break;
       case Step::Yield: return {};
       case Step::End: return {ExecOutcome::Kind::Ended, x.end_value, {}};

@@ -65,6 +65,12 @@ Step push_local_bytes(Exec& x) {
 
 // Immediates and stack moves.
 
+// A text immediate becomes a new heap string; its id is pushed.
+Step push_string(Exec& x) {
+  const Bytes text(x.ops + 2, x.ops + 2 + x.u16(0));
+  return x.pushed_word(heap::new_string(x.vm.heap, text));
+}
+
 Step push_byte(Exec& x) { return x.pushed_word(sign_extend(x.b8(0))); }
 
 Step push_word(Exec& x) { return x.pushed_word(x.u16(0)); }
@@ -153,15 +159,15 @@ Step set_info(Exec& x) {
 }
 
 constexpr OpEntry kOps[] = {
-    {0x00, pop_local_byte},   {0x01, pop_local_word},   {0x02, pop_local_dword},
-    {0x03, pop_local_bytes},  {0x08, pop_result},       {0x0A, push_byte},
-    {0x0B, push_word},        {0x0C, push_dword},       {0x12, pop_temp_word},
-    {0x13, pop_temp_dword},   {0x3E, push_local_byte},  {0x3F, push_local_word},
-    {0x40, push_local_dword}, {0x45, push_local_bytes}, {0x59, push_pid},
-    {0x5A, init_locals},      {0x5D, push_ret_byte},    {0x5E, push_ret_word},
-    {0x5F, push_ret_dword},   {0x60, word_to_dword},    {0x61, dword_to_word},
-    {0x6D, push_result},      {0x6E, add_sp},           {0x74, push_loop_byte},
-    {0x77, set_info},
+    {0x00, pop_local_byte},  {0x01, pop_local_word},   {0x02, pop_local_dword},
+    {0x03, pop_local_bytes}, {0x08, pop_result},       {0x0A, push_byte},
+    {0x0B, push_word},       {0x0C, push_dword},       {0x0D, push_string},
+    {0x12, pop_temp_word},   {0x13, pop_temp_dword},   {0x3E, push_local_byte},
+    {0x3F, push_local_word}, {0x40, push_local_dword}, {0x45, push_local_bytes},
+    {0x59, push_pid},        {0x5A, init_locals},      {0x5D, push_ret_byte},
+    {0x5E, push_ret_word},   {0x5F, push_ret_dword},   {0x60, word_to_dword},
+    {0x61, dword_to_word},   {0x6D, push_result},      {0x6E, add_sp},
+    {0x74, push_loop_byte},  {0x77, set_info},
 };
 
 }  // namespace

@@ -71,6 +71,7 @@ void run_process(UsecodeVm& m, std::size_t slot, UsecodeHost& host, const Usecod
   std::unique_ptr<ProcessStack> stack = std::move(*held);
   p.body = NativeBody{};
   const std::uint16_t pid = p.pid;
+  m.heap.failure.reset();
 
   const ExecOutcome outcome = exec::run(m, pid, *stack, host, archive);
   const std::uint16_t class_number = stack->class_number;
@@ -94,9 +95,12 @@ void run_at_once(UsecodeVm& m, std::uint16_t pid, UsecodeHost& host, const Useco
   const auto it = std::find_if(m.processes.begin(), m.processes.end(),
                                [pid](const Process& p) { return p.pid == pid; });
   if (it == m.processes.end() || !it->runnable()) return;
+  // The child's heap refusals are its own; one pending in the parent stays.
+  const auto parents = std::exchange(m.heap.failure, std::nullopt);
   ++m.nesting_depth;
   run_process(m, static_cast<std::size_t>(it - m.processes.begin()), host, archive);
   --m.nesting_depth;
+  m.heap.failure = parents;
 }
 
 void remove_finished(UsecodeVm& m) {
@@ -125,6 +129,7 @@ std::int32_t call_intrinsic_detached(UsecodeVm& m, UsecodeHost& host, const Usec
   const std::uint16_t pid = insert(m, std::nullopt, NativeBody{}, 0, kDetachedType);
   auto scratch = std::make_unique<ProcessStack>();
   const std::int32_t r = intrinsics::call(m, pid, *scratch, number, arguments, archive, host);
+  if (heap::take_failure(m.heap)) ++m.error_count;
   finish(m, pid, r);
   return r;
 }
