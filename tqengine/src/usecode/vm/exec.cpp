@@ -19,6 +19,29 @@ Step unhandled(Exec& x) { return x.fail(fmt::format("unhandled opcode {:#04x}", 
 
 using OpTable = std::array<OpFunction, 256>;
 
+// Operand lengths from the archive reader's own table, so the loop need not
+// call it for each instruction. Only the text push's length depends on its
+// operands.
+constexpr std::uint8_t kNoLength = 0xFF;
+constexpr std::uint8_t kTextPush = 0x0D;
+
+std::array<std::uint8_t, 256> make_lengths() {
+  std::array<std::uint8_t, 256> lengths{};
+  for (std::uint32_t op = 0; op < 256; ++op) {
+    const std::uint8_t code[] = {static_cast<std::uint8_t>(op), 0, 0};
+    const auto n = usecode::op_size(code, 0);
+    lengths[op] = n && op != kTextPush ? static_cast<std::uint8_t>(*n) : kNoLength;
+  }
+  return lengths;
+}
+
+std::optional<std::uint32_t> operand_length(ByteView code, std::uint32_t at) {
+  static const std::array<std::uint8_t, 256> lengths = make_lengths();
+  const std::uint8_t n = lengths[code[at]];
+  if (n != kNoLength) return n;
+  return usecode::op_size(code, at);
+}
+
 OpTable make_table() {
   OpTable table;
   table.fill(unhandled);
@@ -68,7 +91,7 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
     const std::uint32_t at = stack.ip;
     if (at >= code->size()) return failed("ip out of range");
     const std::uint8_t opcode = (*code)[at];
-    const auto length = usecode::op_size(*code, at);
+    const auto length = operand_length(*code, at);
     if (!length) return failed(fmt::format("bad opcode {:#04x}", opcode));
     if (std::uint64_t{at} + 1 + *length > code->size()) return failed("truncated instruction");
     x.ops = code->data() + at + 1;

@@ -16,7 +16,28 @@ std::uint16_t sign_extend(std::uint8_t byte) {
   return static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(byte)));
 }
 
-// Locals.
+// Locals. The accessors' fast path: a local wholly inside the stack is
+// read and written in place; the checked accessors take the rest.
+
+bool inside(std::int64_t at, uint32_t n) { return at >= 0 && at + n <= ProcessStack::kSize; }
+
+uint16_t local_word(const ProcessStack& s, int8_t offset) {
+  const std::int64_t at = stack::local_address(s, offset);
+  if (inside(at, 2)) return bytes::load_u16(s.buffer.data() + at);
+  return stack::local_word(s, offset);
+}
+
+uint32_t local_dword(const ProcessStack& s, int8_t offset) {
+  const std::int64_t at = stack::local_address(s, offset);
+  if (inside(at, 4)) return bytes::load_u32(s.buffer.data() + at);
+  return stack::local_dword(s, offset);
+}
+
+void set_local_word(ProcessStack& s, int8_t offset, uint16_t v) {
+  const std::int64_t at = stack::local_address(s, offset);
+  if (!inside(at, 2)) return stack::set_local_word(s, offset, v);
+  bytes::store_u16(s.buffer.data() + at, v);
+}
 
 Step pop_local_byte(Exec& x) {
   uint16_t v = 0;
@@ -29,7 +50,7 @@ Step pop_local_byte(Exec& x) {
 Step pop_local_word(Exec& x) {
   uint16_t v = 0;
   if (!x.pop_word(v)) return x.underflow();
-  stack::set_local_word(x.s, x.i8(0), v);
+  set_local_word(x.s, x.i8(0), v);
   return Step::Next;
 }
 
@@ -53,9 +74,9 @@ Step push_local_byte(Exec& x) {
   return x.pushed_word(sign_extend(byte));
 }
 
-Step push_local_word(Exec& x) { return x.pushed_word(stack::local_word(x.s, x.i8(0))); }
+Step push_local_word(Exec& x) { return x.pushed_word(local_word(x.s, x.i8(0))); }
 
-Step push_local_dword(Exec& x) { return x.pushed_dword(stack::local_dword(x.s, x.i8(0))); }
+Step push_local_dword(Exec& x) { return x.pushed_dword(local_dword(x.s, x.i8(0))); }
 
 Step push_local_bytes(Exec& x) {
   const Bytes bytes = stack::read_local(x.s, x.i8(0), x.b8(1));

@@ -76,7 +76,10 @@ void run_process(UsecodeVm& m, std::size_t slot, UsecodeHost& host, const Usecod
   const ExecOutcome outcome = exec::run(m, pid, *stack, host, archive);
   const std::uint16_t class_number = stack->class_number;
   const std::uint32_t ip = stack->ip;
-  if (Process* back = find(m, pid)) back->body = std::move(stack);
+  // Usually still at its index; a nested run may have moved it.
+  Process* back =
+      slot < m.processes.size() && m.processes[slot].pid == pid ? &m.processes[slot] : find(m, pid);
+  if (back != nullptr) back->body = std::move(stack);
 
   switch (outcome.kind) {
     case ExecOutcome::Kind::Yielded: break;
