@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_env.hpp"
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 
 namespace {
@@ -266,6 +267,68 @@ TEST(Scheduler, MakeSizesTheGlobalsAndCopiesTheSavedOnes) {
   EXPECT_EQ(vm::make(m.file, std::nullopt).next_pid, 1);
   Machine small("class Main\nmain:\n suspend\n");
   EXPECT_EQ(vm::make(small.file, std::nullopt).global_bytes.size(), 1024u);
+}
+
+TEST(Scheduler, TraceFlagsFollowThePresenceOfTheirVariables) {
+  Machine m("class Main\nmain:\n suspend\n");
+  {
+    const support::ScopedEnv trace("UC_TRACE", "");
+    const support::ScopedEnv calls("UC_CALLS", nullptr);
+    const UsecodeVm made = vm::make(m.file, std::nullopt);
+    EXPECT_TRUE(made.trace);
+    EXPECT_FALSE(made.trace_calls);
+  }
+  const support::ScopedEnv trace("UC_TRACE", nullptr);
+  const support::ScopedEnv calls("UC_CALLS", "1");
+  const UsecodeVm made = vm::make(m.file, std::nullopt);
+  EXPECT_FALSE(made.trace);
+  EXPECT_TRUE(made.trace_calls);
+}
+
+TEST(Scheduler, ARunningProcessesStackReadsAsZerosThroughItsPid) {
+  // The grandchild's this-bytes come through a pointer into the parent's
+  // local, while the parent's stack is out for its run.
+  Machine m(R"(
+class Main
+main:
+  init 2
+  push.w 0x1234
+  pop.w bp -2
+  push.d 0
+  spawn 0 0 Main child
+  suspend
+child:
+  push.d 0x00010FF8     ; pid 1, offset 4088: the parent's local
+  spawn 0 2 Main grand
+  end
+grand:
+  end
+)");
+  m.start("Main", "main");
+  vm::run_process(m.vm, 0, m.host, m.file);
+  ASSERT_EQ(m.vm.processes.size(), 3u);
+  EXPECT_EQ(m.vm.processes[2].item, 0);
+  EXPECT_EQ(stack::local_word(*m.vm.stack_of(1), -2), 0x1234);
+}
+
+TEST(Scheduler, AChildsHeapRefusalFailsOnlyTheChild) {
+  Machine m(R"(
+class Main
+main:
+  push.d 0
+  spawn 0 0 Main child
+  push.w 1
+  suspend
+child:
+  push str "too long"
+  end
+)");
+  m.vm.heap.budget = 4;
+  const std::uint16_t parent = m.start("Main", "main");
+  m.tick();
+  EXPECT_EQ(m.lines, std::vector<std::string>{
+                         "usecode: pid 2 class 0x0 ip 0xa8: script heap over its byte budget"});
+  EXPECT_EQ(m.frame_bytes(parent), "0100");
 }
 
 }  // namespace
