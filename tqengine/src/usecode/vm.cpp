@@ -24,15 +24,20 @@ ProcessStack* UsecodeVm::stack_of(std::uint16_t pid) {
 
 namespace vm {
 
-Process* find(UsecodeVm& m, std::uint16_t pid) {
-  const auto it = std::find_if(m.processes.begin(), m.processes.end(),
+namespace {
+
+template <class Table>
+auto* first_with(Table& processes, std::uint16_t pid) {
+  const auto it = std::find_if(processes.begin(), processes.end(),
                                [pid](const Process& p) { return p.pid == pid; });
-  return it != m.processes.end() ? &*it : nullptr;
+  return it != processes.end() ? &*it : nullptr;
 }
 
-const Process* find(const UsecodeVm& m, std::uint16_t pid) {
-  return find(const_cast<UsecodeVm&>(m), pid);
-}
+}  // namespace
+
+Process* find(UsecodeVm& m, std::uint16_t pid) { return first_with(m.processes, pid); }
+
+const Process* find(const UsecodeVm& m, std::uint16_t pid) { return first_with(m.processes, pid); }
 
 std::size_t live_count(const UsecodeVm& m) {
   return static_cast<std::size_t>(std::count_if(m.processes.begin(), m.processes.end(),
