@@ -25,8 +25,10 @@ using OpTable = std::array<OpFunction, 256>;
 constexpr std::uint8_t kNoLength = 0xFF;
 constexpr std::uint8_t kTextPush = 0x0D;
 
-std::array<std::uint8_t, 256> make_lengths() {
-  std::array<std::uint8_t, 256> lengths{};
+using LengthTable = std::array<std::uint8_t, 256>;
+
+LengthTable make_lengths() {
+  LengthTable lengths{};
   for (std::uint32_t op = 0; op < 256; ++op) {
     const std::uint8_t code[] = {static_cast<std::uint8_t>(op), 0, 0};
     const auto n = usecode::op_size(code, 0);
@@ -35,8 +37,13 @@ std::array<std::uint8_t, 256> make_lengths() {
   return lengths;
 }
 
-std::optional<std::uint32_t> operand_length(ByteView code, std::uint32_t at) {
-  static const std::array<std::uint8_t, 256> lengths = make_lengths();
+const LengthTable& length_table() {
+  static const LengthTable lengths = make_lengths();
+  return lengths;
+}
+
+std::optional<std::uint32_t> operand_length(const LengthTable& lengths, ByteView code,
+                                            std::uint32_t at) {
   const std::uint8_t n = lengths[code[at]];
   if (n != kNoLength) return n;
   return usecode::op_size(code, at);
@@ -83,6 +90,7 @@ struct CodeCache {
 ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, UsecodeHost& host,
                 const UsecodeFile& archive) {
   const OpTable& ops = op_table();
+  const LengthTable& lengths = length_table();
   Exec x{machine, host, archive, stack, pid};
   CodeCache cache;
   for (std::uint32_t executed = 0; executed < kBudget; ++executed) {
@@ -91,7 +99,7 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
     const std::uint32_t at = stack.ip;
     if (at >= code->size()) return failed("ip out of range");
     const std::uint8_t opcode = (*code)[at];
-    const auto length = operand_length(*code, at);
+    const auto length = operand_length(lengths, *code, at);
     if (!length) return failed(fmt::format("bad opcode {:#04x}", opcode));
     if (std::uint64_t{at} + 1 + *length > code->size()) return failed("truncated instruction");
     x.ops = code->data() + at + 1;
