@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 Bytes entry(std::string_view name_field, std::size_t header = 6) {
-  Bytes bytes(header, 0xAA);
-  bytes.insert(bytes.end(), name_field.begin(), name_field.end());
+  Bytes bytes(header + name_field.size(), 0xAA);
+  std::copy(name_field.begin(), name_field.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(header));
   return bytes;
 }
 
