@@ -30,8 +30,8 @@ std::uint32_t count_near(const World& w, NpcStatsTable stats, std::span<const It
   for (const ItemNumber n : list) {
     const Item* it = find(w, n);
     if (!it || it->stored.shape != shape || it->off_map) continue;
-    const std::int64_t d = std::max({distance(it->stored.x, p.x), distance(it->stored.y, p.y),
-                                     distance(it->stored.z, p.z)});
+    const std::int64_t d = std::max(
+        {distance(it->stored.x, p.x), distance(it->stored.y, p.y), distance(it->stored.z, p.z)});
     const NpcStats* s = stats_of(stats, n);
     if (d <= range && !(s && s->dead)) ++count;
   }
