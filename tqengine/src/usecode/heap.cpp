@@ -356,4 +356,27 @@ std::optional<HeapError> take_failure(UsecodeHeap& h) {
   return std::exchange(h.failure, std::nullopt);
 }
 
+std::vector<Bytes> list_elements(ByteView bytes, std::uint32_t element_size, std::uint64_t first,
+                                 std::uint64_t last) {
+  const std::uint64_t count = bytes.size() / std::max<std::uint64_t>(element_size, 1);
+  first = std::min(first, count);
+  last = std::min(last, count);
+  std::vector<Bytes> out;
+  for (std::uint64_t i = first; i < last; ++i) {
+    const ByteView e = bytes.subspan(i * element_size, element_size);
+    out.emplace_back(e.begin(), e.end());
+  }
+  return out;
+}
+
+std::vector<Bytes> strings_of_ids(std::span<const std::uint16_t> ids, const IdMap<Bytes>& strings) {
+  std::vector<Bytes> out;
+  out.reserve(ids.size());
+  for (const std::uint16_t id : ids) {
+    const Bytes* s = strings.find(id);
+    out.push_back(s != nullptr ? *s : Bytes{});
+  }
+  return out;
+}
+
 }  // namespace heap

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -96,5 +97,14 @@ std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id);
 void clear(UsecodeHeap& h);
 // The pending refusal, cleared.
 std::optional<HeapError> take_failure(UsecodeHeap& h);
+
+// Lists for the game, built from heap data.
+//
+// Copies of elements first to last - 1 of a list's bytes. The range comes
+// from scripts: both ends are clamped to the element count.
+std::vector<Bytes> list_elements(ByteView bytes, std::uint32_t element_size, std::uint64_t first,
+                                 std::uint64_t last);
+// A copy of the string under each id, in order; empty for an id not held.
+std::vector<Bytes> strings_of_ids(std::span<const std::uint16_t> ids, const IdMap<Bytes>& strings);
 
 }  // namespace heap
