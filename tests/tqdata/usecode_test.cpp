@@ -134,6 +134,39 @@ TEST(UsecodeClassNames, ReadingStopsAtTheFirstRecordThatDoesNotFit) {
   EXPECT_TRUE(parsed(damaged).class_names.empty());
 }
 
+TEST(UsecodeClassNames, NameRecordsHoldNineBytesCutAtTheFirstZero) {
+  const auto record = [](std::string_view name) {
+    Bytes r(13, 0xEE);  // bytes 0 to 3 are not part of the name
+    std::fill(r.begin() + 4, r.end(), 0);
+    std::copy(name.begin(), name.end(), r.begin() + 4);
+    return r;
+  };
+  Bytes records;
+  for (const std::string_view name :
+       {std::string_view("Lever"), std::string_view("NineChars"), std::string_view(""),
+        std::string_view("A\0B", 3), std::string_view("\xFFZ", 2)}) {
+    const Bytes r = record(name);
+    records.insert(records.end(), r.begin(), r.end());
+  }
+  records.resize(records.size() + 12, 'x');  // a sixth record one byte short
+  support::FlexWriter archive;
+  archive.add_absent();
+  archive.add(records);
+  auto file = usecode::parse(archive.build());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(usecode::record_name(*file, 0), "Lever");
+  EXPECT_EQ(usecode::record_name(*file, 1), "NineChars");
+  EXPECT_EQ(usecode::record_name(*file, 2), "");
+  EXPECT_EQ(usecode::record_name(*file, 3), "A");
+  EXPECT_EQ(usecode::record_name(*file, 4), "\xEF\xBF\xBDZ");
+  EXPECT_EQ(usecode::record_name(*file, 5), std::nullopt);
+  EXPECT_EQ(usecode::record_name(*file, 0xFFFFFFFF), std::nullopt);
+
+  support::FlexWriter bare;
+  bare.add_absent();
+  EXPECT_EQ(usecode::record_name(*usecode::parse(bare.build()), 0), std::nullopt);
+}
+
 TEST(UsecodeGlobals, LargestNameWordSumWithA4096Floor) {
   struct Case {
     std::vector<std::pair<std::uint16_t, std::uint16_t>> words;
