@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "tests/support/fixture_game.hpp"
@@ -237,8 +238,8 @@ TEST(UcArchive, ADamagedOrMissingArchiveEndsEveryUcCommand) {
       {overrun, "bad data: flex index overruns file"},
   };
   for (const auto& c : cases) {
-    write_archive(dir.path(), 'e', ByteView(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
-                                            c.bytes.size()));
+    write_archive(dir.path(), 'e',
+                  ByteView(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
     for (const char* word : {"list", "dis", "run"}) {
       const ToolRun r = run_tool(dir.path(), {"uc", word});
       EXPECT_EQ(r.status, 1) << word;
@@ -269,11 +270,15 @@ TEST(Disassembly, JumpTargetsWrapAtSixteenBits) {
   EXPECT_EQ(uc::disassemble_line(high, 0xFFF0), "fff0: jmp -> 0013\n");
 }
 
-TEST(Disassembly, MnemonicsCoverTheNamedOpcodesOnly) {
-  EXPECT_EQ(uc::opcode_name(0x00), "pop.b bp");
-  EXPECT_EQ(uc::opcode_name(0x7A), "end2");
-  for (const std::uint8_t unnamed : {0x04, 0x18, 0x27, 0x4A, 0x5C, 0x72, 0x7B, 0xFF}) {
-    EXPECT_EQ(uc::opcode_name(unnamed), "?") << int{unnamed};
+TEST(Disassembly, MnemonicsAreTheAssemblersAndTheRestReadAsQuestionMarks) {
+  std::set<int> named;
+  for (const auto& in : support::uc_instructions()) {
+    EXPECT_EQ(uc::opcode_name(in.opcode), in.mnemonic) << int{in.opcode};
+    named.insert(in.opcode);
+  }
+  EXPECT_EQ(named.size(), 104u);
+  for (int op = 0; op < 256; ++op) {
+    if (!named.contains(op)) EXPECT_EQ(uc::opcode_name(static_cast<std::uint8_t>(op)), "?") << op;
   }
 }
 

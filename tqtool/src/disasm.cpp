@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "tqdata/src/text.hpp"
@@ -15,39 +16,48 @@ namespace {
 
 constexpr std::uint8_t kEnd = 0x79;
 
-// By opcode, 0x00 to 0x7A; an empty name reads as "?".
-constexpr std::array<std::string_view, 0x7B> kMnemonics = {
-    "pop.b bp", "pop.w bp", "pop.d bp", "pop.n bp", "", "", "", "",  // 00
-    "pop.d result", "assign elem", "push.b", "push.w",               // 08
-    "push.d", "push str", "create list", "calli",                    // 0c
-    "", "call", "pop.w temp", "pop.d temp",                          // 10
-    "add", "add.d", "str concat", "list append",                     // 14
-    "", "slist append", "slist remove", "list remove",               // 18
-    "sub", "sub.d", "mul", "mul.d",                                  // 1c
-    "div", "div.d", "mod", "mod.d",                                  // 20
-    "eq", "eq.d", "str eq", "",                                      // 24
-    "lt", "lt.d", "le", "le.d",                                      // 28
-    "gt", "gt.d", "ge", "ge.d",                                      // 2c
-    "not", "not.d", "and", "and.d",                                  // 30
-    "or", "or.d", "ne", "ne.d",                                      // 34
-    "in list", "bitand", "bitor", "bitnot",                          // 38
-    "shl", "shr", "push.b bp", "push.w bp",                          // 3c
-    "push.d bp", "push str bp", "push list bp", "push slist bp",     // 40
-    "push elem", "push.n bp", "", "",                                // 44
-    "", "", "", "push addr bp",                                      // 48
-    "push indirect", "pop indirect", "push global", "pop global",    // 4c
-    "ret", "jne", "jmp", "suspend",                                  // 50
-    "implies", "", "", "spawn",                                      // 54
-    "spawn inline", "push pid", "init", "line",                      // 58
-    "", "push ret.b", "push ret.w", "push ret.d",                    // 5c
-    "w2d", "d2w", "free str bp", "free slist bp",                    // 60
-    "free list bp", "free str sp", "free list sp", "free slist sp",  // 64
-    "", "push strptr bp", "", "str2ptr",                             // 68
-    "param copy", "push result", "add sp", "push addr sp",           // 6c
-    "loop", "", "", "loopnext",                                      // 70
-    "loopscr", "foreach list", "foreach slist", "set info",          // 74
-    "exclude", "end", "end2",                                        // 78
+// The names of opcodes 0x00 to 0x7A in one block, each ended by "|"
+// but the last; an empty name reads as "?".
+constexpr std::string_view kNameBlock =
+    "pop.b bp|pop.w bp|pop.d bp|pop.n bp|||||"                                                // 00
+    "pop.d result|assign elem|push.b|push.w|push.d|push str|create list|calli|"               // 08
+    "|call|pop.w temp|pop.d temp|add|add.d|str concat|list append|"                           // 10
+    "|slist append|slist remove|list remove|sub|sub.d|mul|mul.d|"                             // 18
+    "div|div.d|mod|mod.d|eq|eq.d|str eq||"                                                    // 20
+    "lt|lt.d|le|le.d|gt|gt.d|ge|ge.d|"                                                        // 28
+    "not|not.d|and|and.d|or|or.d|ne|ne.d|"                                                    // 30
+    "in list|bitand|bitor|bitnot|shl|shr|push.b bp|push.w bp|"                                // 38
+    "push.d bp|push str bp|push list bp|push slist bp|push elem|push.n bp|||"                 // 40
+    "|||push addr bp|push indirect|pop indirect|push global|pop global|"                      // 48
+    "ret|jne|jmp|suspend|implies|||spawn|"                                                    // 50
+    "spawn inline|push pid|init|line||push ret.b|push ret.w|push ret.d|"                      // 58
+    "w2d|d2w|free str bp|free slist bp|free list bp|free str sp|free list sp|free slist sp|"  // 60
+    "|push strptr bp||str2ptr|param copy|push result|add sp|push addr sp|"                    // 68
+    "loop|||loopnext|loopscr|foreach list|foreach slist|set info|"                            // 70
+    "exclude|end|end2";                                                                       // 78
+
+constexpr std::size_t kNamed = 0x7B;
+
+struct NameTable {
+  std::array<std::uint16_t, kNamed> offset{};
+  std::array<std::uint8_t, kNamed> length{};
 };
+
+constexpr NameTable make_name_table() {
+  NameTable t;
+  std::size_t at = 0;
+  for (std::size_t op = 0; op < kNamed; ++op) {
+    const std::size_t bar = std::min(kNameBlock.find('|', at), kNameBlock.size());
+    t.offset[op] = static_cast<std::uint16_t>(at);
+    t.length[op] = static_cast<std::uint8_t>(bar - at);
+    at = bar + 1;
+  }
+  return t;
+}
+
+constexpr NameTable kNames = make_name_table();
+static_assert(std::count(kNameBlock.begin(), kNameBlock.end(), '|') == kNamed - 1,
+              "one name per opcode");
 
 // Opcodes whose first operand is a signed frame offset.
 bool frame_operand(std::uint8_t op) {
@@ -83,7 +93,8 @@ std::string operand_text(std::uint8_t op, std::uint64_t at, ByteView o) {
     case 0x11: return fmt::format(" class {:#x} @{:#x}", u16_of(o, 0), u16_of(o, 2) + 12);
     case 0x51:
     case 0x52: {
-      const auto target = static_cast<std::uint16_t>(at + 3 + static_cast<std::int16_t>(u16_of(o, 0)));
+      const auto target =
+          static_cast<std::uint16_t>(at + 3 + static_cast<std::int16_t>(u16_of(o, 0)));
       return fmt::format(" -> {:04x}", target);
     }
     case 0x57:
@@ -104,8 +115,8 @@ std::string operand_text(std::uint8_t op, std::uint64_t at, ByteView o) {
 }  // namespace
 
 std::string_view opcode_name(std::uint8_t opcode) {
-  if (opcode >= kMnemonics.size() || kMnemonics[opcode].empty()) return "?";
-  return kMnemonics[opcode];
+  if (opcode >= kNamed || kNames.length[opcode] == 0) return "?";
+  return kNameBlock.substr(kNames.offset[opcode], kNames.length[opcode]);
 }
 
 std::string disassemble_line(ByteView code, std::uint64_t start) {

@@ -12,14 +12,13 @@
 namespace uc {
 
 const std::array<std::string_view, usecode::kEventSlots> kEventNames = {
-    "look",         "use",           "anim",          "setActivity",
-    "cachedIn",     "hit",           "gotHit",        "hatch",
-    "schedule",     "release",       "equip",         "unequip",
-    "combine",      "func0D",        "calledFromAnim", "enterFastArea",
-    "leaveFastArea", "cast",         "justMoved",     "AvatarStoleSomething",
-    "animGetHit",   "guardianBark",  "func16",        "func17",
-    "func18",       "func19",        "func1A",        "func1B",
-    "func1C",       "func1D",        "func1E",        "func1F",
+    "look",          "use",           "anim",    "setActivity", "cachedIn",
+    "hit",           "gotHit",        "hatch",   "schedule",    "release",
+    "equip",         "unequip",       "combine", "func0D",      "calledFromAnim",
+    "enterFastArea", "leaveFastArea", "cast",    "justMoved",   "AvatarStoleSomething",
+    "animGetHit",    "guardianBark",  "func16",  "func17",      "func18",
+    "func19",        "func1A",        "func1B",  "func1C",      "func1D",
+    "func1E",        "func1F",
 };
 
 namespace {
@@ -133,7 +132,8 @@ ErrorResult<std::uint64_t> parse_hex(std::string_view text) {
     } else {
       return fail(Error("invalid digit found in string"));
     }
-    if (value > (std::numeric_limits<std::uint64_t>::max() >> 4)) return fail(Error("number too large to fit in target type"));
+    if (value > (std::numeric_limits<std::uint64_t>::max() >> 4))
+      return fail(Error("number too large to fit in target type"));
     value = (value << 4) | digit;
   }
   return value;
