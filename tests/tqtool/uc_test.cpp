@@ -278,7 +278,9 @@ TEST(Disassembly, MnemonicsAreTheAssemblersAndTheRestReadAsQuestionMarks) {
   }
   EXPECT_EQ(named.size(), 104u);
   for (int op = 0; op < 256; ++op) {
-    if (!named.contains(op)) EXPECT_EQ(uc::opcode_name(static_cast<std::uint8_t>(op)), "?") << op;
+    if (!named.contains(op)) {
+      EXPECT_EQ(uc::opcode_name(static_cast<std::uint8_t>(op)), "?") << op;
+    }
   }
 }
 
