@@ -238,10 +238,21 @@ const IntrinsicEntry* find(std::uint16_t number) {
   return &*found;
 }
 
+std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, std::uint16_t number,
+                  ByteView arguments, const UsecodeFile& archive, UsecodeHost& host) {
+  const IntrinsicEntry* row = find(number);
+  if (row == nullptr || row->body == nullptr) {
+    ++machine.missing_intrinsics[number];
+    return 0;
+  }
+  IntrinsicCall c{machine, stack, arguments, archive, host, pid};
+  return row->body(c);
+}
+
 std::optional<std::string_view> name_of(std::uint16_t number) {
-  const IntrinsicEntry* entry = find(number);
-  if (entry == nullptr) return std::nullopt;
-  return entry->name;
+  const IntrinsicEntry* row = find(number);
+  if (row == nullptr) return std::nullopt;
+  return row->name;
 }
 
 }  // namespace intrinsics

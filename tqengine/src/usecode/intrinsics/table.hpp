@@ -1,24 +1,39 @@
 #pragma once
-// The intrinsics: the numbered native routines that scripts call, one row
-// each, sorted by number. Numbers not in the table have no intrinsic.
+// Intrinsics: numbered native routines that scripts call with raw argument
+// bytes. `intrinsics::call` finds the number's row in a table sorted by
+// number and runs its body; a number without a row or without a body is
+// counted in the machine's missing-intrinsic counts and answers 0.
 //
-// A row's body may be empty: four intrinsics are named by the scripts but
-// have no routine in the game (`bodiless`), and the others get theirs as
-// their families are built. Dispatch treats an empty body like a number
-// without a row.
+// Every row carries its name, as scripts and tools know it. Four rows are
+// named by the scripts but have no routine in the game (`bodiless`); the
+// others get their bodies as their families are built.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
-// What every intrinsic body receives; defined with the dispatch.
-struct IntrinsicCall;
+#include "tqdata/src/bytes.hpp"
+#include "tqdata/src/usecode.hpp"
+#include "tqengine/src/usecode/stack.hpp"
+#include "tqengine/src/usecode/vm.hpp"
+
+class UsecodeHost;
+
+// What a body receives, made afresh for each call.
+struct IntrinsicCall {
+  UsecodeVm& machine;
+  ProcessStack& stack;  // the caller's own stack
+  ByteView arguments;   // a copy of the top of the caller's stack
+  const UsecodeFile& archive;
+  UsecodeHost& host;
+  std::uint16_t pid;  // the calling process
+};
 
 using IntrinsicBody = std::int32_t (*)(IntrinsicCall& call);
 
 struct IntrinsicEntry {
-  std::string_view name;  // as scripts and tools know it, at most 36 characters
+  std::string_view name;  // at most 36 characters
   IntrinsicBody body = nullptr;
   std::uint16_t number = 0;
   bool bodiless = false;  // the game has no routine for it; the body stays empty
@@ -28,11 +43,14 @@ namespace intrinsics {
 
 inline constexpr std::size_t kRowCount = 196;
 
-// Every row in ascending number order.
+// The rows, in ascending number order.
 std::span<const IntrinsicEntry> table();
-// The row of the number, by binary search; nullptr when it has none.
+// The number's row, by binary search; nullptr when it has none.
 const IntrinsicEntry* find(std::uint16_t number);
-// The row's name; nothing when the number has no row (bodiless rows have names).
+
+std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, std::uint16_t number,
+                  ByteView arguments, const UsecodeFile& archive, UsecodeHost& host);
+// The row's name (rows without a body have names too); none without a row.
 std::optional<std::string_view> name_of(std::uint16_t number);
 
 }  // namespace intrinsics
