@@ -5,7 +5,7 @@
 
 #include "tests/support/save_writer.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tests/support/usecode_writer.hpp"
+#include "tests/support/uc_assembler.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
@@ -16,16 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ClassWriter returns_byte(std::uint32_t event, std::uint8_t value) {
-  ClassWriter c;
-  c.event(event)
-      .op_u8(opcode::kInit, 0)
-      .op_u8(opcode::kPushByte, value)
-      .op(opcode::kPopWordTemp)
-      .op(opcode::kRet);
-  return c;
-}
-
 void write_slot_or_throw(const fs::path& folder, std::uint32_t slot, std::string_view description,
                          const SaveFile& save) {
   auto written = save::write_slot(folder, slot, description, save);
@@ -35,24 +25,70 @@ void write_slot_or_throw(const fs::path& folder, std::uint32_t slot, std::string
 }  // namespace
 
 void write_fixture_usecode(const fs::path& folder) {
-  UsecodeWriter archive;
-
-  ClassWriter lever = returns_byte(0, 1);
-  lever.event(1)
-      .op_u8(opcode::kInit, 2)
-      .op_u16(opcode::kPushWord, 0x1234)
-      .op(opcode::kPopWordTemp)
-      .op(opcode::kRet);
-  archive.add_class("Lever", lever);
-
-  archive.add_class("Chest", returns_byte(1, 7), 4096, 256);
-  archive.add_raw_class(std::nullopt);
-
-  ClassWriter bell;
-  bell.event(0).op_u8(opcode::kInit, 0).push_string("Ding.").op(opcode::kEnd);
-  archive.add_class("Bell", bell, 100, 20);
-
-  write_file(folder / "usecode" / "eusecode.flx", archive.build());
+  // Lever, Chest and Bell answer the machine's tests; Signpost is a class
+  // worth a look in the tool's listing and disassembly.
+  const auto uc = assemble(R"(
+    class Lever
+    event 0                 ; look
+      init 0
+      push.b 1
+      pop.w temp
+      ret
+    event 1                 ; use
+      init 2
+      push.w 0x1234
+      pop.w temp
+      ret
+    class Chest
+    words 4096 256
+    event 1
+      init 0
+      push.b 7
+      pop.w temp
+      ret
+    class Bell 3            ; class 2 is absent
+    words 100 20
+    event 0
+    chime:
+      init 0
+      push str "Ding."
+      end
+    class Signpost 5        ; class 4 is absent
+    event 0                 ; look: bark the sign's text
+      init 0
+      push str "\"Mirrow\", it reads."
+      push addr bp 6
+      calli 6 0x49
+      add sp 6
+      end
+    event 1                 ; use: count down, ring the bell, then wait
+      init 2
+      push.w 3
+      pop.w bp -2
+    again:
+      push.w bp -2
+      push.b 0
+      gt
+      jne done
+      push.w bp -2
+      push.b 1
+      sub
+      pop.w bp -2
+      jmp again
+    done:
+      call Bell chime
+      spawn 0 0 Signpost settle
+      implies
+      end
+    settle:                 ; a routine of its own after the events' code
+      init 0
+      calli 0 0xB6
+      push ret.w
+      pop.w temp
+      ret
+      end
+  )");
+  write_file(folder / "usecode" / "eusecode.flx", uc.archive);
 }
 
 void write_fixture_saves(const fs::path& folder) {

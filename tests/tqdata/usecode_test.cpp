@@ -36,7 +36,8 @@ TEST(UsecodeLoad, ReadsTheFixtureArchiveWithItsNamesAndFlagBytes) {
   auto file = usecode::load(dir.path());
   ASSERT_TRUE(file) << file.error().to_string();
   EXPECT_EQ(file->class_names,
-            (std::vector<ClassName>{{"Lever", 0, 0}, {"Chest", 4096, 256}, {"Bell", 100, 20}}));
+            (std::vector<ClassName>{
+                {"Lever", 0, 0}, {"Chest", 4096, 256}, {"Bell", 100, 20}, {"Signpost", 0, 0}}));
   EXPECT_EQ(file->flag_bytes, (Bytes{1, 2}));
   EXPECT_EQ(usecode::global_bits(*file), 4352u);
 
@@ -131,6 +132,39 @@ TEST(UsecodeClassNames, ReadingStopsAtTheFirstRecordThatDoesNotFit) {
   UsecodeWriter damaged;
   damaged.set_name_table(table(std::string_view("X\0\x01", 3)));
   EXPECT_TRUE(parsed(damaged).class_names.empty());
+}
+
+TEST(UsecodeClassNames, NameRecordsHoldNineBytesCutAtTheFirstZero) {
+  const auto record = [](std::string_view name) {
+    Bytes r(13, 0xEE);  // bytes 0 to 3 are not part of the name
+    std::fill(r.begin() + 4, r.end(), 0);
+    std::copy(name.begin(), name.end(), r.begin() + 4);
+    return r;
+  };
+  Bytes records;
+  for (const std::string_view name :
+       {std::string_view("Lever"), std::string_view("NineChars"), std::string_view(""),
+        std::string_view("A\0B", 3), std::string_view("\xFFZ", 2)}) {
+    const Bytes r = record(name);
+    records.insert(records.end(), r.begin(), r.end());
+  }
+  records.resize(records.size() + 12, 'x');  // a sixth record one byte short
+  support::FlexWriter archive;
+  archive.add_absent();
+  archive.add(records);
+  auto file = usecode::parse(archive.build());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(usecode::record_name(*file, 0), "Lever");
+  EXPECT_EQ(usecode::record_name(*file, 1), "NineChars");
+  EXPECT_EQ(usecode::record_name(*file, 2), "");
+  EXPECT_EQ(usecode::record_name(*file, 3), "A");
+  EXPECT_EQ(usecode::record_name(*file, 4), "\xEF\xBF\xBDZ");
+  EXPECT_EQ(usecode::record_name(*file, 5), std::nullopt);
+  EXPECT_EQ(usecode::record_name(*file, 0xFFFFFFFF), std::nullopt);
+
+  support::FlexWriter bare;
+  bare.add_absent();
+  EXPECT_EQ(usecode::record_name(*usecode::parse(bare.build()), 0), std::nullopt);
 }
 
 TEST(UsecodeGlobals, LargestNameWordSumWithA4096Floor) {

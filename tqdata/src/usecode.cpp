@@ -84,6 +84,17 @@ DataResult<UsecodeFile> load(const std::filesystem::path& folder) {
   return file;
 }
 
+std::optional<std::string> record_name(const UsecodeFile& file, std::uint32_t class_number) {
+  constexpr std::size_t kNameAt = 4;
+  const auto records = flex::entry(file.archive, 1);
+  const std::uint64_t end = (std::uint64_t{class_number} + 1) * kNameRecord;
+  if (!records || records->size() < end) return std::nullopt;
+  const auto field = records->subspan(static_cast<std::size_t>(end - kNameRecord + kNameAt),
+                                      kNameRecord - kNameAt);
+  const auto zero = std::find(field.begin(), field.end(), std::uint8_t{0});
+  return text::utf8_lossy(field.first(static_cast<std::size_t>(zero - field.begin())));
+}
+
 std::optional<ByteView> class_bytes(const UsecodeFile& file, std::uint32_t class_number) {
   const std::uint64_t index = static_cast<std::uint64_t>(class_number) + 2;
   if (index >= file.archive.count()) return std::nullopt;

@@ -3,7 +3,9 @@
 //
 //   entry 0      class-name table: records of a non-empty zero-ended name,
 //                then u16 first_word and u16 second_word
-//   entry 1      not read here
+//   entry 1      name records, 13 bytes for each class n:
+//                  0    4 bytes    not read here
+//                  4    9 bytes    the name, padded with zeros
 //   entry n + 2  class n, usable when longer than 140 bytes:
 //                  0    12 bytes   not read here
 //                  12   32 * u32   event slots; 0 = no code, else the
@@ -42,6 +44,7 @@ inline constexpr std::size_t kClassHeader = 140;
 inline constexpr std::size_t kEventSlots = 32;
 inline constexpr std::size_t kFirstSlot = 12;
 inline constexpr std::uint64_t kMinGlobalBits = 4096;
+inline constexpr std::size_t kNameRecord = 13;
 
 // The archive of the effective language (else English) with its class-name
 // table and the folder's flag bytes.
@@ -50,6 +53,11 @@ DataResult<UsecodeFile> load(const std::filesystem::path& folder);
 DataResult<UsecodeFile> parse(Bytes bytes);
 // Reads records until one does not fit; never fails.
 std::vector<ClassName> read_class_names(ByteView table);
+
+// The name in class n's record of entry 1, cut at the first zero (so
+// possibly empty), invalid UTF-8 replaced; nothing when entry 1 is absent or
+// too short to hold the record.
+std::optional<std::string> record_name(const UsecodeFile& file, std::uint32_t class_number);
 
 // The whole entry of a usable class, or nothing.
 std::optional<ByteView> class_bytes(const UsecodeFile& file, std::uint32_t class_number);

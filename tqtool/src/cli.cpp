@@ -10,6 +10,7 @@
 #include "tqtool/src/load.hpp"
 #include "tqtool/src/quote.hpp"
 #include "tqtool/src/reports.hpp"
+#include "tqtool/src/uc.hpp"
 #include "tqtool/src/usage.hpp"
 
 namespace cli {
@@ -35,7 +36,7 @@ ErrorResult<Unit> sound_export(const Args& args, const LoadedData&, std::ostream
 
 constexpr std::array<Command, 19> kCommands = {{
     // Usecode: list, dis, run, smoke, live.
-    {"uc", nullptr},
+    {"uc", uc::command},
     // World and data reports, and the tester's save kit.
     {"info", world},
     {"map", nullptr},

@@ -328,7 +328,7 @@ main:
   EXPECT_EQ(m.vm.missing_intrinsics.at(0x17), 1u);
   // The arguments stay on the stack for the script to remove.
   EXPECT_EQ(m.frame_bytes(pid), "000000000b0a");
-  EXPECT_EQ(m.lines, std::vector<std::string>{"[1] calli 0x017 ? [0b, 0a] -> 0"});
+  EXPECT_EQ(m.lines, std::vector<std::string>{"[1] calli 0x017 Item::getGlobNum [0b, 0a] -> 0"});
 }
 
 TEST(Exec, SetAvatarInStasisFromItsClassAlsoSetsGlobalBitZero) {

@@ -1,26 +1,246 @@
 #include "tqengine/src/usecode/intrinsics/table.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace intrinsics {
 
 namespace {
 
-const IntrinsicEntry* find_row(std::uint16_t number) {
-  const auto rows = table();
-  const auto it =
-      std::lower_bound(rows.begin(), rows.end(), number,
-                       [](const IntrinsicEntry& row, std::uint16_t n) { return row.number < n; });
-  return it != rows.end() && it->number == number ? &*it : nullptr;
+constexpr IntrinsicEntry row(std::uint16_t number, std::string_view name) {
+  return {name, nullptr, number, false};
 }
+
+constexpr IntrinsicEntry bodiless(std::uint16_t number, std::string_view name) {
+  return {name, nullptr, number, true};
+}
+
+// Rows that share a routine in the game: 0x002 and 0x0FD, 0x037 and 0x039,
+// 0x050 and 0x076, 0x052 and 0x077, 0x0CB and 0x0CD, 0x0D5 and 0x0D6,
+// 0x0EC and 0x0ED.
+constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
+    row(0x000, "TargetGump::target"),
+    row(0x002, "Item::touch"),
+    row(0x003, "Item::getX"),
+    row(0x004, "Item::getY"),
+    row(0x005, "Item::getZ"),
+    row(0x006, "Item::getCX"),
+    row(0x007, "Item::getCY"),
+    row(0x008, "Item::getCZ"),
+    row(0x00C, "Item::getPoint"),
+    row(0x00D, "Item::getShape"),
+    row(0x00E, "Item::setShape"),
+    row(0x00F, "Item::getFrame"),
+    row(0x010, "Item::setFrame"),
+    row(0x011, "Item::getQuality"),
+    row(0x012, "Item::getUnkEggType"),
+    row(0x013, "Item::getQuantity"),
+    row(0x015, "Item::getContainer"),
+    row(0x016, "Item::getRootContainer"),
+    bodiless(0x017, "Item::getGlobNum"),
+    bodiless(0x018, "Item::setGlobNum"),
+    row(0x019, "Item::getQ"),
+    row(0x01A, "Item::setQ"),
+    row(0x01B, "Item::setQuality"),
+    bodiless(0x01C, "Item::setUnkEggType"),
+    row(0x01D, "Item::setQuantity"),
+    row(0x01E, "Item::getFamily"),
+    row(0x01F, "Item::getTypeFlag"),
+    row(0x020, "Item::getStatus"),
+    row(0x021, "Item::orStatus"),
+    row(0x022, "Item::andStatus"),
+    row(0x023, "Item::getFootpad"),
+    row(0x025, "Item::overlaps"),
+    row(0x027, "Item::isOn"),
+    row(0x02B, "Item::ascend"),
+    row(0x02C, "Item::getWeight"),
+    row(0x02D, "Item::getWeightIncludingContents"),
+    row(0x02E, "Item::getSurfaceWeight"),
+    row(0x031, "Item::legalCreateAtCoords"),
+    row(0x032, "Item::create"),
+    row(0x033, "Item::legalCreateAtPoint"),
+    row(0x034, "Item::legalCreateInCont"),
+    row(0x035, "Item::push"),
+    row(0x036, "Item::popToCoords"),
+    row(0x037, "Item::popToContainer"),
+    row(0x038, "Item::pop"),
+    row(0x039, "Item::popToEnd"),
+    row(0x03A, "Item::destroy"),
+    bodiless(0x03B, "Container::removeContents"),
+    row(0x03C, "Container::destroyContents"),
+    row(0x03D, "Item::isExplosive"),
+    row(0x03E, "Item::move"),
+    row(0x040, "Item::legalMoveToPoint"),
+    row(0x041, "Item::legalMoveToContainer"),
+    row(0x042, "Actor::isNPC"),
+    row(0x044, "Item::hurl"),
+    row(0x045, "Item::shoot"),
+    row(0x046, "Item::fall"),
+    row(0x047, "Item::grab"),
+    row(0x049, "Item::bark"),
+    row(0x04A, "Item::ask"),
+    row(0x04B, "Item::getSliderInput"),
+    row(0x04C, "Item::openGump"),
+    row(0x04D, "Item::closeGump"),
+    row(0x050, "Item::getMapArray"),
+    row(0x051, "Item::getNpcArray"),
+    row(0x052, "Item::setMapArray"),
+    row(0x053, "Item::receiveHit"),
+    row(0x054, "Item::explode"),
+    row(0x055, "Item::canReach"),
+    row(0x056, "Item::getRange"),
+    row(0x058, "Item::getDirToCoords"),
+    row(0x059, "Item::getDirFromCoords"),
+    row(0x05A, "Item::getDirToItem"),
+    row(0x05B, "Item::getDirFromItem"),
+    row(0x05C, "Item::look"),
+    row(0x05D, "Item::use"),
+    row(0x061, "Item::gotHit"),
+    row(0x067, "Item::enterFastArea"),
+    row(0x06D, "Item::guardianBark"),
+    row(0x06E, "Book::read"),
+    row(0x06F, "Scroll::read"),
+    row(0x070, "Grave::read"),
+    row(0x071, "Plaque::read"),
+    row(0x072, "Egg::getEggXRange"),
+    row(0x073, "Egg::getEggYRange"),
+    row(0x074, "Egg::setEggXRange"),
+    row(0x075, "Egg::setEggYRange"),
+    row(0x076, "Egg::getEggId"),
+    row(0x077, "Egg::setEggId"),
+    row(0x079, "MonsterEgg::hatch"),
+    row(0x07A, "MonsterEgg::getMonId"),
+    row(0x080, "Actor::isBusy"),
+    row(0x081, "Actor::areEnemiesNear"),
+    row(0x082, "Actor::isInCombat"),
+    row(0x083, "Actor::setInCombat"),
+    row(0x084, "Actor::clrInCombat"),
+    row(0x085, "Actor::setTarget"),
+    row(0x086, "Actor::getTarget"),
+    row(0x087, "Actor::setAlignment"),
+    row(0x088, "Actor::getAlignment"),
+    row(0x089, "Actor::setEnemyAlignment"),
+    row(0x08A, "Actor::getEnemyAlignment"),
+    row(0x08B, "Actor::isEnemy"),
+    row(0x08C, "Actor::isDead"),
+    row(0x08D, "Actor::setDead"),
+    row(0x08E, "Actor::clrDead"),
+    row(0x08F, "Actor::isImmortal"),
+    row(0x090, "Actor::setImmortal"),
+    row(0x091, "Actor::clrImmortal"),
+    row(0x092, "Actor::isWithstandDeath"),
+    row(0x093, "Actor::setWithstandDeath"),
+    row(0x094, "Actor::clrWithstandDeath"),
+    row(0x095, "Actor::isFeignDeath"),
+    row(0x096, "Actor::setFeignDeath"),
+    row(0x097, "Actor::clrFeignDeath"),
+    row(0x09C, "Actor::getDir"),
+    row(0x09D, "Actor::getMap"),
+    row(0x09E, "Actor::teleport"),
+    row(0x09F, "Actor::doAnim"),
+    row(0x0A0, "Actor::getLastAnimSet"),
+    row(0x0A1, "Actor::pathfindToPoint"),
+    row(0x0A2, "Actor::pathfindToItem"),
+    row(0x0A3, "Actor::getStr"),
+    row(0x0A4, "Actor::getInt"),
+    row(0x0A5, "Actor::getDex"),
+    row(0x0A6, "Actor::getHp"),
+    row(0x0A7, "Actor::getMana"),
+    row(0x0A8, "Actor::setStr"),
+    row(0x0A9, "Actor::setInt"),
+    row(0x0AA, "Actor::setDex"),
+    row(0x0AB, "Actor::setHp"),
+    row(0x0AC, "Actor::setMana"),
+    row(0x0AD, "Actor::createActor"),
+    row(0x0AE, "Actor::setActivity"),
+    row(0x0AF, "Actor::setAirWalkEnabled"),
+    row(0x0B0, "Actor::getAirWalkEnabled"),
+    row(0x0B1, "Actor::schedule"),
+    row(0x0B2, "Actor::getEquip"),
+    row(0x0B3, "Actor::setEquip"),
+    row(0x0B4, "TalvexQEngine::closeItemGumps"),
+    row(0x0B5, "Camera::scrollTo"),
+    row(0x0B6, "random"),
+    row(0x0B7, "rndRange"),
+    row(0x0B8, "GrantPeaceProcess::castGrantPeace"),
+    row(0x0B9, "numToStr"),
+    row(0x0BB, "MusicProcess::playMusic"),
+    row(0x0BC, "MainActor::getName"),
+    row(0x0BD, "Item::igniteChaos"),
+    row(0x0BE, "Camera::setCenterOn"),
+    row(0x0BF, "Camera::moveTo"),
+    row(0x0C6, "Camera::startQuake"),
+    row(0x0C7, "Camera::stopQuake"),
+    row(0x0C8, "InverterProcess::invertScreen"),
+    row(0x0CA, "Kernel::getNumProcesses"),
+    row(0x0CB, "Kernel::resetRef"),
+    row(0x0CC, "MainActor::teleportToEgg"),
+    row(0x0CD, "Kernel::resetRef"),
+    row(0x0CF, "getAvatarInStasis"),
+    row(0x0D0, "setAvatarInStasis"),
+    row(0x0D1, "Item::getEtherealTop"),
+    row(0x0D2, "getCurrentTimerTick"),
+    row(0x0D4, "CurrentMap::canExistAt"),
+    row(0x0D5, "SpriteProcess::createSprite"),
+    row(0x0D6, "SpriteProcess::createSprite(repeats)"),
+    row(0x0D7, "getFamilyOfType"),
+    row(0x0D8, "getGameHours"),
+    row(0x0D9, "getTimeInMinutes"),
+    row(0x0DA, "getTimeInSeconds"),
+    row(0x0DB, "setTimeInGameHours"),
+    row(0x0DE, "PaletteFader::fadeToBlack"),
+    row(0x0DF, "PaletteFader::fadeFromBlack"),
+    row(0x0E0, "PaletteFader::fadeToPaletteTransform"),
+    row(0x0E1, "PaletteFader::lightningBolt"),
+    row(0x0E2, "PaletteFader::fadeToWhite"),
+    row(0x0E3, "PaletteFader::fadeFromWhite"),
+    row(0x0E4, "Game::playEndgame"),
+    row(0x0E5, "HealProcess::feedAvatar"),
+    row(0x0E6, "MainActor::accumulateStrength"),
+    row(0x0E7, "MainActor::accumulateIntelligence"),
+    row(0x0E8, "MainActor::accumulateDexterity"),
+    row(0x0E9, "MainActor::clrAvatarInCombat"),
+    row(0x0EA, "MainActor::setAvatarInCombat"),
+    row(0x0EB, "MainActor::isAvatarInCombat"),
+    row(0x0EC, "AudioProcess::playSFX"),
+    row(0x0ED, "AudioProcess::playSFX(priority)"),
+    row(0x0EE, "AudioProcess::playSFX(item)"),
+    row(0x0F1, "AudioProcess::playAmbientSFX"),
+    row(0x0F2, "AudioProcess::isSFXPlaying"),
+    row(0x0F3, "AudioProcess::setVolumeSFX"),
+    row(0x0F4, "AudioProcess::stopSFX"),
+    row(0x0F5, "AudioProcess::stopSFX(item)"),
+    row(0x0F8, "MusicProcess::stopMusic"),
+    row(0x0FB, "FireballProcess::VelasBalls"),
+    row(0x0FC, "avatarCanCheat"),
+    row(0x0FD, "makeAvatarACheater"),
+    row(0x0FE, "true"),
+}};
+
+constexpr bool sorted_and_short() {
+  for (std::size_t i = 0; i < kTable.size(); ++i) {
+    if (kTable[i].name.empty() || kTable[i].name.size() > 36) return false;
+    if (i > 0 && kTable[i - 1].number >= kTable[i].number) return false;
+  }
+  return true;
+}
+static_assert(sorted_and_short(), "rows must rise by number and carry a name");
 
 }  // namespace
 
-std::span<const IntrinsicEntry> table() { return {}; }
+std::span<const IntrinsicEntry> table() { return kTable; }
+
+const IntrinsicEntry* find(std::uint16_t number) {
+  const auto found = std::lower_bound(
+      kTable.begin(), kTable.end(), number,
+      [](const IntrinsicEntry& entry, std::uint16_t n) { return entry.number < n; });
+  if (found == kTable.end() || found->number != number) return nullptr;
+  return &*found;
+}
 
 std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, std::uint16_t number,
                   ByteView arguments, const UsecodeFile& archive, UsecodeHost& host) {
-  const IntrinsicEntry* row = find_row(number);
+  const IntrinsicEntry* row = find(number);
   if (row == nullptr || row->body == nullptr) {
     ++machine.missing_intrinsics[number];
     return 0;
@@ -30,7 +250,7 @@ std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, st
 }
 
 std::optional<std::string_view> name_of(std::uint16_t number) {
-  const IntrinsicEntry* row = find_row(number);
+  const IntrinsicEntry* row = find(number);
   if (row == nullptr) return std::nullopt;
   return row->name;
 }

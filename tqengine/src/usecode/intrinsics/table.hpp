@@ -4,7 +4,9 @@
 // number and runs its body; a number without a row or without a body is
 // counted in the machine's missing-intrinsic counts and answers 0.
 //
-// The table holds no rows yet: every call is counted as missing.
+// Every row carries its name, as scripts and tools know it. Four rows are
+// named by the scripts but have no routine in the game (`bodiless`); the
+// others get their bodies as their families are built.
 
 #include <cstdint>
 #include <optional>
@@ -31,15 +33,20 @@ struct IntrinsicCall {
 using IntrinsicBody = std::int32_t (*)(IntrinsicCall& call);
 
 struct IntrinsicEntry {
-  std::string_view name;
-  IntrinsicBody body = nullptr;  // a few rows have none
+  std::string_view name;  // at most 36 characters
+  IntrinsicBody body = nullptr;
   std::uint16_t number = 0;
+  bool bodiless = false;  // the game has no routine for it; the body stays empty
 };
 
 namespace intrinsics {
 
+inline constexpr std::size_t kRowCount = 196;
+
 // The rows, in ascending number order.
 std::span<const IntrinsicEntry> table();
+// The number's row, by binary search; nullptr when it has none.
+const IntrinsicEntry* find(std::uint16_t number);
 
 std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, std::uint16_t number,
                   ByteView arguments, const UsecodeFile& archive, UsecodeHost& host);
