@@ -19,13 +19,6 @@ std::optional<std::uint32_t> valid_record(const World& w, std::optional<std::uin
   return std::nullopt;
 }
 
-// Box corners wrap like the items' own boxes do, rather than overflow.
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-search::WorldRect footprint(const WorldBox& b) { return {b.x0, b.x1, b.y0, b.y1}; }
-
 // The shape's footprint sizes along x and y, and its height (at least 1).
 struct ShapeSize {
   std::int32_t x = 0;
@@ -57,22 +50,6 @@ bool ignored(std::span<const std::uint32_t> sorted_ignore, std::uint32_t index) 
   return std::binary_search(sorted_ignore.begin(), sorted_ignore.end(), index);
 }
 
-// The first i of lo..hi for which `holds` is true, given that it is false up
-// to some point and true from there on; hi + 1 when it never holds.
-template <class Holds>
-std::int64_t first_true(std::int64_t lo, std::int64_t hi, Holds holds) {
-  std::int64_t a = lo, b = hi + 1;
-  while (a < b) {
-    const std::int64_t mid = a + (b - a) / 2;
-    if (holds(mid)) {
-      b = mid;
-    } else {
-      a = mid + 1;
-    }
-  }
-  return a;
-}
-
 struct StepSpan {
   std::int64_t first = 0;
   std::int64_t last = -1;
@@ -84,11 +61,11 @@ StepSpan steps_between(std::int32_t from, std::int32_t to, std::int64_t n, std::
                        std::int64_t hi, std::int64_t a, std::int64_t b) {
   auto at = [&](std::int64_t i) -> std::int64_t { return step_coordinate(from, to, n, i); };
   if (to >= from) {
-    return {first_true(a, b, [&](std::int64_t i) { return at(i) >= lo; }),
-            first_true(a, b, [&](std::int64_t i) { return at(i) > hi; }) - 1};
+    return {search::first_true(a, b, [&](std::int64_t i) { return at(i) >= lo; }),
+            search::first_true(a, b, [&](std::int64_t i) { return at(i) > hi; }) - 1};
   }
-  return {first_true(a, b, [&](std::int64_t i) { return at(i) <= hi; }),
-          first_true(a, b, [&](std::int64_t i) { return at(i) < lo; }) - 1};
+  return {search::first_true(a, b, [&](std::int64_t i) { return at(i) <= hi; }),
+          search::first_true(a, b, [&](std::int64_t i) { return at(i) < lo; }) - 1};
 }
 
 // A path judged a stretch of steps at a time: the solid items under the
@@ -158,7 +135,8 @@ class PathWalk {
 WorldBox shape_box(const World& w, const WorldData& data, std::uint32_t shape, WorldPoint p,
                    std::optional<std::uint32_t> reference) {
   const ShapeSize s = shape_size(w, data, shape, reference);
-  return {wrapping_add(p.x, -s.x), wrapping_add(p.y, -s.y), p.z, p.x, p.y, wrapping_add(p.z, s.h)};
+  return {world::wrapping_add(p.x, -s.x), world::wrapping_add(p.y, -s.y), p.z, p.x, p.y,
+          world::wrapping_add(p.z, s.h)};
 }
 
 bool is_obstacle_in_footprint(std::uint32_t index, const Item& it, const WorldBox& b,
@@ -190,7 +168,7 @@ Placement blocked_at(const World& w, const WorldData& data, std::uint32_t shape,
   // Both answers ask whether some obstacle qualifies: no list is needed, and
   // the walk stops once both are known.
   Placement out;
-  const search::CellQuery query(w, footprint(b), [&](std::uint32_t i, const Item& it) {
+  const search::CellQuery query(w, search::footprint_of(b), [&](std::uint32_t i, const Item& it) {
     return is_obstacle_in_footprint(i, it, b, ref);
   });
   query.each([&](std::uint32_t i) {
@@ -213,13 +191,13 @@ std::optional<std::uint32_t> blocked_span(const World& w, const WorldData& data,
                                           std::uint32_t own,
                                           std::span<const std::uint32_t> ignore) {
   const ShapeSize s = shape_size(w, data, shape, own);
-  const WorldBox b{wrapping_add(p.x, -s.x),
-                   wrapping_add(p.y, -s.y),
+  const WorldBox b{world::wrapping_add(p.x, -s.x),
+                   world::wrapping_add(p.y, -s.y),
                    std::min(p.z, z2),
                    p.x,
                    p.y,
-                   wrapping_add(std::max(p.z, z2), s.h)};
-  return search::CellQuery(w, footprint(b),
+                   world::wrapping_add(std::max(p.z, z2), s.h)};
+  return search::CellQuery(w, search::footprint_of(b),
                            [&](std::uint32_t i, const Item& it) {
                              return is_solid_obstacle(i, it, b, own, ignore);
                            })
@@ -238,7 +216,7 @@ Surface surface_at(const World& w, const WorldData& data, std::uint32_t shape, W
   b.z1 = b.z0;
   bool seen_forbidden = false;
   std::optional<std::int64_t> drop;
-  search::CellQuery(w, footprint(b), [&](std::uint32_t i, const Item& it) {
+  search::CellQuery(w, search::footprint_of(b), [&](std::uint32_t i, const Item& it) {
     return is_surface_candidate(i, it, b, depth, ref);
   }).each([&](std::uint32_t i) {
     const Item& it = w.item(i);
@@ -280,14 +258,14 @@ std::optional<WorldPoint> path_clear(const World& w, const WorldData& data, Item
   const std::int64_t n = path_steps(from, to);
   if (n > kMaxPathSteps) return std::nullopt;
 
-  const WorldBox start{wrapping_add(from.x, -wrapping_add(r.stored.x, -r.x0)),
-                       wrapping_add(from.y, -wrapping_add(r.stored.y, -r.y0)),
+  const WorldBox start{world::wrapping_add(from.x, -world::wrapping_add(r.stored.x, -r.x0)),
+                       world::wrapping_add(from.y, -world::wrapping_add(r.stored.y, -r.y0)),
                        from.z,
                        from.x,
                        from.y,
-                       wrapping_add(from.z, wrapping_add(r.z1, -r.stored.z))};
+                       world::wrapping_add(from.z, world::wrapping_add(r.z1, -r.stored.z))};
   std::vector<std::uint32_t> ignore =
-      search::CellQuery(w, footprint(start), [&](std::uint32_t i, const Item& it) {
+      search::CellQuery(w, search::footprint_of(start), [&](std::uint32_t i, const Item& it) {
         return overlaps_box(i, it, start, *own);
       }).collect();
   search::unique_ascending(ignore);
@@ -331,7 +309,8 @@ std::optional<Spot> free_spot_near(const World& w, const WorldData& data, std::i
       data.has_info(kFireballShape) && (data.info(kFireballShape).flags & shapeflag::kSolid) != 0;
   for (std::int32_t row = 0; row < 8; ++row) {
     for (std::int32_t column = 0; column < 8; ++column) {
-      const Spot spot{wrapping_add(x, 25 * column - 100), wrapping_add(y, 25 * row - 100)};
+      const Spot spot{world::wrapping_add(x, 25 * column - 100),
+                      world::wrapping_add(y, 25 * row - 100)};
       if (!solid || !blocked_at(w, data, kFireballShape, {spot.x, spot.y, z}, std::nullopt).blocked)
         return spot;
     }

@@ -9,12 +9,6 @@ namespace collision {
 
 namespace {
 
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-search::WorldRect footprint(const WorldBox& b) { return {b.x0, b.x1, b.y0, b.y1}; }
-
 // Midlines of a footprint span lo..hi: parts below the first lie on the low
 // side, parts reaching the second on the high side.
 struct Midlines {
@@ -46,7 +40,7 @@ std::optional<std::int32_t> ground_height(const World& w, ItemNumber item) {
   if (!own) return std::nullopt;
   const WorldBox b = w.item(*own).box();
   std::optional<std::int32_t> top;
-  search::CellQuery(w, footprint(b), [&](std::uint32_t i, const Item& it) {
+  search::CellQuery(w, search::footprint_of(b), [&](std::uint32_t i, const Item& it) {
     return is_ground_under(i, it, *own, b);
   }).each([&](std::uint32_t i) {
     const std::int32_t z = w.item(i).z1;
@@ -60,12 +54,12 @@ bool ground_at_offset(const World& w, ItemNumber item, std::int32_t dx, std::int
   const auto own = world::index_of(w, item);
   if (!own) return false;
   WorldBox b = w.item(*own).box();
-  b.x0 = wrapping_add(b.x0, dx);
-  b.x1 = wrapping_add(b.x1, dx);
-  b.y0 = wrapping_add(b.y0, dy);
-  b.y1 = wrapping_add(b.y1, dy);
+  b.x0 = world::wrapping_add(b.x0, dx);
+  b.x1 = world::wrapping_add(b.x1, dx);
+  b.y0 = world::wrapping_add(b.y0, dy);
+  b.y1 = world::wrapping_add(b.y1, dy);
   return search::CellQuery(
-             w, footprint(b),
+             w, search::footprint_of(b),
              [&](std::uint32_t i, const Item& it) { return is_ground_at_offset(i, it, *own, b); })
       .any();
 }
@@ -79,7 +73,7 @@ std::uint8_t support_quarters(const World& w, const WorldData& data, ItemNumber 
   const ShapeInfo& info = data.info(s.shape);
   std::int32_t xs = info.x_size * 32, ys = info.y_size * 32;
   if (s.flags & itemflag::kMirrored) std::swap(xs, ys);
-  const std::int32_t x0 = wrapping_add(p.x, -xs), y0 = wrapping_add(p.y, -ys);
+  const std::int32_t x0 = world::wrapping_add(p.x, -xs), y0 = world::wrapping_add(p.y, -ys);
   const Midlines cx = midlines(x0, p.x), cy = midlines(y0, p.y);
   const std::int64_t lo = tolerant ? std::int64_t{p.z} - 9 : p.z;
 

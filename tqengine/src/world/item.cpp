@@ -10,11 +10,6 @@ std::uint8_t bit(std::uint16_t flags, unsigned n) {
   return static_cast<std::uint8_t>((flags >> n) & 1u);
 }
 
-// Positions come from scripts and files: box corners wrap rather than overflow.
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 }  // namespace
 
 Item make_item(const WorldData& data, const StoredItem& s) {
@@ -33,9 +28,9 @@ Item make_item(const WorldData& data, const StoredItem& s) {
   // A mirrored item lies with its x and y sizes exchanged.
   const bool mirrored = (s.flags & itemflag::kMirrored) != 0;
   const std::int32_t x_extent = mirrored ? ys : xs;
-  item.x0 = wrapping_add(s.x, -x_extent);
-  item.y0 = wrapping_add(s.y, -(mirrored ? xs : ys));
-  item.z1 = wrapping_add(s.z, zs);
+  item.x0 = world::wrapping_add(s.x, -x_extent);
+  item.y0 = world::wrapping_add(s.y, -(mirrored ? xs : ys));
+  item.z1 = world::wrapping_add(s.z, zs);
   item.big = (x_extent > 127 && xs == ys) ? 1 : 0;
 
   item.flat = zs == 0 ? 1 : 0;

@@ -96,6 +96,12 @@ struct Item {
 
 namespace world {
 
+// Positions come from scripts and files: box corners and positions derived
+// from them wrap rather than overflow.
+inline std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 // The record of a stored item with everything derived from its shape; the
 // state bytes keep their starting values for the World to set.
 Item make_item(const WorldData& data, const StoredItem& stored);

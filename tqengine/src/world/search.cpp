@@ -22,22 +22,6 @@ bool fits_cell(std::int64_t c) {
          c <= std::numeric_limits<std::int32_t>::max();
 }
 
-// The first i of lo..hi for which `holds` is true, given that it is false
-// up to some point and true from there on; hi + 1 when it never holds.
-template <class Holds>
-std::int64_t first_true(std::int64_t lo, std::int64_t hi, Holds holds) {
-  std::int64_t a = lo, b = hi + 1;
-  while (a < b) {
-    const std::int64_t mid = a + (b - a) / 2;
-    if (holds(mid)) {
-      b = mid;
-    } else {
-      a = mid + 1;
-    }
-  }
-  return a;
-}
-
 struct Span {
   std::int64_t first = 0;
   std::int64_t last = -1;
@@ -54,15 +38,15 @@ Span points_between(const SightLine& line, int axis, std::int64_t lo, std::int64
   auto at = [&](std::int64_t i) { return line.point(axis, i); };
   if (line.delta[axis] >= 0) {
     const std::int64_t first =
-        first_true(within.first, within.last, [&](std::int64_t i) { return at(i) >= lo; });
+        search::first_true(within.first, within.last, [&](std::int64_t i) { return at(i) >= lo; });
     const std::int64_t past =
-        first_true(within.first, within.last, [&](std::int64_t i) { return at(i) > hi; });
+        search::first_true(within.first, within.last, [&](std::int64_t i) { return at(i) > hi; });
     return {first, past - 1};
   }
   const std::int64_t first =
-      first_true(within.first, within.last, [&](std::int64_t i) { return at(i) <= hi; });
+      search::first_true(within.first, within.last, [&](std::int64_t i) { return at(i) <= hi; });
   const std::int64_t past =
-      first_true(within.first, within.last, [&](std::int64_t i) { return at(i) < lo; });
+      search::first_true(within.first, within.last, [&](std::int64_t i) { return at(i) < lo; });
   return {first, past - 1};
 }
 

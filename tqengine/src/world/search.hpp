@@ -39,6 +39,25 @@ struct CellRange {
   bool empty() const { return x_first > x_last || y_first > y_last; }
 };
 
+// The footprint of a box.
+inline WorldRect footprint_of(const WorldBox& b) { return {b.x0, b.x1, b.y0, b.y1}; }
+
+// The first i of lo..hi for which `holds` is true, given that it is false up
+// to some point and true from there on; hi + 1 when it never holds.
+template <class Holds>
+std::int64_t first_true(std::int64_t lo, std::int64_t hi, Holds holds) {
+  std::int64_t a = lo, b = hi + 1;
+  while (a < b) {
+    const std::int64_t mid = a + (b - a) / 2;
+    if (holds(mid)) {
+      b = mid;
+    } else {
+      a = mid + 1;
+    }
+  }
+  return a;
+}
+
 inline CellRange cells_of(const WorldRect& r) {
   return {r.x_lo >> 8, r.x_hi >> 8, r.y_lo >> 8, r.y_hi >> 8};
 }

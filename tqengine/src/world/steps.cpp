@@ -24,36 +24,29 @@ constexpr std::array<DirectionStep, 8> kDirections{{
 // Walking frames advance in units of this many world units.
 constexpr std::int32_t kAdvanceUnit = 4;
 
-// Box corners wrap like the items' own boxes do, rather than overflow.
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // A height from wide arithmetic, never below 0 and held within the range.
 std::int32_t height_at_least_0(std::int64_t z) {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(z, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-search::WorldRect footprint(const WorldBox& b) { return {b.x0, b.x1, b.y0, b.y1}; }
-
-std::int32_t height_of(const Item& it) { return wrapping_add(it.z1, -it.stored.z); }
+std::int32_t height_of(const Item& it) { return world::wrapping_add(it.z1, -it.stored.z); }
 
 // The item's own box placed with its corner at p.
 WorldBox box_at(const Item& it, WorldPoint p) {
-  return {wrapping_add(p.x, -wrapping_add(it.stored.x, -it.x0)),
-          wrapping_add(p.y, -wrapping_add(it.stored.y, -it.y0)),
+  return {world::wrapping_add(p.x, -world::wrapping_add(it.stored.x, -it.x0)),
+          world::wrapping_add(p.y, -world::wrapping_add(it.stored.y, -it.y0)),
           p.z,
           p.x,
           p.y,
-          wrapping_add(p.z, height_of(it))};
+          world::wrapping_add(p.z, height_of(it))};
 }
 
 // The box moved by (dx, dy), its bottom at z, its height h.
 WorldBox moved(const WorldBox& b, std::int32_t dx, std::int32_t dy, std::int32_t z,
                std::int32_t h) {
-  return {wrapping_add(b.x0, dx), wrapping_add(b.y0, dy), z,
-          wrapping_add(b.x1, dx), wrapping_add(b.y1, dy), wrapping_add(z, h)};
+  return {world::wrapping_add(b.x0, dx), world::wrapping_add(b.y0, dy), z,
+          world::wrapping_add(b.x1, dx), world::wrapping_add(b.y1, dy), world::wrapping_add(z, h)};
 }
 
 // Heights of one walking step, in wide arithmetic.
@@ -153,11 +146,12 @@ std::optional<WorldPoint> try_step(const World& w, ItemNumber item, WorldPoint p
   const WorldBox start = box_at(me, p);
   const std::int32_t z = height_at_least_0(std::int64_t{p.z} + frame.z_offset);
   const WorldBox dest = moved(start, dx, dy, z, height_of(me));
-  const bool blocked = search::CellQuery(w, footprint(dest), [&](std::uint32_t i, const Item& it) {
-                         return blocks_step(i, it, *own, start, dest, with_actors);
-                       }).any();
+  const bool blocked =
+      search::CellQuery(w, search::footprint_of(dest), [&](std::uint32_t i, const Item& it) {
+        return blocks_step(i, it, *own, start, dest, with_actors);
+      }).any();
   if (blocked) return std::nullopt;
-  return WorldPoint{wrapping_add(p.x, dx), wrapping_add(p.y, dy), z};
+  return WorldPoint{world::wrapping_add(p.x, dx), world::wrapping_add(p.y, dy), z};
 }
 
 std::optional<WorldPoint> step_target(const World& w, ItemNumber item, WorldPoint p,
@@ -170,7 +164,7 @@ std::optional<WorldPoint> step_target(const World& w, ItemNumber item, WorldPoin
   const WorldBox start = box_at(me, p);
   const WorldBox dest = moved(start, dx, dy, p.z, h);
   const std::vector<std::uint32_t> candidates =
-      search::CellQuery(w, footprint(dest), [&](std::uint32_t i, const Item& it) {
+      search::CellQuery(w, search::footprint_of(dest), [&](std::uint32_t i, const Item& it) {
         return is_step_obstacle(i, it, *own, dest, with_actors);
       }).collect();
   if (candidates.empty()) return std::nullopt;
@@ -180,7 +174,7 @@ std::optional<WorldPoint> step_target(const World& w, ItemNumber item, WorldPoin
   if (!ground || *ground < std::int64_t{p.z} - fall) return std::nullopt;
   const std::int64_t body = h >= 9 ? h : 8;
   if (!obstructions_pass(w, candidates, start, *ground, body, reach)) return std::nullopt;
-  return WorldPoint{wrapping_add(p.x, dx), wrapping_add(p.y, dy), *ground};
+  return WorldPoint{world::wrapping_add(p.x, dx), world::wrapping_add(p.y, dy), *ground};
 }
 
 std::optional<WorldPoint> step_block(const World& w, ItemNumber item, std::int32_t dx,
@@ -191,11 +185,12 @@ std::optional<WorldPoint> step_block(const World& w, ItemNumber item, std::int32
   const WorldBox start = me.box();
   const std::int32_t z = height_at_least_0(std::int64_t{me.stored.z} + dz);
   const WorldBox dest = moved(start, dx, dy, z, height_of(me));
-  const bool blocked = search::CellQuery(w, footprint(dest), [&](std::uint32_t i, const Item& it) {
-                         return blocks_anim_step(i, it, *own, start, dest);
-                       }).any();
+  const bool blocked =
+      search::CellQuery(w, search::footprint_of(dest), [&](std::uint32_t i, const Item& it) {
+        return blocks_anim_step(i, it, *own, start, dest);
+      }).any();
   if (blocked) return std::nullopt;
-  return WorldPoint{wrapping_add(me.stored.x, dx), wrapping_add(me.stored.y, dy), z};
+  return WorldPoint{world::wrapping_add(me.stored.x, dx), world::wrapping_add(me.stored.y, dy), z};
 }
 
 std::optional<WorldPoint> anim_end(const World& w, const WorldData& data, const AnimTable& table,
@@ -210,7 +205,7 @@ std::optional<WorldPoint> anim_end(const World& w, const WorldData& data, const 
   std::vector<std::uint32_t> ignore;
   if (span_test) {
     const WorldBox b = me.box();
-    ignore = search::CellQuery(w, footprint(b), [&](std::uint32_t i, const Item& it) {
+    ignore = search::CellQuery(w, search::footprint_of(b), [&](std::uint32_t i, const Item& it) {
                return overlaps_box(i, it, b, *own);
              }).collect();
   }
@@ -218,9 +213,9 @@ std::optional<WorldPoint> anim_end(const World& w, const WorldData& data, const 
   WorldPoint at{me.stored.x, me.stored.y, me.stored.z};
   for (const AnimFrame& f : *frames) {
     const std::int32_t step = f.advance * kAdvanceUnit;
-    at.x = wrapping_add(at.x, unit.dx * step);
-    at.y = wrapping_add(at.y, unit.dy * step);
-    const WorldPoint next{at.x, at.y, wrapping_add(at.z, f.z_offset)};
+    at.x = world::wrapping_add(at.x, unit.dx * step);
+    at.y = world::wrapping_add(at.y, unit.dy * step);
+    const WorldPoint next{at.x, at.y, world::wrapping_add(at.z, f.z_offset)};
     const bool blocked = span_test
                              ? blocked_span(w, data, shape, next, at.z, *own, ignore).has_value()
                              : blocked_at(w, data, shape, next, *own).blocked;

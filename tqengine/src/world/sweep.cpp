@@ -125,19 +125,15 @@ class StepCells {
   bool filled_ = false;
 };
 
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // The box blocked_span tests for the shape moving from z2 to p.z, from the
 // shape's box placed at the origin.
 WorldBox span_box(const WorldBox& origin, WorldPoint p, std::int32_t z2) {
-  return {wrapping_add(p.x, origin.x0),
-          wrapping_add(p.y, origin.y0),
+  return {world::wrapping_add(p.x, origin.x0),
+          world::wrapping_add(p.y, origin.y0),
           std::min(p.z, z2),
           p.x,
           p.y,
-          wrapping_add(std::max(p.z, z2), origin.z1)};
+          world::wrapping_add(std::max(p.z, z2), origin.z1)};
 }
 
 }  // namespace
