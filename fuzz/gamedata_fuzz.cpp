@@ -2,7 +2,6 @@
 // it, then what `info` asks of the result: every shape and every map's items.
 // The input is a run of files, each a name byte (an index into the names
 // below), a u32 size and that many bytes; a size past the end takes the rest.
-#include <unistd.h>
 
 #include <array>
 #include <cstddef>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.hpp"
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/maplists.hpp"
 
@@ -29,20 +29,9 @@ constexpr std::array<const char*, 14> kNames = {
 };
 
 // One folder for the whole run, emptied before each input and removed at exit.
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("tq_gamedata_fuzz." + std::to_string(::getpid()));
-  Folder() { fs::create_directories(path); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const fs::path& folder() {
-  static const Folder made;
-  return made.path;
+  static const support::TempDir made;
+  return made.path();
 }
 
 void write_folder(ByteView input) {

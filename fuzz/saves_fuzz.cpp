@@ -4,7 +4,6 @@
 // then a u16 slot number each, a u16 length and that many bytes of
 // SGHEADER.DAT; the rest is the content of every slot file.
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_dir.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqtool/src/reports.hpp"
 
@@ -22,20 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // One folder for the whole run, emptied before each input and removed at exit.
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("tq_saves_fuzz." + std::to_string(::getpid()));
-  Folder() { fs::create_directories(path); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const fs::path& folder() {
-  static const Folder made;
-  return made.path;
+  static const support::TempDir made;
+  return made.path();
 }
 
 void write(const fs::path& path, ByteView bytes) {
