@@ -310,4 +310,19 @@ TEST(ExecData, ForeachAtTheTopOfTheStackOrBeforeTheCodeFails) {
   EXPECT_EQ(ok.m.slot(ok.pid)->stack()->sp, ProcessStack::kSize);
 }
 
+// Every opcode with an operand length executes, except the two the machine
+// knows but does not run.
+TEST(ExecData, EveryOpcodeWithALengthExecutes) {
+  for (std::uint32_t op = 0; op <= 0x7A; ++op) {
+    const std::uint8_t code[] = {static_cast<std::uint8_t>(op), 0, 0, 0};
+    if (!usecode::op_size(code, 0)) continue;
+    Machine m(fmt::format("class Main\nmain:\nraw {} 0 0 0 0 0 0 0 0 0 0\nend\n", op));
+    m.start("Main", "main");
+    m.tick();
+    const bool unhandled =
+        !m.lines.empty() && m.lines.front().find("unhandled") != std::string::npos;
+    EXPECT_EQ(unhandled, op == 0x18 || op == 0x27) << fmt::format("{:#04x}", op);
+  }
+}
+
 }  // namespace
