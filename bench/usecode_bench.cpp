@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "tests/support/uc_assembler.hpp"
 #include "tqengine/src/usecode/host.hpp"
@@ -18,7 +19,14 @@ namespace {
 class NoHost final : public UsecodeHost {
  public:
   std::optional<StoredItem> item_record(std::uint16_t) override { return std::nullopt; }
+  void set_item_record(std::uint16_t, const StoredItem&) override {}
   std::uint64_t type_flags(std::uint32_t) override { return 0; }
+  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
+    return {};
+  }
+  std::vector<std::uint16_t> items_touching(std::uint16_t, bool, bool) override { return {}; }
+  std::vector<std::uint16_t> contents(std::uint16_t) override { return {}; }
+  ItemHolder container_of(std::uint16_t) override { return {}; }
 };
 
 // Counts up a local forever: five simple instructions a round.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "tests/support/usecode_writer.hpp"
 #include "tqengine/src/usecode/host.hpp"
@@ -21,7 +22,23 @@ class Host final : public UsecodeHost {
     if (item != 300) return std::nullopt;
     return StoredItem{.shape = 0, .quality = 1};
   }
+  void set_item_record(std::uint16_t, const StoredItem&) override {}
   std::uint64_t type_flags(std::uint32_t) override { return 0; }
+  // Items 300 and 301 hold each other, so the searches meet a cycle.
+  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
+    return {300, 301};
+  }
+  std::vector<std::uint16_t> items_touching(std::uint16_t, bool, bool) override { return {300}; }
+  std::vector<std::uint16_t> contents(std::uint16_t container) override {
+    if (container == 300) return {301};
+    if (container == 301) return {300};
+    return {};
+  }
+  ItemHolder container_of(std::uint16_t item) override {
+    if (item == 300) return {1, 301};
+    if (item == 301) return {1, 300};
+    return {};
+  }
 };
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+
+#include "tests/tqengine/usecode/machine_fixture.hpp"
 
 namespace {
 
@@ -55,7 +58,7 @@ constexpr std::string_view kRows =
     "036 Item::popToCoords\n"
     "037 Item::popToContainer\n"
     "038 Item::pop\n"
-    "039 Item::popToEnd\n"
+    "039 Item::popToEnd (runs 037)\n"
     "03a Item::destroy\n"
     "03b Container::removeContents (no body)\n"
     "03c Container::destroyContents\n"
@@ -97,8 +100,8 @@ constexpr std::string_view kRows =
     "073 Egg::getEggYRange\n"
     "074 Egg::setEggXRange\n"
     "075 Egg::setEggYRange\n"
-    "076 Egg::getEggId\n"
-    "077 Egg::setEggId\n"
+    "076 Egg::getEggId (runs 050)\n"
+    "077 Egg::setEggId (runs 052)\n"
     "079 MonsterEgg::hatch\n"
     "07a MonsterEgg::getMonId\n"
     "080 Actor::isBusy\n"
@@ -166,14 +169,14 @@ constexpr std::string_view kRows =
     "0ca Kernel::getNumProcesses\n"
     "0cb Kernel::resetRef\n"
     "0cc MainActor::teleportToEgg\n"
-    "0cd Kernel::resetRef\n"
+    "0cd Kernel::resetRef (runs 0cb)\n"
     "0cf getAvatarInStasis\n"
     "0d0 setAvatarInStasis\n"
     "0d1 Item::getEtherealTop\n"
     "0d2 getCurrentTimerTick\n"
     "0d4 CurrentMap::canExistAt\n"
     "0d5 SpriteProcess::createSprite\n"
-    "0d6 SpriteProcess::createSprite(repeats)\n"
+    "0d6 SpriteProcess::createSprite(repeats) (runs 0d5)\n"
     "0d7 getFamilyOfType\n"
     "0d8 getGameHours\n"
     "0d9 getTimeInMinutes\n"
@@ -194,7 +197,7 @@ constexpr std::string_view kRows =
     "0ea MainActor::setAvatarInCombat\n"
     "0eb MainActor::isAvatarInCombat\n"
     "0ec AudioProcess::playSFX\n"
-    "0ed AudioProcess::playSFX(priority)\n"
+    "0ed AudioProcess::playSFX(priority) (runs 0ec)\n"
     "0ee AudioProcess::playSFX(item)\n"
     "0f1 AudioProcess::playAmbientSFX\n"
     "0f2 AudioProcess::isSFXPlaying\n"
@@ -204,14 +207,22 @@ constexpr std::string_view kRows =
     "0f8 MusicProcess::stopMusic\n"
     "0fb FireballProcess::VelasBalls\n"
     "0fc avatarCanCheat\n"
-    "0fd makeAvatarACheater\n"
+    "0fd makeAvatarACheater (runs 002)\n"
     "0fe true\n";
 
 TEST(IntrinsicTable, HoldsEveryRowInNumberOrderWithItsName) {
   std::string rows;
   for (const IntrinsicEntry& row : intrinsics::table()) {
-    rows += fmt::format("{:03x} {}{}\n", row.number, row.name, row.bodiless ? " (no body)" : "");
+    rows += fmt::format("{:03x} {}{}{}\n", row.number, row.name, row.bodiless ? " (no body)" : "",
+                        row.shares ? fmt::format(" (runs {:03x})", *row.shares) : "");
     EXPECT_EQ(row.body, nullptr) << row.name;
+    // A shared routine is the earlier row's own, so one lookup finds it.
+    if (row.shares) {
+      const IntrinsicEntry* runs = intrinsics::find(*row.shares);
+      ASSERT_NE(runs, nullptr) << row.name;
+      EXPECT_FALSE(runs->shares) << row.name;
+      EXPECT_EQ(intrinsics::body_of(row.number), runs->body) << row.name;
+    }
     EXPECT_EQ(intrinsics::find(row.number), &row) << row.name;
   }
   EXPECT_EQ(intrinsics::table().size(), 196u);
@@ -226,6 +237,23 @@ TEST(IntrinsicTable, NamesOnlyTheNumbersItHolds) {
     EXPECT_EQ(intrinsics::name_of(missing), std::nullopt) << missing;
     EXPECT_EQ(intrinsics::find(missing), nullptr) << missing;
   }
+}
+
+// Bodies arrive with their families; until then every call is counted.
+TEST(IntrinsicTable, CallsWithoutARoutineAreCountedAndAnswerZero) {
+  UsecodeVm machine;
+  ProcessStack stack;
+  const UsecodeFile archive;
+  uctest::FakeHost host;
+  const std::uint8_t args[] = {1, 2, 3};
+  for (int round = 0; round < 2; ++round) {
+    for (const std::uint16_t number : {0x001, 0x017, 0x0FF, 0x0FD, 0x003}) {
+      EXPECT_EQ(intrinsics::call(machine, 1, stack, number, args, archive, host), 0);
+    }
+  }
+  const std::map<std::uint16_t, std::uint32_t> want = {
+      {0x001, 2}, {0x003, 2}, {0x017, 2}, {0x0FD, 2}, {0x0FF, 2}};
+  EXPECT_EQ(machine.missing_intrinsics, want);
 }
 
 }  // namespace

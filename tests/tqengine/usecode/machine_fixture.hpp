@@ -22,15 +22,33 @@ class FakeHost final : public UsecodeHost {
  public:
   std::map<std::uint16_t, StoredItem> items;
   std::map<std::uint32_t, std::uint64_t> flags;
+  std::map<std::uint16_t, std::vector<std::uint16_t>> inside;  // container -> contents
+  std::map<std::uint16_t, ItemHolder> holders;
 
   std::optional<StoredItem> item_record(std::uint16_t item) override {
     const auto it = items.find(item);
     if (it == items.end()) return std::nullopt;
     return it->second;
   }
+  void set_item_record(std::uint16_t item, const StoredItem& record) override {
+    const auto it = items.find(item);
+    if (it != items.end()) it->second = record;
+  }
   std::uint64_t type_flags(std::uint32_t shape) override {
     const auto it = flags.find(shape);
     return it == flags.end() ? 0 : it->second;
+  }
+  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
+    return {};
+  }
+  std::vector<std::uint16_t> items_touching(std::uint16_t, bool, bool) override { return {}; }
+  std::vector<std::uint16_t> contents(std::uint16_t container) override {
+    const auto it = inside.find(container);
+    return it == inside.end() ? std::vector<std::uint16_t>{} : it->second;
+  }
+  ItemHolder container_of(std::uint16_t item) override {
+    const auto it = holders.find(item);
+    return it == holders.end() ? ItemHolder{} : it->second;
   }
 };
 

@@ -224,6 +224,7 @@ void clear_for_map_change(UsecodeVm& m, std::optional<std::uint16_t> keep) {
   if (!any_stack) {
     m.avatar_in_stasis = false;
     heap::clear(m.heap);
+    m.loop_scripts.clear();
   }
 }
 
@@ -231,6 +232,7 @@ void clear_all(UsecodeVm& m) {
   m.processes.clear();
   m.playing_sounds.clear();
   heap::clear(m.heap);
+  m.loop_scripts.clear();
   m.avatar_in_stasis = false;
 }
 

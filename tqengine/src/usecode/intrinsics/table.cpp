@@ -8,16 +8,18 @@ namespace intrinsics {
 namespace {
 
 constexpr IntrinsicEntry row(std::uint16_t number, std::string_view name) {
-  return {name, nullptr, number, false};
+  return {name, nullptr, number, false, std::nullopt};
 }
 
 constexpr IntrinsicEntry bodiless(std::uint16_t number, std::string_view name) {
-  return {name, nullptr, number, true};
+  return {name, nullptr, number, true, std::nullopt};
 }
 
-// Rows that share a routine in the game: 0x002 and 0x0FD, 0x037 and 0x039,
-// 0x050 and 0x076, 0x052 and 0x077, 0x0CB and 0x0CD, 0x0D5 and 0x0D6,
-// 0x0EC and 0x0ED.
+constexpr IntrinsicEntry shared(std::uint16_t number, std::string_view name,
+                                std::uint16_t routine_of) {
+  return {name, nullptr, number, false, routine_of};
+}
+
 constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x000, "TargetGump::target"),
     row(0x002, "Item::touch"),
@@ -64,7 +66,7 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x036, "Item::popToCoords"),
     row(0x037, "Item::popToContainer"),
     row(0x038, "Item::pop"),
-    row(0x039, "Item::popToEnd"),
+    shared(0x039, "Item::popToEnd", 0x037),
     row(0x03A, "Item::destroy"),
     bodiless(0x03B, "Container::removeContents"),
     row(0x03C, "Container::destroyContents"),
@@ -106,8 +108,8 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x073, "Egg::getEggYRange"),
     row(0x074, "Egg::setEggXRange"),
     row(0x075, "Egg::setEggYRange"),
-    row(0x076, "Egg::getEggId"),
-    row(0x077, "Egg::setEggId"),
+    shared(0x076, "Egg::getEggId", 0x050),
+    shared(0x077, "Egg::setEggId", 0x052),
     row(0x079, "MonsterEgg::hatch"),
     row(0x07A, "MonsterEgg::getMonId"),
     row(0x080, "Actor::isBusy"),
@@ -175,14 +177,14 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x0CA, "Kernel::getNumProcesses"),
     row(0x0CB, "Kernel::resetRef"),
     row(0x0CC, "MainActor::teleportToEgg"),
-    row(0x0CD, "Kernel::resetRef"),
+    shared(0x0CD, "Kernel::resetRef", 0x0CB),
     row(0x0CF, "getAvatarInStasis"),
     row(0x0D0, "setAvatarInStasis"),
     row(0x0D1, "Item::getEtherealTop"),
     row(0x0D2, "getCurrentTimerTick"),
     row(0x0D4, "CurrentMap::canExistAt"),
     row(0x0D5, "SpriteProcess::createSprite"),
-    row(0x0D6, "SpriteProcess::createSprite(repeats)"),
+    shared(0x0D6, "SpriteProcess::createSprite(repeats)", 0x0D5),
     row(0x0D7, "getFamilyOfType"),
     row(0x0D8, "getGameHours"),
     row(0x0D9, "getTimeInMinutes"),
@@ -203,7 +205,7 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x0EA, "MainActor::setAvatarInCombat"),
     row(0x0EB, "MainActor::isAvatarInCombat"),
     row(0x0EC, "AudioProcess::playSFX"),
-    row(0x0ED, "AudioProcess::playSFX(priority)"),
+    shared(0x0ED, "AudioProcess::playSFX(priority)", 0x0EC),
     row(0x0EE, "AudioProcess::playSFX(item)"),
     row(0x0F1, "AudioProcess::playAmbientSFX"),
     row(0x0F2, "AudioProcess::isSFXPlaying"),
@@ -213,7 +215,7 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x0F8, "MusicProcess::stopMusic"),
     row(0x0FB, "FireballProcess::VelasBalls"),
     row(0x0FC, "avatarCanCheat"),
-    row(0x0FD, "makeAvatarACheater"),
+    shared(0x0FD, "makeAvatarACheater", 0x002),
     row(0x0FE, "true"),
 }};
 
@@ -221,10 +223,12 @@ constexpr bool sorted_and_short() {
   for (std::size_t i = 0; i < kTable.size(); ++i) {
     if (kTable[i].name.empty() || kTable[i].name.size() > 36) return false;
     if (i > 0 && kTable[i - 1].number >= kTable[i].number) return false;
+    if (kTable[i].shares && *kTable[i].shares >= kTable[i].number) return false;
   }
   return true;
 }
-static_assert(sorted_and_short(), "rows must rise by number and carry a name");
+static_assert(sorted_and_short(),
+              "rows must rise by number, carry a name and share only earlier routines");
 
 }  // namespace
 
@@ -238,15 +242,22 @@ const IntrinsicEntry* find(std::uint16_t number) {
   return &*found;
 }
 
+IntrinsicBody body_of(std::uint16_t number) {
+  const IntrinsicEntry* row = find(number);
+  if (row == nullptr) return nullptr;
+  if (row->shares) row = find(*row->shares);
+  return row == nullptr ? nullptr : row->body;
+}
+
 std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, std::uint16_t number,
                   ByteView arguments, const UsecodeFile& archive, UsecodeHost& host) {
-  const IntrinsicEntry* row = find(number);
-  if (row == nullptr || row->body == nullptr) {
+  const IntrinsicBody body = body_of(number);
+  if (body == nullptr) {
     ++machine.missing_intrinsics[number];
     return 0;
   }
   IntrinsicCall c{machine, stack, arguments, archive, host, pid};
-  return row->body(c);
+  return body(c);
 }
 
 std::optional<std::string_view> name_of(std::uint16_t number) {

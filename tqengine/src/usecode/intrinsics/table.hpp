@@ -6,7 +6,8 @@
 //
 // Every row carries its name, as scripts and tools know it. Four rows are
 // named by the scripts but have no routine in the game (`bodiless`); the
-// others get their bodies as their families are built.
+// others get their bodies as their families are built. A few pairs of rows
+// run one routine (`shares`); the later row of a pair names the earlier.
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,8 @@ struct IntrinsicEntry {
   IntrinsicBody body = nullptr;
   std::uint16_t number = 0;
   bool bodiless = false;  // the game has no routine for it; the body stays empty
+  // The row whose routine this one runs, for numbers that share a routine.
+  std::optional<std::uint16_t> shares;
 };
 
 namespace intrinsics {
@@ -47,6 +50,9 @@ inline constexpr std::size_t kRowCount = 196;
 std::span<const IntrinsicEntry> table();
 // The number's row, by binary search; nullptr when it has none.
 const IntrinsicEntry* find(std::uint16_t number);
+// The routine that a call of the number runs: its own row's, or that of the
+// row it shares one with; nullptr when the number has none (yet).
+IntrinsicBody body_of(std::uint16_t number);
 
 std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, std::uint16_t number,
                   ByteView arguments, const UsecodeFile& archive, UsecodeHost& host);

@@ -7,6 +7,9 @@
 
 #include "tqengine/src/usecode/vm/exec_arith.hpp"
 #include "tqengine/src/usecode/vm/exec_control.hpp"
+#include "tqengine/src/usecode/vm/exec_heap.hpp"
+#include "tqengine/src/usecode/vm/exec_loops.hpp"
+#include "tqengine/src/usecode/vm/exec_memory.hpp"
 #include "tqengine/src/usecode/vm/exec_ops.hpp"
 #include "tqengine/src/usecode/vm/exec_values.hpp"
 
@@ -52,7 +55,8 @@ std::optional<std::uint32_t> operand_length(const LengthTable& lengths, ByteView
 OpTable make_table() {
   OpTable table;
   table.fill(unhandled);
-  for (const auto group : {value_ops(), arith_ops(), control_ops()}) {
+  for (const auto group :
+       {value_ops(), arith_ops(), control_ops(), heap_ops(), memory_ops(), loop_ops()}) {
     for (const OpEntry& e : group) table[e.opcode] = e.run;
   }
   return table;

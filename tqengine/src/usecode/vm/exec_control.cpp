@@ -1,11 +1,9 @@
 #include "tqengine/src/usecode/vm/exec_control.hpp"
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
 #include <algorithm>
 #include <memory>
 
+#include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/pointers.hpp"
 #include "tqengine/src/usecode/intrinsics/table.hpp"
 #include "tqengine/src/usecode/procs.hpp"
@@ -60,17 +58,11 @@ Step suspend(Exec&) { return Step::Yield; }
 
 Step line(Exec&) { return Step::Next; }
 
-void trace_call(Exec& x, uint16_t number, const Bytes& args, std::int32_t result) {
-  const auto name = intrinsics::name_of(number);
-  vm::print(x.vm, fmt::format("[{}] calli {:#05x} {} [{:02x}] -> {}", x.pid, number,
-                              name ? *name : std::string_view("?"), fmt::join(args, ", "), result));
-}
-
 Step call_intrinsic(Exec& x) {
   const uint16_t number = x.u16(1);
   const Bytes args = bytes_above_sp(x.s, x.b8(0));
   const std::int32_t r = intrinsics::call(x.vm, x.pid, x.s, number, args, x.archive, x.host);
-  if (x.vm.trace_calls) trace_call(x, number, args, r);
+  if (x.vm.trace_calls) vm::print(x.vm, intrinsics::trace_line(x.pid, number, args, r));
   Process& self = x.self();
   self.return_register = r;
   if (number == kSetAvatarInStasis && x.s.class_number == kStasisClass &&
