@@ -231,17 +231,13 @@ bool draws_before(const SortEntry& a, const SortEntry& b) {
   return last_resort(a, b);
 }
 
-std::vector<std::uint32_t> draw_order(const Painter& p, const WorldData& data, const World& w,
-                                      const std::vector<std::uint32_t>& items) {
-  const auto n = static_cast<std::uint32_t>(items.size());
-  std::vector<ScreenRect> rects(n);
+std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,
+                                        const std::vector<SortEntry>& entries) {
+  const auto n = static_cast<std::uint32_t>(rects.size());
   Cells cells;
   for (std::uint32_t k = 0; k < n; ++k) {
-    rects[k] = items[k] < p.rects.size() ? p.rects[items[k]] : ScreenRect{};
     each_cell(rects[k], [&](const GridKey& key) { cells[key].push_back(k); });
   }
-  std::vector<SortEntry> entries;
-  fill_sort_entries(entries, data, w, items);
   Search s{rects, entries, cells, std::vector<std::uint8_t>(n, 0), {}};
   std::vector<std::uint32_t> order;
   order.reserve(n);
@@ -253,7 +249,7 @@ std::vector<std::uint32_t> draw_order(const Painter& p, const WorldData& data, c
       stack.pop_back();
       if (finishing) {
         s.state[pos] = 2;
-        order.push_back(items[pos]);
+        order.push_back(pos);
         continue;
       }
       if (s.state[pos] != 0) continue;
@@ -263,6 +259,19 @@ std::vector<std::uint32_t> draw_order(const Painter& p, const WorldData& data, c
       for (auto q = s.behind.rbegin(); q != s.behind.rend(); ++q) stack.emplace_back(*q, false);
     }
   }
+  return order;
+}
+
+std::vector<std::uint32_t> draw_order(const Painter& p, const WorldData& data, const World& w,
+                                      const std::vector<std::uint32_t>& items) {
+  std::vector<ScreenRect> rects(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    rects[k] = items[k] < p.rects.size() ? p.rects[items[k]] : ScreenRect{};
+  }
+  std::vector<SortEntry> entries;
+  fill_sort_entries(entries, data, w, items);
+  std::vector<std::uint32_t> order = search_order(rects, entries);
+  for (std::uint32_t& pos : order) pos = items[pos];
   return order;
 }
 

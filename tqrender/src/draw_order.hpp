@@ -67,6 +67,15 @@ int box_order(const SortEntry& a, const SortEntry& b);
 // Whether a must be drawn before b.
 bool draws_before(const SortEntry& a, const SortEntry& b);
 
+// The depth-first search over list positions with their rectangles and
+// entries: the positions in draw order. A position's neighbours are the
+// unvisited positions sharing a 64-pixel square whose rectangles overlap
+// its own and that draw before it; one already on the search stack is not
+// a neighbour, so a cycle of the pairwise test is cut where the search
+// meets it.
+std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,
+                                        const std::vector<SortEntry>& entries);
+
 // The items (World indices, in the start order of painter::visible_items)
 // in the order they are drawn, first drawn first; every item once. The
 // rectangles must be current.
