@@ -65,12 +65,20 @@ TEST(BoxOrder, DecidesTheCasesOfStackedAndNeighbouringBoxes) {
     bool a_first;
   };
   const Case cases[] = {
-      {"a box under another on the same footprint", {kBox, 64, 64, 0}, {kBox, 64, 64, 8}, 0, 1,
+      {"a box under another on the same footprint",
+       {kBox, 64, 64, 0},
+       {kBox, 64, 64, 8},
+       0,
+       1,
        true},
       {"a box behind its neighbour along y", {kBox, 64, 64, 0}, {kBox, 64, 128, 0}, 0, 1, true},
       {"a box behind its neighbour along x", {kBox, 64, 64, 0}, {kBox, 128, 64, 0}, 0, 1, true},
-      {"a floor behind a post standing in front of it", {kFlat, 64, 64, 8}, {kPost, 96, 96, 0}, 0,
-       1, true},
+      {"a floor behind a post standing in front of it",
+       {kFlat, 64, 64, 8},
+       {kPost, 96, 96, 0},
+       0,
+       1,
+       true},
       {"the same box in front", {kBox, 64, 128, 0}, {kBox, 64, 64, 0}, 1, 0, false},
   };
   for (const Case& c : cases) {
