@@ -227,8 +227,8 @@ void BM_PaintWholeMap(benchmark::State& state) {
     SpriteCache cache = sprite::cache_new();
     sprite::cache_set_scale(cache, 1, Scaler::xbrz());
     Painter p = painter::make();
-    painter::paint(p, *m.view, source_of(m), m.world, cache, whole.bounds.min_x,
-                   whole.bounds.min_y, canvas, {.show_hidden = true});
+    painter::paint(p, *m.view, source_of(m), m.world, cache, whole.bounds.min_x, whole.bounds.min_y,
+                   canvas, {.show_hidden = true});
     benchmark::DoNotOptimize(pixels.data());
   }
   state.counters["megapixels"] = static_cast<double>(whole.width) * whole.height / 1e6;

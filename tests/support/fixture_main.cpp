@@ -88,9 +88,8 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
-    std::fputs(
-        "usage: tqfixture write|write-full|flex <folder> | tqfixture world <folder> <map>\n",
-        stderr);
+    std::fputs("usage: tqfixture write|write-full|flex <folder> | tqfixture world <folder> <map>\n",
+               stderr);
     return 2;
   }
   const std::string_view command = argv[1];
