@@ -1,7 +1,8 @@
 // The world painter on the largest map of the full-size synthetic game: a
 // full rebuild of the rectangles and buckets, the update after 100 changed
 // items, the visible set of a 1280 x 800 view, the roof map's rebuild, and
-// one frame of all of it.
+// one frame of all of it; paints of a 1280 x 800 window at sprite scales 1
+// and 2, and of the whole map with its PNG encoding.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,8 +13,11 @@
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/gamedata.hpp"
 #include "tqengine/src/world/load.hpp"
+#include "tqrender/src/draw_order.hpp"
+#include "tqrender/src/paint.hpp"
 #include "tqrender/src/painter.hpp"
 #include "tqrender/src/visibility.hpp"
+#include "tqtool/src/png.hpp"
 
 namespace {
 
@@ -158,5 +162,97 @@ void BM_PainterFrameAfter100Changes(benchmark::State& state) {
       static_cast<double>(p.roof_map_builds) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PainterFrameAfter100Changes)->Unit(benchmark::kMicrosecond);
+
+SpriteSource source_of(const Map& m) {
+  return {m.data.shapes, m.data.palette, m.data.transforms, m.data.shape_info};
+}
+
+// A 1280 x 800 window at sprite scale 1 or 2 centred on the view, the
+// sprite cache warm: one frame of the player.
+void BM_PaintWindow(benchmark::State& state) {
+  Map& m = largest_map();
+  const auto scale = static_cast<std::uint32_t>(state.range(0));
+  constexpr std::uint32_t kWidth = 1280, kHeight = 800;
+  Bytes pixels(std::size_t{kWidth} * kHeight * 4);
+  Canvas canvas = *canvas::make(pixels, kWidth, kHeight);
+  SpriteCache cache = sprite::cache_new();
+  sprite::cache_set_scale(cache, scale, scale == 1 ? Scaler::nearest() : Scaler::xbrz());
+  Painter p = painter::make();
+  const std::int32_t x = kView.x + kView.w / 2 - static_cast<std::int32_t>(kWidth / scale / 2);
+  const std::int32_t y = kView.y + kView.h / 2 - static_cast<std::int32_t>(kHeight / scale / 2);
+  painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
+  for (auto _ : state) {
+    painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_PaintWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The draw order alone of that window's visible items at scale 1.
+void BM_DrawOrderWindow(benchmark::State& state) {
+  Map& m = largest_map();
+  Painter p = painter::make();
+  painter::update_rects(p, *m.view, m.world, kView);
+  const auto items = painter::visible_items(p, *m.view, m.world, kView, {});
+  for (auto _ : state) {
+    const auto order = painter::draw_order(p, *m.view, m.world, items);
+    benchmark::DoNotOptimize(order.data());
+  }
+  state.counters["items"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_DrawOrderWindow)->Unit(benchmark::kMillisecond);
+
+struct WholeMap {
+  ScreenBounds bounds;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+WholeMap whole_map(Map& m) {
+  Painter p = painter::make();
+  painter::update_rects(p, *m.view, m.world, ScreenRect{});
+  const ScreenBounds b = p.bounds;
+  return {b, static_cast<std::uint32_t>(b.max_x - b.min_x),
+          static_cast<std::uint32_t>(b.max_y - b.min_y)};
+}
+
+// What the tool's whole-map export paints at scale 1, from a new painter and
+// a cold sprite cache, as the tool does.
+void BM_PaintWholeMap(benchmark::State& state) {
+  Map& m = largest_map();
+  const WholeMap whole = whole_map(m);
+  Bytes pixels(std::size_t{whole.width} * whole.height * 4);
+  Canvas canvas = *canvas::make(pixels, whole.width, whole.height);
+  for (auto _ : state) {
+    SpriteCache cache = sprite::cache_new();
+    sprite::cache_set_scale(cache, 1, Scaler::xbrz());
+    Painter p = painter::make();
+    painter::paint(p, *m.view, source_of(m), m.world, cache, whole.bounds.min_x, whole.bounds.min_y,
+                   canvas, {.show_hidden = true});
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.counters["megapixels"] = static_cast<double>(whole.width) * whole.height / 1e6;
+}
+BENCHMARK(BM_PaintWholeMap)->Unit(benchmark::kMillisecond);
+
+// The PNG encoding of that picture.
+void BM_EncodeWholeMap(benchmark::State& state) {
+  Map& m = largest_map();
+  const WholeMap whole = whole_map(m);
+  Bytes pixels(std::size_t{whole.width} * whole.height * 4);
+  Canvas canvas = *canvas::make(pixels, whole.width, whole.height);
+  SpriteCache cache = sprite::cache_new();
+  Painter p = painter::make();
+  painter::paint(p, *m.view, source_of(m), m.world, cache, whole.bounds.min_x, whole.bounds.min_y,
+                 canvas, {.show_hidden = true});
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto encoded = png::encode(whole.width, whole.height, pixels);
+    bytes = encoded->size();
+    benchmark::DoNotOptimize(encoded->data());
+  }
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeWholeMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

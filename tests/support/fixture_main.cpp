@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/fixture_game.hpp"
+#include "tests/support/full_game.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/gamedata.hpp"
@@ -87,7 +88,8 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
-    std::fputs("usage: tqfixture write|flex <folder> | tqfixture world <folder> <map>\n", stderr);
+    std::fputs("usage: tqfixture write|write-full|flex <folder> | tqfixture world <folder> <map>\n",
+               stderr);
     return 2;
   }
   const std::string_view command = argv[1];
@@ -95,6 +97,10 @@ int main(int argc, char** argv) {
   try {
     if (command == "write") {
       support::write_fixture_game(folder);
+      return 0;
+    }
+    if (command == "write-full") {
+      support::write_full_game(folder);  // the full-size game of the benchmarks
       return 0;
     }
     if (command == "flex") return list_archives(folder);

@@ -6,6 +6,7 @@
 #include "tests/support/map_writer.hpp"
 #include "tests/support/objcache_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tqengine/src/world/item.hpp"
 
 namespace support {
 
@@ -37,9 +38,24 @@ Bytes fixed_map1() {
   return w.bytes();
 }
 
+// A room: three by three floor tiles, walls along its two far sides, its
+// furniture and its eggs.
 Bytes fixed_map3() {
   MapEntryWriter w;
   w.item(256, 256, 0, u16(s::kTable)).item(300, 200, 0, u16(s::kSignpost));
+  for (std::uint16_t y = 128; y <= 384; y += 128) {
+    for (std::uint16_t x = 128; x <= 384; x += 128) w.item(x, y, 0, u16(s::kFloor), 2);
+  }
+  for (std::uint16_t along = 128; along <= 384; along += 128) {
+    w.item(32, along, 0, u16(s::kWall));
+    w.record({along, 32, 0, u16(s::kWall), 0, itemflag::kMirrored, 0, 0, 0, 0});
+  }
+  w.item(96, 340, 0, u16(s::kBarrel)).item(340, 96, 0, u16(s::kChest));
+  w.item(360, 360, 0, u16(s::kFountain)).item(180, 120, 0, u16(s::kTorch));
+  w.item(200, 200, 0, u16(s::kMonsterEgg), 0, 0x0123);
+  w.record({300, 330, 0, u16(s::kTeleportEgg), 0, 0, 1, 0x12, 3, 0});
+  w.record({150, 200, 0, u16(s::kTeleportEgg), 1, 0, 1, 0, 0, 0});
+  w.record({120, 380, 0, u16(s::kTeleportEgg), 0, 0, 9, 0x34, 1, 0});
   return w.bytes();
 }
 

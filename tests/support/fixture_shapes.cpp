@@ -4,10 +4,12 @@
 //
 //    0 marker       1x1 frame, no properties
 //    1 floor        flat (z 0) 4x4, flag 3 (walkable); frame 1 is 300 wide
-//                   with a gap of more than 255 columns
+//                   with a gap of more than 255 columns; frame 2 is the
+//                   tile as it lies on the ground, a diamond
 //    2 avatar       16 frames, solid (flag 1), 1x1x5, weight 0
 //    3 npc          16 frames, solid, 1x1x5
-//    4 wall         solid, 1x4x5; frame 1 is frame 0 mirrored (hotspot too)
+//    4 wall         solid, 1x4x5, drawn as its box; frame 1 is frame 0
+//                   mirrored (hotspot too)
 //    5 roof         flags 0, 4 and 10, 4x4x1
 //    6 chest        container (family 6), solid, 1x1x2, weight 20, volume 40
 //    7 bag          container (family 6), not solid, weight 2, volume 20
@@ -31,6 +33,7 @@
 //   24 cobweb       flag 12: ignored by collision unless solid
 //   25 broken       an entry that fails to decode: an empty shape
 //   26 absent       no entry: an empty shape
+//   27 teleport egg family 8: frame 0 a teleporter, frame 1 a destination
 //
 // Fonts (STATIC/TQFONTS.FLX): 0 small, 1 large, 2 absent; glyphs 32 to 126.
 // Gumps (STATIC/TQGUMPS.FLX): 0 backpack window, 1 panel, 2 button (2 frames).
@@ -102,6 +105,39 @@ Bytes blob_shape(std::uint32_t frames, std::uint32_t w, std::uint32_t h, std::ui
   return s.build();
 }
 
+// Ground offsets (dx, dy) in world units from the near corner of a box
+// (its largest x and y) of the screen pixel (sx, sy) at height z.
+struct Ground {
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+};
+Ground ground_at(std::int32_t sx, std::int32_t sy, std::int32_t z) {
+  return {2 * sx + 4 * (sy + z), 4 * (sy + z) - 2 * sx};
+}
+
+// A floor tile of 4 x 4 cells as it lies on the ground: a diamond of two
+// shades in 32-unit squares, with darker seams.
+FramePicture floor_tile() {
+  FramePicture p;
+  p.width = 64;
+  p.height = 33;
+  p.pixels.assign(std::size_t{p.width} * p.height, 0);
+  p.mask.assign(std::size_t{p.width} * p.height, 0);
+  p.x_offset = 32;
+  p.y_offset = 32;
+  for (std::int32_t j = 0; j < 33; ++j) {
+    for (std::int32_t i = 0; i < 64; ++i) {
+      const Ground g = ground_at(i - 32, j - 32, 0);
+      if (g.dx < -128 || g.dx > 0 || g.dy < -128 || g.dy > 0) continue;
+      const bool seam = g.dx > -4 || g.dy > -4 || g.dx < -124 || g.dy < -124;
+      const bool dark = ((-g.dx) / 32 + (-g.dy) / 32) % 2 == 1;
+      const std::uint8_t value = seam ? 0x17 : (dark ? 0x1A : 0x1C);
+      p.set(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), value);
+    }
+  }
+  return p;
+}
+
 Bytes floor_shape() {
   ShapeWriter s;
   s.add(FramePicture::solid(64, 32, 40));
@@ -110,6 +146,46 @@ Bytes floor_shape() {
     for (std::uint32_t x = 10; x < 290; ++x) wide.clear(x, y);
   }
   s.add(wide, Compression::Runs);
+  s.add(floor_tile(), Compression::Runs);
+  return s.build();
+}
+
+// The wall's box, 32 x 128 x 40 units: its top, its long face along y and
+// its short face along x, with a line of mortar every 10 units of height.
+FramePicture wall_box() {
+  FramePicture p;
+  p.width = 41;
+  p.height = 61;
+  p.pixels.assign(std::size_t{p.width} * p.height, 0);
+  p.mask.assign(std::size_t{p.width} * p.height, 0);
+  p.x_offset = 8;
+  p.y_offset = 60;
+  for (std::int32_t j = 0; j < 61; ++j) {
+    for (std::int32_t i = 0; i < 41; ++i) {
+      const std::int32_t sx = i - 8, sy = j - 60;
+      const Ground top = ground_at(sx, sy, 40);
+      const std::int32_t long_z2 = -2 * sy - sx, short_z2 = sx - 2 * sy;  // twice the height
+      std::uint8_t value = 0;
+      if (top.dx >= -32 && top.dx <= 0 && top.dy >= -128 && top.dy <= 0) {
+        value = 0xAE;
+      } else if (-4 * sx >= -128 && sx >= 0 && long_z2 >= 0 && long_z2 <= 80) {
+        value = long_z2 % 20 < 2 ? 0x94 : 0x9A;
+      } else if (4 * sx >= -32 && sx <= 0 && short_z2 >= 0 && short_z2 <= 80) {
+        value = short_z2 % 20 < 2 ? 0x92 : 0x96;
+      } else {
+        continue;
+      }
+      p.set(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), value);
+    }
+  }
+  return p;
+}
+
+Bytes wall_shape() {
+  const FramePicture p = wall_box();
+  ShapeWriter s;
+  s.add(p, Compression::Runs);
+  s.add(mirrored(p), Compression::Literal);
   return s.build();
 }
 
@@ -177,6 +253,7 @@ std::vector<TypeFlagRecord> fixture_typeflags() {
       {n::kStairs, f::kSolid | f::kSurfaceB, 0, 2, 2, 2, 0, 0, 0, 0, 0, 0},
       {n::kPowderKeg, f::kSolid, 0, 1, 1, 2, 0, 0, 0, 0, 0, kTypeBit45},
       {n::kCobweb, f::kIgnoredUnlessSolid, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+      {n::kTeleportEgg, 0, 8, 1, 1, 0, 0, 0, 0, 0, 0, 0},
   };
   std::vector<TypeFlagRecord> records(n::kCount);
   for (const Row& r : rows) {
@@ -203,7 +280,7 @@ Bytes fixture_shape_archive() {
   flex.set(n::kFloor, floor_shape());
   flex.set(n::kAvatar, blob_shape(16, 16, 40, 64));
   flex.set(n::kNpc, blob_shape(16, 15, 38, 72));
-  flex.set(n::kWall, mirrored_pair(34, 60, 80, 4));
+  flex.set(n::kWall, wall_shape());
   flex.set(n::kRoof, blob_shape(1, 128, 64, 88));
   flex.set(n::kChest, blob_shape(2, 24, 18, 96));
   flex.set(n::kBag, blob_shape(1, 12, 14, 104));
@@ -226,6 +303,7 @@ Bytes fixture_shape_archive() {
   flex.set(n::kCobweb, translucent_shape(1, 20, 20, 240));
   flex.set(n::kBroken, broken_shape());
   flex.add_absent();
+  flex.set(n::kTeleportEgg, blob_shape(2, 10, 10, 136));
   return flex.build();
 }
 

@@ -16,7 +16,7 @@ namespace support {
 
 namespace fixture_shape {
 constexpr std::uint32_t kMarker = 0;       // 1x1 frame; family 0
-constexpr std::uint32_t kFloor = 1;        // flat, walkable (flag 3), 4x4 cells
+constexpr std::uint32_t kFloor = 1;        // flat, walkable (flag 3), 4x4 cells; frame 2 a tile
 constexpr std::uint32_t kAvatar = 2;       // the Avatar: 16 frames, solid, 1x1x5
 constexpr std::uint32_t kNpc = 3;          // a villager: 16 frames, solid, 1x1x5
 constexpr std::uint32_t kWall = 4;         // solid wall 1x4x5, two frames (mirrored pair)
@@ -38,11 +38,12 @@ constexpr std::uint32_t kDoor = 19;      // solid door, frames closed and open
 constexpr std::uint32_t kBarrel = 20;    // container (family 6), solid
 constexpr std::uint32_t kKey = 21;       // small item, weight 1
 constexpr std::uint32_t kStairs = 22;    // solid walkable ground (flags 1 and 3), 2x2x2
-constexpr std::uint32_t kPowderKeg = 23;  // explosive: type word bit 45
-constexpr std::uint32_t kCobweb = 24;     // ignored by collision (flag 12)
-constexpr std::uint32_t kBroken = 25;     // entry present but undecodable: empty shape
-constexpr std::uint32_t kAbsent = 26;     // entry absent: empty shape
-constexpr std::uint32_t kCount = 27;      // entries and type-flag records
+constexpr std::uint32_t kPowderKeg = 23;    // explosive: type word bit 45
+constexpr std::uint32_t kCobweb = 24;       // ignored by collision (flag 12)
+constexpr std::uint32_t kBroken = 25;       // entry present but undecodable: empty shape
+constexpr std::uint32_t kAbsent = 26;       // entry absent: empty shape
+constexpr std::uint32_t kTeleportEgg = 27;  // family 8: frame 0 teleporter, 1 destination
+constexpr std::uint32_t kCount = 28;        // entries and type-flag records
 }  // namespace fixture_shape
 
 namespace fixture_font {

@@ -49,6 +49,11 @@ class WorldBuilder {
 
   World& world() { return world_; }
   const WorldData& data();
+  // The shapes declared, as an archive.
+  const ShapeArchive& shapes() {
+    data();
+    return shapes_;
+  }
   const Item& item(ItemNumber n) const;
 
  private:

@@ -63,7 +63,8 @@ TEST_F(ImageExports, ShapeWritesEveryFrameAtTheScale) {
 TEST_F(ImageExports, ShapePastTheLastFailsNamingTheLastValidNumber) {
   const std::string last = std::to_string(support::fixture_shape::kCount - 1);
   EXPECT_EQ(run({"shape", std::to_string(support::fixture_shape::kCount)}),
-            "shape 27 out of range (0\u2013" + last + ")");
+            "shape " + std::to_string(support::fixture_shape::kCount) + " out of range (0\u2013" +
+                last + ")");
   EXPECT_EQ(run({"shape", "1", "17"}), "scale must be 1\u201316, got 17");
 }
 

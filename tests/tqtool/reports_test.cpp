@@ -70,10 +70,10 @@ TEST_F(Reports, InfoCountsShapesFramesMapsGlobsAndEachMapsItems) {
   // Map 0: eleven items with glob 0's four members; map 1: two with glob
   // 1's two cobwebs; map 2 is absent and prints nothing.
   EXPECT_EQ(run.out,
-            "shapes: 27, frames: 71, maps: 4, globs: 2\n"
+            "shapes: 28, frames: 74, maps: 4, globs: 2\n"
             "  map 0: 15 items\n"
             "  map 1: 4 items\n"
-            "  map 3: 2 items\n");
+            "  map 3: 25 items\n");
 }
 
 TEST_F(Reports, AvatarGivesTheMapWorldAndScreenPosition) {

@@ -39,9 +39,9 @@ constexpr std::array<Command, 19> kCommands = {{
     {"uc", uc::command},
     // World and data reports, and the tester's save kit.
     {"info", world},
-    {"map", nullptr},
-    {"items", nullptr},
-    {"eggs", nullptr},
+    {"map", world},
+    {"items", world},
+    {"eggs", world},
     {"avatar", world},
     {"weapons", world},
     {"saves", world},

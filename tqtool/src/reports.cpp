@@ -9,6 +9,7 @@
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqtool/src/world_reports.hpp"
 
 namespace cli {
 
@@ -42,7 +43,10 @@ ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& 
   if (word == "info") return report_info(data.game, out);
   if (word == "weapons") return report_weapons(data.game, out);
   if (word == "saves") return report_saves(args[0], out);
-  if (word == "map" || word == "items" || word == "eggs" || word == "kit") {
+  if (word == "map") return report_map(args, data.game, out);
+  if (word == "items") return report_items(args, data.game, out);
+  if (word == "eggs") return report_eggs(args, data.game, out);
+  if (word == "kit") {
     return fail(Error(fmt::format("{} is not built yet", word)));
   }
   return report_avatar(data.game, out);

@@ -151,7 +151,7 @@ TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
   const World map1 = world::load_map(data, view, 1);
   EXPECT_NE(world::find(map1, 3), nullptr);
   EXPECT_EQ(world::find(map1, kAvatar), nullptr);
-  EXPECT_EQ(world::load_map(data, view, 3).items().size(), 2u);
+  EXPECT_EQ(world::load_map(data, view, 3).items().size(), 25u);
   EXPECT_TRUE(world::load_map(data, view, 2).items().empty());
 }
 

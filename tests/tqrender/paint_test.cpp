@@ -1,0 +1,204 @@
+#include "tqrender/src/paint.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "tests/support/world_builder.hpp"
+#include "tqengine/src/world/actor_queries.hpp"
+#include "tqrender/src/point_query.hpp"
+
+namespace {
+
+using support::FramePicture;
+
+constexpr std::uint32_t kFloor = 10;   // flat 2 x 2 cells; a 40 x 20 frame of colour 30
+constexpr std::uint32_t kPost = 11;    // 1 x 1 x 4; an 8 x 40 frame of colour 60, a hole at (4, 20)
+constexpr std::uint32_t kDot = 12;     // 1 x 1 x 1; a 2 x 2 frame of colour 90
+constexpr std::uint32_t kHidden = 13;  // flag bit 10; a 4 x 4 frame of colour 120
+constexpr std::uint32_t kSword = 14;   // the overlay: a 2 x 2 frame of colour 150
+
+// Canvas pixel (0, 0) shows unscaled screen point (-32, -32).
+constexpr std::int32_t kCamera = -32;
+constexpr std::uint32_t kSide = 64;
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+FramePicture picture(std::uint32_t w, std::uint32_t h, std::uint8_t colour, std::int16_t xo,
+                     std::int16_t yo) {
+  FramePicture p = FramePicture::solid(w, h, colour);
+  p.x_offset = xo;
+  p.y_offset = yo;
+  return p;
+}
+
+class Paint : public ::testing::Test {
+ protected:
+  Paint() {
+    FramePicture post = picture(8, 40, 60, 4, 39);
+    post.clear(4, 20);
+    b.shape_frames(kFloor, {.x_size = 2, .y_size = 2}, {picture(40, 20, 30, 20, 19)});
+    b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {post});
+    b.shape_frames(kDot, {.x_size = 1, .y_size = 1, .z_size = 1}, {picture(2, 2, 90, 0, 0)});
+    b.shape_frames(kHidden, {.flags = shapeflag::kRoof, .x_size = 1, .y_size = 1, .z_size = 1},
+                   {picture(4, 4, 120, 2, 2)});
+    b.shape_frames(kSword, {}, {picture(2, 2, 150, 0, 0)});
+    // Grey levels: index v is (v, v, v); the shimmer's table sends 0 to 50.
+    for (std::size_t v = 0; v < 256; ++v) {
+      for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
+      palette.rgba[4 * v + 3] = 255;
+      transforms.table[v] = static_cast<std::uint8_t>(v);
+    }
+    transforms.table[0] = 50;
+    pixels.assign(std::size_t{kSide} * kSide * 4, 0);
+  }
+
+  void paint(const PaintOptions& options = {}, std::uint32_t scale = 1,
+             std::int32_t camera = kCamera) {
+    sprite::cache_set_scale(cache, scale, Scaler::nearest());
+    pixels.assign(std::size_t{kSide} * kSide * 4, 0);
+    Canvas canvas = *canvas::make(pixels, kSide, kSide);
+    const SpriteSource source{b.shapes(), palette, transforms, infos};
+    painter::paint(p, b.data(), source, b.world(), cache, camera, camera, canvas, options);
+  }
+
+  // The canvas pixel that shows unscaled screen point (x, y) at scale 1.
+  Rgba at(std::int32_t x, std::int32_t y) const {
+    const std::size_t i = (std::size_t(y - kCamera) * kSide + std::size_t(x - kCamera)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  }
+  static Rgba grey(std::uint8_t v) { return {v, v, v, 255}; }
+
+  support::WorldBuilder b;
+  Palette palette;
+  ColourTransforms transforms;
+  std::vector<ShapeInfo> infos;
+  Painter p = painter::make();
+  SpriteCache cache = sprite::cache_new();
+  Bytes pixels;
+};
+
+TEST_F(Paint, LeavesAnEmptyWorldOpaqueBlack) {
+  pixels.assign(pixels.size(), 7);
+  paint();
+  EXPECT_EQ(at(0, 0), grey(0));
+  EXPECT_EQ(at(31, 31), grey(0));
+}
+
+TEST_F(Paint, DrawsAPostInFrontOfTheRaisedFloorItStandsBefore) {
+  // The floor lies higher, so it starts first in the list; the post's box is
+  // in front of it and the draw order puts the post last.
+  b.add(kFloor, 64, 64, 8);  // screen point (0, 8)
+  b.add(kPost, 96, 96, 0);   // screen point (0, 24)
+  paint();
+  EXPECT_EQ(at(0, 0), grey(60));   // both cover it: the post wins
+  EXPECT_EQ(at(10, 0), grey(30));  // the floor alone
+  EXPECT_EQ(at(0, -20), grey(0));  // above both
+  EXPECT_EQ(at(0, 5), grey(30));   // the post's hole shows the floor
+}
+
+TEST_F(Paint, DrawsTheLowerOfTwoStackedBoxesFirst) {
+  b.add(kPost, 96, 96, 32);  // listed first, drawn last
+  b.add(kFloor, 64, 64, 0);
+  b.add(kPost, 96, 96, 0);
+  paint();
+  // The upper post covers rows -47 to -8 of column 0, the lower one -15 to 24.
+  EXPECT_EQ(at(0, -10), grey(60));
+  EXPECT_EQ(at(-10, 10), grey(30));
+}
+
+TEST(ItemPoint, ScalesActorsBeforeTheDivisionsAndOtherItemsAfter) {
+  support::WorldBuilder b;
+  b.shape(kDot, {.x_size = 1, .y_size = 1, .z_size = 1});
+  const ItemNumber thing = b.add(kDot, 6, 0, 0);
+  const ItemNumber actor = b.npc(5, kDot, 6, 0, 0);
+  const auto index = [&](ItemNumber n) { return *world::index_of(b.world(), n); };
+  EXPECT_EQ(painter::item_point(b.world(), index(thing), 3), (painter::ScreenPoint{3, 0}));
+  EXPECT_EQ(painter::item_point(b.world(), index(actor), 3), (painter::ScreenPoint{4, 2}));
+  // A smooth move shifts only its own actor.
+  b.world().smooth_move = {1, actor, 8, 0, 0};
+  EXPECT_EQ(painter::item_point(b.world(), index(actor), 3), (painter::ScreenPoint{10, 5}));
+  b.world().smooth_move = {1, thing, 8, 0, 0};
+  EXPECT_EQ(painter::item_point(b.world(), index(thing), 3), (painter::ScreenPoint{3, 0}));
+}
+
+TEST_F(Paint, DrawsAMovingActorAndItsOverlayAtTheOffsetPosition) {
+  const ItemNumber actor = b.npc(5, kDot, 0, 0, 0);
+  b.world().overlays[actor] = ActorOverlay{kSword, 0, 4, 0, 0};
+  paint();
+  EXPECT_EQ(at(0, 0), grey(90));
+  EXPECT_EQ(at(4, 0), grey(150));
+  b.world().smooth_move = {1, actor, 40, 0, 0};  // 10 pixels right, 5 down
+  world::mark_changed(b.world(), *world::index_of(b.world(), actor));
+  paint();
+  EXPECT_EQ(at(0, 0), grey(0));
+  EXPECT_EQ(at(10, 5), grey(90));
+  EXPECT_EQ(at(14, 5), grey(150));
+}
+
+TEST_F(Paint, ShowsTheInvisibleAvatarAsAShimmerUnlessInTheEditorView) {
+  StoredItem s;
+  s.shape = kDot;
+  s.npc = kAvatar;
+  s.flags = itemflag::kNoVolume;
+  b.npc(kAvatar, kDot, 0, 0, 0);
+  world::set_record_of(b.world(), b.data(), kAvatar, [&] {
+    StoredItem r = *world::stored_record(b.world(), kAvatar);
+    r.flags = itemflag::kNoVolume;
+    return r;
+  }());
+  b.world().overlays[kAvatar] = ActorOverlay{kSword, 0, 4, 0, 0};
+  paint();
+  EXPECT_EQ(at(0, 0), grey(50));  // the black behind it, remapped
+  EXPECT_EQ(at(4, 0), grey(50));
+  paint({.editor = true});
+  EXPECT_EQ(at(0, 0), grey(90));
+  EXPECT_EQ(at(4, 0), grey(150));
+}
+
+TEST_F(Paint, DrawsAtTheSpriteScale) {
+  b.add(kDot, 6, 0, 0);  // screen x (6 / 4) * 2 = 2
+  paint({}, 2, -8);
+  const auto scaled = [&](std::int32_t x, std::int32_t y) {
+    const std::size_t i = (std::size_t(y + 16) * kSide + std::size_t(x + 16)) * 4;
+    return pixels[i];
+  };
+  EXPECT_EQ(scaled(1, 0), 0);
+  EXPECT_EQ(scaled(2, 0), 90);
+  EXPECT_EQ(scaled(5, 3), 90);
+  EXPECT_EQ(scaled(6, 0), 0);
+}
+
+TEST_F(Paint, PointQueriesFindTheItemsUnderAPointTopmostFirst) {
+  const ItemNumber floor = b.add(kFloor, 64, 64, 8);
+  const ItemNumber post = b.add(kPost, 96, 96, 0);
+  const ItemNumber bag = b.add(kDot, 200, 200, 0);
+  b.put(bag, kDot);
+  const auto items_at = [&](std::int32_t x, std::int32_t y, const PaintOptions& o) {
+    return painter::items_at(p, b.data(), b.shapes(), b.world(), x, y, true, o);
+  };
+  EXPECT_EQ(items_at(0, 0, {}), (std::vector<ItemNumber>{post, floor}));
+  EXPECT_EQ(painter::item_at(p, b.data(), b.shapes(), b.world(), 0, 0, {}), post);
+  // The post's hole at its frame's (4, 20) shows the floor.
+  EXPECT_EQ(items_at(0, 5, {}), (std::vector<ItemNumber>{floor}));
+  // Without the pixel test the rectangle decides.
+  EXPECT_EQ(painter::items_at(p, b.data(), b.shapes(), b.world(), 0, 9, false, {}),
+            (std::vector<ItemNumber>{post}));
+  EXPECT_EQ(items_at(0, 9, {}), (std::vector<ItemNumber>{post}));
+  EXPECT_EQ(items_at(-30, 30, {}), (std::vector<ItemNumber>{}));
+  // What a container holds has no rectangle and is never found.
+  EXPECT_EQ(items_at(0, 50, {}), (std::vector<ItemNumber>{bag}));
+}
+
+TEST_F(Paint, HiddenShapesAreNeitherDrawnNorFoundUnlessShown) {
+  const ItemNumber hidden = b.add(kHidden, 0, 0, 0);
+  paint();
+  EXPECT_EQ(at(0, 0), grey(0));
+  EXPECT_TRUE(painter::items_at(p, b.data(), b.shapes(), b.world(), 0, 0, true, {}).empty());
+  paint({.show_hidden = true});
+  EXPECT_EQ(at(0, 0), grey(120));
+  EXPECT_EQ(painter::item_at(p, b.data(), b.shapes(), b.world(), 0, 0, {.show_hidden = true}),
+            hidden);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Painting the world view of one World into a canvas: the rectangles brought
+// up to date, the visible items put into draw order, and each item's sprite
+// and the overlay an actor may carry blitted at its projected point.
+
+#include <cstdint>
+
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/world.hpp"
+#include "tqrender/src/canvas.hpp"
+#include "tqrender/src/painter.hpp"
+#include "tqrender/src/sprite_cache.hpp"
+
+namespace painter {
+
+// The projected point of an item at sprite scale s, before the camera: an
+// actor's position moves by its smooth-move offset and is scaled before the
+// divisions; any other item's is divided first and scaled after, so the two
+// differ by the truncation.
+struct ScreenPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+
+  bool operator==(const ScreenPoint&) const = default;
+};
+ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale);
+
+// Clears the canvas to opaque black and draws the World's visible items with
+// the canvas's top-left pixel at the unscaled screen point (camera_x,
+// camera_y). The cache's scale is the view's sprite scale.
+void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,
+           SpriteCache& cache, std::int32_t camera_x, std::int32_t camera_y, Canvas& canvas,
+           const PaintOptions& options);
+
+}  // namespace painter
