@@ -57,13 +57,10 @@ std::uint16_t footstep_on(std::uint32_t ground, bool walking) {
     case 9:
     case 11:
     case 92:
-    case 94:
-      return 43;
+    case 94: return 43;
     case 126:
-    case 128:
-      return 205;
-    default:
-      break;
+    case 128: return 205;
+    default: break;
   }
   if (ground >= 161 && ground <= 164) return walking ? 145 : 153;
   return walking ? 144 : 151;
@@ -215,8 +212,7 @@ StepMotion step_motion(World& w, const AnimData& d, ItemNumber actor, const Anim
   if (dx == 0 && dy == 0 && dz == 0) return {};
   const WorldPoint from = position_of(stored);
   if (e->frame_flags & anim::kClimbingFlag) {
-    const auto to =
-        collision::step_target(w, actor, from, dx, dy, true, kStepLimit, kStepLimit);
+    const auto to = collision::step_target(w, actor, from, dx, dy, true, kStepLimit, kStepLimit);
     if (to) return {StepMotion::Kind::kMove, *to};
   }
   const auto to = collision::step_block(w, actor, dx, dy, dz);
@@ -248,8 +244,8 @@ void apply_step(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
   }
 }
 
-std::optional<std::uint16_t> footstep_sound(const World& w, ItemNumber actor,
-                                            std::uint64_t action, const AnimFrame& entry) {
+std::optional<std::uint16_t> footstep_sound(const World& w, ItemNumber actor, std::uint64_t action,
+                                            const AnimFrame& entry) {
   const std::uint32_t shape = shape_of(w, actor);
   if (triggers_specials(shape) || !(entry.frame_flags & kFootstepFlag)) return std::nullopt;
   if (shape == kAvatarShape && (action == 5 || action == 6)) return std::nullopt;

@@ -108,7 +108,7 @@ void on_blocked(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
 bool queue_if_death_action(World& w, const AnimTable& table, ItemNumber actor,
                            std::uint64_t action);
 // The footstep the entry makes, from what the actor stands on.
-std::optional<std::uint16_t> footstep_sound(const World& w, ItemNumber actor,
-                                            std::uint64_t action, const AnimFrame& entry);
+std::optional<std::uint16_t> footstep_sound(const World& w, ItemNumber actor, std::uint64_t action,
+                                            const AnimFrame& entry);
 
 }  // namespace actors

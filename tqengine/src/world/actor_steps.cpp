@@ -41,8 +41,8 @@ void finish(World& w, const AnimData& d, const ActorAnimation& r,
 }
 
 // One tick of one record; false when the record ends.
-bool step_record(World& w, const AnimData& d, ActorAnimation& r,
-                 std::span<const ItemNumber> frozen, std::vector<FollowUp>& follow_ups) {
+bool step_record(World& w, const AnimData& d, ActorAnimation& r, std::span<const ItemNumber> frozen,
+                 std::vector<FollowUp>& follow_ups) {
   r.fresh = 0;
   if (std::find(frozen.begin(), frozen.end(), r.actor) != frozen.end()) return true;
   if (--r.countdown > 0) return true;

@@ -65,9 +65,9 @@ CreatureType row(std::string_view name, std::uint32_t shape, std::uint16_t hp_lo
 std::vector<CreatureType> build_table() {
   std::vector<CreatureType> t;
   t.push_back(row("ghoul", 142, 35, 50, 14, 16, 6, 12, 0x0001, 0x0050, 15, 8, 6));
-  t.push_back(row("ghost", 411, 80, 95, 15, 21, 0, 0, 0x0201, 0x0070, 16, 8, 6,
-                  {item(821, 1000, 1, 1, {0}, 54), trinket(), gold(20, 40),
-                   reagent(kReagentA, 330, 1, 5)}));
+  t.push_back(row(
+      "ghost", 411, 80, 95, 15, 21, 0, 0, 0x0201, 0x0070, 16, 8, 6,
+      {item(821, 1000, 1, 1, {0}, 54), trinket(), gold(20, 40), reagent(kReagentA, 330, 1, 5)}));
   t.push_back(row("skeleton", 119, 35, 45, 15, 20, 7, 13, 0x0002, 0x0050, 17, 8, 6,
                   {trinket(), kWeapon, gold(7, 15), reagent(kReagentA, 330, 1, 4),
                    reagent(kReagentB, 330, 1, 4)}));
@@ -87,9 +87,9 @@ std::vector<CreatureType> build_table() {
   t.push_back(row("fireskull", 413, 2, 5, 12, 15, 1, 3, 0x0081, 0x0010, 0, 4, 10));
   t.push_back(row("changeling", 357, 30, 45, 12, 16, 7, 10, 0x0001, 0x0000, 11, 4, 2,
                   {gold(6, 13), reagent(kReagentA, 333, 1, 3), reagent(kReagentB, 333, 0, 4)}));
-  t.push_back(row("guard", 574, 35, 65, 15, 25, 8, 15, 0x0002, 0x0000, 25, 1, 14,
-                  {kWeapon, gold(10, 20), reagent(kReagentA, 330, 1, 4),
-                   reagent(kReagentB, 330, 1, 4)}));
+  t.push_back(
+      row("guard", 574, 35, 65, 15, 25, 8, 15, 0x0002, 0x0000, 25, 1, 14,
+          {kWeapon, gold(10, 20), reagent(kReagentA, 330, 1, 4), reagent(kReagentB, 330, 1, 4)}));
   t.push_back(row("smallspider", 807, 2, 6, 8, 12, 1, 1, 0x0002, 0x0000, 0, 4, 2));
   t.push_back(row("smalllizard", 806, 2, 7, 8, 12, 1, 2, 0x0002, 0x0000, 0, 4, 2));
   t.push_back(row("peasant1", 707, 10, 20, 10, 15, 2, 5, 0x0001, 0x0000, 10, 1, 2));
@@ -99,10 +99,10 @@ std::vector<CreatureType> build_table() {
   t.push_back(row("peasant2", 835, 15, 25, 10, 15, 2, 5, 0x0001, 0x0000, 10, 1, 2));
   t.push_back(row("peasant3", 836, 15, 25, 10, 15, 2, 5, 0x0001, 0x0000, 10, 1, 2));
   t.push_back(row("child", 708, 7, 14, 10, 15, 1, 1, 0x0001, 0x0000, 5, 1, 2));
-  t.push_back(row("sorcerer", 200, 17, 24, 12, 16, 5, 10, 0x0001, 0x0000, 12, 4, 2,
-                  caster_drops()));
-  t.push_back(row("archmage", 187, 17, 24, 12, 16, 5, 10, 0x0001, 0x0000, 12, 4, 2,
-                  caster_drops()));
+  t.push_back(
+      row("sorcerer", 200, 17, 24, 12, 16, 5, 10, 0x0001, 0x0000, 12, 4, 2, caster_drops()));
+  t.push_back(
+      row("archmage", 187, 17, 24, 12, 16, 5, 10, 0x0001, 0x0000, 12, 4, 2, caster_drops()));
   t.push_back(row("theurgist", 269, 17, 24, 12, 16, 5, 10, 0x0001, 0x0000, 12, 4, 2,
                   {trinket(), gold(5, 10)}));
   t.push_back(row("airservant", 377, 40, 60, 15, 22, 6, 12, 0x0001, 0x0020, 5, 4, 2));

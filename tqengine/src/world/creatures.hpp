@@ -14,8 +14,8 @@ namespace combat {
 struct DropEntry {
   enum Kind : std::uint8_t { kItem = 0, kRandomWeapon = 1, kSpellSet = 2 };
   std::uint8_t kind = kItem;
-  std::uint8_t map = 0;       // an item counts only on this map; 0: every map
-  std::uint16_t chance = 0;   // in 1000
+  std::uint8_t map = 0;      // an item counts only on this map; 0: every map
+  std::uint16_t chance = 0;  // in 1000
   std::uint32_t shape = 0;
   std::uint16_t quantity_low = 0;
   std::uint16_t quantity_high = 0;

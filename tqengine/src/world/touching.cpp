@@ -118,7 +118,8 @@ void touching(const World& w, ItemNumber item, bool on_top, bool below, bool rec
     std::optional<Level> deeper;
     if (stage == 0 && deeper_allowed && l.on_top && mbox->z0 == l.box.z1 && mbox->z1 != l.box.z1) {
       deeper = level_of(w, m, true, false);
-    } else if (stage == 1 && deeper_allowed && l.below && mbox->z1 == l.box.z0 && mbox->z0 != l.box.z0) {
+    } else if (stage == 1 && deeper_allowed && l.below && mbox->z1 == l.box.z0 &&
+               mbox->z0 != l.box.z0) {
       deeper = level_of(w, m, false, true);
     } else if (stage == 2) {
       out.push_back(m);
@@ -135,15 +136,14 @@ std::vector<ItemNumber> sorted_numbers(const World& w, std::vector<std::uint32_t
   return search::numbers_in_order(w, indices);
 }
 
-std::vector<ItemNumber> nearby(const World& w, std::int32_t x, std::int32_t y,
-                               std::int32_t radius, std::int32_t extra_x, std::int32_t extra_y,
-                               bool with_contents) {
+std::vector<ItemNumber> nearby(const World& w, std::int32_t x, std::int32_t y, std::int32_t radius,
+                               std::int32_t extra_x, std::int32_t extra_y, bool with_contents) {
   const search::WorldRect rect{std::int64_t{x} - radius - extra_x, std::int64_t{x} + radius,
                                std::int64_t{y} - radius - extra_y, std::int64_t{y} + radius};
-  const std::vector<ItemNumber> found = sorted_numbers(
-      w, search::CellQuery(w, rect, [&](std::uint32_t, const Item& it) {
-           return search::in_square_awake(it, rect);
-         }).collect());
+  const std::vector<ItemNumber> found =
+      sorted_numbers(w, search::CellQuery(w, rect, [&](std::uint32_t, const Item& it) {
+                          return search::in_square_awake(it, rect);
+                        }).collect());
   if (!with_contents) return found;
   std::vector<ItemNumber> out;
   for (const ItemNumber n : found) {

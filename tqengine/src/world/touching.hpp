@@ -67,9 +67,8 @@ constexpr std::size_t kMaxStackDepth = 64;
 // y - radius - extra_y .. y + radius (ends included), except glob members
 // outside the fast area, in search order; with contents, each followed by
 // everything inside it.
-std::vector<ItemNumber> nearby(const World& w, std::int32_t x, std::int32_t y,
-                               std::int32_t radius, std::int32_t extra_x, std::int32_t extra_y,
-                               bool with_contents);
+std::vector<ItemNumber> nearby(const World& w, std::int32_t x, std::int32_t y, std::int32_t radius,
+                               std::int32_t extra_x, std::int32_t extra_y, bool with_contents);
 // Appends everything inside the item, depth first, each child followed by
 // its own contents; each item once, at most kMaxStackDepth levels deep.
 void append_contents(const World& w, ItemNumber item, std::vector<ItemNumber>& out);
