@@ -161,8 +161,8 @@ AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uin
 
   const std::int32_t period = std::int32_t{act->frame_delay} + 1;
   ActorAnimation record;
-  record.steps.resize(entries->size());
-  for (std::uint64_t k = 0; k < record.steps.size(); ++k) record.steps[k] = k;
+  record.steps.reserve(entries->size());
+  for (std::uint64_t k = 0; k < entries->size(); ++k) record.steps.push_back(k);
   record.action = action;
   record.direction = direction;
   record.saved = *saved;
