@@ -243,7 +243,7 @@ TEST_F(AtTheWall, ABlockedFirstStepCountsAndStartsTheStandingAction) {
 
 TEST_F(AtTheWall, AStepBlockedMidWayFinishesThePidAndStartsTheFollowUp) {
   actors::start_animation(w(), d(), walker, kWalk, 2);
-  w().animations[0].waiting_pid = 33;
+  actors::set_waiting_pid(w(), walker, 33);
   w().animations[0].follow_up = {{kBow, 0}};
   StoredItem moved = at(walker);
   moved.x = kWallX0;
@@ -256,6 +256,18 @@ TEST_F(AtTheWall, AStepBlockedMidWayFinishesThePidAndStartsTheFollowUp) {
   EXPECT_EQ(w().animations[0].direction, 0u);
   EXPECT_EQ(actors::blocked_count(w(), walker), 1u);
   EXPECT_EQ(at(walker).x, kWallX0);
+}
+
+TEST_F(AtTheWall, InCombatTheShapesCombatStandIsTheStandingAction) {
+  const ItemNumber avatar = b.npc(kAvatar, kAvatarShape, kWallX0, 900, kTop);
+  combat::set_in_combat(w(), wall_side, true);
+  combat::set_in_combat(w(), avatar, true);
+  actors::start_animation(w(), d(), wall_side, kWalk, 2);  // its shape has no action 15
+  actors::start_animation(w(), d(), avatar, kWalk, 2);
+  ASSERT_EQ(w().animations.size(), 2u);
+  EXPECT_EQ(w().animations[0].action, kStand);
+  EXPECT_EQ(w().animations[1].action, kCombatStand);
+  EXPECT_EQ(actors::last_action(w(), avatar), kCombatStand);
 }
 
 TEST_F(AtTheWall, BlockedOnTheStandingActionItselfNothingNewStarts) {

@@ -22,19 +22,20 @@ constexpr std::uint32_t kCrate = 21;       // 1 x 1 x 1, solid, no animations
 
 // Actions of both actor shapes; direction d of an action shows frames
 // base + stride * d + k unless said otherwise.
-constexpr std::uint64_t kWalk = 0;       // 8 entries advancing 1 (4 units)
-constexpr std::uint64_t kFootsteps = 1;  // 2 entries in place, each a footstep
-constexpr std::uint64_t kStand = 2;      // 1 entry, frame 100 + d % 4, mirrored in 4 to 7
-constexpr std::uint64_t kSlide = 3;      // goes on when blocked: 4 entries advancing 1
-constexpr std::uint64_t kHalves = 4;     // two halves with a lead-in frame, 8 entries in place
-constexpr std::uint64_t kTen = 5;        // 10 entries in place, frame repeat 1
-constexpr std::uint64_t kDying = 6;      // death action, 2 entries in place
-constexpr std::uint64_t kNoisy = 7;      // entry 0: sound 77 and a footstep; in place
-constexpr std::uint64_t kBow = 8;        // 6 entries in place, frame repeat 2, frames 50 + k
-constexpr std::uint64_t kClimbStep = 9;  // 1 climbing entry advancing 8 (32 units)
-constexpr std::uint64_t kEmpty = 10;     // no entries
-constexpr std::uint64_t kFly = 11;       // flying, 4 entries in place
-constexpr std::uint64_t kMissing = 12;   // not in the table
+constexpr std::uint64_t kWalk = 0;          // 8 entries advancing 1 (4 units)
+constexpr std::uint64_t kFootsteps = 1;     // 2 entries in place, each a footstep
+constexpr std::uint64_t kStand = 2;         // 1 entry, frame 100 + d % 4, mirrored in 4 to 7
+constexpr std::uint64_t kSlide = 3;         // goes on when blocked: 4 entries advancing 1
+constexpr std::uint64_t kHalves = 4;        // two halves with a lead-in frame, 8 entries in place
+constexpr std::uint64_t kTen = 5;           // 10 entries in place, frame repeat 1
+constexpr std::uint64_t kDying = 6;         // death action, 2 entries in place
+constexpr std::uint64_t kNoisy = 7;         // entry 0: sound 77 and a footstep; in place
+constexpr std::uint64_t kBow = 8;           // 6 entries in place, frame repeat 2, frames 50 + k
+constexpr std::uint64_t kClimbStep = 9;     // 1 climbing entry advancing 8 (32 units)
+constexpr std::uint64_t kEmpty = 10;        // no entries
+constexpr std::uint64_t kFly = 11;          // flying, 4 entries in place
+constexpr std::uint64_t kMissing = 12;      // not in the table
+constexpr std::uint64_t kCombatStand = 15;  // the Avatar's shape only: 1 entry in place
 
 constexpr std::uint8_t kMirrorLow = 0x20;     // frame flag 0x0020
 constexpr std::uint8_t kClimbLow = 0x02;      // frame flag 0x0002
@@ -81,6 +82,7 @@ inline AnimTable actor_table() {
         .action(shape, kEmpty, each_direction(0, 0, 0, 0, 0))
         .action(shape, kFly, each_direction(actors::actflag::kFlying, 0, 4, 1000, 0));
   }
+  writer.action(kAvatarShape, kCombatStand, each_direction(0, 0, 1, 1100, 0));
   const Bytes bytes = writer.build();
   return anim::parse(bytes, anim::shape_count(bytes.size()));
 }

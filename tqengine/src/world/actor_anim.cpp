@@ -176,6 +176,12 @@ AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uin
   return {true, ticks};
 }
 
+void set_waiting_pid(World& w, ItemNumber actor, std::uint16_t pid) {
+  const auto found = std::find_if(w.animations.begin(), w.animations.end(),
+                                  [actor](const ActorAnimation& a) { return a.actor == actor; });
+  if (found != w.animations.end()) found->waiting_pid = pid;
+}
+
 void stop_animation(World& w, const AnimData& d, ItemNumber actor) {
   const auto found = std::find_if(w.animations.begin(), w.animations.end(),
                                   [actor](const ActorAnimation& a) { return a.actor == actor; });

@@ -83,6 +83,9 @@ AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::ui
 // entries 1 to n - 1. The last action becomes `last_action`.
 AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uint64_t action,
                          std::uint64_t direction, std::uint64_t last_action);
+// The script process waiting on the actor's animation (0: none); nothing
+// when the actor runs none.
+void set_waiting_pid(World& w, ItemNumber actor, std::uint16_t pid);
 // Ends the actor's animation without its follow-up. Stopped before any step
 // pass, the actor gets back the record it had before the start.
 void stop_animation(World& w, const AnimData& d, ItemNumber actor);
