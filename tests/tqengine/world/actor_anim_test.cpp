@@ -303,6 +303,13 @@ TEST_F(ActorAnim, AFrameSoundComesBeforeTheFootstepOfTheSameStep) {
   EXPECT_TRUE(w().special_steps.empty());
 }
 
+TEST_F(ActorAnim, FootstepFramesOfGhostsAreTriggersNotSounds) {
+  const ItemNumber ghost = b.npc(24, kGhost, 600, 900, kTop);
+  actors::start_animation(w(), d(), ghost, kNoisy, 2);
+  EXPECT_EQ(w().step_sounds, (std::vector<StepSound>{{77, ghost, 2}}));
+  EXPECT_EQ(w().special_steps, (std::vector<SpecialStep>{{ghost, kNoisy}}));
+}
+
 TEST_F(ActorAnim, FootstepsDependOnTheGroundAndTheShape) {
   struct Case {
     std::uint32_t ground;
@@ -345,6 +352,14 @@ TEST_F(ActorAnim, AClimbingStepOffTheEdgeLeavesTheActorUnsupported) {
   // The pass hands the entries out and empties the World's list.
   EXPECT_EQ(tick(), (std::vector<Unsupported>{{edge, -32, 0, 0}}));
   EXPECT_TRUE(w().unsupported.empty());
+}
+
+TEST_F(ActorAnim, BlockedHalfOffTheEdgeTheActorIsUnsupportedByTheStepItTried) {
+  b.add(kWall, 496, 1024, 0);  // west of the floor's edge
+  const ItemNumber edge = b.npc(23, kBody, 528, 900, kTop);
+  EXPECT_EQ(actors::start_animation(w(), d(), edge, kWalk, 6), (actors::AnimStart{true, 0}));
+  EXPECT_EQ(w().unsupported, (std::vector<Unsupported>{{edge, -4, 0, 0}}));
+  EXPECT_EQ(w().animations[0].action, kStand);
 }
 
 TEST_F(ActorAnim, AFlyingActorRisesTowardItsTarget) {

@@ -19,6 +19,7 @@ constexpr std::uint32_t kFloor = 3;        // 16 x 16 x 1, solid and walkable
 constexpr std::uint32_t kWall = 4;         // 1 x 16 x 5, solid
 constexpr std::uint32_t kBody = 20;        // 1 x 1 x 5, solid
 constexpr std::uint32_t kCrate = 21;       // 1 x 1 x 1, solid, no animations
+constexpr std::uint32_t kGhost = 411;      // 1 x 1 x 5, solid: its footstep frames trigger
 
 // Actions of both actor shapes; direction d of an action shows frames
 // base + stride * d + k unless said otherwise.
@@ -61,7 +62,7 @@ inline support::ActionSpec each_direction(std::uint16_t flags, std::uint8_t dela
 
 inline AnimTable actor_table() {
   support::AnimWriter writer;
-  for (const std::uint32_t shape : {kAvatarShape, kBody}) {
+  for (const std::uint32_t shape : {kAvatarShape, kBody, kGhost}) {
     support::ActionSpec stand{0, 0, {}};
     for (std::uint16_t d = 0; d < 8; ++d) {
       stand.frames.push_back(support::frame_bytes(static_cast<std::uint16_t>(100 + d % 4), 0, 0, 0,
@@ -103,6 +104,7 @@ class ActorAnim : public ::testing::Test {
     b.shape(kWall, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 16, .z_size = 5});
     b.shape(kBody, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 5});
     b.shape(kCrate, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 1});
+    b.shape(kGhost, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 5});
     floor = b.add(kFloor, 1024, 1024, 0);
     wall = b.add(kWall, 800, 1024, kTop);
     walker = b.npc(20, kBody, 640, 700, kTop);
