@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/world_builder.hpp"
@@ -140,8 +141,9 @@ TEST_F(Stack, EdgeContactIsNoStacking) {
 }
 
 // Layers of two crates, each resting on both below it: the recursive walk
-// meets the upper layers along exponentially many paths, and stops.
-TEST(TouchingLattice, RecursiveWalkStopsOnAHugeNumberOfPaths) {
+// meets the upper layers along exponentially many paths, and takes each
+// crate once.
+TEST(TouchingLattice, RecursiveWalkListsEachItemOnceHoweverManyPathsReachIt) {
   support::WorldBuilder b;
   b.shape(kCrate, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 2});
   ItemNumber bottom = 0;
@@ -152,7 +154,24 @@ TEST(TouchingLattice, RecursiveWalkStopsOnAHugeNumberOfPaths) {
   }
   Numbers out;
   actors::touching(b.world(), bottom, true, false, true, out);
-  EXPECT_EQ(out.size(), std::size_t{kItemNumberCount});
+  EXPECT_EQ(out.size(), std::size_t{38});  // two crates in each of 19 layers above
+  std::sort(out.begin(), out.end());
+  EXPECT_EQ(std::adjacent_find(out.begin(), out.end()), out.end());
+}
+
+// A stack taller than the walk's depth limit: the crates beyond it are not
+// followed.
+TEST(TouchingLattice, RecursiveWalkFollowsAStackAtMost64ItemsUp) {
+  support::WorldBuilder b;
+  b.shape(kCrate, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 2});
+  std::vector<ItemNumber> stack;
+  for (std::int32_t level = 0; level < 100; ++level)
+    stack.push_back(b.add(kCrate, 700, 700, level * 16));
+  Numbers out;
+  actors::touching(b.world(), stack[0], true, false, true, out);
+  ASSERT_EQ(out.size(), actors::kMaxStackDepth);
+  EXPECT_EQ(out.front(), stack[64]);
+  EXPECT_EQ(out.back(), stack[1]);
 }
 
 // --- the game's search predicates ----------------------------------------------

@@ -1,10 +1,13 @@
 #pragma once
-// What the renderer and the camera ask of an actor's drawing state: the
-// sprite drawn over it and the offset of the one item moved smoothly. The
-// game's animation code writes the records these read (World::overlays and
-// World::smooth_move).
+// What the game, the renderer and the camera ask of an actor's animation
+// state: whether it animates, its last action, the way it faces, how often it
+// was blocked, the sprite drawn over it and the offset of the one item moved
+// smoothly. The animation code writes the records these read.
 
 #include <cstdint>
+#include <optional>
+
+#include "tqdata/src/anim.hpp"
 
 #include "tqengine/src/world/actors.hpp"
 #include "tqengine/src/world/item.hpp"
@@ -22,6 +25,17 @@ struct DrawOffset {
 
 namespace actors {
 
+bool is_animating(const World& w, ItemNumber actor);
+// The last action started (61 after a blocked stop); 2 when none.
+std::uint64_t last_action(const World& w, ItemNumber actor);
+std::uint32_t blocked_count(const World& w, ItemNumber actor);
+// The direction whose entries show the actor's frame with its mirror flag
+// (standing, walking and fighting actions first), else the last direction
+// started, else one showing the frame at all.
+std::optional<std::uint64_t> facing(const World& w, const AnimTable& table, ItemNumber actor);
+
+// Stores the overlay (mirrored byte 2 clears it); a change redraws the actor.
+void set_overlay(World& w, ItemNumber actor, const ActorOverlay& o);
 // The overlay stored for the actor; one with mirrored byte 2 (none) when it
 // has none.
 ActorOverlay overlay(const World& w, ItemNumber actor);

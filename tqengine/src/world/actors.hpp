@@ -51,6 +51,36 @@ struct CombatTargets {
 // an entry.
 using CombatMap = std::map<ItemNumber, CombatTargets>;
 
+// A sound that an animation step makes. Kind 2: the frame's own sound; 1: a
+// footstep during action 1; 0: any other footstep.
+struct StepSound {
+  std::uint16_t sound = 0;
+  ItemNumber actor = 0;
+  std::uint8_t kind = 0;
+
+  bool operator==(const StepSound&) const = default;
+};
+
+// A frame that triggers the game's special handling: the actor and its
+// action.
+struct SpecialStep {
+  ItemNumber actor = 0;
+  std::uint64_t action = 0;
+
+  bool operator==(const SpecialStep&) const = default;
+};
+
+// An actor that stepped off its support, and how far the step took it: the
+// game lets it fall on from there.
+struct Unsupported {
+  ItemNumber actor = 0;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  std::int32_t dz = 0;
+
+  bool operator==(const Unsupported&) const = default;
+};
+
 // The one item whose drawn position is offset for a smooth move.
 struct SmoothMove {
   std::uint32_t present = 0;

@@ -1,9 +1,11 @@
 #include "tqengine/src/world/touching.hpp"
 
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "tqengine/src/world/chains.hpp"
+#include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/order.hpp"
 
 namespace collision {
@@ -95,6 +97,9 @@ void touching(const World& w, ItemNumber item, bool on_top, bool below, bool rec
               std::vector<ItemNumber>& out) {
   std::vector<Level> levels;
   if (auto first = level_of(w, item, on_top, below)) levels.push_back(std::move(*first));
+  // Damaged data can stack items in loops or in lattices met along many
+  // paths: each item is taken once.
+  std::set<ItemNumber> seen{item};
   std::size_t appended = 0;
   while (!levels.empty() && appended < kMaxAppended) {
     Level& l = levels.back();
@@ -104,15 +109,17 @@ void touching(const World& w, ItemNumber item, bool on_top, bool below, bool rec
     }
     const ItemNumber m = l.candidates[l.next];
     const auto mbox = world::box_in_world(w, m);
-    if (!mbox) {
+    if (!mbox || (l.stage == 0 && !seen.insert(m).second)) {
       ++l.next;
       continue;
     }
     const int stage = l.stage++;
+    const bool deeper_allowed = recursive && levels.size() < kMaxStackDepth;
     std::optional<Level> deeper;
-    if (stage == 0 && recursive && l.on_top && mbox->z0 == l.box.z1 && mbox->z1 != l.box.z1) {
+    if (stage == 0 && deeper_allowed && l.on_top && mbox->z0 == l.box.z1 && mbox->z1 != l.box.z1) {
       deeper = level_of(w, m, true, false);
-    } else if (stage == 1 && recursive && l.below && mbox->z1 == l.box.z0 && mbox->z0 != l.box.z0) {
+    } else if (stage == 1 && deeper_allowed && l.below && mbox->z1 == l.box.z0 &&
+               mbox->z0 != l.box.z0) {
       deeper = level_of(w, m, false, true);
     } else if (stage == 2) {
       out.push_back(m);
@@ -121,6 +128,49 @@ void touching(const World& w, ItemNumber item, bool on_top, bool below, bool rec
       l.stage = 0;
     }
     if (deeper) levels.push_back(std::move(*deeper));
+  }
+}
+
+std::vector<ItemNumber> sorted_numbers(const World& w, std::vector<std::uint32_t> indices) {
+  search::unique_ascending(indices);
+  return search::numbers_in_order(w, indices);
+}
+
+std::vector<ItemNumber> nearby(const World& w, std::int32_t x, std::int32_t y, std::int32_t radius,
+                               std::int32_t extra_x, std::int32_t extra_y, bool with_contents) {
+  const search::WorldRect rect{std::int64_t{x} - radius - extra_x, std::int64_t{x} + radius,
+                               std::int64_t{y} - radius - extra_y, std::int64_t{y} + radius};
+  const std::vector<ItemNumber> found =
+      sorted_numbers(w, search::CellQuery(w, rect, [&](std::uint32_t, const Item& it) {
+                          return search::in_square_awake(it, rect);
+                        }).collect());
+  if (!with_contents) return found;
+  std::vector<ItemNumber> out;
+  for (const ItemNumber n : found) {
+    out.push_back(n);
+    append_contents(w, n, out);
+  }
+  return out;
+}
+
+void append_contents(const World& w, ItemNumber item, std::vector<ItemNumber>& out) {
+  struct Open {
+    std::vector<ItemNumber> children;
+    std::size_t next = 0;
+  };
+  // A containment loop from damaged data would otherwise never end.
+  std::set<ItemNumber> seen{item};
+  std::vector<Open> open{{contents::children(w, item), 0}};
+  while (!open.empty()) {
+    Open& o = open.back();
+    if (o.next == o.children.size()) {
+      open.pop_back();
+      continue;
+    }
+    const ItemNumber child = o.children[o.next++];
+    if (!seen.insert(child).second) continue;
+    out.push_back(child);
+    if (open.size() < kMaxStackDepth) open.push_back({contents::children(w, child), 0});
   }
 }
 

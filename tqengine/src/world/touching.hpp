@@ -55,7 +55,24 @@ namespace actors {
 // preceded by what rests on it in turn (upward from an item above, downward
 // from one below), so items farther along a stack come first. Nothing for a
 // missing item.
+// Each item is appended at most once, and a stack is followed at most
+// kMaxStackDepth items up or down.
 void touching(const World& w, ItemNumber item, bool on_top, bool below, bool recursive,
               std::vector<ItemNumber>& out);
+
+// How far the actors' searches follow a stack or a container nesting.
+constexpr std::size_t kMaxStackDepth = 64;
+
+// The items whose own position lies in x - radius - extra_x .. x + radius by
+// y - radius - extra_y .. y + radius (ends included), except glob members
+// outside the fast area, in search order; with contents, each followed by
+// everything inside it.
+std::vector<ItemNumber> nearby(const World& w, std::int32_t x, std::int32_t y, std::int32_t radius,
+                               std::int32_t extra_x, std::int32_t extra_y, bool with_contents);
+// Appends everything inside the item, depth first, each child followed by
+// its own contents; each item once, at most kMaxStackDepth levels deep.
+void append_contents(const World& w, ItemNumber item, std::vector<ItemNumber>& out);
+// Record indices as a search-order list of numbers, each once.
+std::vector<ItemNumber> sorted_numbers(const World& w, std::vector<std::uint32_t> indices);
 
 }  // namespace actors

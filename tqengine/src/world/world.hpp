@@ -96,8 +96,15 @@ struct World : WorldItems {
   std::map<ItemNumber, std::uint16_t> last_anim;
   std::map<ItemNumber, std::uint16_t> last_dir;
   std::set<ItemNumber> half_toggles;
-  std::int32_t fast_half_sum = 7;   // fast area half size along x + y, in 512-unit blocks
-  std::int32_t fast_half_diff = 3;  // along x - y
+  // What the animation steps leave for the game's tick to drain, in the
+  // order the steps made them.
+  std::vector<StepSound> step_sounds;
+  std::vector<SpecialStep> special_steps;
+  std::vector<ItemNumber> death_queue;       // actors whose death action ended
+  std::vector<std::uint16_t> finished_pids;  // script processes to finish with 0
+  std::vector<Unsupported> unsupported;      // handed out by each step pass
+  std::int32_t fast_half_sum = 7;            // fast area half size along x + y, in 512-unit blocks
+  std::int32_t fast_half_diff = 3;           // along x - y
   SmoothMove smooth_move;
   XorShift32 rng;
   // 1 while the player's climbing setting is classic: the Avatar then steps
