@@ -43,8 +43,12 @@ void BM_Xbrz4x640x400(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(xbrz::scale(in, 640, 400, 4, threads));
   state.SetItemsProcessed(state.iterations() * 640 * 400);
 }
+// The speed-up with the thread count; 0 is as many as the machine has.
 BENCHMARK(BM_Xbrz4x640x400)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Arg(0)
     ->ArgName("threads")
     ->Unit(benchmark::kMillisecond)
