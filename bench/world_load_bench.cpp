@@ -164,7 +164,7 @@ const Game& game() {
 
 // The largest map, loaded once; the first load also decodes every shape.
 World& loaded() {
-  static World w = world::load_map(game().data, *game().view, kLargest);
+  static World w = std::move(world::load_map(game().data, *game().view, kLargest)).value();
   return w;
 }
 
@@ -172,7 +172,7 @@ void BM_WorldLoadLargestMap(benchmark::State& state) {
   const Game& g = game();
   std::size_t items = loaded().items().size();
   for (auto _ : state) {
-    World w = world::load_map(g.data, *g.view, kLargest);
+    World w = std::move(world::load_map(g.data, *g.view, kLargest)).value();
     items = w.items().size();
     benchmark::DoNotOptimize(w.items().data());
   }

@@ -64,7 +64,12 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
     return 1;
   }
   const WorldData view(*data);
-  const World w = world::load_map(*data, view, static_cast<std::uint16_t>(map));
+  auto loaded = world::load_map(*data, view, static_cast<std::uint16_t>(map));
+  if (!loaded) {
+    fmt::print(stderr, "tqfixture: {}\n", loaded.error().to_string());
+    return 1;
+  }
+  const World& w = *loaded;
   fmt::print("map {}: {} items\n", map, w.items().size());
   const Item* avatar = world::find(w, kAvatar);
   if (!avatar) {

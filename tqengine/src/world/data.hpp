@@ -1,8 +1,10 @@
 #pragma once
 // What the world model reads of the game's data: shape information, the
-// frames of the shape archive and the weapon table. The game's data record
-// lends them for as long as its Worlds live; this view adds a per-shape cache
-// so that making an item record never searches the archive's cache again.
+// frame counts and sizes of the shape archive and the weapon table. The
+// game's data record lends them for as long as its Worlds live; this view
+// keeps what it read of each shape. Frame sizes come from the frame headers
+// alone: loading a map decodes no frame, and a shape whose rows are broken
+// still counts its frames (the renderer draws nothing for them).
 
 #include <cstdint>
 #include <vector>
@@ -39,7 +41,8 @@ class WorldData {
 
  private:
   struct Facts {
-    ShapeRef shape;  // null until first asked
+    std::vector<FrameSize> frames;
+    bool read = false;
     bool any_drawn = false;
   };
   const Facts& facts(std::uint32_t shape) const;
