@@ -1,6 +1,7 @@
 // A test-support program: writes the fixture game and lists its archives.
 //
 //   tqfixture write <folder>   writes the fixture game
+//   tqfixture full <folder>    writes the full-size synthetic game
 //   tqfixture flex <folder>    lists every Flex archive below the folder
 //   tqfixture world <folder> <map>
 //                              loads the game and the map into a World and
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/fixture_game.hpp"
+#include "tests/support/full_game.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/gamedata.hpp"
@@ -92,7 +94,8 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
-    std::fputs("usage: tqfixture write|flex <folder> | tqfixture world <folder> <map>\n", stderr);
+    std::fputs("usage: tqfixture write|full|flex <folder> | tqfixture world <folder> <map>\n",
+               stderr);
     return 2;
   }
   const std::string_view command = argv[1];
@@ -100,6 +103,10 @@ int main(int argc, char** argv) {
   try {
     if (command == "write") {
       support::write_fixture_game(folder);
+      return 0;
+    }
+    if (command == "full") {
+      support::write_full_game(folder);
       return 0;
     }
     if (command == "flex") return list_archives(folder);
