@@ -8,8 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/support/full_game.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "bench/largest_map.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/maplists.hpp"
@@ -19,16 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Written once for the whole run.
-const fs::path& game_folder() {
-  static const support::TempDir dir;
-  static const bool written = [] {
-    support::write_full_game(dir.path());
-    return true;
-  }();
-  (void)written;
-  return dir.path();
-}
+const fs::path& game_folder() { return bench::full_game_folder(); }
 
 Bytes read(std::string_view name) {
   return std::move(*gamedata::read_game_file(game_folder(), nullptr, name));
