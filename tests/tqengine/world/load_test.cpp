@@ -118,9 +118,13 @@ TEST(LoadMap, FailsWithTheMapNumberWhenGlobsExpandPastTheNumberSpace) {
 
 TEST(LoadMap, ReadsFrameSizesWithoutDecodingAnyShape) {
   MapEntryWriter fixed;
-  fixed.item(1000, 300, 0, u16(s::kGlobEgg), 0, 0).item(320, 320, 8, u16(s::kTorch));
+  fixed.item(1000, 300, 0, u16(s::kGlobEgg), 0, 0).item(600, 600, 0, u16(s::kTorch));
   fixed.item(100, 100, 0, u16(s::kMarker), 250);
-  const GameData data = support::fixture_data_with(fixed, {});
+  // The cache holds the torch's block, so the lists match animated items too.
+  ObjectCacheWriter cache;
+  cache.world(300, 600, 600, 0, u16(s::kTorch), 2);
+  cache.push_block(1, 1, 300);
+  const GameData data = support::fixture_data_with(fixed, {}, &cache);
   const World w = load(data);
   EXPECT_TRUE(data.shapes.cache.empty());
   EXPECT_TRUE(data.shapes.shared.by_bytes.empty());
