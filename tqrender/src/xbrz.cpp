@@ -160,22 +160,20 @@ Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uin
   if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return {};
   if (pixels.size() / 4 / width < height) return {};
   const Picture pic = load(pixels, width, height);
-  // The one allocation of the result; the rows are written into it directly.
+  // The result is the only output buffer; the rows are written into it
+  // directly (its value-initialisation aside, the one pass over it).
   Bytes out(std::size_t{width} * factor * height * factor * 4);
   const unsigned threads = thread_count(std::uint64_t{width} * height, height, max_threads);
-  if (threads == 1) {
-    scale_rows(pic, factor, 0, height, out.data());
-    return out;
-  }
-  // Each thread writes only the output rows of its own source rows.
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
+  // Each thread writes only the output rows of its own source rows; the
+  // calling thread takes the last share.
+  auto share = [&pic, data = out.data(), factor, height, threads](unsigned t) {
     const std::int64_t first = std::int64_t{height} * t / threads;
     const std::int64_t last = std::int64_t{height} * (t + 1) / threads;
-    workers.emplace_back([&pic, data = out.data(), factor, first, last] {
-      scale_rows(pic, factor, first, last, data);
-    });
-  }
+    scale_rows(pic, factor, first, last, data);
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t + 1 < threads; ++t) workers.emplace_back(share, t);
+  share(threads - 1);
   for (std::thread& w : workers) w.join();
   return out;
 }
