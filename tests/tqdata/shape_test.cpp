@@ -259,7 +259,7 @@ TEST(ShapeFrameSizes, AgreeWithDecodingOnSoundAndBrokenHeaders) {
   mixed.add_empty();
   mixed.add(busy_picture(5, 3), Compression::Literal);
   mixed.add_repeat(0);
-  mixed.add_encoded(raw_frame(2, 4, 4, {}));  // unusable compression: empty
+  mixed.add_encoded(raw_frame(2, 4, 4, {}, 5, -6));  // unusable compression: empty
   ShapeWriter huge = shape_of({shared_row_frame(4096, 4096, skip_row(4096))});
   huge.add_repeat(0);
   ShapeWriter too_much = huge;
@@ -288,6 +288,8 @@ TEST(ShapeFrameSizes, AgreeWithDecodingOnSoundAndBrokenHeaders) {
     for (std::size_t i = 0; i < sizes->size(); ++i) {
       EXPECT_EQ((*sizes)[i].width, decoded->frames[i].width) << name << " frame " << i;
       EXPECT_EQ((*sizes)[i].height, decoded->frames[i].height) << name << " frame " << i;
+      EXPECT_EQ((*sizes)[i].x_offset, decoded->frames[i].x_offset) << name << " frame " << i;
+      EXPECT_EQ((*sizes)[i].y_offset, decoded->frames[i].y_offset) << name << " frame " << i;
     }
   }
 }

@@ -27,13 +27,16 @@ std::optional<FrameSize> frame_size_at(ByteView frame, std::uint64_t& plane_byte
   const std::uint16_t compression = bytes::load_u16(header);
   const auto w = static_cast<std::int16_t>(bytes::load_u16(header + 2));
   const auto h = static_cast<std::int16_t>(bytes::load_u16(header + 4));
-  if (compression > 1 || w <= 0 || h <= 0) return FrameSize{};
+  const auto x_offset = static_cast<std::int16_t>(bytes::load_u16(header + 6));
+  const auto y_offset = static_cast<std::int16_t>(bytes::load_u16(header + 8));
+  if (compression > 1 || w <= 0 || h <= 0) return FrameSize{0, 0, x_offset, y_offset};
   if (w > kMaxFrameSide || h > kMaxFrameSide) return std::nullopt;
   if (kFrameHeaderStart + kHeaderBytes + 2 * std::uint64_t(h) > frame.size()) return std::nullopt;
   const std::uint64_t planes = 2 * std::uint64_t(w) * std::uint64_t(h);
   if (planes > plane_bytes) return std::nullopt;
   plane_bytes -= planes;
-  return FrameSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+  return FrameSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), x_offset,
+                   y_offset};
 }
 
 const ShapeRef& empty_shape() {

@@ -50,10 +50,13 @@ struct Frame {
   bool empty() const { return width == 0; }
 };
 
-// A frame's size as its header gives it; 0 x 0 for an empty frame.
+// A frame's size and hotspot as its header gives them, as decoding would:
+// 0 x 0 for an empty frame.
 struct FrameSize {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  std::int32_t x_offset = 0;
+  std::int32_t y_offset = 0;
 };
 
 // The frames of one shape in table order. Shared and never changed once made.
@@ -110,8 +113,8 @@ DataResult<Shape> parse(ByteView bytes);
 // overrun". What the shape spent, also when it fails, leaves the budget.
 DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget);
 
-// The sizes of a shape's frames from its frame table and frame headers
-// alone, decoding no row: what the world model needs of a shape. Fails where
+// The sizes and hotspots of a shape's frames from its frame table and frame
+// headers alone, decoding no row: what the world model needs of a shape. Fails where
 // parse fails on the table and the headers ("shape too short", "frame table
 // overrun", "frame overrun" for a side past the limit, a row table past the
 // end or planes past the per-shape cap); rows that run past the end are
