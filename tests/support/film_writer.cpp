@@ -20,6 +20,15 @@ Bytes film_frame_chunk(const FramePicture& picture, Compression compression) {
   return out.take();
 }
 
+Bytes film_spot_chunk(std::uint8_t value, std::int16_t x, std::int16_t y, std::uint32_t w,
+                      std::uint32_t h) {
+  FramePicture picture = FramePicture::solid(w, h, value);
+  // The hotspot is the picture's corner seen from the frame.
+  picture.x_offset = static_cast<std::int16_t>(-x);
+  picture.y_offset = static_cast<std::int16_t>(-y);
+  return film_frame_chunk(picture);
+}
+
 Bytes film_sound_chunk(std::uint16_t rate, bool stereo, const std::vector<std::int8_t>& samples) {
   bytes::Writer out;
   out.u16(13).fill(4, 0).u16(rate).u8(stereo ? 2 : 1).fill(25, 0);

@@ -1,5 +1,6 @@
 // The fixture game's fonts, gumps and mouse cursors, and the writer of every
 // picture file (see fixture_shapes.cpp for what each shape is).
+#include "tests/support/fixture_film.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -98,7 +99,7 @@ Bytes fixture_font_archive() {
   FlexWriter flex;
   flex.set(fixture_font::kSmall, font_shape(5, 8, 2));
   flex.set(fixture_font::kLarge, font_shape(8, 12, 3));
-  flex.add_absent();
+  flex.set(fixture_font::kFilm, film_font_shape());
   return flex.build();
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tests/support/credits_writer.hpp"
-#include "tests/support/film_writer.hpp"
+#include "tests/support/fixture_film.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/sound_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -58,27 +58,6 @@ Bytes speech() {
       {encode_sound(tone(1100, 20, 80), 11025), encode_sound(tone(2200, 30, 50), 11025), Bytes{}});
 }
 
-// A short intro: a palette, a full picture, a small patch over it, its own
-// sound and a subtitle.
-Bytes intro_film() {
-  FilmWriter film;
-  film.chunk(film_palette_chunk(fixture_colours()));
-  film.chunk(film_frame_chunk(FramePicture::solid(320, 200, 1)));
-  FramePicture patch = FramePicture::solid(40, 30, 7);
-  patch.x_offset = -140;
-  patch.y_offset = -85;
-  patch.clear(0, 0);
-  film.chunk(film_frame_chunk(patch, Compression::Literal));
-  std::vector<std::int8_t> chime;
-  for (int i = 0; i < 400; ++i) chime.push_back(static_cast<std::int8_t>((i % 20 < 10) ? 40 : -40));
-  const auto sound = film.chunk(film_sound_chunk(11025, false, chime));
-  const auto text = film.chunk(film_text_chunk(3, "The Keeper wakes."));
-  // Kind 14 plays entry n when it is a sound and shows entry n - 1 when it is a text.
-  film.cue(0, 8, 0).cue(0, 3, 1).cue(1, 7, 6).cue(1, 14, static_cast<std::uint16_t>(sound));
-  film.cue(2, 14, static_cast<std::uint16_t>(text + 1)).cue(2, 12, 15).cue(3, 9, 0);
-  return film.build();
-}
-
 }  // namespace
 
 void write_fixture_audio(const fs::path& folder) {
@@ -88,7 +67,7 @@ void write_fixture_audio(const fs::path& folder) {
   write_file(folder / "Static" / "ECREDITS.DAT",
              credits_file({"+Talvex Q", "&Design", "}A. Maker", "~100% made by hand",
                            "@Caf\x82 staff", ""}));
-  write_file(folder / "Static" / "EINTRO.skf", intro_film());
+  write_file(folder / "Static" / "EINTRO.skf", fixture_intro_film());
   write_file(folder / "Static" / "quotes.dat", credits_file({"\"Well met.\"", "*The Keeper", ""}));
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/shape_writer.hpp"
 
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -25,6 +26,15 @@ void FramePicture::clear(std::uint32_t x, std::uint32_t y) {
 }
 
 namespace {
+
+// Any strict order finds equal rows; this one, length first, keeps g++ 12 at
+// -O3 from mistaking the byte comparison for an overread.
+struct RowOrder {
+  bool operator()(const Bytes& a, const Bytes& b) const {
+    if (a.size() != b.size()) return a.size() < b.size();
+    return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+  }
+};
 
 constexpr std::size_t kHeader = 10;
 
@@ -99,7 +109,7 @@ Bytes encode_frame(const FramePicture& picture, Compression compression) {
       .i16(static_cast<std::int16_t>(w))
       .i16(static_cast<std::int16_t>(h));
   out.i16(picture.x_offset).i16(picture.y_offset).fill(2 * std::size_t{h}, 0);
-  std::map<Bytes, std::size_t> seen;  // identical rows share one copy
+  std::map<Bytes, std::size_t, RowOrder> seen;  // identical rows share one copy
   for (std::uint32_t r = 0; r < h; ++r) {
     const std::size_t at = std::size_t{r} * w;
     Bytes row = encode_row(picture.pixels.data() + at, picture.mask.data() + at, w, compression);

@@ -13,10 +13,19 @@ WorldBuilder::WorldBuilder(std::uint16_t map) : world_(world::empty_world(map)) 
 
 WorldBuilder& WorldBuilder::shape(std::uint32_t number, const ShapeInfo& info,
                                   std::vector<std::uint32_t> frame_widths) {
+  std::vector<FramePicture> frames;
+  for (std::uint32_t width : frame_widths) {
+    frames.push_back(width == 0 ? FramePicture{} : FramePicture::solid(width, 1, 7));
+  }
+  return shape_frames(number, info, std::move(frames));
+}
+
+WorldBuilder& WorldBuilder::shape_frames(std::uint32_t number, const ShapeInfo& info,
+                                         std::vector<FramePicture> frames) {
   if (data_) throw std::logic_error("declare shapes before adding items");
   if (infos_.size() <= number) infos_.resize(number + 1);
   infos_[number] = info;
-  frames_[number] = std::move(frame_widths);
+  frames_[number] = std::move(frames);
   return *this;
 }
 
@@ -29,13 +38,13 @@ WorldBuilder& WorldBuilder::weapons(WeaponTable table) {
 void WorldBuilder::freeze() {
   if (data_) return;
   FlexWriter flex;
-  for (const auto& [number, widths] : frames_) {
+  for (const auto& [number, frames] : frames_) {
     ShapeWriter writer;
-    for (std::uint32_t width : widths) {
-      if (width == 0) {
+    for (const FramePicture& frame : frames) {
+      if (frame.width == 0) {
         writer.add_empty();
       } else {
-        writer.add(FramePicture::solid(width, 1, 7));
+        writer.add(frame);
       }
     }
     flex.set(number, writer.build());

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/support/shape_writer.hpp"
 #include "tqdata/src/shape.hpp"
 #include "tqdata/src/shapeinfo.hpp"
 #include "tqdata/src/weapons.hpp"
@@ -30,6 +31,9 @@ class WorldBuilder {
   // declared before the first item is added.
   WorldBuilder& shape(std::uint32_t number, const ShapeInfo& info,
                       std::vector<std::uint32_t> frame_widths = {8});
+  // The same with whole frames, for tests of sizes and hotspots.
+  WorldBuilder& shape_frames(std::uint32_t number, const ShapeInfo& info,
+                             std::vector<FramePicture> frames);
   WorldBuilder& weapons(WeaponTable table);
 
   // An item lying in the world (or off the map) under the next free number.
@@ -51,7 +55,7 @@ class WorldBuilder {
   void freeze();
 
   std::vector<ShapeInfo> infos_;
-  std::map<std::uint32_t, std::vector<std::uint32_t>> frames_;
+  std::map<std::uint32_t, std::vector<FramePicture>> frames_;  // width 0: empty frame
   WeaponTable weapons_;
   ShapeArchive shapes_;
   std::unique_ptr<WorldData> data_;

@@ -1,17 +1,20 @@
 #include "tests/support/xmidi_writer.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 namespace support {
 
 Bytes vlq(std::uint32_t value) {
+  // Groups of seven bits, lowest first, then turned to the stored order.
   Bytes groups;
   do {
-    groups.insert(groups.begin(), static_cast<std::uint8_t>(value & 0x7F));
+    groups.push_back(static_cast<std::uint8_t>(value & 0x7F));
     value >>= 7;
   } while (value != 0);
-  for (std::size_t i = 0; i + 1 < groups.size(); ++i) groups[i] |= 0x80;
+  for (std::size_t i = 1; i < groups.size(); ++i) groups[i] |= 0x80;
+  std::reverse(groups.begin(), groups.end());
   return groups;
 }
 

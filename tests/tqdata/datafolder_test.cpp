@@ -13,7 +13,8 @@ using support::TempDir;
 using support::write_file;
 
 std::string contents(const DataResult<Bytes>& data) {
-  return data ? std::string(data->begin(), data->end()) : "<" + data.error().to_string() + ">";
+  if (!data) return fmt::format("<{}>", data.error().to_string());
+  return std::string(data->begin(), data->end());
 }
 
 // Restores the automatic language after each test.

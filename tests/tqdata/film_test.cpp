@@ -156,19 +156,21 @@ TEST(Film, FixtureIntroPlaysThroughItsChunks) {
   ASSERT_TRUE(path);
   auto film = flex::open_skf(*gamedata::read_file(*path));
   ASSERT_TRUE(film);
-  ASSERT_EQ(film->cues.size(), 7u);
+  ASSERT_EQ(film->cues.size(), 9u);
   EXPECT_EQ(film->cues[0], (FilmCue{0, 8, 0}));
   EXPECT_TRUE(std::holds_alternative<Palette>(flex::film_chunk(*film, 1)));
   auto full = chunk_as<Frame>(*film, 2);
   ASSERT_TRUE(full);
   EXPECT_EQ(full->width, 320u);
   EXPECT_EQ(full->height, 200u);
-  auto patch = chunk_as<Frame>(*film, 3);
+  EXPECT_TRUE(std::holds_alternative<Palette>(flex::film_chunk(*film, 3)));
+  auto patch = chunk_as<Frame>(*film, 4);
   ASSERT_TRUE(patch);
-  EXPECT_EQ(patch->mask[0], 0);
-  EXPECT_TRUE(std::holds_alternative<SoundSample>(flex::film_chunk(*film, 4)));
+  EXPECT_LT(patch->width, 320u);
+  EXPECT_LT(patch->x_offset, 0);
   auto text = chunk_as<FilmText>(*film, 5);
   ASSERT_TRUE(text);
+  EXPECT_TRUE(std::holds_alternative<SoundSample>(flex::film_chunk(*film, 6)));
   EXPECT_EQ(text->text, "The Keeper wakes.");
 }
 

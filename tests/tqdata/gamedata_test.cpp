@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/anim_writer.hpp"
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_records.hpp"
@@ -233,8 +235,8 @@ TEST(GameDataLoad, LoadsTheFixtureGameNewAndFromEachSave) {
 
 TEST(AvatarName, ReadsUpToThirtyTwoCodePage437BytesFromByteSix) {
   const auto file = [](std::string_view tail) {
-    Bytes bytes(6, 0xEE);
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    Bytes bytes(6 + tail.size(), 0xEE);
+    std::copy(tail.begin(), tail.end(), bytes.begin() + 6);
     return bytes;
   };
   EXPECT_EQ(gamedata::parse_avatar_name(file(std::string_view("Avatar\0xyz", 10))), "Avatar");

@@ -33,14 +33,18 @@ std::vector<std::uint32_t> content_shapes(const MapItem& item) {
   return out;
 }
 
-GameData fixture_game() {
-  support::TempDir dir;
-  support::write_fixture_game(dir.path());
-  return std::move(*gamedata::load_game_data(dir.path(), nullptr));
+// Loaded once: the tests only read it.
+const GameData& fixture_game() {
+  static const GameData data = [] {
+    support::TempDir dir;
+    support::write_fixture_game(dir.path());
+    return std::move(*gamedata::load_game_data(dir.path(), nullptr));
+  }();
+  return data;
 }
 
 TEST(ItemsOfMap, ExpandsGlobsAndDropsContents) {
-  const GameData data = fixture_game();
+  const GameData& data = fixture_game();
   const std::vector<StoredItem> map1 = *map::items_of_map(data, 1);
   std::vector<std::uint32_t> shapes;
   for (const StoredItem& item : map1) shapes.push_back(item.shape);
@@ -51,7 +55,7 @@ TEST(ItemsOfMap, ExpandsGlobsAndDropsContents) {
 }
 
 TEST(MapItems, ReconcileTheFixtureGamesCachedBlock) {
-  const GameData data = fixture_game();
+  const GameData& data = fixture_game();
   const MapItemLists lists = *map::build_map_items(data, 0);
   ASSERT_EQ(lists.fixed.size(), 15u);
   const MapItem& chest = lists.fixed.back();
@@ -70,7 +74,7 @@ TEST(MapItems, ReconcileTheFixtureGamesCachedBlock) {
 }
 
 TEST(MapItems, AreTheEntriesThemselvesWhenTheCacheHoldsAnotherMap) {
-  const GameData data = fixture_game();
+  const GameData& data = fixture_game();
   const MapItemLists lists = *map::build_map_items(data, 1);
   EXPECT_EQ(shapes_of(lists.fixed),
             (std::vector<std::uint32_t>{s::kBarrel, s::kCobweb, s::kCobweb, s::kGlobEgg}));

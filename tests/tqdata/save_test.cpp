@@ -1,5 +1,6 @@
 #include "tqdata/src/save.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,7 +129,7 @@ TEST(SaveContainer, WriterOrdersNamesByBytesEachEndedByOneZero) {
 
 TEST(SaveContainer, WriteRefusesMoreEntriesThanTheCountCanHold) {
   SaveFile s;
-  for (std::size_t i = 0; i < save::kMaxEntries; ++i) s["E" + std::to_string(i)] = {};
+  for (std::size_t i = 0; i < save::kMaxEntries; ++i) s[fmt::format("E{}", i)] = {};
   auto at_limit = save::write(s);
   ASSERT_TRUE(at_limit);
   auto back = save::parse(*at_limit);

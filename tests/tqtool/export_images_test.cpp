@@ -26,10 +26,11 @@ class ImageExports : public ::testing::Test {
   static void TearDownTestSuite() { delete game_; }
 
   // Runs the tool; the error's message, or "" after success.
-  std::string run(std::vector<std::string> words) {
-    words.insert(words.begin(), (game_->path() / "game").string());
+  std::string run(const std::vector<std::string>& words) {
+    std::vector<std::string> args = {(game_->path() / "game").string()};
+    args.insert(args.end(), words.begin(), words.end());
     output_.str("");
-    auto result = cli::run(words, output_);
+    auto result = cli::run(args, output_);
     return result ? "" : result.error().message();
   }
   support::PngImage picture(const std::string& name) {

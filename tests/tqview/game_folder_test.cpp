@@ -249,7 +249,7 @@ TEST(GameFolder, ChecksTheTqSubFolderFirstInAnyCase) {
 TEST(GameFolder, KnowsTheProgramsOwnFile) {
   const auto program = settings::program_file();
   ASSERT_TRUE(program);
-  EXPECT_EQ(program->filename(), "tqview_game_folder_test");
+  EXPECT_EQ(program->filename(), "tqview_tests");
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ namespace anim {
 constexpr std::size_t kMaxShapes = 2048;
 // The frame flag of a frame drawn mirrored left to right.
 constexpr std::uint16_t kMirroredFlag = 0x20;
+// The frame flag of a climbing frame: its step finds the ground it climbs to.
+constexpr std::uint16_t kClimbingFlag = 0x02;
 constexpr std::size_t kFrameRecordSize = 6;
 
 // The number of shape words the whole-game load reads from a file.

@@ -37,7 +37,13 @@ struct Error {
 
   // Puts the caller's context in front; the old message becomes its cause.
   Error&& context(std::string outer) && {
-    chain.insert(chain.begin(), std::move(outer));
+    // A new chain rather than an insert at the front, which g++ 12 at -O3
+    // takes for a null dereference.
+    std::vector<std::string> longer;
+    longer.reserve(chain.size() + 1);
+    longer.push_back(std::move(outer));
+    for (std::string& message : chain) longer.push_back(std::move(message));
+    chain = std::move(longer);
     return std::move(*this);
   }
   const std::string& message() const { return chain.front(); }

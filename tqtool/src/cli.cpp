@@ -52,7 +52,7 @@ constexpr std::array<Command, 19> kCommands = {{
     {"fonts", exports::image_command},
     {"cursors", exports::image_command},
     {"gumps", exports::image_command},
-    {"film", nullptr},
+    {"film", exports::image_command},
     // Sound exports; they read their archives themselves.
     {"music", sound_export},
     {"sfx", sound_export},

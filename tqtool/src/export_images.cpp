@@ -199,6 +199,7 @@ ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostr
   if (word == "fonts") return export_fonts(args, data, out);
   if (word == "cursors") return export_cursors(args, data, out);
   if (word == "gumps") return export_gumps(args, data, out);
+  if (word == "film") return export_film(args, data, out);
   return fail(Error(fmt::format("{} is not built yet", word)));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The image exports: "shape", "sheet", "anim", "fonts", "cursors" and
-// "gumps" compose one RGBA picture in memory for each file and write it as
-// PNG. Sprites come from a sprite cache at the scale asked for; fonts,
-// cursors and gumps are read from their own files in the data folder.
+// The image exports: "shape", "sheet", "anim", "fonts", "cursors", "gumps"
+// and "film" compose one RGBA picture in memory for each file and write it
+// as PNG. Sprites come from a sprite cache at the scale asked for; fonts,
+// cursors, gumps and films are read from their own files in the data folder.
 
 #include <filesystem>
 #include <ostream>
@@ -37,10 +37,10 @@ struct ImageData {
 ImageData image_data(const std::filesystem::path& folder, const GameData& game);
 
 // Chooses the command by the word at position 1: shape, sheet, anim,
-// fonts, cursors or gumps.
+// fonts, cursors, gumps or film.
 ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostream& out);
 
-// The tool's handler for those six words.
+// The tool's handler for those seven words.
 ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded,
                                 std::ostream& out);
 
@@ -51,5 +51,8 @@ ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std:
 ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std::ostream& out);
 ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, std::ostream& out);
 ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std::ostream& out);
+// Stills of a film: "{prefix}_{seconds}.png" per time, each followed by a
+// line with its name and the text shown.
+ErrorResult<Unit> export_film(const cli::Args& args, const ImageData& data, std::ostream& out);
 
 }  // namespace exports

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <utility>
 
 namespace heap {
 
@@ -11,14 +12,47 @@ namespace {
 // The first free id from `next` on, wrapping from 65535 to 1; with every
 // id live the allocation is refused rather than replacing an object.
 template <class T>
-std::uint16_t allocate(const IdMap<T>& map, std::uint16_t& next, std::uint32_t& refused) {
+std::uint16_t allocate(UsecodeHeap& h, const IdMap<T>& map, std::uint16_t& next) {
   const auto id = map.first_free(next);
   if (!id) {
-    ++refused;
+    ++h.refused;
+    h.failure = HeapError::NoFreeId;
     return 0;
   }
   next = *id == 0xFFFF ? 1 : static_cast<std::uint16_t>(*id + 1);
   return *id;
+}
+
+// Whether the budget has room for `more` bytes; records the refusal when not.
+bool room_for(UsecodeHeap& h, std::uint64_t more) {
+  if (more <= h.budget && h.bytes_held <= h.budget - more) return true;
+  h.failure = HeapError::OverBudget;
+  return false;
+}
+
+// Objects stored past these operations (as tests do) are not counted, so
+// the count never goes below 0.
+void release(UsecodeHeap& h, std::uint64_t n) { h.bytes_held -= std::min(h.bytes_held, n); }
+
+void erase_string(UsecodeHeap& h, std::uint16_t id) {
+  if (const Bytes* s = h.strings.find(id)) {
+    release(h, s->size());
+    h.strings.erase(id);
+  }
+}
+
+void erase_list(UsecodeHeap& h, std::uint16_t id) {
+  if (const HeapList* l = h.lists.find(id)) {
+    release(h, l->bytes.size());
+    h.lists.erase(id);
+  }
+}
+
+// Replaces a list's bytes, keeping the count of bytes held.
+void set_bytes(UsecodeHeap& h, HeapList& list, Bytes bytes) {
+  release(h, list.bytes.size());
+  h.bytes_held += bytes.size();
+  list.bytes = std::move(bytes);
 }
 
 ByteView element_at(const HeapList& list, std::size_t i) {
@@ -68,7 +102,7 @@ HeapList take_list(UsecodeHeap& h, std::uint16_t id) {
   HeapList* list = h.lists.find(id);
   if (list == nullptr) return {};
   HeapList out = std::move(*list);
-  h.lists.erase(id);
+  erase_list(h, id);
   return out;
 }
 
@@ -121,6 +155,8 @@ std::string_view message(HeapError error) {
   switch (error) {
     case HeapError::StringTooLong: return "string longer than 65536 bytes";
     case HeapError::ListTooLong: return "list longer than 65536 bytes";
+    case HeapError::NoFreeId: return "script heap full: no free id";
+    case HeapError::OverBudget: return "script heap over its byte budget";
   }
   return "heap error";
 }
@@ -130,14 +166,20 @@ std::size_t element_count(const HeapList& list) {
 }
 
 std::uint16_t new_string(UsecodeHeap& h, Bytes bytes) {
-  const std::uint16_t id = allocate(h.strings, h.next_string_id, h.refused);
-  if (id != 0) h.strings[id] = std::move(bytes);
+  if (!room_for(h, bytes.size())) return 0;
+  const std::uint16_t id = allocate(h, h.strings, h.next_string_id);
+  if (id == 0) return 0;
+  h.bytes_held += bytes.size();
+  h.strings[id] = std::move(bytes);
   return id;
 }
 
 std::uint16_t new_list(UsecodeHeap& h, HeapList list) {
-  const std::uint16_t id = allocate(h.lists, h.next_list_id, h.refused);
-  if (id != 0) h.lists[id] = std::move(list);
+  if (!room_for(h, list.bytes.size())) return 0;
+  const std::uint16_t id = allocate(h, h.lists, h.next_list_id);
+  if (id == 0) return 0;
+  h.bytes_held += list.bytes.size();
+  h.lists[id] = std::move(list);
   return id;
 }
 
@@ -149,23 +191,26 @@ std::optional<ByteView> string(const UsecodeHeap& h, std::uint16_t id) {
   return ByteView(*s);
 }
 
-void free_string(UsecodeHeap& h, std::uint16_t id) { h.strings.erase(id); }
+void free_string(UsecodeHeap& h, std::uint16_t id) { erase_string(h, id); }
 
 Result<Unit, HeapError> concat_strings(UsecodeHeap& h, std::uint16_t l, std::uint16_t r) {
   // A copy of r first: with l equal to r the string is doubled.
   const Bytes tail = text_of(h, r);
   const auto head = string(h, l);
   if (too_long(head ? head->size() : 0, tail.size())) return fail(HeapError::StringTooLong);
+  // r's bytes move into l, so only a string joined to itself grows the heap.
+  if (r == l && !room_for(h, tail.size())) return fail(HeapError::OverBudget);
   Bytes& left = h.strings[l];
   left.insert(left.end(), tail.begin(), tail.end());
-  if (r != l) h.strings.erase(r);
+  h.bytes_held += tail.size();
+  if (r != l) erase_string(h, r);
   return Unit{};
 }
 
 bool strings_equal(UsecodeHeap& h, std::uint16_t a, std::uint16_t b) {
   const bool equal = std::ranges::equal(text_view(h, a), text_view(h, b));
-  h.strings.erase(a);
-  h.strings.erase(b);
+  erase_string(h, a);
+  erase_string(h, b);
   return equal;
 }
 
@@ -209,7 +254,7 @@ void free_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
   if (strings) {
     for (const ByteView e : elements(*list)) free_string(h, string_id(e));
   }
-  h.lists.erase(id);
+  erase_list(h, id);
 }
 
 Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16_t r,
@@ -220,6 +265,8 @@ Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16
     HeapList* list = find_list(h, l);
     if (strings || list == nullptr) return Unit{};
     if (too_long(list->bytes.size(), list->bytes.size())) return fail(HeapError::ListTooLong);
+    if (!room_for(h, list->bytes.size())) return fail(HeapError::OverBudget);
+    h.bytes_held += list->bytes.size();
     list->bytes.reserve(list->bytes.size() * 2);
     std::copy_n(list->bytes.begin(), list->bytes.size(), std::back_inserter(list->bytes));
     return Unit{};
@@ -229,10 +276,10 @@ Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16
   if (right != nullptr && left != nullptr) {
     auto joined = strings ? join_texts(h, *left, *right) : join_bytes(*left, *right);
     if (!joined) return fail(HeapError::ListTooLong);
-    left->bytes = std::move(joined->bytes);
+    set_bytes(h, *left, std::move(joined->bytes));
     for (const std::uint16_t s : joined->freed) free_string(h, s);
   }
-  h.lists.erase(r);
+  erase_list(h, r);
   return Unit{};
 }
 
@@ -244,7 +291,7 @@ void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool
     if (strings) {
       for (const ByteView e : elements(*list)) free_string(h, string_id(e));
     }
-    list->bytes.clear();
+    set_bytes(h, *list, {});
     return;
   }
   const HeapList right = take_list(h, r);
@@ -271,7 +318,7 @@ void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool
     for (const std::uint16_t id : right_ids) free_string(h, id);
     for (const std::uint16_t id : dropped) free_string(h, id);
   }
-  if (left != nullptr) left->bytes = std::move(kept);
+  if (left != nullptr) set_bytes(h, *left, std::move(kept));
 }
 
 bool list_contains(UsecodeHeap& h, std::uint16_t id, ByteView probe, bool strings) {
@@ -302,6 +349,11 @@ std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id) {
 void clear(UsecodeHeap& h) {
   h.strings.clear();
   h.lists.clear();
+  h.bytes_held = 0;
+}
+
+std::optional<HeapError> take_failure(UsecodeHeap& h) {
+  return std::exchange(h.failure, std::nullopt);
 }
 
 }  // namespace heap

@@ -9,8 +9,14 @@
 // missing list as a list without elements.
 //
 // The second operand of the combining operations is consumed: scripts pass
-// copies. No string or list grows past kMaxObjectBytes; the operation that
-// would pass it fails and changes nothing.
+// copies. No string or list grows past kMaxObjectBytes, and all of them
+// together hold at most `budget` bytes, so a script cannot hold gigabytes
+// across its 65,535 ids; the operation that would pass either fails and
+// changes nothing.
+//
+// A refused allocation (no free id, or over the budget) answers id 0 and
+// leaves its error in `failure`; the machine fails the process whose
+// instruction caused it, as a script error.
 
 #include <cstdint>
 #include <optional>
@@ -28,19 +34,22 @@ struct HeapList {
   bool operator==(const HeapList&) const = default;
 };
 
+// What a heap operation refused; `heap::message` gives its text.
+enum class HeapError { StringTooLong, ListTooLong, NoFreeId, OverBudget };
+
 // Made empty with both next ids at 1 (the heap's `new`).
 struct UsecodeHeap {
   IdMap<Bytes> strings;
   IdMap<HeapList> lists;
   std::uint16_t next_string_id = 1;
   std::uint16_t next_list_id = 1;
-  // Allocations refused because every id of the kind was live; the machine
-  // counts them among its script errors.
+  // Allocations refused because every id of the kind was live.
   std::uint32_t refused = 0;
+  std::uint64_t bytes_held = 0;  // of every live string and list
+  std::uint64_t budget = std::uint64_t{64} << 20;
+  // The last refusal not yet reported to a process.
+  std::optional<HeapError> failure;
 };
-
-// The growth that would pass the cap; `heap::message` gives its text.
-enum class HeapError { StringTooLong, ListTooLong };
 
 namespace heap {
 
@@ -51,7 +60,8 @@ std::string_view message(HeapError error);
 std::size_t element_count(const HeapList& list);
 
 // New ids run 1 to 65535 and wrap, skipping live ones; 0 when every id of
-// the kind is live (counted in `refused`, nothing stored).
+// the kind is live (counted in `refused`) or the budget has no room,
+// nothing stored.
 std::uint16_t new_string(UsecodeHeap& h, Bytes bytes);
 std::uint16_t new_list(UsecodeHeap& h, HeapList list);
 
@@ -84,5 +94,7 @@ std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id);
 
 // Empties both kinds; the next ids keep their values.
 void clear(UsecodeHeap& h);
+// The pending refusal, cleared.
+std::optional<HeapError> take_failure(UsecodeHeap& h);
 
 }  // namespace heap

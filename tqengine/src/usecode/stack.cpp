@@ -80,9 +80,16 @@ StackResult<Unit> set_sp(ProcessStack& s, std::int64_t sp) {
 StackResult<Unit> enter(ProcessStack& s, std::uint16_t class_number, std::uint32_t ip) {
   if (s.sp < kFrameBytes) return fail(StackError::Overflow);
   const std::uint32_t record = s.sp - kFrameBytes;
-  write_at(s, record, word_bytes(static_cast<std::uint16_t>(s.bp)));
-  write_at(s, record + 2, word_bytes(static_cast<std::uint16_t>(s.ip)));
-  write_at(s, record + 4, word_bytes(s.class_number));
+  if (s.sp <= ProcessStack::kSize) {
+    std::uint8_t* at = s.buffer.data() + record;
+    bytes::store_u16(at, static_cast<std::uint16_t>(s.bp));
+    bytes::store_u16(at + 2, static_cast<std::uint16_t>(s.ip));
+    bytes::store_u16(at + 4, s.class_number);
+  } else {
+    write_at(s, record, word_bytes(static_cast<std::uint16_t>(s.bp)));
+    write_at(s, record + 2, word_bytes(static_cast<std::uint16_t>(s.ip)));
+    write_at(s, record + 4, word_bytes(s.class_number));
+  }
   s.sp = record;
   s.bp = record;
   s.class_number = class_number;

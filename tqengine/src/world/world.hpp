@@ -100,6 +100,9 @@ struct World : WorldItems {
   std::int32_t fast_half_diff = 3;  // along x - y
   SmoothMove smooth_move;
   XorShift32 rng;
+  // 1 while the player's climbing setting is classic: the Avatar then steps
+  // only onto walkable items. The player shell keeps it up to date.
+  std::uint8_t classic_climbing = 0;
 };
 
 namespace world {

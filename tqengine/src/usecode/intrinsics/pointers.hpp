@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "tqdata/src/bytes.hpp"
+#include "tqengine/src/usecode/memory.hpp"
 #include "tqengine/src/usecode/stack.hpp"
 
 using UsecodePointer = std::uint32_t;
@@ -30,18 +31,6 @@ constexpr std::uint16_t high(UsecodePointer p) { return static_cast<std::uint16_
 constexpr std::uint16_t low(UsecodePointer p) { return static_cast<std::uint16_t>(p); }
 
 }  // namespace pointer
-
-// What a pointer reaches besides the caller's own stack. The machine lends
-// it: the process table's stacks by pid and the globals.
-class ScriptMemory {
- public:
-  virtual ~ScriptMemory() = default;
-  // The stack of the first slot with the pid, whatever its state; nullptr
-  // when no slot has it or that slot holds no stack (a native or timer
-  // process, or one whose stack is out for its run).
-  virtual ProcessStack* stack_of(std::uint16_t pid) = 0;
-  virtual MutableByteView globals() = 0;
-};
 
 namespace intrinsics {
 

@@ -1,0 +1,162 @@
+// The world painter on the largest map of the full-size synthetic game: a
+// full rebuild of the rectangles and buckets, the update after 100 changed
+// items, the visible set of a 1280 x 800 view, the roof map's rebuild, and
+// one frame of all of it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "tests/support/full_game.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqdata/src/gamedata.hpp"
+#include "tqengine/src/world/load.hpp"
+#include "tqrender/src/painter.hpp"
+#include "tqrender/src/visibility.hpp"
+
+namespace {
+
+// The middle of the map's screen area: screen x runs from -4096 to 4096,
+// screen y from 0 to 4096.
+const ScreenRect kView{-640, 1648, 1280, 800};
+constexpr std::size_t kChanged = 100;
+
+struct Map {
+  GameData data;
+  std::unique_ptr<WorldData> view;
+  World world;
+  std::vector<ItemNumber> movable;  // items lying in the world, in random order
+};
+
+// The synthetic game's shapes have no flags; every 16th becomes a roof of
+// 6 x 6 cells so that the roof map has something to hold.
+void add_roofs(std::vector<ShapeInfo>& infos) {
+  for (std::size_t s = 0; s < infos.size(); s += 16) {
+    infos[s].flags |= shapeflag::kRoofMap | shapeflag::kBit4;
+    infos[s].x_size = infos[s].y_size = 6;
+  }
+}
+
+Map& largest_map() {
+  static Map* map = [] {
+    const support::TempDir dir;
+    support::write_full_game(dir.path());
+    auto* m = new Map{std::move(*gamedata::load_game_data(dir.path(), nullptr)), {}, {}, {}};
+    add_roofs(m->data.shape_info);
+    m->view = std::make_unique<WorldData>(m->data);
+    std::size_t most = 0;
+    for (std::uint16_t n = 0; n < m->data.fixed.count(); ++n) {
+      World w = world::load_map(m->data, *m->view, n);
+      if (w.items().size() > most) {
+        most = w.items().size();
+        m->world = std::move(w);
+      }
+    }
+    for (std::uint32_t i = 0; i < m->world.items().size(); ++i) {
+      const Item& it = m->world.item(i);
+      if (!it.removed && it.holder.kind == holder::kWorld) {
+        m->movable.push_back(m->world.numbers()[i]);
+      }
+    }
+    std::shuffle(m->movable.begin(), m->movable.end(), std::mt19937(77));
+    return m;
+  }();
+  return *map;
+}
+
+// Moves 100 items a step east or back west, each time the next 100.
+void change_items(Map& m, std::size_t& next, std::int32_t& step) {
+  for (std::size_t k = 0; k < kChanged; ++k) {
+    if (next == m.movable.size()) {
+      next = 0;
+      step = -step;
+    }
+    const ItemNumber n = m.movable[next++];
+    StoredItem s = *world::stored_record(m.world, n);
+    s.x += step;
+    world::set_record_of(m.world, *m.view, n, s);
+  }
+}
+
+void BM_PainterFullRebuild(benchmark::State& state) {
+  Map& m = largest_map();
+  for (auto _ : state) {
+    Painter p = painter::make();
+    benchmark::DoNotOptimize(painter::update_rects(p, *m.view, m.world, kView));
+    benchmark::DoNotOptimize(p.buckets.size());
+  }
+  state.counters["items"] = static_cast<double>(m.world.items().size());
+}
+BENCHMARK(BM_PainterFullRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_PainterUpdateAfter100Changes(benchmark::State& state) {
+  Map& m = largest_map();
+  Painter p = painter::make();
+  painter::update_rects(p, *m.view, m.world, kView);
+  std::size_t next = 0;
+  std::int32_t step = 32;
+  for (auto _ : state) {
+    state.PauseTiming();
+    change_items(m, next, step);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(painter::update_rects(p, *m.view, m.world, kView));
+  }
+}
+BENCHMARK(BM_PainterUpdateAfter100Changes)->Unit(benchmark::kMicrosecond);
+
+// The steady state: the roof map built and the covered memo filled.
+void BM_PainterVisibleItems(benchmark::State& state) {
+  Map& m = largest_map();
+  Painter p = painter::make();
+  painter::update_rects(p, *m.view, m.world, kView);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const auto items = painter::visible_items(p, *m.view, m.world, kView, {});
+    found = items.size();
+    benchmark::DoNotOptimize(items.data());
+  }
+  std::size_t covered = 0;
+  for (const std::uint8_t c : p.covered) covered += c == painter::covered::kCovered;
+  state.counters["visible"] = static_cast<double>(found);
+  state.counters["covered"] = static_cast<double>(covered);
+  state.counters["roof_cells"] = static_cast<double>(p.roofs.size());
+}
+BENCHMARK(BM_PainterVisibleItems)->Unit(benchmark::kMicrosecond);
+
+// As after a roof moved: the roof map and the memo are built anew.
+void BM_PainterVisibleItemsNewRoofMap(benchmark::State& state) {
+  Map& m = largest_map();
+  Painter p = painter::make();
+  painter::update_rects(p, *m.view, m.world, kView);
+  for (auto _ : state) {
+    p.view_key.cut_away_tag = ViewKey::kInvalid;
+    const auto items = painter::visible_items(p, *m.view, m.world, kView, {});
+    benchmark::DoNotOptimize(items.data());
+  }
+}
+BENCHMARK(BM_PainterVisibleItemsNewRoofMap)->Unit(benchmark::kMicrosecond);
+
+// One frame: the update after 100 changes (roofs among them) and the visible
+// set.
+void BM_PainterFrameAfter100Changes(benchmark::State& state) {
+  Map& m = largest_map();
+  Painter p = painter::make();
+  painter::update_rects(p, *m.view, m.world, kView);
+  painter::visible_items(p, *m.view, m.world, kView, {});
+  std::size_t next = 0;
+  std::int32_t step = 32;
+  for (auto _ : state) {
+    state.PauseTiming();
+    change_items(m, next, step);
+    state.ResumeTiming();
+    painter::update_rects(p, *m.view, m.world, kView);
+    const auto items = painter::visible_items(p, *m.view, m.world, kView, {});
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.counters["roof_map_builds"] =
+      static_cast<double>(p.roof_map_builds) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PainterFrameAfter100Changes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The usecode machine: instructions a second in a tight arithmetic loop and
+// in a call-heavy loop, and the scheduler's cost per tick with 1,024
+// processes in the table.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "tests/support/uc_assembler.hpp"
+#include "tqengine/src/usecode/host.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/usecode/vm.hpp"
+#include "tqengine/src/usecode/vm/exec.hpp"
+#include "tqengine/src/usecode/vm/scheduler.hpp"
+
+namespace {
+
+class NoHost final : public UsecodeHost {
+ public:
+  std::optional<StoredItem> item_record(std::uint16_t) override { return std::nullopt; }
+  std::uint64_t type_flags(std::uint32_t) override { return 0; }
+};
+
+// Counts up a local forever: five simple instructions a round.
+constexpr const char* kArithmetic = R"(
+class Main
+main:
+  init 2
+again:
+  push.w bp -2
+  push.b 1
+  add
+  pop.w bp -2
+  jmp again
+)";
+
+// A call, a return and a jump a round.
+constexpr const char* kCalls = R"(
+class Main
+main:
+  call Main leaf
+  jmp main
+leaf:
+  ret
+)";
+
+void run_loop(benchmark::State& state, const char* source) {
+  const auto uc = support::assemble(source);
+  const UsecodeFile file = uc.file();
+  UsecodeVm vm = vm::make(file, std::nullopt);
+  NoHost host;
+  procs::start(vm, 0, uc.label("Main", "main"), {}, {});
+  for (auto _ : state) {
+    vm::run_process(vm, 0, host, file);  // yields after its 20,000 instructions
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * exec::kBudget);
+}
+
+void BM_UsecodeArithmeticLoop(benchmark::State& state) { run_loop(state, kArithmetic); }
+BENCHMARK(BM_UsecodeArithmeticLoop);
+
+void BM_UsecodeCallLoop(benchmark::State& state) { run_loop(state, kCalls); }
+BENCHMARK(BM_UsecodeCallLoop);
+
+// 1,023 usecode processes waiting on one native process: a tick that runs
+// nothing.
+void BM_UsecodeTickWaiting(benchmark::State& state) {
+  const auto uc = support::assemble("class Main\nmain:\n suspend\n");
+  const UsecodeFile file = uc.file();
+  UsecodeVm vm = vm::make(file, std::nullopt);
+  NoHost host;
+  const std::uint16_t answer = procs::insert(vm, std::nullopt, NativeBody{}, 0, 0x100);
+  while (vm.processes.size() < procs::kMaxProcesses) {
+    const std::uint16_t pid = procs::start(vm, 0, uc.label("Main", "main"), {}, {});
+    procs::wait_on(vm, pid, answer, false);
+  }
+  for (auto _ : state) vm::tick(vm, host, file);
+}
+BENCHMARK(BM_UsecodeTickWaiting);
+
+// 1,024 usecode processes that each run one suspend a tick.
+void BM_UsecodeTickSuspending(benchmark::State& state) {
+  const auto uc = support::assemble("class Main\nmain:\n suspend\n jmp main\n");
+  const UsecodeFile file = uc.file();
+  UsecodeVm vm = vm::make(file, std::nullopt);
+  NoHost host;
+  while (vm.processes.size() < procs::kMaxProcesses) {
+    procs::start(vm, 0, uc.label("Main", "main"), {}, {});
+  }
+  for (auto _ : state) vm::tick(vm, host, file);
+}
+BENCHMARK(BM_UsecodeTickSuspending);
+
+}  // namespace

@@ -1,0 +1,1 @@
+// Owner of the libraries' precompiled header; it holds no code.

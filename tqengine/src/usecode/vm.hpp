@@ -1,0 +1,117 @@
+#pragma once
+// The usecode machine of one running game: the process table, the
+// bit-addressed script globals, the heap, and the clocks and flags that
+// scripts read. The process operations are in `procs`, the scheduler and
+// the nested runs in `vm/scheduler`, the interpreter in `vm/exec`.
+//
+// A process slot holds one of three bodies: a stack (a usecode process
+// running class code), native (an activity of the engine or the player
+// that scripts wait on, finished from outside) or a timer (finishes itself
+// when its count runs out). While a usecode process runs, its stack is out
+// of the slot, which then looks native to everyone else.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tqdata/src/bytes.hpp"
+#include "tqdata/src/usecode.hpp"
+#include "tqengine/src/usecode/fade.hpp"
+#include "tqengine/src/usecode/heap.hpp"
+#include "tqengine/src/usecode/memory.hpp"
+#include "tqengine/src/usecode/stack.hpp"
+#include "tqengine/src/world/random.hpp"
+
+class UsecodeHost;
+class UsecodeVm;
+
+struct NativeBody {};
+struct TimerBody {
+  std::uint32_t ticks_left = 0;
+};
+using ProcessBody = std::variant<NativeBody, std::unique_ptr<ProcessStack>, TimerBody>;
+
+// One slot of the process table.
+struct Process {
+  ProcessBody body;
+  std::uint16_t wait_kind = 0;  // 0 not waiting; 1 until awaited_pid is finished
+  std::uint16_t awaited_pid = 0;
+  std::int32_t return_register = 0;
+  std::int32_t result = 0;
+  std::uint16_t pid = 0;   // 1 to 0x7FF0
+  std::uint16_t item = 0;  // the item the process belongs to, 0 for none
+  std::uint16_t type = 0;
+  bool finished = false;
+  bool copy_result = false;  // the awaited result also goes to the return register, once
+
+  ProcessStack* stack() const;
+  TimerBody* timer();
+  // Has a stack, is not finished and does not wait.
+  bool runnable() const;
+};
+
+// A sound that scripts treat as playing until its end tick.
+struct PlayingSound {
+  std::uint16_t sound = 0;
+  std::uint16_t item = 0;
+  std::uint32_t end_tick = 0;
+};
+
+// Where the machine's lines for the error stream go; stderr unless replaced.
+using LineSink = std::function<void(std::string_view)>;
+
+// Runs a just-started process inside the running one. The scheduler, which
+// sits above the interpreter and the intrinsic bodies, sets it in
+// `vm::make`; a machine without it runs children at their own turn.
+using NestedRun = void (*)(UsecodeVm&, std::uint16_t pid, UsecodeHost&, const UsecodeFile&);
+
+class UsecodeVm final : public ScriptMemory {
+ public:
+  std::vector<Process> processes;  // at most 1024, in start order
+  Bytes global_bytes;              // global bit b is bit (b & 7) of byte b >> 3
+  std::string avatar_name = "Avatar";
+  std::vector<std::uint32_t> sound_lengths;  // ticks per sound number
+  std::vector<std::uint16_t> free_npc_numbers;
+  std::vector<PlayingSound> playing_sounds;
+  UsecodeHeap heap;
+  std::map<std::uint16_t, std::uint32_t> missing_intrinsics;  // number -> calls
+  std::map<std::uint16_t, Bytes> loop_scripts;                // list id -> condition script
+  LevelRamp level_ramp;
+  FadeState fade;
+  std::uint32_t minutes = 0;
+  std::uint32_t error_count = 0;
+  std::uint32_t tick_counter = 0;
+  XorShift32 random{0x9E3779B9};
+  std::uint32_t clock = 0;
+  std::uint32_t nesting_depth = 0;
+  std::uint16_t next_pid = 1;
+  std::uint16_t quake = 0;
+  bool trace = false;        // UC_TRACE: a line per instruction
+  bool trace_calls = false;  // UC_CALLS: a line per intrinsic call
+  bool avatar_in_stasis = false;
+  bool cheat_allowed = false;
+  LineSink print_line;
+  NestedRun run_nested = nullptr;
+
+  UsecodeVm();
+
+  ProcessStack* stack_of(std::uint16_t pid) override;
+  MutableByteView globals() override { return global_bytes; }
+};
+
+namespace vm {
+
+// The slot of the first process with the pid, or nullptr.
+Process* find(UsecodeVm& m, std::uint16_t pid);
+const Process* find(const UsecodeVm& m, std::uint16_t pid);
+// Processes that have not ended.
+std::size_t live_count(const UsecodeVm& m);
+// One line on the machine's error stream.
+void print(UsecodeVm& m, std::string_view line);
+
+}  // namespace vm

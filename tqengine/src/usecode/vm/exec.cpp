@@ -1,0 +1,124 @@
+#include "tqengine/src/usecode/vm/exec.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <array>
+
+#include "tqengine/src/usecode/vm/exec_arith.hpp"
+#include "tqengine/src/usecode/vm/exec_control.hpp"
+#include "tqengine/src/usecode/vm/exec_ops.hpp"
+#include "tqengine/src/usecode/vm/exec_values.hpp"
+
+namespace exec {
+
+namespace {
+
+// Opcodes with an operand length that this machine does not execute.
+Step unhandled(Exec& x) { return x.fail(fmt::format("unhandled opcode {:#04x}", x.ops[-1])); }
+
+using OpTable = std::array<OpFunction, 256>;
+
+// Operand lengths from the archive reader's own table, so the loop need not
+// call it for each instruction. Only the text push's length depends on its
+// operands.
+constexpr std::uint8_t kNoLength = 0xFF;
+constexpr std::uint8_t kTextPush = 0x0D;
+
+using LengthTable = std::array<std::uint8_t, 256>;
+
+LengthTable make_lengths() {
+  LengthTable lengths{};
+  for (std::uint32_t op = 0; op < 256; ++op) {
+    const std::uint8_t code[] = {static_cast<std::uint8_t>(op), 0, 0};
+    const auto n = usecode::op_size(code, 0);
+    lengths[op] = n && op != kTextPush ? static_cast<std::uint8_t>(*n) : kNoLength;
+  }
+  return lengths;
+}
+
+const LengthTable& length_table() {
+  static const LengthTable lengths = make_lengths();
+  return lengths;
+}
+
+std::optional<std::uint32_t> operand_length(const LengthTable& lengths, ByteView code,
+                                            std::uint32_t at) {
+  const std::uint8_t n = lengths[code[at]];
+  if (n != kNoLength) return n;
+  return usecode::op_size(code, at);
+}
+
+OpTable make_table() {
+  OpTable table;
+  table.fill(unhandled);
+  for (const auto group : {value_ops(), arith_ops(), control_ops()}) {
+    for (const OpEntry& e : group) table[e.opcode] = e.run;
+  }
+  return table;
+}
+
+const OpTable& op_table() {
+  static const OpTable table = make_table();
+  return table;
+}
+
+void trace(Exec& x, std::uint8_t opcode, std::uint32_t at, std::uint32_t length, std::uint32_t sp) {
+  const ByteView operands(x.ops, length);
+  vm::print(x.vm, fmt::format("[{}] {:#x}:{:04x} op {:02x} [{:02x}] sp {:04x}", x.pid,
+                              x.s.class_number, at, opcode, fmt::join(operands, ", "), sp));
+}
+
+ExecOutcome failed(std::string error) { return {ExecOutcome::Kind::Failed, 0, std::move(error)}; }
+
+// The class's code, looked up again only when a call or return changed the class.
+struct CodeCache {
+  std::uint32_t class_number = 0x10000;  // no class has this number
+  std::optional<ByteView> code;
+
+  const std::optional<ByteView>& of(const UsecodeFile& archive, std::uint16_t wanted) {
+    if (wanted != class_number) {
+      class_number = wanted;
+      code = usecode::class_bytes(archive, wanted);
+    }
+    return code;
+  }
+};
+
+}  // namespace
+
+ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, UsecodeHost& host,
+                const UsecodeFile& archive) {
+  const OpTable& ops = op_table();
+  const LengthTable& lengths = length_table();
+  Exec x{machine, host, archive, stack, pid};
+  CodeCache cache;
+  for (std::uint32_t executed = 0; executed < kBudget; ++executed) {
+    const auto& code = cache.of(archive, stack.class_number);
+    if (!code) return failed(fmt::format("no class {:#x}", stack.class_number));
+    const std::uint32_t at = stack.ip;
+    if (at >= code->size()) return failed("ip out of range");
+    const std::uint8_t opcode = (*code)[at];
+    const auto length = operand_length(lengths, *code, at);
+    if (!length) return failed(fmt::format("bad opcode {:#04x}", opcode));
+    if (std::uint64_t{at} + 1 + *length > code->size()) return failed("truncated instruction");
+    x.ops = code->data() + at + 1;
+    stack.ip = at + 1 + *length;
+    if (machine.trace) trace(x, opcode, at, *length, stack.sp);
+    Step step = ops[opcode](x);
+    // An allocation the heap refused fails the process that asked for it.
+    if (machine.heap.failure) [[unlikely]] {
+      const HeapError refused = *heap::take_failure(machine.heap);
+      if (step != Step::Fail) step = x.fail(std::string(heap::message(refused)));
+    }
+    switch (step) {
+      case Step::Next: break;
+      case Step::Yield: return {};
+      case Step::End: return {ExecOutcome::Kind::Ended, x.end_value, {}};
+      case Step::Fail: return failed(std::move(x.error));
+    }
+  }
+  return {};
+}
+
+}  // namespace exec

@@ -1,0 +1,107 @@
+#include "tqrender/src/painter.hpp"
+
+#include <algorithm>
+
+namespace painter {
+
+namespace {
+
+// Calls f for every bucket the rectangle touches, edges included.
+template <class F>
+void each_bucket(const ScreenRect& r, F&& f) {
+  const std::int64_t bx0 = floor_div(r.x, kBucketSize);
+  const std::int64_t bx1 = floor_div(std::int64_t{r.x} + r.w, kBucketSize);
+  const std::int64_t by0 = floor_div(r.y, kBucketSize);
+  const std::int64_t by1 = floor_div(std::int64_t{r.y} + r.h, kBucketSize);
+  for (std::int64_t bx = bx0; bx <= bx1; ++bx) {
+    for (std::int64_t by = by0; by <= by1; ++by) {
+      f(GridKey{static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)});
+    }
+  }
+}
+
+void bucket_remove(Painter& p, std::uint32_t index, const ScreenRect& r) {
+  each_bucket(r, [&](const GridKey& key) {
+    const auto found = p.buckets.find(key);
+    if (found != p.buckets.end()) std::erase(found->second, index);
+  });
+}
+
+bool drawable(const Item& it) {
+  return !it.removed && !it.off_map && it.drawable && !it.egg && !it.solid_only &&
+         (it.stored.flags & itemflag::kNoVolume) == 0;
+}
+
+ScreenBounds bounds_of(const Painter& p, const World& w) {
+  const std::size_t count = std::min(p.rects.size(), w.items().size());
+  std::optional<ScreenBounds> b;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ScreenRect& r = p.rects[i];
+    if (!drawable(w.items()[i]) || r.none()) continue;
+    const std::int32_t right = static_cast<std::int32_t>(std::int64_t{r.x} + r.w);
+    const std::int32_t bottom = static_cast<std::int32_t>(std::int64_t{r.y} + r.h);
+    if (!b) {
+      b = ScreenBounds{r.x, r.y, right, bottom};
+      continue;
+    }
+    b->min_x = std::min(b->min_x, r.x);
+    b->min_y = std::min(b->min_y, r.y);
+    b->max_x = std::max(b->max_x, right);
+    b->max_y = std::max(b->max_y, bottom);
+  }
+  return b.value_or(ScreenBounds{});
+}
+
+void rebuild(Painter& p, const WorldData& data, World& w) {
+  world::drain_changed(w);
+  p.rects_world = w.generation();
+  p.buckets.clear();
+  const auto count = static_cast<std::uint32_t>(w.items().size());
+  p.rects.assign(count, ScreenRect{});
+  for (std::uint32_t i = 0; i < count; ++i) {
+    p.rects[i] = item_screen_rect(data, w, i);
+    bucket_insert(p, i);
+  }
+  p.bounds = bounds_of(p, w);
+}
+
+bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
+  bool seen = false;
+  for (const std::uint32_t c : world::drain_changed(w)) {
+    // A roof that moves, comes or goes changes the roof map.
+    if (w.item(c).covers) p.view_key.cut_away_tag = ViewKey::kInvalid;
+    if (c < p.covered.size()) p.covered[c] = covered::kUnknown;
+    const ScreenRect fresh = item_screen_rect(data, w, c);
+    if (c >= p.rects.size()) p.rects.resize(std::size_t{c} + 1);
+    const ScreenRect old = p.rects[c];
+    seen = seen || overlaps(old, view) || overlaps(fresh, view);
+    if (fresh != old) {
+      bucket_remove(p, c, old);
+      p.rects[c] = fresh;
+      bucket_insert(p, c);
+    }
+  }
+  return seen;
+}
+
+}  // namespace
+
+bool update_rects(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
+  if (w.generation() != p.rects_world) {
+    rebuild(p, data, w);
+    return true;
+  }
+  return refile_changed(p, data, w, view);
+}
+
+void bucket_insert(Painter& p, std::uint32_t index) {
+  each_bucket(p.rects[index], [&](const GridKey& key) { p.buckets[key].push_back(index); });
+}
+
+std::optional<ScreenRect> item_rect(const Painter& p, const World& w, ItemNumber n) {
+  const auto index = world::index_of(w, n);
+  if (!index || *index >= p.rects.size() || p.rects[*index].none()) return std::nullopt;
+  return p.rects[*index];
+}
+
+}  // namespace painter

@@ -1,0 +1,81 @@
+#pragma once
+// The world-view painter of one World at a time. It keeps every item's
+// screen rectangle at scale 1 and files the items into 128-pixel buckets, so
+// that the items of any screen area are found without a walk over the whole
+// World. A different World (another map, or one rebuilt by a load) is
+// rebuilt in full; otherwise only the items on the World's changed list are
+// looked at again. Which items a view shows: visibility.hpp.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/world.hpp"
+#include "tqrender/src/roof_map.hpp"
+#include "tqrender/src/screen_rects.hpp"
+
+// What a paint draws and what the point queries find.
+struct PaintOptions {
+  std::optional<std::int32_t> cut_away = std::nullopt;  // items above this z are cut away
+  bool show_hidden = false;                             // also items of shapes with flag bit 10
+  bool editor = false;                                  // eggs, invisible items, no roof culling
+};
+
+// The options and World the roof map was built for.
+struct ViewKey {
+  static constexpr std::int32_t kInvalid = -1;
+
+  std::int32_t cut_away_tag = kInvalid;  // 0 no cut-away, 1 cut away above cut_away_z
+  std::int32_t cut_away_z = 0;           // 0 when there is no cut-away
+  std::uint64_t world = 0;
+  std::uint8_t show_hidden = 0;
+
+  bool operator==(const ViewKey&) const = default;
+};
+
+// Min and max edges of the drawable items' rectangles; all zero for none.
+struct ScreenBounds {
+  std::int32_t min_x = 0;
+  std::int32_t min_y = 0;
+  std::int32_t max_x = 0;
+  std::int32_t max_y = 0;
+
+  bool operator==(const ScreenBounds&) const = default;
+};
+
+using Buckets = std::unordered_map<GridKey, std::vector<std::uint32_t>, GridKeyHash>;
+
+struct Painter {
+  std::vector<ScreenRect> rects;      // by World item index
+  std::vector<std::uint8_t> covered;  // by item index: painter::covered bytes
+  ViewKey view_key;
+  RoofMap roofs;
+  Buckets buckets;                // item indices by 128-pixel square
+  std::uint64_t rects_world = 0;  // the World's generation; 0 before the first
+  ScreenBounds bounds;
+  std::uint64_t roof_map_builds = 0;  // how often the roof map was built
+};
+
+namespace painter {
+
+constexpr std::int64_t kBucketSize = 128;
+
+// Empty, with an invalid view key: the first update rebuilds in full.
+inline Painter make() { return Painter{}; }
+
+// Brings the rectangles and buckets up to date and takes the World's changed
+// list. True after a full rebuild, or when the old or the new rectangle of a
+// changed item meets the view.
+bool update_rects(Painter& p, const WorldData& data, World& w, const ScreenRect& view);
+
+// Files the item under every bucket its stored rectangle touches (an all
+// zero one under bucket (0, 0)).
+void bucket_insert(Painter& p, std::uint32_t index);
+
+// The stored rectangle of a live item; none when the number names no live
+// item, the item is past the rectangles or its rectangle is all zero.
+std::optional<ScreenRect> item_rect(const Painter& p, const World& w, ItemNumber n);
+
+}  // namespace painter

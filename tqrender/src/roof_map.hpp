@@ -1,0 +1,42 @@
+#pragma once
+// The roof map: for each 32-unit ground cell that a roof covers entirely,
+// the height of the highest such roof, with every footprint moved to where
+// its top would be drawn at height 0. An item whose whole footprint, from
+// its bottom to its top, lies under roof cells higher than itself cannot be
+// seen and is left out of the paint.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/world.hpp"
+#include "tqrender/src/cell_heights.hpp"
+#include "tqrender/src/screen_rects.hpp"
+
+using RoofMap = CellHeights;
+
+namespace painter {
+
+// Memo bytes of the covered test, one per World item.
+namespace covered {
+constexpr std::uint8_t kUnknown = 0;
+constexpr std::uint8_t kOpen = 1;
+constexpr std::uint8_t kCovered = 2;
+}  // namespace covered
+
+// Empties the map and files every roof of the World that is drawn with
+// these options.
+void build_roof_map(RoofMap& roofs, const WorldData& data, const World& w,
+                    std::optional<std::int32_t> cut_away, bool show_hidden);
+
+// Whether the item lies entirely under the roof map; answered once per item
+// and kept in the memo (grown as needed) until its byte is reset.
+bool is_covered(std::vector<std::uint8_t>& memo, const RoofMap& roofs, const WorldData& data,
+                const World& w, std::uint32_t index);
+
+// Whether every cell from cy0 to cy1 of column cx holds a roof above z.
+bool column_covered(const RoofMap& roofs, std::int32_t cx, std::int32_t cy0, std::int32_t cy1,
+                    std::int32_t z);
+
+}  // namespace painter

@@ -1,0 +1,64 @@
+#pragma once
+// Screen rectangles of the World's items: the box that an item's pictures
+// cover on the screen at scale 1, around the item's projected point, before
+// any camera offset.
+
+#include <cstdint>
+#include <functional>
+
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/world.hpp"
+
+// x, y, w, h in unscaled screen pixels: an item's box (all zero: none) or a
+// view.
+struct ScreenRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t w = 0;
+  std::int32_t h = 0;
+
+  bool operator==(const ScreenRect&) const = default;
+  bool none() const { return x == 0 && y == 0 && w == 0 && h == 0; }
+};
+
+// A square of a grid on the screen or the ground: a 128-pixel bucket or a
+// 32-unit roof cell.
+struct GridKey {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+
+  bool operator==(const GridKey&) const = default;
+};
+
+struct GridKeyHash {
+  std::size_t operator()(const GridKey& k) const noexcept {
+    const std::uint64_t packed =
+        (std::uint64_t{static_cast<std::uint32_t>(k.x)} << 32) | static_cast<std::uint32_t>(k.y);
+    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 17);
+  }
+};
+
+namespace painter {
+
+// Division rounding toward minus infinity: bucket indices of negative
+// coordinates round down, where C++ division truncates.
+constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Whether the rectangle meets the view with some area: touching edges do not
+// count, and neither does an empty rectangle.
+inline bool overlaps(const ScreenRect& r, const ScreenRect& view) {
+  return std::int64_t{r.x} < std::int64_t{view.x} + view.w &&
+         std::int64_t{view.x} < std::int64_t{r.x} + r.w &&
+         std::int64_t{r.y} < std::int64_t{view.y} + view.h &&
+         std::int64_t{view.y} < std::int64_t{r.y} + r.h;
+}
+
+// The item's box at scale 1: the union of its frames' boxes (every frame of
+// an animated shape), its overlay joined in; all zero for an item that does
+// not lie in the world or has no frame to draw.
+ScreenRect item_screen_rect(const WorldData& data, const World& w, std::uint32_t index);
+
+}  // namespace painter

@@ -1,0 +1,122 @@
+#include "tqview/src/speech.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "tqdata/src/datafolder.hpp"
+#include "tqview/src/speech_text.hpp"
+#include "tqview/src/voices.hpp"
+
+namespace audio {
+
+namespace {
+
+std::uint64_t resampled_length(std::size_t length, std::uint32_t from, std::uint32_t to) {
+  if (from == to) return length;
+  return (std::uint64_t{length} * to + from - 1) / from;
+}
+
+// Linear interpolation at the rate ratio; the last value is held at the end.
+void append_resampled(std::vector<float>& out, const std::vector<float>& in, std::uint32_t from,
+                      std::uint32_t to) {
+  if (from == to) {
+    out.insert(out.end(), in.begin(), in.end());
+    return;
+  }
+  const std::uint64_t count = resampled_length(in.size(), from, to);
+  const double step = static_cast<double>(from) / to;
+  for (std::uint64_t j = 0; j < count; ++j) {
+    const double position = static_cast<double>(j) * step;
+    const auto h = std::min(static_cast<std::size_t>(position), in.size() - 1);
+    const std::size_t h1 = std::min(h + 1, in.size() - 1);
+    const auto f = static_cast<float>(position - static_cast<double>(h));
+    out.push_back((1.0f - f) * in[h] + f * in[h1]);
+  }
+}
+
+void start_speech_voice(Audio& audio, SharedSamples samples, std::uint32_t rate,
+                        std::uint16_t item) {
+  Voice voice;
+  voice.step = static_cast<double>(rate) / audio.device_rate;
+  voice.samples = samples;
+  voice.gain = kSpeechGain;
+  voice.item = item;
+  voice.speech = true;
+  {
+    auto mixer = audio.mixer->lock();
+    std::erase_if(mixer->voices, [](const Voice& v) { return v.speech; });
+    mixer->voices.push_back(std::move(voice));
+  }
+  audio.speech_sample = std::move(samples);
+}
+
+}  // namespace
+
+SpeechArchive* speech_archive(Audio& audio, std::int32_t speaker) {
+  auto it = audio.speech_archives.find(speaker);
+  if (it == audio.speech_archives.end()) {
+    const std::string path = "SOUND/{}" + std::to_string(speaker) + ".FLX";
+    std::optional<SpeechArchive> opened;
+    if (auto bank = open_flex(gamedata::find_localized(audio.data_folder, path))) {
+      std::vector<std::string> phrases = sound::speech_phrases(bank->archive);
+      for (std::string& p : phrases) p = normalise(p);
+      opened = SpeechArchive{std::move(*bank), std::move(phrases)};
+    }
+    it = audio.speech_archives.emplace(speaker, std::move(opened)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+std::optional<JoinedSpeech> join_phrases(const std::vector<PhraseSample>& phrases) {
+  JoinedSpeech joined;
+  for (const PhraseSample& p : phrases) {
+    if (p.samples && p.rate != 0) joined.rate = p.rate;
+  }
+  std::uint64_t total = 0;
+  for (const PhraseSample& p : phrases) {
+    if (!p.samples || p.rate == 0) continue;
+    total += resampled_length(p.samples->size(), p.rate, joined.rate) + joined.rate / 8;
+    if (total > kMaxSpeechValues) return std::nullopt;
+  }
+  joined.samples.reserve(static_cast<std::size_t>(total));
+  for (const PhraseSample& p : phrases) {
+    if (!p.samples || p.rate == 0) continue;
+    append_resampled(joined.samples, *p.samples, p.rate, joined.rate);
+    joined.samples.resize(joined.samples.size() + joined.rate / 8, 0.0f);
+  }
+  return joined;
+}
+
+std::optional<float> speak(Audio& audio, std::int32_t speaker, std::string_view text,
+                           std::uint16_t item) {
+  SpeechArchive* archive = speech_archive(audio, speaker);
+  if (archive == nullptr) return std::nullopt;
+  const auto indices = cover(archive->phrases, normalise(text));
+  if (!indices) return std::nullopt;
+  std::vector<PhraseSample> phrases;
+  for (const std::size_t i : *indices) {
+    const CachedSample found = sample(archive->bank, std::uint64_t{i} + 1);
+    phrases.push_back({found.samples, found.rate});
+  }
+  auto joined = join_phrases(phrases);
+  if (!joined) return std::nullopt;
+  const float seconds =
+      static_cast<float>(static_cast<double>(joined->samples.size()) / joined->rate);
+  start_speech_voice(audio, std::make_shared<const std::vector<float>>(std::move(joined->samples)),
+                     joined->rate, item);
+  return seconds;
+}
+
+void play_speech_sample(Audio& audio, const SoundSample& sample) {
+  if (sample.rate == 0) return;
+  start_speech_voice(
+      audio, std::make_shared<const std::vector<float>>(sound::samples_to_f32(sample.samples)),
+      sample.rate, 0);
+}
+
+void stop_speech(Audio& audio) {
+  auto mixer = audio.mixer->lock();
+  std::erase_if(mixer->voices, [](const Voice& v) { return v.speech; });
+}
+
+}  // namespace audio
