@@ -22,6 +22,12 @@ const WorldData::Facts& WorldData::facts(std::uint32_t shape) const {
   return f;
 }
 
+const Shape& WorldData::shape(std::uint32_t number) const {
+  static const Shape kEmpty;
+  if (number >= facts_.size()) return kEmpty;
+  return *shape::get_shape(shapes_, number);
+}
+
 std::uint32_t WorldData::frame_count(std::uint32_t shape) const {
   return static_cast<std::uint32_t>(facts(shape).frames.size());
 }

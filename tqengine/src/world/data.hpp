@@ -32,9 +32,9 @@ class WorldData {
   // kinds 1 to 4 and 6 when the shape has at least two frames.
   bool animates(std::uint32_t shape) const;
   std::uint32_t frame_count(std::uint32_t shape) const;
-  // The shape's frames, decoded on first use; none for a shape past the
-  // archive.
-  const Shape& shape(std::uint32_t number) const { return *facts(number).shape; }
+  // The shape's frames, decoded on first use, for drawing; none for a shape
+  // past the archive. The other questions here read only the headers.
+  const Shape& shape(std::uint32_t number) const;
   // Whether the frame exists and has a width above 0.
   bool frame_drawn(std::uint32_t shape, std::uint32_t frame) const;
   // Whether any frame of the shape has a width above 0.
