@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 const fs::path& game_folder() { return bench::full_game_folder(); }
 
 Bytes read(std::string_view name) {
-  return std::move(*gamedata::read_game_file(game_folder(), nullptr, name));
+  // value() of the moved result: `*` on a temporary would copy the bytes.
+  return gamedata::read_game_file(game_folder(), nullptr, name).value();
 }
 
-FlexArchive archive(std::string_view name) { return std::move(*flex::parse(read(name))); }
+FlexArchive archive(std::string_view name) { return flex::parse(read(name)).value(); }
 
 void BM_GameDataLoadNewGame(benchmark::State& state) {
   game_folder();
