@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -159,20 +160,27 @@ Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uin
             unsigned max_threads) {
   if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return {};
   if (pixels.size() / 4 / width < height) return {};
-  const Picture pic = load(pixels, width, height);
-  // The result is the only output buffer; the rows are written into it
-  // directly (its value-initialisation aside, the one pass over it).
-  Bytes out(std::size_t{width} * factor * height * factor * 4);
   const unsigned threads = thread_count(std::uint64_t{width} * height, height, max_threads);
+  Picture pic;
+  Bytes out;
   // Each thread writes only the output rows of its own source rows; the
-  // calling thread takes the last share.
-  auto share = [&pic, data = out.data(), factor, height, threads](unsigned t) {
+  // calling thread takes the last share. The workers start first and wait
+  // for the input and the result buffer, so that starting them overlaps
+  // preparing those.
+  std::latch ready(1);
+  auto share = [&pic, &out, &ready, factor, height, threads](unsigned t) {
+    ready.wait();
     const std::int64_t first = std::int64_t{height} * t / threads;
     const std::int64_t last = std::int64_t{height} * (t + 1) / threads;
-    scale_rows(pic, factor, first, last, data);
+    scale_rows(pic, factor, first, last, out.data());
   };
   std::vector<std::thread> workers;
   for (unsigned t = 0; t + 1 < threads; ++t) workers.emplace_back(share, t);
+  pic = load(pixels, width, height);
+  // The result is the only output buffer; the rows are written into it
+  // directly (its value-initialisation aside, the one pass over it).
+  out.resize(std::size_t{width} * factor * height * factor * 4);
+  ready.count_down();
   share(threads - 1);
   for (std::thread& w : workers) w.join();
   return out;
