@@ -13,13 +13,18 @@
 
 namespace {
 
-constexpr std::uint32_t kActorShape = 128;  // 1 x 1 x 5, solid
 constexpr std::size_t kPoints = 4096;
 constexpr std::int32_t kPathLength = 512;
 
 WorldPoint random_point(std::mt19937& rng) {
   std::uniform_int_distribution<std::int32_t> coord(2, 16383), height(0, 127);
   return {coord(rng), coord(rng), height(rng)};
+}
+
+// The Avatar's shape: 1 x 1 x 5, solid.
+std::uint32_t actor_shape() {
+  const Item* avatar = world::find(bench::largest_map(), kAvatar);
+  return avatar ? avatar->stored.shape : 0;
 }
 
 std::vector<WorldPoint> random_points(std::uint32_t seed) {
@@ -38,7 +43,7 @@ struct Probes {
   Probes() : world(bench::largest_map()) {
     for (const WorldPoint& p : random_points(1616)) {
       StoredItem s;
-      s.shape = kActorShape;
+      s.shape = actor_shape();
       s.x = p.x;
       s.y = p.y;
       s.z = p.z;
@@ -56,9 +61,10 @@ void BM_CollisionBlockedAt(benchmark::State& state) {
   const World& w = bench::largest_map();
   const WorldData& data = bench::largest_map_data();
   const auto points = random_points(2109);
+  const std::uint32_t shape = actor_shape();
   std::size_t i = 0, blocked = 0, calls = 0;
   for (auto _ : state) {
-    const auto at = collision::blocked_at(w, data, kActorShape, points[i++ % kPoints], {});
+    const auto at = collision::blocked_at(w, data, shape, points[i++ % kPoints], {});
     blocked += at.blocked;
     ++calls;
     benchmark::DoNotOptimize(at);

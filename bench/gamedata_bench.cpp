@@ -6,10 +6,10 @@
 #include <any>
 #include <chrono>
 #include <functional>
+#include <tuple>
 #include <vector>
 
-#include "tests/support/full_game.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "bench/largest_map.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/maplists.hpp"
@@ -19,22 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Written once for the whole run.
-const fs::path& game_folder() {
-  static const support::TempDir dir;
-  static const bool written = [] {
-    support::write_full_game(dir.path());
-    return true;
-  }();
-  (void)written;
-  return dir.path();
-}
+const fs::path& game_folder() { return bench::full_game_folder(); }
 
 Bytes read(std::string_view name) {
-  return std::move(*gamedata::read_game_file(game_folder(), nullptr, name));
+  // value() of the moved result: `*` on a temporary would copy the bytes.
+  return gamedata::read_game_file(game_folder(), nullptr, name).value();
 }
 
-FlexArchive archive(std::string_view name) { return std::move(*flex::parse(read(name))); }
+FlexArchive archive(std::string_view name) { return flex::parse(read(name)).value(); }
 
 void BM_GameDataLoadNewGame(benchmark::State& state) {
   game_folder();
@@ -75,70 +67,84 @@ void BM_GameDataLoadSavedGame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameDataLoadSavedGame)->Unit(benchmark::kMillisecond);
 
-// The steps of the load in its order, each reading its own file, timed one
-// by one inside a single pass. Each step's result is kept until the pass
-// ends, as the load keeps it in the record. Each counter is a step's
-// milliseconds per pass. The allocator hands the shape archive's buffer back
-// to the system between passes here, so the shapes step includes faulting
-// in 12 MB of fresh pages, as a first load does.
+// The steps of the load in its order, each reading its own files as the
+// load does, timed one by one inside a single pass. Each pass starts in the
+// fresh-memory state of BM_GameDataLoadNewGameFreshMemory and keeps every
+// step's result until it ends, as the load keeps them in the record, so the
+// steps add up to that whole. Each counter is a step's milliseconds per pass.
 struct Step {
   const char* name;
   std::function<std::any()> run;
 };
 
 const Step kSteps[] = {
-    {"gamedat_entries", [] { return std::any(gamedata::gamedat_entries(game_folder())); }},
-    {"anim",
+    {"1_gamedat_entries", [] { return std::any(gamedata::gamedat_entries(game_folder())); }},
+    {"2_anim_overlays",
      [] {
        const Bytes file = read("STATIC/ANIM.DAT");
-       return std::any(anim::parse(file, anim::shape_count(file.size())));
+       AnimTable table = anim::parse(file, anim::shape_count(file.size()));
+       auto overlays = overlay::parse(archive("STATIC/WPNOVLAY.DAT"), table);
+       return std::any(std::pair(std::move(table), std::move(overlays)));
      }},
-    {"overlays",
-     [] {
-       const AnimTable table = anim::parse(read("STATIC/ANIM.DAT"), 2048);
-       return std::any(overlay::parse(archive("STATIC/WPNOVLAY.DAT"), table));
-     }},
-    {"item_cache",
+    {"3_item_cache",
      [] {
        const FlexArchive cache = archive("GAMEDAT/ITEMCACH.DAT");
        Bytes slots(flex::entry(cache, 0)->begin(), flex::entry(cache, 0)->end());
-       const Bytes index(flex::entry(cache, 1)->begin(), flex::entry(cache, 1)->end());
+       Bytes index(flex::entry(cache, 1)->begin(), flex::entry(cache, 1)->end());
        (void)map::purge_free_items(slots, index);
-       return std::any(std::move(slots));
+       return std::any(std::pair(std::move(slots), std::move(index)));
      }},
-    {"palette", [] { return std::any(palette::parse(read("STATIC/TQPAL.PAL"))); }},
-    {"transforms",
-     [] { return std::any(palette::parse_transforms(archive("STATIC/XFORMPAL.DAT"))); }},
-    {"shapes", [] { return std::any(shape::new_archive(archive("STATIC/TQSHAPES.FLX"))); }},
-    {"typeflags", [] { return std::any(gamedata::unpack_typeflags(read("STATIC/TYPEFLAG.DAT"))); }},
-    {"globs", [] { return std::any(map::parse_globs(archive("STATIC/GLOB.FLX"))); }},
-    {"fixed", [] { return std::any(archive("STATIC/FIXED.DAT")); }},
-    {"nonfixed", [] { return std::any(archive("GAMEDAT/NONFIXED.DAT")); }},
-    {"npcdata", [] { return std::any(archive("GAMEDAT/NPCDATA.DAT")); }},
-    {"weapons", [] { return std::any(gamedata::read_weapon_table(read("TQ.EXE"))); }},
-    {"flag_avatar",
+    {"4_palette",
      [] {
-       return std::any(std::pair(read("GAMEDAT/FLAG.DAT"),
-                                 gamedata::parse_avatar_name(read("GAMEDAT/AVATAR.DAT"))));
+       return std::any(std::pair(palette::parse(read("STATIC/TQPAL.PAL")),
+                                 palette::parse_transforms(archive("STATIC/XFORMPAL.DAT"))));
+     }},
+    {"5_shapes_typeflags",
+     [] {
+       return std::any(std::pair(shape::new_archive(archive("STATIC/TQSHAPES.FLX")),
+                                 gamedata::unpack_typeflags(read("STATIC/TYPEFLAG.DAT"))));
+     }},
+    {"6_maps",
+     [] {
+       std::vector<std::any> parts;
+       parts.emplace_back(map::parse_globs(archive("STATIC/GLOB.FLX")));
+       parts.emplace_back(archive("STATIC/FIXED.DAT"));
+       parts.emplace_back(archive("GAMEDAT/NONFIXED.DAT"));
+       const FlexArchive npcs = archive("GAMEDAT/NPCDATA.DAT");
+       parts.emplace_back(Bytes(flex::entry(npcs, 0)->begin(), flex::entry(npcs, 0)->end()));
+       return std::any(std::move(parts));
+     }},
+    {"7_weapons_flags_avatar",
+     [] {
+       return std::any(std::tuple(gamedata::read_weapon_table(read("TQ.EXE")),
+                                  read("GAMEDAT/FLAG.DAT"),
+                                  gamedata::parse_avatar_name(read("GAMEDAT/AVATAR.DAT"))));
      }},
 };
 
-void BM_GameDataLoadSteps(benchmark::State& state) {
+void BM_GameDataLoadStepsFreshMemory(benchmark::State& state) {
   game_folder();
   std::vector<double> seconds(std::size(kSteps), 0.0);
   for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
     std::vector<std::any> kept;
+    kept.reserve(std::size(kSteps));
+    state.ResumeTiming();
     for (std::size_t i = 0; i < std::size(kSteps); ++i) {
       const auto start = std::chrono::steady_clock::now();
       kept.push_back(kSteps[i].run());
       seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    state.PauseTiming();
+    kept.clear();
+    state.ResumeTiming();
   }
   for (std::size_t i = 0; i < std::size(kSteps); ++i) {
     state.counters[kSteps[i].name] = 1000.0 * seconds[i] / static_cast<double>(state.iterations());
   }
 }
-BENCHMARK(BM_GameDataLoadSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameDataLoadStepsFreshMemory)->Unit(benchmark::kMillisecond);
 
 // The lists the world load starts from, for the map the cache holds (the
 // reconciling path) and for another map.

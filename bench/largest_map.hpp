@@ -1,13 +1,20 @@
 #pragma once
-// The largest map of the full-size synthetic game of the World benchmarks,
-// loaded once into a World, for benchmarks of other modules that run on it.
+// The full-size synthetic game, written once a run and loaded once, and its
+// largest map loaded into a World: the data of every benchmark that names
+// the full-size game or its largest map.
 
+#include <filesystem>
+
+#include "tqdata/src/gamedata.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace bench {
 
-World& largest_map();
+const std::filesystem::path& full_game_folder();
+const GameData& full_game();
+// A view of the full game whose shapes have all been read by the load.
 const WorldData& largest_map_data();
+World& largest_map();
 
 }  // namespace bench

@@ -51,7 +51,7 @@ Map& largest_map() {
     m->view = std::make_unique<WorldData>(m->data);
     std::size_t most = 0;
     for (std::uint16_t n = 0; n < m->data.fixed.count(); ++n) {
-      World w = world::load_map(m->data, *m->view, n);
+      World w = std::move(world::load_map(m->data, *m->view, n)).value();
       if (w.items().size() > most) {
         most = w.items().size();
         m->world = std::move(w);

@@ -1,5 +1,5 @@
 // The renderer's hot paths: the xBRZ stage, sprite blits next to a plain
-// memory copy of the same bytes, and a sprite-cache hit.
+// copy of the same bytes into the same canvas, and a sprite-cache hit.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -43,8 +43,12 @@ void BM_Xbrz4x640x400(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(xbrz::scale(in, 640, 400, 4, threads));
   state.SetItemsProcessed(state.iterations() * 640 * 400);
 }
+// The speed-up with the thread count; 0 is as many as the machine has.
 BENCHMARK(BM_Xbrz4x640x400)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Arg(0)
     ->ArgName("threads")
     ->Unit(benchmark::kMillisecond)
@@ -73,43 +77,64 @@ Sprite typical_sprite(std::uint32_t seed) {
 constexpr std::uint32_t kCanvasW = 1280, kCanvasH = 720;
 constexpr int kSprites = 490;  // about 3.7 million pixels drawn
 
-void BM_BlitSprites1280x720(benchmark::State& state) {
+struct Scene {
   std::vector<Sprite> sprites;
-  for (std::uint32_t i = 0; i < 8; ++i) sprites.push_back(typical_sprite(i));
-  std::mt19937 rng(7);
   std::vector<std::pair<int, int>> places;
-  for (int i = 0; i < kSprites; ++i)
-    places.emplace_back(static_cast<int>(rng() % 1320) - 40, static_cast<int>(rng() % 800) - 80);
+  std::size_t drawn = 0;  // pixels of one pass
+
+  Scene() {
+    for (std::uint32_t i = 0; i < 8; ++i) sprites.push_back(typical_sprite(i));
+    std::mt19937 rng(7);
+    for (int i = 0; i < kSprites; ++i)
+      places.emplace_back(static_cast<int>(rng() % 1320) - 40, static_cast<int>(rng() % 800) - 80);
+    std::size_t per_eight = 0;
+    for (const Sprite& s : sprites) {
+      for (const OpaqueRun& r : s.runs) per_eight += static_cast<std::size_t>(r.end - r.first);
+      per_eight += s.partials.size();
+    }
+    drawn = per_eight * kSprites / 8;
+  }
+};
+
+const Scene& scene() {
+  static const Scene s;
+  return s;
+}
+
+void BM_BlitSprites1280x720(benchmark::State& state) {
+  const Scene& sc = scene();
   std::vector<std::uint8_t> buffer(std::size_t{kCanvasW} * kCanvasH * 4);
   Canvas canvas = *canvas::make(buffer, kCanvasW, kCanvasH);
-  std::size_t drawn = 0;
-  for (const Sprite& s : sprites) {
-    for (const OpaqueRun& r : s.runs) drawn += static_cast<std::size_t>(r.end - r.first);
-    drawn += s.partials.size();
-  }
   for (auto _ : state) {
     for (int i = 0; i < kSprites; ++i)
-      canvas::draw_sprite(canvas, sprites[i % 8], places[i].first, places[i].second);
+      canvas::draw_sprite(canvas, sc.sprites[i % 8], sc.places[i].first, sc.places[i].second);
     benchmark::ClobberMemory();
   }
-  state.counters["pixels"] = static_cast<double>(drawn * kSprites / 8);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * drawn * kSprites / 8 * 4));
+  state.counters["pixels"] = static_cast<double>(sc.drawn);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sc.drawn * 4));
 }
 BENCHMARK(BM_BlitSprites1280x720)->Unit(benchmark::kMillisecond);
 
-// The same number of bytes moved by one plain copy, for comparison.
-void BM_MemcpySameBytes(benchmark::State& state) {
-  const std::size_t bytes = std::size_t{3'700'000} * 4;
-  std::vector<std::uint8_t> from(bytes, 1), to(bytes);
+// The blit's ceiling: the same number of bytes copied by memcpy from the same
+// sprite pictures into the same canvas, one sprite row at a time, so that
+// both stay in the cache as the blit's do.
+void BM_CopySameBytesIntoCanvas(benchmark::State& state) {
+  const Scene& sc = scene();
+  std::vector<std::uint8_t> buffer(std::size_t{kCanvasW} * kCanvasH * 4);
+  const std::size_t row = std::size_t{sc.sprites[0].width} * 4;
+  const std::size_t rows = sc.drawn * 4 / row;
+  const std::size_t canvas_rows = buffer.size() / row;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(from.data());
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
+    for (std::size_t r = 0; r < rows; ++r) {
+      const Sprite& from = sc.sprites[(r / sc.sprites[0].height) % 8];
+      std::memcpy(buffer.data() + (r * 7 % canvas_rows) * row,
+                  from.pixels.data() + (r % from.height) * row, row);
+    }
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rows * row));
 }
-BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySameBytesIntoCanvas)->Unit(benchmark::kMillisecond);
 
 void BM_SpriteCacheHit(benchmark::State& state) {
   support::ShapeWriter w;

@@ -1,6 +1,7 @@
 // A test-support program: writes the fixture game and lists its archives.
 //
 //   tqfixture write <folder>   writes the fixture game
+//   tqfixture full <folder>    writes the full-size synthetic game
 //   tqfixture flex <folder>    lists every Flex archive below the folder
 //   tqfixture world <folder> <map>
 //                              loads the game and the map into a World and
@@ -65,7 +66,12 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
     return 1;
   }
   const WorldData view(*data);
-  const World w = world::load_map(*data, view, static_cast<std::uint16_t>(map));
+  auto loaded = world::load_map(*data, view, static_cast<std::uint16_t>(map));
+  if (!loaded) {
+    fmt::print(stderr, "tqfixture: {}\n", loaded.error().to_string());
+    return 1;
+  }
+  const World& w = *loaded;
   fmt::print("map {}: {} items\n", map, w.items().size());
   const Item* avatar = world::find(w, kAvatar);
   if (!avatar) {
@@ -88,7 +94,7 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
-    std::fputs("usage: tqfixture write|write-full|flex <folder> | tqfixture world <folder> <map>\n",
+    std::fputs("usage: tqfixture write|full|flex <folder> | tqfixture world <folder> <map>\n",
                stderr);
     return 2;
   }
@@ -99,8 +105,8 @@ int main(int argc, char** argv) {
       support::write_fixture_game(folder);
       return 0;
     }
-    if (command == "write-full") {
-      support::write_full_game(folder);  // the full-size game of the benchmarks
+    if (command == "full") {
+      support::write_full_game(folder);
       return 0;
     }
     if (command == "flex") return list_archives(folder);

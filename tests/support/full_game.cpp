@@ -24,6 +24,7 @@ constexpr std::uint16_t kContainers = 64;
 constexpr std::uint16_t kGlobEgg = 64;
 constexpr std::uint16_t kFirstPlain = 66;
 constexpr std::uint16_t kLastAnimated = 99;
+constexpr std::uint16_t kNpcShapes = 20;
 
 std::uint16_t u16(std::uint64_t v) { return static_cast<std::uint16_t>(v); }
 std::uint8_t u8(std::uint64_t v) { return static_cast<std::uint8_t>(v); }
@@ -55,14 +56,27 @@ FramePicture synthetic_frame(std::mt19937& rng) {
   return p;
 }
 
+// Scenery of every size and height with a mix of solid, walkable, roof and
+// other flags; the NPCs' shapes are 1 x 1 x 5 and solid.
 Bytes typeflags() {
+  std::mt19937 rng(2048);
   std::vector<TypeFlagRecord> records(kTypeRecords);
   for (std::uint16_t s = 0; s < kContainers; ++s) records[s].info.family = 6;
   records[kGlobEgg].info.family = records[kGlobEgg + 1].info.family = 3;
   for (std::uint16_t s = kFirstPlain; s <= kLastAnimated; ++s)
     records[s].info.anim_kind = s % 2 ? 1 : 5;
-  for (std::uint16_t s = 0; s < kTypeRecords; ++s)
-    records[s].info.x_size = records[s].info.y_size = 1 + s % 4;
+  for (std::uint16_t s = 0; s < kTypeRecords; ++s) {
+    ShapeInfo& info = records[s].info;
+    info.x_size = info.y_size = u8(1 + s % 4);
+    if (s < kFirstPlain) continue;
+    info.flags = u16(rng() & 0x3F1F);
+    info.z_size = u8(rng() % 8);
+  }
+  for (std::uint16_t s = kFirstPlain; s < kFirstPlain + kNpcShapes; ++s) {
+    records[s].info.x_size = records[s].info.y_size = 1;
+    records[s].info.z_size = 5;
+    records[s].info.flags = shapeflag::kSolid;
+  }
   return typeflag_file(records);
 }
 
@@ -85,13 +99,13 @@ Bytes map_archive(std::mt19937& rng, std::size_t total) {
 }
 
 // Map 0's items in the cache: 8,000 lying in the world on the block chains,
-// 900 inside them, every NPC slot placed on some map.
+// 900 inside them, every NPC slot placed on some map, the Avatar on map 0.
 Bytes item_cache(std::mt19937& rng) {
   ObjectCacheWriter w;
   std::uniform_int_distribution<int> coord(2, 16383);
   for (std::size_t n = 1; n < 256; ++n) {
-    w.slot(n, {u16(coord(rng)), u16(coord(rng)), 0, u16(kFirstPlain + n % 20), 0, 0, 0, 0,
-               u8(n % 8), 0});
+    w.slot(n, {u16(coord(rng)), u16(coord(rng)), 0, u16(kFirstPlain + n % kNpcShapes), 0, 0, 0, 0,
+               u8(n == 1 ? 0 : n % 8), 0});
   }
   std::size_t slot = 256;
   for (; slot < 8256; ++slot) {

@@ -3,8 +3,8 @@
 // archive of 2,000 shapes and 20,000 frames (about 10 MB), 2,048 type-flag
 // records, 500 globs, a FIXED.DAT of 256 maps and 150,000 records, the
 // non-fixed items of every map, a full object cache whose chains cover map
-// 0, 256 NPC records, an animation table, weapon overlays and a 1 MB
-// executable holding the weapon table.
+// 0 (the largest map, where the Avatar is), 256 NPC records, an animation table, weapon overlays
+// and a 1 MB executable holding the weapon table.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,7 @@ constexpr std::size_t kFramesPerShape = 10;
 constexpr std::size_t kMaps = 256;
 constexpr std::size_t kFixedRecords = 150000;
 constexpr std::size_t kGlobs = 500;
+constexpr std::uint16_t kLargestMap = 0;
 }  // namespace full_game
 
 Bytes full_shape_archive(std::uint32_t seed);

@@ -221,4 +221,16 @@ TEST(ReadFile, ReadsAWholeFileThroughALink) {
   EXPECT_EQ(*data, bytes);
 }
 
+// A game's files are read whole at start-up: a buffer grown past the size
+// would cost a copy and twice the memory of every file.
+TEST(ReadFile, ReadsIntoABufferOfTheFileSize) {
+  TempDir dir;
+  const Bytes bytes(3'000'000, 7);
+  support::write_file(dir / "big", bytes);
+  auto data = gamedata::read_file(dir / "big");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->size(), bytes.size());
+  EXPECT_LE(data->capacity(), bytes.size() + 1);
+}
+
 }  // namespace

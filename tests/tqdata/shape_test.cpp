@@ -245,3 +245,65 @@ TEST(Shape, ParsesWithinAGivenBudgetAndSpendsItAlsoWhenFailing) {
 }
 
 }  // namespace
+
+// The header reading gives the sizes that decoding gives, and fails where
+// decoding fails on the table and the headers.
+TEST(ShapeFrameSizes, AgreeWithDecodingOnSoundAndBrokenHeaders) {
+  const auto shape_of = [](std::initializer_list<Bytes> frames) {
+    ShapeWriter writer;
+    for (const Bytes& f : frames) writer.add_encoded(f);
+    return writer;
+  };
+  ShapeWriter mixed;
+  mixed.add(busy_picture(20, 6), Compression::Runs);
+  mixed.add_empty();
+  mixed.add(busy_picture(5, 3), Compression::Literal);
+  mixed.add_repeat(0);
+  mixed.add_encoded(raw_frame(2, 4, 4, {}, 5, -6));  // unusable compression: empty
+  ShapeWriter huge = shape_of({shared_row_frame(4096, 4096, skip_row(4096))});
+  huge.add_repeat(0);
+  ShapeWriter too_much = huge;
+  too_much.add_repeat(0);
+  Bytes table_cut = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"sound frames, empty entries and repeats", mixed.build()},
+      {"no frames", Bytes(6, 0)},
+      {"shape too short", Bytes(5, 0)},
+      {"frame table cut short", table_cut},
+      {"header cut short", shape_of({Bytes{0, 0, 4, 0, 1, 0, 0, 0, 0}}).build()},
+      {"row table cut short", shape_of({raw_frame(0, 4, 3, {})}).build()},
+      {"width above the limit", shape_of({shared_row_frame(4097, 1, skip_row(4097))}).build()},
+      {"two frames at the cap", huge.build()},
+      {"planes past the cap", too_much.build()},
+  };
+  for (const auto& [name, bytes] : cases) {
+    const auto decoded = shape::parse(bytes);
+    const auto sizes = shape::read_frame_sizes(bytes);
+    ASSERT_EQ(bool(sizes), bool(decoded)) << name;
+    if (!decoded) {
+      EXPECT_EQ(sizes.error().message, decoded.error().message) << name;
+      continue;
+    }
+    ASSERT_EQ(sizes->size(), decoded->frames.size()) << name;
+    for (std::size_t i = 0; i < sizes->size(); ++i) {
+      EXPECT_EQ((*sizes)[i].width, decoded->frames[i].width) << name << " frame " << i;
+      EXPECT_EQ((*sizes)[i].height, decoded->frames[i].height) << name << " frame " << i;
+      EXPECT_EQ((*sizes)[i].x_offset, decoded->frames[i].x_offset) << name << " frame " << i;
+      EXPECT_EQ((*sizes)[i].y_offset, decoded->frames[i].y_offset) << name << " frame " << i;
+    }
+  }
+}
+
+TEST(ShapeFrameSizes, ReadNoRowsSoBrokenRowsStillCount) {
+  // Decoding finds the row cut short; the headers alone cannot.
+  const Bytes shape = [] {
+    ShapeWriter writer;
+    writer.add_encoded(raw_frame(0, 4, 1, {Bytes{0, 3, 1, 2}}));
+    return writer.build();
+  }();
+  EXPECT_EQ(error_of(shape::parse(shape)), "frame overrun");
+  const auto sizes = shape::read_frame_sizes(shape);
+  ASSERT_TRUE(sizes);
+  ASSERT_EQ(sizes->size(), 1u);
+  EXPECT_EQ((*sizes)[0].width, 4u);
+}

@@ -172,10 +172,11 @@ DataResult<Bytes> read_file(const fs::path& path) {
     return fail(DataError::io(fmt::format("{} is not a regular file", path.string())));
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > kMaxFileBytes) return fail(too_large(path));
-  Bytes data(static_cast<std::size_t>(size));
+  // Room for one byte past the size, to see a file that grew since fstat
+  // without growing the buffer (a copy and twice the memory) to learn it.
+  Bytes data(static_cast<std::size_t>(size) + 1);
   std::size_t have = 0;
   while (true) {
-    // One byte past the size, to see a file that grew since fstat.
     if (have == data.size()) {
       if (have >= kMaxFileBytes) return fail(too_large(path));
       data.resize(std::min<std::uint64_t>(kMaxFileBytes, std::max<std::uint64_t>(2 * have, 4096)));

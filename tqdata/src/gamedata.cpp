@@ -153,7 +153,7 @@ DataResult<GameData> load_game_data(const fs::path& folder, const SaveFile* save
 bool shape_animates(const GameData& data, std::uint32_t shape) {
   if (shape >= data.shape_info.size()) return false;
   return kind_animates(data.shape_info[shape].anim_kind,
-                       [&] { return shape::get_shape(data.shapes, shape)->frames.size(); });
+                       [&] { return shape::frame_sizes(data.shapes, shape).size(); });
 }
 
 std::optional<std::string> parse_avatar_name(ByteView bytes) {

@@ -58,12 +58,13 @@ namespace gamedata {
 DataResult<GameData> load_game_data(const std::filesystem::path& folder, const SaveFile* save);
 
 // Whether items of the shape animate on their own: animation kind 5 always,
-// kinds 1 to 4 and 6 when the shape has at least two frames.
+// kinds 1 to 4 and 6 when the shape has at least two frames. The frame count
+// comes from the shape's headers; no frame is decoded.
 bool shape_animates(const GameData& data, std::uint32_t shape);
 
 // The animation rule on a shape's animation kind: kind 5 always, kinds 1 to
 // 4 and 6 when the shape has at least two frames. The frame count is asked
-// only for those kinds, so a shape is decoded only when its kind needs it.
+// only for those kinds, so a shape is read only when its kind needs it.
 template <class FrameCount>
 bool kind_animates(std::uint8_t kind, FrameCount&& frame_count) {
   if (kind == 5) return true;

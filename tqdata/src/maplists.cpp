@@ -46,19 +46,22 @@ class CachedContents {
   Bytes of(std::uint16_t root) const {
     if (children_.find(root) == children_.end()) return {};
     std::vector<std::size_t> below;
-    std::bitset<65536> seen;
-    seen.set(root);
+    // One set of seen slots for every call, cleared of what this call marked
+    // (every marked slot is in the queue): zeroing 8 KB a container was most
+    // of the work of a small tree.
+    seen_.set(root);
     std::vector<std::uint16_t> queue{root};
     for (std::size_t q = 0; q < queue.size(); ++q) {
       const auto [first, last] = children_.equal_range(queue[q]);
       for (auto it = first; it != last; ++it) {
         const std::uint16_t slot = items_[it->second].slot;
-        if (seen.test(slot)) continue;
-        seen.set(slot);
+        if (seen_.test(slot)) continue;
+        seen_.set(slot);
         below.push_back(it->second);
         queue.push_back(slot);
       }
     }
+    for (const std::uint16_t slot : queue) seen_.reset(slot);
     std::sort(below.begin(), below.end());
     std::vector<ContainedItem> subset;
     subset.reserve(below.size());
@@ -69,6 +72,7 @@ class CachedContents {
  private:
   std::vector<ContainedItem> items_;
   std::multimap<std::uint16_t, std::size_t> children_;  // parent -> position, in list order
+  mutable std::bitset<65536> seen_;
 };
 
 class Reconciler {

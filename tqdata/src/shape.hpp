@@ -50,6 +50,15 @@ struct Frame {
   bool empty() const { return width == 0; }
 };
 
+// A frame's size and hotspot as its header gives them, as decoding would:
+// 0 x 0 for an empty frame.
+struct FrameSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::int32_t x_offset = 0;
+  std::int32_t y_offset = 0;
+};
+
 // The frames of one shape in table order. Shared and never changed once made.
 struct Shape {
   std::vector<Frame> frames;
@@ -104,6 +113,14 @@ DataResult<Shape> parse(ByteView bytes);
 // overrun". What the shape spent, also when it fails, leaves the budget.
 DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget);
 
+// The sizes and hotspots of a shape's frames from its frame table and frame
+// headers alone, decoding no row: what the world model needs of a shape. Fails where
+// parse fails on the table and the headers ("shape too short", "frame table
+// overrun", "frame overrun" for a side past the limit, a row table past the
+// end or planes past the per-shape cap); rows that run past the end are
+// found only by decoding.
+DataResult<std::vector<FrameSize>> read_frame_sizes(ByteView bytes);
+
 // Decodes one frame whose header (compression, width, ...) starts at `start`;
 // row offsets and runs may reach anywhere in `bytes`. Callable on a single
 // frame's bytes: a shape passes the bytes from the frame offset on with start
@@ -122,6 +139,9 @@ ShapeArchive new_archive(FlexArchive archive);
 // The shared shape, decoded on first use. Never fails: a missing or broken
 // shape is an empty one, cached like any other and never decoded again.
 ShapeRef get_shape(const ShapeArchive& archive, std::uint32_t shape_number);
+// Archive entry n's frame sizes, read from the headers and not cached: none
+// for an absent or broken entry.
+std::vector<FrameSize> frame_sizes(const ShapeArchive& archive, std::uint32_t shape_number);
 // A copy of one frame; none past the frame count or for an empty frame.
 std::optional<Frame> frame_planes(const ShapeArchive& archive, std::uint32_t shape_number,
                                   std::uint32_t frame_number);

@@ -12,6 +12,9 @@
 #include "tqrender/src/xbrz.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -93,14 +96,29 @@ std::vector<std::uint8_t> mark_rows(const Picture& pic, std::int64_t first, std:
   return marks;
 }
 
+// Stores pixel words as RGBA bytes.
+void store(const Pixel* words, std::size_t count, std::uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, words, count * 4);
+  } else {
+    for (std::size_t n = 0; n < count; ++n) {
+      for (unsigned k = 0; k < 4; ++k)
+        out[4 * n + k] = static_cast<std::uint8_t>(words[n] >> (8 * k));
+    }
+  }
+}
+
+// Fills and blends the output rows of source rows [first, last) of `out`.
+// Each source row's output rows are made in a band that stays in cache and
+// then stored once, so every output byte is written once.
 void scale_rows(const Picture& pic, std::uint32_t factor, std::int64_t first, std::int64_t last,
-                std::vector<Pixel>& out) {
+                std::uint8_t* out) {
   const std::vector<std::uint8_t> marks = mark_rows(pic, first, last);
   const std::uint32_t stride = static_cast<std::uint32_t>(pic.width) * factor;
+  std::vector<Pixel> band(std::size_t{stride} * factor);
   for (std::int64_t y = first; y < last; ++y) {
     for (std::int64_t x = 0; x < pic.width; ++x) {
-      Pixel* block = out.data() + static_cast<std::size_t>(y) * factor * stride +
-                     static_cast<std::size_t>(x) * factor;
+      Pixel* block = band.data() + static_cast<std::size_t>(x) * factor;
       const Pixel colour = pic.at(x, y);
       for (std::uint32_t r = 0; r < factor; ++r)
         std::fill_n(block + std::size_t{r} * stride, factor, colour);
@@ -111,6 +129,7 @@ void scale_rows(const Picture& pic, std::uint32_t factor, std::int64_t first, st
                           pic.at(x - 1, y + 1), pic.at(x, y + 1), pic.at(x + 1, y + 1)};
       detail::blend_corners(k, m, block, stride, factor);
     }
+    store(band.data(), band.size(), out + static_cast<std::size_t>(y) * band.size() * 4);
   }
 }
 
@@ -124,17 +143,6 @@ Picture load(ByteView pixels, std::uint32_t width, std::uint32_t height) {
                     (Pixel{pixels[4 * n + 2]} << 16) | (Pixel{pixels[4 * n + 3]} << 24);
   }
   return pic;
-}
-
-Bytes store(const std::vector<Pixel>& words) {
-  Bytes out(words.size() * 4);
-  for (std::size_t n = 0; n < words.size(); ++n) {
-    out[4 * n] = static_cast<std::uint8_t>(words[n]);
-    out[4 * n + 1] = static_cast<std::uint8_t>(words[n] >> 8);
-    out[4 * n + 2] = static_cast<std::uint8_t>(words[n] >> 16);
-    out[4 * n + 3] = static_cast<std::uint8_t>(words[n] >> 24);
-  }
-  return out;
 }
 
 // Below this many source pixels a thread costs more than it saves.
@@ -152,23 +160,30 @@ Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uin
             unsigned max_threads) {
   if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return {};
   if (pixels.size() / 4 / width < height) return {};
-  const Picture pic = load(pixels, width, height);
-  std::vector<Pixel> out(std::size_t{width} * factor * height * factor);
   const unsigned threads = thread_count(std::uint64_t{width} * height, height, max_threads);
-  if (threads == 1) {
-    scale_rows(pic, factor, 0, height, out);
-    return store(out);
-  }
-  // Each thread writes only the output rows of its own source rows.
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
+  Picture pic;
+  Bytes out;
+  // Each thread writes only the output rows of its own source rows; the
+  // calling thread takes the last share. The workers start first and wait
+  // for the input and the result buffer, so that starting them overlaps
+  // preparing those.
+  std::latch ready(1);
+  auto share = [&pic, &out, &ready, factor, height, threads](unsigned t) {
+    ready.wait();
     const std::int64_t first = std::int64_t{height} * t / threads;
     const std::int64_t last = std::int64_t{height} * (t + 1) / threads;
-    workers.emplace_back(
-        [&pic, &out, factor, first, last] { scale_rows(pic, factor, first, last, out); });
-  }
+    scale_rows(pic, factor, first, last, out.data());
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t + 1 < threads; ++t) workers.emplace_back(share, t);
+  pic = load(pixels, width, height);
+  // The result is the only output buffer; the rows are written into it
+  // directly (its value-initialisation aside, the one pass over it).
+  out.resize(std::size_t{width} * factor * height * factor * 4);
+  ready.count_down();
+  share(threads - 1);
   for (std::thread& w : workers) w.join();
-  return store(out);
+  return out;
 }
 
 }  // namespace xbrz

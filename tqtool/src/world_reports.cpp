@@ -70,8 +70,10 @@ class OtherMaps {
   const World& get(std::uint16_t map) {
     auto found = worlds_.find(map);
     if (found == worlds_.end()) {
-      found =
-          worlds_.emplace(map, std::make_unique<World>(world::load_map(data_, view_, map))).first;
+      // A map that does not read has no destinations: its eggs show MISSING.
+      auto loaded = world::load_map(data_, view_, map);
+      World w = loaded ? std::move(*loaded) : world::empty_world(map);
+      found = worlds_.emplace(map, std::make_unique<World>(std::move(w))).first;
     }
     return *found->second;
   }
@@ -148,7 +150,9 @@ ErrorResult<Unit> report_map(const Args& args, const GameData& data, std::ostrea
   if (!map) return fail(std::move(map).error());
   const auto started = std::chrono::steady_clock::now();
   const WorldData view(data);
-  World w = world::load_map(data, view, *map);
+  auto loaded = world::load_map(data, view, *map);
+  if (!loaded) return fail(Error(std::move(loaded).error()));
+  World& w = *loaded;
   if (w.items().empty()) return fail(Error(fmt::format("map {} has nothing to draw", *map)));
   Painter p = painter::make();
   painter::update_rects(p, view, w, ScreenRect{});
@@ -192,7 +196,9 @@ ErrorResult<Unit> report_items(const Args& args, const GameData& data, std::ostr
   auto y = arg_i32(args, 4, "0", "y");
   if (!y) return fail(std::move(y).error());
   const WorldData view(data);
-  World w = world::load_map(data, view, *map);
+  auto loaded = world::load_map(data, view, *map);
+  if (!loaded) return fail(Error(std::move(loaded).error()));
+  World& w = *loaded;
   Painter p = painter::make();
   const PaintOptions options{std::nullopt, true, true};
   for (const ItemNumber n : painter::items_at(p, view, data.shapes, w, *x, *y, true, options)) {
@@ -210,7 +216,9 @@ ErrorResult<Unit> report_eggs(const Args& args, const GameData& data, std::ostre
   auto map = arg_u16(args, 2, "40", "map");
   if (!map) return fail(std::move(map).error());
   const WorldData view(data);
-  const World w = world::load_map(data, view, *map);
+  auto loaded = world::load_map(data, view, *map);
+  if (!loaded) return fail(Error(std::move(loaded).error()));
+  const World& w = *loaded;
   OtherMaps others(data, view);
   for (const std::uint32_t i : w.eggs()) out << egg_line(view, w, others, i);
   return Unit{};

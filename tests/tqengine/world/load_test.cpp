@@ -29,7 +29,9 @@ using Numbers = std::vector<ItemNumber>;
 constexpr std::uint16_t u16(std::uint32_t v) { return static_cast<std::uint16_t>(v); }
 
 World load(const GameData& data, std::uint16_t map = 0) {
-  return world::load_map(data, WorldData(data), map);
+  auto w = world::load_map(data, WorldData(data), map);
+  EXPECT_TRUE(w) << w.error().to_string();
+  return w ? std::move(w).value() : world::empty_world(map);
 }
 
 ItemNumber parent_of(const World& w, ItemNumber n) { return world::holder_of(w, n).parent; }
@@ -101,6 +103,44 @@ TEST(LoadMap, GlobMembersAreMarkedAndEveryListKnowsItsClass) {
   EXPECT_EQ(search::items_in_square(w, 320, 320, 0), Numbers{261});
 }
 
+TEST(LoadMap, FailsWithTheMapNumberWhenGlobsExpandPastTheNumberSpace) {
+  MapEntryWriter fixed;
+  fixed.item(1000, 300, 0, u16(s::kGlobEgg), 0, 0).item(320, 320, 8, u16(s::kTorch));
+  GameData data = support::fixture_data_with(fixed, {});
+  const WorldData view(data);
+  ASSERT_TRUE(world::load_map(data, view, 0));
+  // The egg, the torch and the members: one past the 65,280 a map can number.
+  data.globs.at(0).members.assign(map::kMaxMapItems - 1, GlobMember{1, 1, 0, u16(s::kMarker), 0});
+  const auto w = world::load_map(data, view, 0);
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.error().to_string(), "bad data: map 0: globs expand to more than 65280 items");
+}
+
+TEST(LoadMap, ReadsFrameSizesWithoutDecodingAnyShape) {
+  MapEntryWriter fixed;
+  fixed.item(1000, 300, 0, u16(s::kGlobEgg), 0, 0).item(600, 600, 0, u16(s::kTorch));
+  fixed.item(100, 100, 0, u16(s::kMarker), 250);
+  // The cache holds the torch's block, so the lists match animated items too.
+  ObjectCacheWriter cache;
+  cache.world(300, 600, 600, 0, u16(s::kTorch), 2);
+  cache.push_block(1, 1, 300);
+  const GameData data = support::fixture_data_with(fixed, {}, &cache);
+  const World w = load(data);
+  EXPECT_TRUE(data.shapes.cache.empty());
+  EXPECT_TRUE(data.shapes.shared.by_bytes.empty());
+  // Drawable as the decoded frames say: the torch is; a frame past the
+  // marker's last is not.
+  for (const Item& item : w.items()) {
+    const ShapeRef decoded = shape::get_shape(data.shapes, item.stored.shape);
+    const bool drawn = item.animated ? std::any_of(decoded->frames.begin(), decoded->frames.end(),
+                                                   [](const Frame& f) { return !f.empty(); })
+                                     : item.stored.frame < decoded->frames.size() &&
+                                           !decoded->frames[item.stored.frame].empty();
+    EXPECT_EQ(item.drawable, drawn ? 1 : 0) << item.stored.shape << " frame " << item.stored.frame;
+  }
+  EXPECT_EQ(w.items().back().drawable, 0);
+}
+
 TEST(LoadMap, TwoIdenticalFixedRecordsAreBothStoredNotMembers) {
   MapEntryWriter fixed;
   fixed.item(100, 100, 0, u16(s::kMarker)).item(100, 100, 0, u16(s::kMarker));
@@ -136,7 +176,7 @@ TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
   ASSERT_TRUE(loaded);
   const GameData& data = *loaded;
   const WorldData view(data);
-  const World map0 = world::load_map(data, view, 0);
+  const World map0 = *world::load_map(data, view, 0);
   // 15 fixed (globs expanded), 5 non-fixed, 2 NPCs; the chest's coins and
   // bag with its key, the cached chest's coins, the bag's arrows.
   EXPECT_EQ(map0.items().size(), 27u);
@@ -148,11 +188,11 @@ TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
   EXPECT_TRUE(std::is_sorted(around.begin(), around.end(), [&](ItemNumber a, ItemNumber b) {
     return *world::index_of(map0, a) < *world::index_of(map0, b);
   }));
-  const World map1 = world::load_map(data, view, 1);
+  const World map1 = *world::load_map(data, view, 1);
   EXPECT_NE(world::find(map1, 3), nullptr);
   EXPECT_EQ(world::find(map1, kAvatar), nullptr);
-  EXPECT_EQ(world::load_map(data, view, 3).items().size(), 25u);
-  EXPECT_TRUE(world::load_map(data, view, 2).items().empty());
+  EXPECT_EQ(world::load_map(data, view, 3)->items().size(), 25u);
+  EXPECT_TRUE(world::load_map(data, view, 2)->items().empty());
 }
 
 class LeaveMap : public ::testing::Test {

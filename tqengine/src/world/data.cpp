@@ -10,23 +10,30 @@ WorldData::WorldData(const std::vector<ShapeInfo>& shape_info, const ShapeArchiv
 
 const WorldData::Facts& WorldData::facts(std::uint32_t shape) const {
   // Shapes past the archive have no frames; they all share one empty record.
-  static const Facts kNone{std::make_shared<const Shape>(), false};
+  static const Facts kNone{{}, true, false};
   if (shape >= facts_.size()) return kNone;
   Facts& f = facts_[shape];
-  if (!f.shape) {
-    f.shape = shape::get_shape(shapes_, shape);
-    f.any_drawn = std::any_of(f.shape->frames.begin(), f.shape->frames.end(),
-                              [](const Frame& frame) { return frame.width > 0; });
+  if (!f.read) {
+    f.frames = shape::frame_sizes(shapes_, shape);
+    f.any_drawn = std::any_of(f.frames.begin(), f.frames.end(),
+                              [](const FrameSize& frame) { return frame.width > 0; });
+    f.read = true;
   }
   return f;
 }
 
+const Shape& WorldData::shape(std::uint32_t number) const {
+  static const Shape kEmpty;
+  if (number >= facts_.size()) return kEmpty;
+  return *shape::get_shape(shapes_, number);
+}
+
 std::uint32_t WorldData::frame_count(std::uint32_t shape) const {
-  return static_cast<std::uint32_t>(facts(shape).shape->frames.size());
+  return static_cast<std::uint32_t>(facts(shape).frames.size());
 }
 
 bool WorldData::frame_drawn(std::uint32_t shape, std::uint32_t frame) const {
-  const auto& frames = facts(shape).shape->frames;
+  const auto& frames = facts(shape).frames;
   return frame < frames.size() && frames[frame].width > 0;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // What the world model reads of the game's data: shape information, the
-// frames of the shape archive and the weapon table. The game's data record
-// lends them for as long as its Worlds live; this view adds a per-shape cache
-// so that making an item record never searches the archive's cache again.
+// frame counts and sizes of the shape archive and the weapon table. The
+// game's data record lends them for as long as its Worlds live; this view
+// keeps what it read of each shape. Frame sizes come from the frame headers
+// alone: loading a map decodes no frame, and a shape whose rows are broken
+// still counts its frames (the renderer draws nothing for them).
 
 #include <cstdint>
 #include <vector>
@@ -30,9 +32,9 @@ class WorldData {
   // kinds 1 to 4 and 6 when the shape has at least two frames.
   bool animates(std::uint32_t shape) const;
   std::uint32_t frame_count(std::uint32_t shape) const;
-  // The shape's frames, decoded on first use; none for a shape past the
-  // archive.
-  const Shape& shape(std::uint32_t number) const { return *facts(number).shape; }
+  // The shape's frames, decoded on first use, for drawing; none for a shape
+  // past the archive. The other questions here read only the headers.
+  const Shape& shape(std::uint32_t number) const;
   // Whether the frame exists and has a width above 0.
   bool frame_drawn(std::uint32_t shape, std::uint32_t frame) const;
   // Whether any frame of the shape has a width above 0.
@@ -42,7 +44,8 @@ class WorldData {
 
  private:
   struct Facts {
-    ShapeRef shape;  // null until first asked
+    std::vector<FrameSize> frames;
+    bool read = false;
     bool any_drawn = false;
   };
   const Facts& facts(std::uint32_t shape) const;

@@ -140,11 +140,11 @@ void restore_npc_belongings(World& w, const WorldData& view,
 
 }  // namespace
 
-World load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
-  World w = empty_world(map);
+DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
   auto read = map::build_map_items(data, map);
-  if (!read) return w;  // its globs expand past what a map can hold
+  if (!read) return fail(std::move(read).error());
   const MapItemLists& lists = *read;
+  World w = empty_world(map);
   StoredCounts stored(data, map);
   // What the NPCs carry; nothing without an object cache.
   const std::vector<ContainedItem> carried =

@@ -16,10 +16,11 @@
 
 namespace world {
 
-// Never fails: missing data gives an empty or smaller World, and so does a
-// map whose item lists cannot be read (map::build_map_items). The view must
-// have been made from the same data.
-World load_map(const GameData& data, const WorldData& view, std::uint16_t map);
+// Missing data gives an empty or smaller World. A map whose item lists
+// cannot be read fails with map::build_map_items's error ("map {n}: ..."),
+// for instance when its globs expand past what a map can number. The view
+// must have been made from the same data.
+DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map);
 
 // Clears the fast-area marks, animations and smooth move, and discards the
 // temporary items (stored flag 0x0002) lying on the map, with their contents.
