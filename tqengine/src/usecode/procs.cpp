@@ -69,6 +69,15 @@ bool build_start_stack(ProcessStack& s, std::uint16_t pid, std::uint16_t class_n
   return stack::enter(s, class_number, ip).ok();
 }
 
+// Events and requests queued for the old state of things never reach the
+// player or the game. The playing sounds go with them: every clearing
+// empties that list, so no sound outlives the processes that started it.
+void drop_queues(UsecodeVm& m) {
+  m.events.clear();
+  m.requests.clear();
+  m.playing_sounds.clear();
+}
+
 bool matches_type(std::uint16_t wanted, std::uint16_t type) {
   return wanted == kAnyType || wanted == type;
 }
@@ -218,7 +227,7 @@ void clear_for_map_change(UsecodeVm& m, std::optional<std::uint16_t> keep) {
     }
   }
   for (const std::uint16_t pid : orphaned) wake(m, pid, 0);
-  m.playing_sounds.clear();
+  drop_queues(m);
   const bool any_stack = std::any_of(m.processes.begin(), m.processes.end(),
                                      [](const Process& p) { return p.stack() != nullptr; });
   if (!any_stack) {
@@ -230,7 +239,7 @@ void clear_for_map_change(UsecodeVm& m, std::optional<std::uint16_t> keep) {
 
 void clear_all(UsecodeVm& m) {
   m.processes.clear();
-  m.playing_sounds.clear();
+  drop_queues(m);
   heap::clear(m.heap);
   m.loop_scripts.clear();
   m.avatar_in_stasis = false;

@@ -21,9 +21,11 @@
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/usecode.hpp"
+#include "tqengine/src/usecode/events.hpp"
 #include "tqengine/src/usecode/fade.hpp"
 #include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/memory.hpp"
+#include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/stack.hpp"
 #include "tqengine/src/world/random.hpp"
 
@@ -55,8 +57,11 @@ struct Process {
   bool runnable() const;
 };
 
-// A sound that scripts treat as playing until its end tick.
+// A sound that scripts treat as playing until its end tick (kNever for
+// ambient sounds, which end only when stopped).
 struct PlayingSound {
+  static constexpr std::uint32_t kNever = 0xFFFFFFFF;
+
   std::uint16_t sound = 0;
   std::uint16_t item = 0;
   std::uint32_t end_tick = 0;
@@ -74,6 +79,8 @@ class UsecodeVm final : public ScriptMemory {
  public:
   std::vector<Process> processes;  // at most 1024, in start order
   Bytes global_bytes;              // global bit b is bit (b & 7) of byte b >> 3
+  GameEventQueue events;           // for the player, taken once a frame
+  ScriptRequestList requests;      // for the game, taken after each scheduler step
   std::string avatar_name = "Avatar";
   std::vector<std::uint32_t> sound_lengths;  // ticks per sound number
   std::vector<std::uint16_t> free_npc_numbers;

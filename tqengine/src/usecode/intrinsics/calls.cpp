@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include "tqengine/src/usecode/host.hpp"
+#include "tqengine/src/usecode/intrinsics/table.hpp"
 
 namespace intrinsics {
 

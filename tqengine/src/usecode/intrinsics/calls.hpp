@@ -13,8 +13,8 @@
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/map.hpp"
+#include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
 #include "tqengine/src/usecode/intrinsics/pointers.hpp"
-#include "tqengine/src/usecode/intrinsics/table.hpp"
 
 namespace intrinsics {
 

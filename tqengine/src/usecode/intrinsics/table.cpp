@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 
+#include "tqengine/src/usecode/intrinsics/clock.hpp"
+#include "tqengine/src/usecode/intrinsics/fade_calls.hpp"
+#include "tqengine/src/usecode/intrinsics/sound.hpp"
+#include "tqengine/src/usecode/intrinsics/talk.hpp"
+
 namespace intrinsics {
 
 namespace {
 
-constexpr IntrinsicEntry row(std::uint16_t number, std::string_view name) {
-  return {name, nullptr, number, false, std::nullopt};
+constexpr IntrinsicEntry row(std::uint16_t number, std::string_view name,
+                             IntrinsicBody body = nullptr) {
+  return {name, body, number, false, std::nullopt};
 }
 
 constexpr IntrinsicEntry bodiless(std::uint16_t number, std::string_view name) {
@@ -79,9 +85,9 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x045, "Item::shoot"),
     row(0x046, "Item::fall"),
     row(0x047, "Item::grab"),
-    row(0x049, "Item::bark"),
-    row(0x04A, "Item::ask"),
-    row(0x04B, "Item::getSliderInput"),
+    row(0x049, "Item::bark", &talk::bark),
+    row(0x04A, "Item::ask", &talk::ask),
+    row(0x04B, "Item::getSliderInput", &talk::slider),
     row(0x04C, "Item::openGump"),
     row(0x04D, "Item::closeGump"),
     row(0x050, "Item::getMapArray"),
@@ -100,10 +106,10 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x061, "Item::gotHit"),
     row(0x067, "Item::enterFastArea"),
     row(0x06D, "Item::guardianBark"),
-    row(0x06E, "Book::read"),
-    row(0x06F, "Scroll::read"),
-    row(0x070, "Grave::read"),
-    row(0x071, "Plaque::read"),
+    row(0x06E, "Book::read", &talk::read_book),
+    row(0x06F, "Scroll::read", &talk::read_scroll),
+    row(0x070, "Grave::read", &talk::read_grave),
+    row(0x071, "Plaque::read", &talk::read_plaque),
     row(0x072, "Egg::getEggXRange"),
     row(0x073, "Egg::getEggYRange"),
     row(0x074, "Egg::setEggXRange"),
@@ -166,36 +172,36 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x0B7, "rndRange"),
     row(0x0B8, "GrantPeaceProcess::castGrantPeace"),
     row(0x0B9, "numToStr"),
-    row(0x0BB, "MusicProcess::playMusic"),
+    row(0x0BB, "MusicProcess::playMusic", &sound::play_music),
     row(0x0BC, "MainActor::getName"),
     row(0x0BD, "Item::igniteChaos"),
     row(0x0BE, "Camera::setCenterOn"),
     row(0x0BF, "Camera::moveTo"),
     row(0x0C6, "Camera::startQuake"),
-    row(0x0C7, "Camera::stopQuake"),
-    row(0x0C8, "InverterProcess::invertScreen"),
+    row(0x0C7, "Camera::stopQuake", &clock::stop_quake),
+    row(0x0C8, "InverterProcess::invertScreen", &fades::invert),
     row(0x0CA, "Kernel::getNumProcesses"),
     row(0x0CB, "Kernel::resetRef"),
     row(0x0CC, "MainActor::teleportToEgg"),
     shared(0x0CD, "Kernel::resetRef", 0x0CB),
-    row(0x0CF, "getAvatarInStasis"),
+    row(0x0CF, "getAvatarInStasis", &clock::avatar_in_stasis),
     row(0x0D0, "setAvatarInStasis"),
     row(0x0D1, "Item::getEtherealTop"),
-    row(0x0D2, "getCurrentTimerTick"),
+    row(0x0D2, "getCurrentTimerTick", &clock::timer_tick),
     row(0x0D4, "CurrentMap::canExistAt"),
     row(0x0D5, "SpriteProcess::createSprite"),
     shared(0x0D6, "SpriteProcess::createSprite(repeats)", 0x0D5),
     row(0x0D7, "getFamilyOfType"),
-    row(0x0D8, "getGameHours"),
-    row(0x0D9, "getTimeInMinutes"),
-    row(0x0DA, "getTimeInSeconds"),
+    row(0x0D8, "getGameHours", &clock::game_hours),
+    row(0x0D9, "getTimeInMinutes", &clock::minutes),
+    row(0x0DA, "getTimeInSeconds", &clock::seconds),
     row(0x0DB, "setTimeInGameHours"),
-    row(0x0DE, "PaletteFader::fadeToBlack"),
-    row(0x0DF, "PaletteFader::fadeFromBlack"),
-    row(0x0E0, "PaletteFader::fadeToPaletteTransform"),
-    row(0x0E1, "PaletteFader::lightningBolt"),
-    row(0x0E2, "PaletteFader::fadeToWhite"),
-    row(0x0E3, "PaletteFader::fadeFromWhite"),
+    row(0x0DE, "PaletteFader::fadeToBlack", &fades::to_black),
+    row(0x0DF, "PaletteFader::fadeFromBlack", &fades::from_black),
+    row(0x0E0, "PaletteFader::fadeToPaletteTransform", &fades::to_transform),
+    row(0x0E1, "PaletteFader::lightningBolt", &fades::lightning),
+    row(0x0E2, "PaletteFader::fadeToWhite", &fades::to_white),
+    row(0x0E3, "PaletteFader::fadeFromWhite", &fades::from_white),
     row(0x0E4, "Game::playEndgame"),
     row(0x0E5, "HealProcess::feedAvatar"),
     row(0x0E6, "MainActor::accumulateStrength"),
@@ -204,19 +210,19 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x0E9, "MainActor::clrAvatarInCombat"),
     row(0x0EA, "MainActor::setAvatarInCombat"),
     row(0x0EB, "MainActor::isAvatarInCombat"),
-    row(0x0EC, "AudioProcess::playSFX"),
+    row(0x0EC, "AudioProcess::playSFX", &sound::play),
     shared(0x0ED, "AudioProcess::playSFX(priority)", 0x0EC),
-    row(0x0EE, "AudioProcess::playSFX(item)"),
-    row(0x0F1, "AudioProcess::playAmbientSFX"),
-    row(0x0F2, "AudioProcess::isSFXPlaying"),
-    row(0x0F3, "AudioProcess::setVolumeSFX"),
-    row(0x0F4, "AudioProcess::stopSFX"),
-    row(0x0F5, "AudioProcess::stopSFX(item)"),
-    row(0x0F8, "MusicProcess::stopMusic"),
+    row(0x0EE, "AudioProcess::playSFX(item)", &sound::play_at_item),
+    row(0x0F1, "AudioProcess::playAmbientSFX", &sound::play_ambient),
+    row(0x0F2, "AudioProcess::isSFXPlaying", &sound::is_playing),
+    row(0x0F3, "AudioProcess::setVolumeSFX", &sound::set_volume),
+    row(0x0F4, "AudioProcess::stopSFX", &sound::stop),
+    row(0x0F5, "AudioProcess::stopSFX(item)", &sound::stop_at_item),
+    row(0x0F8, "MusicProcess::stopMusic", &sound::stop_music),
     row(0x0FB, "FireballProcess::VelasBalls"),
-    row(0x0FC, "avatarCanCheat"),
+    row(0x0FC, "avatarCanCheat", &clock::avatar_can_cheat),
     shared(0x0FD, "makeAvatarACheater", 0x002),
-    row(0x0FE, "true"),
+    row(0x0FE, "true", &clock::yes),
 }};
 
 constexpr bool sorted_and_short() {

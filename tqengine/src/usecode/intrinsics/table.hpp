@@ -16,22 +16,9 @@
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/usecode.hpp"
+#include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
 #include "tqengine/src/usecode/stack.hpp"
 #include "tqengine/src/usecode/vm.hpp"
-
-class UsecodeHost;
-
-// What a body receives, made afresh for each call.
-struct IntrinsicCall {
-  UsecodeVm& machine;
-  ProcessStack& stack;  // the caller's own stack
-  ByteView arguments;   // a copy of the top of the caller's stack
-  const UsecodeFile& archive;
-  UsecodeHost& host;
-  std::uint16_t pid;  // the calling process
-};
-
-using IntrinsicBody = std::int32_t (*)(IntrinsicCall& call);
 
 struct IntrinsicEntry {
   std::string_view name;  // at most 36 characters

@@ -1,0 +1,182 @@
+#pragma once
+// Script requests: work that an intrinsic body cannot do with the host it
+// borrows (changing maps, launching projectiles, dealing damage, moving the
+// camera, sprites, practice). Bodies append them to the machine's list; the
+// game takes the whole list after every scheduler step and carries the
+// requests out in order. The machine never removes, reorders or merges
+// entries. The variant's index is the request's kind number.
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tqdata/src/map.hpp"
+#include "tqengine/src/world/collision.hpp"
+
+struct ScriptRequest {
+  struct MoveWithinMap {
+    std::uint16_t actor = 0;
+    std::uint16_t caller_item = 0;  // the calling process's item, 0 without its slot
+    WorldPoint point;
+    bool operator==(const MoveWithinMap&) const = default;
+  };
+  struct BringHere {
+    std::uint16_t actor = 0;
+    std::uint16_t pid = 0;  // finished when done
+    WorldPoint point;
+    bool operator==(const BringHere&) const = default;
+  };
+  struct Pathfind {
+    std::uint16_t pid = 0;
+    std::uint16_t walker = 0;
+    WorldPoint target;
+    std::int32_t extra = 0;
+    bool operator==(const Pathfind&) const = default;
+  };
+  struct CameraFollow {
+    std::uint16_t follow = 0;
+    std::uint16_t item = 0;
+    bool operator==(const CameraFollow&) const = default;
+  };
+  struct CameraScroll {
+    std::uint16_t pid = 0;
+    WorldPoint point;
+    bool operator==(const CameraScroll&) const = default;
+  };
+  struct CameraMove {
+    WorldPoint point;
+    bool operator==(const CameraMove&) const = default;
+  };
+  struct Hit {
+    std::uint16_t target = 0;
+    std::uint16_t attacker = 0;
+    std::uint16_t source = 0;
+    std::int32_t amount = 0;
+    std::uint32_t flags = 0;
+    bool operator==(const Hit&) const = default;
+  };
+  struct StopAnimation {
+    std::uint16_t item = 0;
+    bool operator==(const StopAnimation&) const = default;
+  };
+  struct SetDead {
+    std::uint8_t flag = 0;
+    std::uint16_t npc = 0;
+    bool operator==(const SetDead&) const = default;
+  };
+  struct Launch {
+    std::uint16_t item = 0;
+    std::uint16_t pid = 0;
+    std::int32_t vx = 0;
+    std::int32_t vy = 0;
+    std::int32_t vz = 0;
+    std::int32_t gravity = 0;
+    bool operator==(const Launch&) const = default;
+  };
+  struct Fall {
+    std::uint16_t item = 0;
+    bool operator==(const Fall&) const = default;
+  };
+  struct StopFlight {
+    std::uint16_t item = 0;
+    bool operator==(const StopFlight&) const = default;
+  };
+  struct Explode {
+    std::uint8_t flag = 0;
+    std::uint16_t item = 0;
+    bool operator==(const Explode&) const = default;
+  };
+  struct IgniteChaos {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const IgniteChaos&) const = default;
+  };
+  struct ActorCreated {
+    std::uint16_t npc = 0;
+    bool operator==(const ActorCreated&) const = default;
+  };
+  struct TeleportToEgg {
+    std::uint8_t egg = 0;
+    std::uint16_t map = 0;
+    bool operator==(const TeleportToEgg&) const = default;
+  };
+  struct ChangeMap {
+    std::uint16_t map = 0;
+    std::uint16_t caller_pid = 0;
+    std::uint16_t pid = 0;  // finished when done
+    WorldPoint point;
+    bool operator==(const ChangeMap&) const = default;
+  };
+  struct Fireballs {
+    std::uint16_t flags = 0;
+    std::int32_t kind = 0;
+    WorldPoint point;
+    bool operator==(const Fireballs&) const = default;
+  };
+  struct GrantPeace {
+    bool operator==(const GrantPeace&) const = default;
+  };
+  struct Moved {
+    std::uint16_t item = 0;
+    bool operator==(const Moved&) const = default;
+  };
+  struct Hatch {
+    StoredItem egg;
+    bool operator==(const Hatch&) const = default;
+  };
+  struct SetActivity {
+    std::uint16_t npc = 0;
+    bool operator==(const SetActivity&) const = default;
+  };
+  struct Practice {
+    std::int32_t amount = 0;
+    std::uint32_t stat = 0;  // 0 strength, 1 dexterity, 2 intelligence
+    bool operator==(const Practice&) const = default;
+  };
+  struct Feed {
+    std::int16_t food = 0;
+    bool operator==(const Feed&) const = default;
+  };
+  struct SetHours {
+    std::int16_t hours = 0;
+    bool operator==(const SetHours&) const = default;
+  };
+  struct Sprite {
+    std::uint16_t pid = 0;
+    std::int32_t shape = 0;
+    std::int32_t first_frame = 0;
+    std::int32_t last_frame = 0;
+    std::int32_t repeats = 1;
+    std::int32_t delay = 1;
+    WorldPoint point;
+    bool operator==(const Sprite&) const = default;
+  };
+
+  using Body =
+      std::variant<MoveWithinMap, BringHere, Pathfind, CameraFollow, CameraScroll, CameraMove, Hit,
+                   StopAnimation, SetDead, Launch, Fall, StopFlight, Explode, IgniteChaos,
+                   ActorCreated, TeleportToEgg, ChangeMap, Fireballs, GrantPeace, Moved, Hatch,
+                   SetActivity, Practice, Feed, SetHours, Sprite>;
+  Body body;
+
+  std::uint8_t kind() const { return static_cast<std::uint8_t>(body.index()); }
+  bool operator==(const ScriptRequest&) const = default;
+};
+
+using ScriptRequestList = std::vector<ScriptRequest>;
+
+namespace requests {
+
+// Appends at the end; never fails.
+template <class Kind>
+void append(ScriptRequestList& list, Kind&& request) {
+  using K = std::decay_t<Kind>;
+  list.push_back(
+      ScriptRequest{ScriptRequest::Body(std::in_place_type<K>, std::forward<Kind>(request))});
+}
+// The whole list in append order; the list is left empty.
+ScriptRequestList take(ScriptRequestList& list);
+
+}  // namespace requests
