@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <latch>
 #include <thread>
 #include <vector>
 
+#include "tqrender/src/worker_pool.hpp"
 #include "tqrender/src/xbrz_detail.hpp"
 
 namespace xbrz {
@@ -156,33 +156,29 @@ unsigned thread_count(std::uint64_t pixels, std::uint32_t rows, unsigned max_thr
 
 }  // namespace
 
-Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor,
-            unsigned max_threads) {
-  if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return {};
-  if (pixels.size() / 4 / width < height) return {};
+bool scale_into(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor,
+                MutableByteView out, unsigned max_threads) {
+  if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return false;
+  if (pixels.size() / 4 / width < height) return false;
+  if (out.size() != std::uint64_t{width} * factor * height * factor * 4) return false;
   const unsigned threads = thread_count(std::uint64_t{width} * height, height, max_threads);
-  Picture pic;
-  Bytes out;
-  // Each thread writes only the output rows of its own source rows; the
-  // calling thread takes the last share. The workers start first and wait
-  // for the input and the result buffer, so that starting them overlaps
-  // preparing those.
-  std::latch ready(1);
-  auto share = [&pic, &out, &ready, factor, height, threads](unsigned t) {
-    ready.wait();
+  const Picture pic = load(pixels, width, height);
+  // Each share writes only the output rows of its own source rows, each
+  // byte once.
+  worker_pool::run(threads, [&pic, out, factor, height, threads](unsigned t) {
     const std::int64_t first = std::int64_t{height} * t / threads;
     const std::int64_t last = std::int64_t{height} * (t + 1) / threads;
     scale_rows(pic, factor, first, last, out.data());
-  };
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t + 1 < threads; ++t) workers.emplace_back(share, t);
-  pic = load(pixels, width, height);
-  // The result is the only output buffer; the rows are written into it
-  // directly (its value-initialisation aside, the one pass over it).
-  out.resize(std::size_t{width} * factor * height * factor * 4);
-  ready.count_down();
-  share(threads - 1);
-  for (std::thread& w : workers) w.join();
+  });
+  return true;
+}
+
+Scaled scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor,
+             unsigned max_threads) {
+  if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return {};
+  if (pixels.size() / 4 / width < height) return {};
+  Scaled out(std::size_t{width} * factor * height * factor * 4);
+  scale_into(pixels, width, height, factor, out, max_threads);
   return out;
 }
 
