@@ -8,7 +8,8 @@
 namespace worker_pool {
 
 // Runs task(0) to task(shares - 1), each once, the last on the calling
-// thread and the others on pool threads, and returns when all are done.
+// thread and the others on pool threads, all at once (so shares may wait
+// for each other), and returns when all are done.
 // Calls from several threads take turns. An exception from a task is
 // passed on to the caller once every share has finished.
 void run(unsigned shares, const std::function<void(unsigned)>& task);

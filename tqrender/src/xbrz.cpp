@@ -12,6 +12,7 @@
 #include "tqrender/src/xbrz.hpp"
 
 #include <algorithm>
+#include <barrier>
 #include <bit>
 #include <cstring>
 #include <thread>
@@ -133,16 +134,12 @@ void scale_rows(const Picture& pic, std::uint32_t factor, std::int64_t first, st
   }
 }
 
-Picture load(ByteView pixels, std::uint32_t width, std::uint32_t height) {
-  Picture pic;
-  pic.width = width;
-  pic.height = height;
-  pic.pixels.resize(std::size_t{width} * height);
-  for (std::size_t n = 0; n < pic.pixels.size(); ++n) {
+// Converts the source pixels [first, last) into the picture's words.
+void load(ByteView pixels, std::size_t first, std::size_t last, Picture& pic) {
+  for (std::size_t n = first; n < last; ++n) {
     pic.pixels[n] = pixels[4 * n] | (Pixel{pixels[4 * n + 1]} << 8) |
                     (Pixel{pixels[4 * n + 2]} << 16) | (Pixel{pixels[4 * n + 3]} << 24);
   }
-  return pic;
 }
 
 // Below this many source pixels a thread costs more than it saves.
@@ -162,12 +159,21 @@ bool scale_into(ByteView pixels, std::uint32_t width, std::uint32_t height, std:
   if (pixels.size() / 4 / width < height) return false;
   if (out.size() != std::uint64_t{width} * factor * height * factor * 4) return false;
   const unsigned threads = thread_count(std::uint64_t{width} * height, height, max_threads);
-  const Picture pic = load(pixels, width, height);
-  // Each share writes only the output rows of its own source rows, each
-  // byte once.
-  worker_pool::run(threads, [&pic, out, factor, height, threads](unsigned t) {
+  Picture pic;
+  pic.width = width;
+  pic.height = height;
+  pic.pixels.resize(std::size_t{width} * height);
+  // Each share converts its own source rows, then, once every share has
+  // (blocks are judged from the rows around them), writes the output rows
+  // of those source rows, each byte once. Nothing before the barrier
+  // throws, so no share waits there for one that has given up.
+  std::barrier converted(threads);
+  worker_pool::run(threads, [&](unsigned t) {
     const std::int64_t first = std::int64_t{height} * t / threads;
     const std::int64_t last = std::int64_t{height} * (t + 1) / threads;
+    load(pixels, static_cast<std::size_t>(first) * width, static_cast<std::size_t>(last) * width,
+         pic);
+    converted.arrive_and_wait();
     scale_rows(pic, factor, first, last, out.data());
   });
   return true;
