@@ -12,7 +12,7 @@
 #include "tqrender/src/xbrz.hpp"
 
 #include <algorithm>
-#include <barrier>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <thread>
@@ -163,18 +163,27 @@ bool scale_into(ByteView pixels, std::uint32_t width, std::uint32_t height, std:
   pic.width = width;
   pic.height = height;
   pic.pixels.resize(std::size_t{width} * height);
-  // Each share converts its own source rows, then, once every share has
-  // (blocks are judged from the rows around them), writes the output rows
-  // of those source rows, each byte once. Nothing before the barrier
-  // throws, so no share waits there for one that has given up.
-  std::barrier converted(threads);
-  worker_pool::run(threads, [&](unsigned t) {
-    const std::int64_t first = std::int64_t{height} * t / threads;
-    const std::int64_t last = std::int64_t{height} * (t + 1) / threads;
-    load(pixels, static_cast<std::size_t>(first) * width, static_cast<std::size_t>(last) * width,
-         pic);
-    converted.arrive_and_wait();
-    scale_rows(pic, factor, first, last, out.data());
+  // The rows are cut into more chunks than there are threads, and each
+  // thread takes the next chunk left, first to convert, then (once every
+  // chunk is converted, as blocks are judged from the rows around them) to
+  // write its output rows, each byte once; so a thread that wakes late or
+  // is preempted on a busy machine holds up no more than a chunk. Which
+  // thread writes a chunk does not change its pixels.
+  const auto chunks =
+      static_cast<unsigned>(std::min<std::uint64_t>(height, std::uint64_t{threads} * 4));
+  auto first_row = [height, chunks](unsigned c) {
+    return static_cast<std::int64_t>(std::uint64_t{height} * c / chunks);
+  };
+  std::atomic<unsigned> next_load = 0, loaded = 0, next_scale = 0;
+  worker_pool::run(threads, [&](unsigned /*share*/) {
+    for (unsigned c = next_load++; c < chunks; c = next_load++) {
+      load(pixels, static_cast<std::size_t>(first_row(c)) * width,
+           static_cast<std::size_t>(first_row(c + 1)) * width, pic);
+      if (++loaded == chunks) loaded.notify_all();
+    }
+    for (unsigned n = loaded; n < chunks; n = loaded) loaded.wait(n);
+    for (unsigned c = next_scale++; c < chunks; c = next_scale++)
+      scale_rows(pic, factor, first_row(c), first_row(c + 1), out.data());
   });
   return true;
 }
