@@ -94,8 +94,8 @@ Picture mirror(const Picture& in) {
 }
 
 Picture xbrz_of(const Picture& in, std::uint32_t factor, unsigned threads = 1) {
-  return {in.width * factor, in.height * factor,
-          xbrz::scale(in.rgba, in.width, in.height, factor, threads)};
+  const xbrz::Scaled out = xbrz::scale(in.rgba, in.width, in.height, factor, threads);
+  return {in.width * factor, in.height * factor, Bytes(out.begin(), out.end())};
 }
 
 TEST(Upscale, NearestRepeatsEachPixelIntoABlock) {
@@ -133,9 +133,9 @@ TEST(Upscale, SplitsFactorIntoXbrzStageAndNearestRest) {
       {9, 3}, {10, 5}, {11, 1}, {12, 6}, {13, 1}, {14, 2}, {15, 5}, {16, 4}};
   for (auto [factor, stage] : table) EXPECT_EQ(upscale::xbrz_factor(factor), stage) << factor;
   const Picture p = sprite_like(6, 5, 2);
-  const Bytes staged = xbrz::scale(p.rgba, 6, 5, 4);
+  const xbrz::Scaled staged = xbrz::scale(p.rgba, 6, 5, 4);
   EXPECT_EQ(upscale::scale(p.rgba, 6, 5, 8), upscale::nearest(staged, 24, 20, 2));
-  EXPECT_EQ(upscale::scale(p.rgba, 6, 5, 4), staged);
+  EXPECT_EQ(upscale::scale(p.rgba, 6, 5, 4), Bytes(staged.begin(), staged.end()));
   EXPECT_EQ(upscale::scale(p.rgba, 6, 5, 7), upscale::nearest(p.rgba, 6, 5, 7));
 }
 
@@ -212,9 +212,20 @@ TEST(Xbrz, RotatingOrMirroringTheInputDoesTheSameToTheOutput) {
 TEST(Xbrz, ResultDoesNotDependOnTheNumberOfThreads) {
   const Picture in = sprite_like(260, 190, 6);
   for (std::uint32_t factor : {2u, 5u}) {
-    const Bytes one = xbrz::scale(in.rgba, in.width, in.height, factor, 1);
+    const xbrz::Scaled one = xbrz::scale(in.rgba, in.width, in.height, factor, 1);
     EXPECT_EQ(xbrz::scale(in.rgba, in.width, in.height, factor, 3), one);
     EXPECT_EQ(xbrz::scale(in.rgba, in.width, in.height, factor, 8), one);
+  }
+}
+
+// The workers are kept between calls; many calls, alternating between one
+// and eight threads, give the same pixels every time.
+TEST(Xbrz, KeptWorkersGiveTheSamePixelsCallAfterCall) {
+  const Picture in = sprite_like(410, 320, 9);  // large enough for eight threads
+  const xbrz::Scaled one = xbrz::scale(in.rgba, in.width, in.height, 2, 1);
+  for (unsigned call = 0; call < 20; ++call) {
+    const unsigned threads = call % 2 == 0 ? 8 : 1;
+    ASSERT_EQ(xbrz::scale(in.rgba, in.width, in.height, 2, threads), one) << call;
   }
 }
 

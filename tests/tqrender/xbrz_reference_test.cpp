@@ -89,7 +89,7 @@ TEST(XbrzReference, MatchesTheSystemScalerAtEveryFactor) {
   for (std::uint32_t factor = 2; factor <= 6; ++factor) {
     const auto reference = run_reference(dir, c, factor);
     ASSERT_TRUE(reference.has_value()) << "x" << factor;
-    const Bytes ours = xbrz::scale(c.rgba, c.width, c.height, factor);
+    const xbrz::Scaled ours = xbrz::scale(c.rgba, c.width, c.height, factor);
     ASSERT_EQ(ours.size(), reference->size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < ours.size(); i += 4) {

@@ -41,8 +41,12 @@ Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uin
   if (pixels.size() / 4 / width < height) return {};
   const std::uint32_t d = xbrz_factor(factor);
   if (d == 1) return nearest(pixels, width, height, factor);
-  Bytes stage = xbrz::scale(pixels, width, height, d);
-  if (factor / d < 2) return stage;
+  if (factor == d) {
+    Bytes out(std::size_t{width} * d * height * d * 4);
+    xbrz::scale_into(pixels, width, height, d, out);
+    return out;
+  }
+  const xbrz::Scaled stage = xbrz::scale(pixels, width, height, d);
   return nearest(stage, width * d, height * d, factor / d);
 }
 

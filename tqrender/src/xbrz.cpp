@@ -12,12 +12,13 @@
 #include "tqrender/src/xbrz.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
-#include <latch>
 #include <thread>
 #include <vector>
 
+#include "tqrender/src/worker_pool.hpp"
 #include "tqrender/src/xbrz_detail.hpp"
 
 namespace xbrz {
@@ -133,16 +134,12 @@ void scale_rows(const Picture& pic, std::uint32_t factor, std::int64_t first, st
   }
 }
 
-Picture load(ByteView pixels, std::uint32_t width, std::uint32_t height) {
-  Picture pic;
-  pic.width = width;
-  pic.height = height;
-  pic.pixels.resize(std::size_t{width} * height);
-  for (std::size_t n = 0; n < pic.pixels.size(); ++n) {
+// Converts the source pixels [first, last) into the picture's words.
+void load(ByteView pixels, std::size_t first, std::size_t last, Picture& pic) {
+  for (std::size_t n = first; n < last; ++n) {
     pic.pixels[n] = pixels[4 * n] | (Pixel{pixels[4 * n + 1]} << 8) |
                     (Pixel{pixels[4 * n + 2]} << 16) | (Pixel{pixels[4 * n + 3]} << 24);
   }
-  return pic;
 }
 
 // Below this many source pixels a thread costs more than it saves.
@@ -156,33 +153,47 @@ unsigned thread_count(std::uint64_t pixels, std::uint32_t rows, unsigned max_thr
 
 }  // namespace
 
-Bytes scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor,
-            unsigned max_threads) {
-  if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return {};
-  if (pixels.size() / 4 / width < height) return {};
+bool scale_into(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor,
+                MutableByteView out, unsigned max_threads) {
+  if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return false;
+  if (pixels.size() / 4 / width < height) return false;
+  if (out.size() != std::uint64_t{width} * factor * height * factor * 4) return false;
   const unsigned threads = thread_count(std::uint64_t{width} * height, height, max_threads);
   Picture pic;
-  Bytes out;
-  // Each thread writes only the output rows of its own source rows; the
-  // calling thread takes the last share. The workers start first and wait
-  // for the input and the result buffer, so that starting them overlaps
-  // preparing those.
-  std::latch ready(1);
-  auto share = [&pic, &out, &ready, factor, height, threads](unsigned t) {
-    ready.wait();
-    const std::int64_t first = std::int64_t{height} * t / threads;
-    const std::int64_t last = std::int64_t{height} * (t + 1) / threads;
-    scale_rows(pic, factor, first, last, out.data());
+  pic.width = width;
+  pic.height = height;
+  pic.pixels.resize(std::size_t{width} * height);
+  // The rows are cut into more chunks than there are threads, and each
+  // thread takes the next chunk left, first to convert, then (once every
+  // chunk is converted, as blocks are judged from the rows around them) to
+  // write its output rows, each byte once; so a thread that wakes late or
+  // is preempted on a busy machine holds up no more than a chunk. Which
+  // thread writes a chunk does not change its pixels.
+  const auto chunks =
+      static_cast<unsigned>(std::min<std::uint64_t>(height, std::uint64_t{threads} * 4));
+  auto first_row = [height, chunks](unsigned c) {
+    return static_cast<std::int64_t>(std::uint64_t{height} * c / chunks);
   };
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t + 1 < threads; ++t) workers.emplace_back(share, t);
-  pic = load(pixels, width, height);
-  // The result is the only output buffer; the rows are written into it
-  // directly (its value-initialisation aside, the one pass over it).
-  out.resize(std::size_t{width} * factor * height * factor * 4);
-  ready.count_down();
-  share(threads - 1);
-  for (std::thread& w : workers) w.join();
+  std::atomic<unsigned> next_load = 0, loaded = 0, next_scale = 0;
+  worker_pool::run(threads, [&](unsigned /*share*/) {
+    for (unsigned c = next_load++; c < chunks; c = next_load++) {
+      load(pixels, static_cast<std::size_t>(first_row(c)) * width,
+           static_cast<std::size_t>(first_row(c + 1)) * width, pic);
+      if (++loaded == chunks) loaded.notify_all();
+    }
+    for (unsigned n = loaded; n < chunks; n = loaded) loaded.wait(n);
+    for (unsigned c = next_scale++; c < chunks; c = next_scale++)
+      scale_rows(pic, factor, first_row(c), first_row(c + 1), out.data());
+  });
+  return true;
+}
+
+Scaled scale(ByteView pixels, std::uint32_t width, std::uint32_t height, std::uint32_t factor,
+             unsigned max_threads) {
+  if (width == 0 || height == 0 || factor < kMinFactor || factor > kMaxFactor) return {};
+  if (pixels.size() / 4 / width < height) return {};
+  Scaled out(std::size_t{width} * factor * height * factor * 4);
+  scale_into(pixels, width, height, factor, out, max_threads);
   return out;
 }
 
