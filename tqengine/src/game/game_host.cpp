@@ -178,8 +178,7 @@ bool GameHost::fits_at(std::uint32_t shape, HostPoint at) {
   if (!p_.view.has_info(shape) || (p_.view.info(shape).flags & shapeflag::kSolid) == 0) {
     return true;
   }
-  return !collision::blocked_at(p_.world, p_.view, shape, {at.x, at.y, at.z}, std::nullopt)
-              .blocked;
+  return !collision::blocked_at(p_.world, p_.view, shape, {at.x, at.y, at.z}, std::nullopt).blocked;
 }
 
 bool GameHost::fits_at_point(std::uint32_t shape, HostPoint at, std::uint8_t flags, bool ignore,

@@ -209,7 +209,8 @@ std::optional<MoveReport> GameHost::move_item(std::uint16_t item, HostPoint to, 
   }
   MoveReport report;
   report.before = collision::touching_items(p_.world, item);
-  const collision::MoveAlong moved = collision::move_along(p_.world, p_.view, item, {to.x, to.y, to.z});
+  const collision::MoveAlong moved =
+      collision::move_along(p_.world, p_.view, item, {to.x, to.y, to.z});
   if (undo && moved.hit) {
     world::replace_record(p_.world, p_.view, *index, saved);
     return std::nullopt;

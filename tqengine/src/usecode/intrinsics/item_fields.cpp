@@ -85,9 +85,7 @@ std::int32_t get_quantity(IntrinsicCall& call) {
   const auto r = record_of(call);
   return r && is_quantity(family_of(call, r->shape)) ? r->quality : 0;
 }
-std::int32_t set_quantity(IntrinsicCall& call) {
-  return set_quality_if(call, is_quantity);
-}
+std::int32_t set_quantity(IntrinsicCall& call) { return set_quality_if(call, is_quantity); }
 std::int32_t get_unk_egg_type(IntrinsicCall& call) {
   const auto r = record_of(call);
   return r && family_of(call, r->shape) == kFamilyClass ? r->quality : 0;

@@ -133,9 +133,8 @@ std::int32_t get_point(IntrinsicCall& call) {
   const auto x = static_cast<std::uint16_t>(r->x);
   const auto y = static_cast<std::uint16_t>(r->y);
   const std::array<std::uint8_t, 5> point = {
-      static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8),
-      static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8),
-      static_cast<std::uint8_t>(r->z)};
+      static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8), static_cast<std::uint8_t>(y),
+      static_cast<std::uint8_t>(y >> 8), static_cast<std::uint8_t>(r->z)};
   write_arg_bytes(call, arg_dword(call, 4), point);
   return 0;
 }
@@ -217,7 +216,9 @@ std::int32_t is_npc(IntrinsicCall& call) {
 }
 
 std::int32_t get_dir_to_coords(IntrinsicCall& call) { return direction(call, std::nullopt, false); }
-std::int32_t get_dir_from_coords(IntrinsicCall& call) { return direction(call, std::nullopt, true); }
+std::int32_t get_dir_from_coords(IntrinsicCall& call) {
+  return direction(call, std::nullopt, true);
+}
 std::int32_t get_dir_to_item(IntrinsicCall& call) {
   return direction(call, arg_word(call, 4), false);
 }
