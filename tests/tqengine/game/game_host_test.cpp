@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tests/tqengine/game/host_fixture.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/creatures.hpp"
+#include "tqengine/src/world/holders.hpp"
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr std::uint32_t kActorShape = 1;
 constexpr std::uint32_t kBagShape = 10;
 constexpr std::uint32_t kRockShape = 11;
 constexpr std::uint32_t kHelmShape = 12;
+constexpr std::uint32_t kBlockShape = 13;
 
 struct Game : hosttest::HostGame {
   Game() {
@@ -32,6 +35,7 @@ struct Game : hosttest::HostGame {
                        .weight = 1,
                        .volume = 1,
                        .body_slot = 6});
+    shape(kBlockShape, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 1});
     builder.npc(kAvatar, kActorShape, 1000, 1000, 0);
     stats[kAvatar].strength = 40;
   }
@@ -241,6 +245,72 @@ TEST(GameHost, ContainerMovesCheckTheFamilyAndTheRoom) {
   EXPECT_EQ(host.contents(bag), std::vector<std::uint16_t>{pebble});
   EXPECT_EQ(host.item_map(pebble), g.world().map());
   EXPECT_EQ(host.item_map(9999), std::nullopt);
+}
+
+TEST(GameHost, NpcsOfAMapLeftEarlierAreReadAndWrittenThere) {
+  Game g;
+  World other = world::empty_world(7);
+  world::insert_item(other, g.builder.data(), {.x = 500, .y = 500, .shape = kActorShape, .npc = 9},
+                     9, true);
+  g.maps.emplace(7, std::move(other));
+  GameHost host = g.host();
+  EXPECT_FALSE(host.item_on_map(9));
+  EXPECT_EQ(host.item_map(9), 7);
+  StoredItem r = *host.item_record(9);
+  EXPECT_EQ(r.x, 500);
+  r.frame = 4;
+  host.set_item_record(9, r);
+  EXPECT_EQ(world::find(g.maps.at(7), 9)->stored.frame, 4u);
+  host.remove_item_from_map(9, true);
+  EXPECT_TRUE(world::find(g.maps.at(7), 9)->off_map);
+  // Without a table of other maps nothing is found there.
+  GameHost alone({g.world(), g.builder.data(), g.data, g.stats, nullptr});
+  EXPECT_EQ(alone.item_map(9), std::nullopt);
+}
+
+TEST(GameHost, AnimFrameReadsTheEntryAtTheStepModuloTheCount) {
+  Game g;
+  auto action = std::make_shared<AnimAction>();
+  action->directions[2] = {
+      AnimFrame{.frame = 0x123, .frame_flags = 0x0820, .z_offset = -2, .advance = 0x21, .sound = 7},
+      AnimFrame{.frame = 5},
+  };
+  auto shape = std::make_shared<AnimShape>();
+  shape->actions[3] = action;
+  g.data.anim.shapes = {nullptr, shape};
+  GameHost host = g.host();
+  const auto f = host.anim_frame(1, 3, 2, 2);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->word, 0x07FE0923u);
+  EXPECT_TRUE(f->flag);
+  EXPECT_EQ(f->count, 2u);
+  EXPECT_EQ(host.anim_frame(1, 3, 2, 3)->word, 5u);
+  EXPECT_EQ(host.anim_frame(1, 3, 1, 0), std::nullopt);
+  EXPECT_EQ(host.anim_frame(0, 3, 2, 0), std::nullopt);
+}
+
+TEST(GameHost, FitTestsAskOnlySolidShapesAboutBlockers) {
+  Game g;
+  g.builder.add(kBlockShape, 2000, 2000, 0);
+  GameHost host = g.host();
+  EXPECT_FALSE(host.fits_at(kBlockShape, {2000, 2000, 0}));
+  EXPECT_TRUE(host.fits_at(kBlockShape, {2000, 2000, 8}));
+  EXPECT_TRUE(host.fits_at(kRockShape, {2000, 2000, 0}));
+  EXPECT_TRUE(host.fits_at(999, {2000, 2000, 0}));
+  // Resting on the block's top, flags bit 2 skips the surface test.
+  EXPECT_FALSE(host.fits_at_point(kBlockShape, {2000, 2000, 0}, 0x04, false, 0));
+  EXPECT_TRUE(host.fits_at_point(kBlockShape, {2000, 2000, 40}, 0x04, false, 0));
+}
+
+TEST(GameHost, MoveItemReportsWhatTouchedItAndWhereItWent) {
+  Game g;
+  const ItemNumber rock = g.builder.add(kRockShape, 1100, 1100, 0);
+  GameHost host = g.host();
+  const auto report = host.move_item(rock, {1400, 1400, 0}, true);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_TRUE(report->placed);
+  EXPECT_EQ(host.item_record(rock)->x, 1400);
+  EXPECT_EQ(host.move_item(9999, {0, 0, 0}, false), std::nullopt);
 }
 
 }  // namespace
