@@ -161,12 +161,14 @@ std::optional<std::uint16_t> GameHost::pop_ethereal(const EtherealDestination& t
     world::set_off_map(p_.world, item, false);
   } else if (to.kind == 1) {
     world::place_in_world(p_.world, p_.view, item, at.x, at.y, at.z);
-  } else if (!item_on_map(to.container)) {
+  } else if (const Item* c = world::find(p_.world, to.container); c == nullptr) {
     // Its container has gone: only the item itself goes with it.
     world::remove_item(p_.world, item);
-  } else if (to.container >= kFirstItemNumber && !of_family(to.container, family::kContainer)) {
-    const StoredItem& c = world::find(p_.world, to.container)->stored;
-    world::place_in_world(p_.world, p_.view, item, c.x, c.y, at.z);
+  } else if (to.container >= kFirstItemNumber &&
+             p_.view.info(c->stored.shape).family != family::kContainer) {
+    const std::int32_t x = c->stored.x;
+    const std::int32_t y = c->stored.y;
+    world::place_in_world(p_.world, p_.view, item, x, y, at.z);
   } else if (!contents::check_move(p_.view, p_.world, item, to.container, false, capacity())) {
     contents::put_into_random(p_.world, p_.view, item, to.container);
   }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tqengine/src/usecode/intrinsics/table.hpp"
+struct IntrinsicCall;
 
 namespace intrinsics {
 
