@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/objcache_writer.hpp"
 #include "tests/tqengine/game/host_fixture.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
@@ -266,6 +267,26 @@ TEST(GameHost, NpcsOfAMapLeftEarlierAreReadAndWrittenThere) {
   // Without a table of other maps nothing is found there.
   GameHost alone({g.world(), g.builder.data(), g.data, g.stats, nullptr});
   EXPECT_EQ(alone.item_map(9), std::nullopt);
+}
+
+TEST(GameHost, AnNpcOnAMapNeverVisitedIsReadFromTheCacheAndWrittenAfterLoadingItsMap) {
+  Game g;
+  support::ObjectCacheWriter cache;
+  cache.slot(22, {.first = 60, .second = 70, .shape = kActorShape, .map_array = 40});
+  g.data.object_cache = cache.cache();
+  GameHost host = g.host();
+  const auto r = host.item_record(22);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->x, 60);
+  EXPECT_EQ(r->y, 70);
+  EXPECT_FALSE(g.maps.contains(40));
+  host.set_item_record(22, *r);
+  EXPECT_TRUE(g.maps.contains(40));
+  // An NPC whose map is the current one is not written anywhere.
+  cache.slot(23, {.first = 60, .second = 70, .shape = kActorShape, .map_array = 0});
+  g.data.object_cache = cache.cache();
+  host.set_item_record(23, *r);
+  EXPECT_FALSE(g.maps.contains(0));
 }
 
 TEST(GameHost, AnimFrameReadsTheEntryAtTheStepModuloTheCount) {
