@@ -217,7 +217,9 @@ TEST(IntrinsicTable, HoldsEveryRowInNumberOrderWithItsName) {
                         row.shares ? fmt::format(" (runs {:03x})", *row.shares) : "");
     // Bodiless rows have none, and a row that shares a routine runs the
     // earlier row's.
-    if (row.bodiless || row.shares) EXPECT_EQ(row.body, nullptr) << row.name;
+    if (row.bodiless || row.shares) {
+      EXPECT_EQ(row.body, nullptr) << row.name;
+    }
     // A shared routine is the earlier row's own, so one lookup finds it.
     if (row.shares) {
       const IntrinsicEntry* runs = intrinsics::find(*row.shares);
