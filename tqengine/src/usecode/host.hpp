@@ -30,7 +30,7 @@ struct HostPoint {
 struct EtherealDestination {
   std::uint16_t kind = 0;
   std::uint16_t container = 0;
-  HostPoint point;
+  HostPoint point{};
 };
 
 // One frame entry of an animation as scripts read it.
