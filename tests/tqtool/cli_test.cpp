@@ -1,4 +1,5 @@
 #include "tqtool/src/cli.hpp"
+#include "tests/tqtool/tool_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include "tqtool/src/usage.hpp"
 
 namespace {
+
+using support::run_tool;
+using support::ToolRun;
 
 using cli::Args;
 
@@ -70,12 +74,6 @@ const char* const kUsage =
     "scale: 1 = original, N = xBRZ N\u00d7 (2\u20136 native), nN = nearest N\u00d7 (e.g. n3)\n"
     "env: UC_TRACE=1 traces every instruction, UC_CALLS=1 every intrinsic call";
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 // A loadable data folder, for the checks that come after the data load.
 const std::string& game_folder() {
   static const support::TempDir dir;
@@ -91,13 +89,6 @@ std::size_t files_below(const std::string& folder) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     count += entry.is_regular_file();
   return count;
-}
-
-ToolRun run_tool(const Args& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = cli::main(args, out, err);
-  return {status, out.str(), err.str()};
 }
 
 TEST(Usage, IsTheExactThirtySixLineText) {

@@ -1,4 +1,5 @@
 #include "tqtool/src/export_sound.hpp"
+#include "tests/tqtool/tool_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,13 @@
 
 namespace {
 
+using support::run_tool;
+using support::ToolRun;
+
 namespace fs = std::filesystem;
 using cli::Args;
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 using support::ScopedEnv;
-
-ToolRun run_tool(const Args& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = cli::main(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 Bytes read_bytes(const fs::path& path) {
   auto data = gamedata::read_file(path);

@@ -11,18 +11,15 @@
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/hostile_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqtool/tool_run.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqtool/src/cli.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
+using support::ToolRun;
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+namespace fs = std::filesystem;
 
 class HostileData : public ::testing::Test {
  protected:
@@ -42,11 +39,7 @@ class HostileData : public ::testing::Test {
   }
 
   ToolRun run(std::vector<std::string> words) const {
-    words.insert(words.begin(), game().string());
-    std::ostringstream output;
-    std::ostringstream error;
-    const int status = cli::main(words, output, error);
-    return {status, output.str(), error.str()};
+    return support::run_tool(game(), std::move(words));
   }
 
  private:

@@ -1,4 +1,5 @@
 #include "tqtool/src/reports.hpp"
+#include "tests/tqtool/tool_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,13 @@
 
 namespace {
 
+using support::ToolRun;
+
 namespace fs = std::filesystem;
 using support::TempDir;
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 ToolRun run_tool(const fs::path& folder, const std::string& word) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = cli::main({folder.string(), word}, out, err);
-  return {status, out.str(), err.str()};
+  return support::run_tool(folder, {word});
 }
 
 // The fixture game is written once for the suite; the tests only read it.

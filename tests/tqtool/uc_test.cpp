@@ -1,4 +1,5 @@
 #include "tqtool/src/uc.hpp"
+#include "tests/tqtool/tool_run.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include "tqtool/src/disasm.hpp"
 
 namespace {
+
+using support::run_tool;
+using support::ToolRun;
 
 namespace fs = std::filesystem;
 using support::TempDir;
@@ -63,20 +67,6 @@ constexpr std::string_view kSource = R"(
   class Quietness12 4
     ret
 )";
-
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun run_tool(const fs::path& folder, std::vector<std::string> words) {
-  words.insert(words.begin(), folder.string());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = cli::main(words, out, err);
-  return {status, out.str(), err.str()};
-}
 
 void write_archive(const fs::path& game, char letter, ByteView archive) {
   support::write_file(game / "usecode" / fmt::format("{}usecode.flx", letter), archive);

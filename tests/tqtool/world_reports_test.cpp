@@ -1,4 +1,5 @@
 #include "tqtool/src/world_reports.hpp"
+#include "tests/tqtool/tool_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,11 @@
 
 namespace {
 
+using support::run_tool;
+using support::ToolRun;
+
 namespace fs = std::filesystem;
 using support::TempDir;
-
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun run_tool(const fs::path& folder, std::vector<std::string> words) {
-  words.insert(words.begin(), folder.string());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = cli::main(words, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The fixture game, written once; map 3 is a room of nine floor tiles with
 // walls along its far sides, furniture and eggs.
