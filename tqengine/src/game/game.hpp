@@ -14,6 +14,7 @@
 #include "tqdata/src/npc.hpp"
 #include "tqengine/src/usecode/vm/state.hpp"
 #include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/map_table.hpp"
 #include "tqengine/src/world/random.hpp"
 #include "tqengine/src/world/world.hpp"
 
@@ -40,7 +41,7 @@ struct Game {
   std::vector<NpcStats> npc_stats;
   std::optional<ScriptState> scripts;
   // Ordered by number, so that every walk is ascending and runs repeat.
-  std::map<std::uint16_t, World> other_worlds;
+  MapTable other_worlds;
   std::uint32_t quake_countdown = 0;
   std::optional<std::uint32_t> hour_cache;
   float view_width = 320.0f;

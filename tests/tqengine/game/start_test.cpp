@@ -1,0 +1,97 @@
+#include "tqengine/src/game/start.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/slots.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FixtureFolder {
+  FixtureFolder() { support::write_fixture_game(dir.path()); }
+  void remove(std::string_view relative) {
+    auto found = gamedata::find_file(dir.path(), relative);
+    ASSERT_TRUE(found);
+    fs::remove(*found);
+  }
+  void copy_slot(std::uint32_t from, std::uint32_t to) {
+    auto found = gamedata::find_file(dir.path(), "SAVEGAME/" + save::slot_file_name(from));
+    ASSERT_TRUE(found);
+    fs::copy_file(*found, found->parent_path() / save::slot_file_name(to));
+  }
+  support::TempDir dir;
+};
+
+TEST(StartOrLoad, ANewGameStartsFromTheDataFolderAtNineWithTheAvatarOnItsMap) {
+  FixtureFolder f;
+  auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
+  ASSERT_TRUE(g) << g.error();
+  EXPECT_EQ(g->new_game, 1);
+  EXPECT_EQ(g->clock, 243000u);
+  EXPECT_EQ(g->hour_cache, 9u);
+  EXPECT_TRUE(g->scripts.has_value());
+  EXPECT_FALSE(g->map_list.empty());
+  EXPECT_NE(world::find(g->world, 1), nullptr);
+  EXPECT_EQ(g->npc_stats.size(), 256u);
+}
+
+TEST(StartOrLoad, AMapArgumentThatFixedLacksFallsBackToTheFirstMapWithItsLine) {
+  FixtureFolder f;
+  testing::internal::CaptureStderr();
+  auto g = game::start_or_load(f.dir.path(), false, 0, std::uint16_t{9});
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(g) << g.error();
+  EXPECT_EQ(err, "map 9 is empty; starting at map 0\n");
+  EXPECT_EQ(g->world.map(), 0);
+  auto three = game::start_or_load(f.dir.path(), false, 0, std::uint16_t{3});
+  ASSERT_TRUE(three);
+  EXPECT_EQ(three->world.map(), 3);
+}
+
+TEST(StartOrLoad, WithoutGamedatFilesOrASlotZeroThereIsNoGameToStart) {
+  FixtureFolder f;
+  f.remove("GAMEDAT/NPCDATA.DAT");
+  auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
+  ASSERT_FALSE(g);
+  EXPECT_TRUE(g.error().starts_with(
+      "no game to start: GAMEDAT holds none and SAVEGAME/TQSAVE.000 can't be read ("))
+      << g.error();
+}
+
+TEST(StartOrLoad, WithoutGamedatFilesANewGameStartsFromSlotZeroAndRunsTheSchedules) {
+  FixtureFolder f;
+  f.remove("GAMEDAT/NPCDATA.DAT");
+  f.copy_slot(1, 0);
+  auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
+  ASSERT_TRUE(g) << g.error();
+  EXPECT_EQ(g->hour_cache, std::nullopt);
+}
+
+TEST(StartOrLoad, ALoadSetsTheHourCacheAndAMissingSlotSaysWhich) {
+  FixtureFolder f;
+  auto g = game::start_or_load(f.dir.path(), true, 1, std::nullopt);
+  ASSERT_TRUE(g) << g.error();
+  EXPECT_EQ(g->hour_cache, g->clock / 27000);
+  auto missing = game::start_or_load(f.dir.path(), true, 7, std::nullopt);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("save 7: ")) << missing.error();
+}
+
+TEST(StartOrLoad, WithoutAUsecodeArchiveTheGameRunsWithoutScripts) {
+  FixtureFolder f;
+  f.remove("USECODE/EUSECODE.FLX");
+  testing::internal::CaptureStderr();
+  auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(g) << g.error();
+  EXPECT_FALSE(g->scripts.has_value());
+  EXPECT_TRUE(err.starts_with("scripts disabled: ")) << err;
+}
+
+}  // namespace
