@@ -8,6 +8,7 @@
 
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/eggs.hpp"
+#include "tqengine/src/game/fast_area.hpp"
 #include "tqengine/src/game/travel.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
@@ -160,6 +161,11 @@ bool query_eggs(Game& g, TickScratch&) {
   return true;
 }
 
+bool run_fast_area_events(Game& g, TickScratch&) {
+  if (g.ticks % 10 == 1 || g.fast_area_refresh != 0) world::fast_area_events(g);
+  return true;
+}
+
 bool run_schedules(Game& g, TickScratch&) {
   const std::uint32_t hour = g.clock / kTicksPerHour;
   if (g.hour_cache != hour) g.hour_cache = hour;  // the schedule pass is built later
@@ -221,7 +227,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"collapse the dead", built_later},
     {"step the scenery", step_scenery},
     {"query the eggs", query_eggs},
-    {"run the fast-area events", built_later},
+    {"run the fast-area events", run_fast_area_events},
     {"run the schedules", run_schedules},
     {"step the path followers", built_later},
     {"step the wanderers", built_later},
