@@ -7,6 +7,7 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
 
 namespace {
@@ -92,6 +93,35 @@ TEST(StartOrLoad, WithoutAUsecodeArchiveTheGameRunsWithoutScripts) {
   ASSERT_TRUE(g) << g.error();
   EXPECT_FALSE(g->scripts.has_value());
   EXPECT_TRUE(err.starts_with("scripts disabled: ")) << err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AvatarQueries, TheNameChangesItsThreeCopiesAndOnlyTheNameBytes) {
+  FixtureFolder f;
+  auto g = game::start_or_load(f.dir.path(), true, 1, std::nullopt);
+  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g->data->save_entries.contains("AVATAR.DAT"));
+  const Bytes before = g->data->save_entries.at("AVATAR.DAT");
+  game::set_avatar_name(*g, "Rowan");
+  EXPECT_EQ(g->data->avatar_name, "Rowan");
+  ASSERT_TRUE(g->scripts.has_value());
+  EXPECT_EQ(g->scripts->machine.avatar_name, "Rowan");
+  Bytes expected = before;
+  save::set_avatar_name(expected, "Rowan");
+  EXPECT_EQ(g->data->save_entries.at("AVATAR.DAT"), expected);
+}
+
+TEST(AvatarQueries, TheAvatarIsOnTheMapWhileTheCameraFollowsIt) {
+  FixtureFolder f;
+  auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
+  ASSERT_TRUE(g) << g.error();
+  EXPECT_TRUE(game::avatar_on_map(*g));
+  EXPECT_FALSE(game::avatar_in_combat(*g));
+  g->followed_item = 5;
+  EXPECT_FALSE(game::avatar_on_map(*g));
 }
 
 }  // namespace

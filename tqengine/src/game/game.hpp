@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tqdata/src/gamedata.hpp"
@@ -58,6 +59,10 @@ struct Game {
   std::uint8_t map_entered = 1;
   std::uint8_t new_game = 0;
   std::uint8_t fast_area_refresh = 0;
+  // The camera, as request steps leave it.
+  std::uint16_t camera_follow = 1;
+  ItemNumber followed_item = 1;
+  bool camera_pan = false;
 };
 
 namespace game {
@@ -71,5 +76,13 @@ inline constexpr std::uint32_t kTicksPerMinute = 450;
 // new game without one sets the new-game flag), 256 NPC stats records from
 // its NPC records (zeros where a record is missing).
 Game assemble(GameData data, std::optional<ScriptState> scripts, std::uint16_t map);
+
+// Keeps the data's, the script state's and AVATAR.DAT's copies in step.
+void set_avatar_name(Game& g, std::string_view name);
+// The armour shown in the Avatar's paperdoll: its worn direct contents.
+std::int32_t avatar_armour_total(const Game& g);
+// Whether the camera follows the Avatar, which stands somewhere on the map.
+bool avatar_on_map(const Game& g);
+bool avatar_in_combat(const Game& g);
 
 }  // namespace game
