@@ -169,3 +169,18 @@ TEST(Update, ReportsAndClearsTheFastAreaRefreshFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Update, WhenNoScriptRunsTheAvatarLeavesStasisAndTheCameraFollowsIt) {
+  Game g = bare_game(true);
+  g.scripts->machine.avatar_in_stasis = true;
+  g.followed_item = 300;
+  g.camera_pan = true;
+  EXPECT_EQ(game::update(g, 0.0f) & 0x10000u, 0u);
+  EXPECT_FALSE(g.scripts->machine.avatar_in_stasis);
+  EXPECT_EQ(g.followed_item, 1);
+  EXPECT_FALSE(g.camera_pan);
+}
+
+}  // namespace

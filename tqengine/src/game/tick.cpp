@@ -262,12 +262,16 @@ bool live_process(const Process& p) {
   return p.stack() != nullptr || (std::holds_alternative<NativeBody>(p.body) && p.type != 517);
 }
 
-// When no script runs any longer, the Avatar leaves stasis.
+// When no script runs any longer, the Avatar leaves stasis and the camera
+// follows it again.
 bool scripts_busy(Game& g) {
   if (!g.scripts) return false;
   UsecodeVm& m = g.scripts->machine;
   if (std::any_of(m.processes.begin(), m.processes.end(), live_process)) return true;
   m.avatar_in_stasis = false;
+  g.camera_follow = 1;
+  g.followed_item = kAvatar;
+  g.camera_pan = false;
   return false;
 }
 
