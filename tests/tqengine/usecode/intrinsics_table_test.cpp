@@ -215,7 +215,9 @@ TEST(IntrinsicTable, HoldsEveryRowInNumberOrderWithItsName) {
   for (const IntrinsicEntry& row : intrinsics::table()) {
     rows += fmt::format("{:03x} {}{}{}\n", row.number, row.name, row.bodiless ? " (no body)" : "",
                         row.shares ? fmt::format(" (runs {:03x})", *row.shares) : "");
-    if (row.bodiless) {
+    // Bodiless rows have none, and a row that shares a routine runs the
+    // earlier row's.
+    if (row.bodiless || row.shares) {
       EXPECT_EQ(row.body, nullptr) << row.name;
     }
     // A shared routine is the earlier row's own, so one lookup finds it.
@@ -241,7 +243,8 @@ TEST(IntrinsicTable, NamesOnlyTheNumbersItHolds) {
   }
 }
 
-// Bodies arrive with their families; until then every call is counted.
+// Numbers without a row, bodiless rows and rows whose routine has none yet
+// are counted.
 TEST(IntrinsicTable, CallsWithoutARoutineAreCountedAndAnswerZero) {
   UsecodeVm machine;
   ProcessStack stack;
@@ -249,12 +252,12 @@ TEST(IntrinsicTable, CallsWithoutARoutineAreCountedAndAnswerZero) {
   uctest::FakeHost host;
   const std::uint8_t args[] = {1, 2, 3};
   for (int round = 0; round < 2; ++round) {
-    for (const std::uint16_t number : {0x001, 0x017, 0x0FF, 0x0FD, 0x003}) {
+    for (const std::uint16_t number : {0x001, 0x017, 0x0FF, 0x0FD, 0x01C}) {
       EXPECT_EQ(intrinsics::call(machine, 1, stack, number, args, archive, host), 0);
     }
   }
   const std::map<std::uint16_t, std::uint32_t> want = {
-      {0x001, 2}, {0x003, 2}, {0x017, 2}, {0x0FD, 2}, {0x0FF, 2}};
+      {0x001, 2}, {0x017, 2}, {0x01C, 2}, {0x0FD, 2}, {0x0FF, 2}};
   EXPECT_EQ(machine.missing_intrinsics, want);
 }
 

@@ -3,13 +3,58 @@
 // lends for one call into the machine (a scheduler step, an event started
 // by the player, a detached intrinsic call). Scripts hold item numbers,
 // never the World; they reach it only through these operations.
+//
+// The operations beyond the first few answer as a host without a world
+// would (none, false, 0, nothing changed), so that small hosts made for
+// tests and tools need to give only what they use.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "tqdata/src/map.hpp"
+#include "tqdata/src/npc.hpp"
 #include "tqengine/src/world/item.hpp"
+
+// A position as scripts give it to the host.
+struct HostPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+
+  bool operator==(const HostPoint&) const = default;
+};
+
+// Where `pop_ethereal` puts the item: kind 0 back where it was, 1 into the
+// world at the point, anything else into the container.
+struct EtherealDestination {
+  std::uint16_t kind = 0;
+  std::uint16_t container = 0;
+  HostPoint point{};
+};
+
+// One frame entry of an animation as scripts read it.
+struct HostAnimFrame {
+  std::uint32_t word = 0;   // the entry's first four bytes
+  bool flag = false;        // bit 5 of its fifth byte
+  std::uint32_t count = 0;  // frames of the direction
+
+  bool operator==(const HostAnimFrame&) const = default;
+};
+
+// What `move_item` saw: the touching items before and after the move.
+struct MoveReport {
+  std::vector<std::uint16_t> before;
+  std::vector<std::uint16_t> after;
+  bool placed = false;
+
+  bool operator==(const MoveReport&) const = default;
+};
+
+struct CreatedActor {
+  bool created = false;
+  std::uint8_t dexterity = 0;
+};
 
 class UsecodeHost {
  public:
@@ -31,4 +76,70 @@ class UsecodeHost {
   // The item's holder kind and parent; both 0 when the item is not in the
   // current World. Kind 1 means it lies inside the container `parent`.
   virtual ItemHolder container_of(std::uint16_t item) = 0;
+
+  // --- Items: create, destroy, search, weigh, move ---
+  // Item 1 is never destroyed.
+  virtual void destroy_item(std::uint16_t) {}
+  // The new item's number; 0 when no number is free.
+  virtual std::uint16_t create_item(const StoredItem&, bool /*in_world*/) { return 0; }
+  virtual std::uint32_t shape_frame_count(std::uint32_t) { return 0; }
+  virtual std::vector<std::uint16_t> items_in_area(std::int32_t, std::int32_t, std::int32_t) {
+    return {};
+  }
+  // Whether the item moved the whole amount.
+  virtual bool move_up(std::uint16_t, std::int32_t) { return false; }
+  virtual std::uint32_t weight_on_top(std::uint16_t) { return 0; }
+  virtual std::vector<std::uint16_t> items_on_top(std::uint16_t) { return {}; }
+  virtual std::uint16_t current_map() { return 0; }
+  virtual bool item_on_map(std::uint16_t) { return false; }
+  virtual std::optional<std::uint16_t> item_map(std::uint16_t) { return std::nullopt; }
+  virtual void remove_item_from_map(std::uint16_t, bool) {}
+  virtual std::uint32_t total_weight(std::uint16_t) { return 0; }
+  virtual std::optional<MoveReport> move_item(std::uint16_t, HostPoint, bool /*undo*/) {
+    return std::nullopt;
+  }
+  virtual bool fits_in_container(std::uint16_t, std::uint16_t, bool) { return false; }
+  virtual bool can_reach(std::uint16_t, std::uint16_t, std::int32_t) { return false; }
+  virtual std::optional<std::int32_t> item_range(std::uint16_t, std::uint16_t) {
+    return std::nullopt;
+  }
+  // 2 for an item not in the current World; else marks it and gives 0 for a
+  // dead NPC, 1 for everything else.
+  virtual std::uint8_t event_item(std::uint16_t) { return 2; }
+  virtual bool in_fast_area(std::int32_t, std::int32_t) { return false; }
+  virtual bool equip(std::uint16_t /*holder*/, std::uint16_t /*item*/) { return false; }
+  virtual void set_item_position(std::uint16_t, HostPoint) {}
+  virtual bool fits_at(std::uint32_t, HostPoint) { return false; }
+  virtual bool fits_at_point(std::uint32_t /*shape*/, HostPoint, std::uint8_t /*flags*/,
+                             bool /*ignore*/, std::uint16_t /*ignored*/) {
+    return false;
+  }
+
+  // --- The ethereal stack ---
+  virtual void push_ethereal(std::uint16_t) {}
+  virtual std::optional<std::uint16_t> ethereal_top() { return std::nullopt; }
+  virtual std::optional<std::uint16_t> pop_ethereal(const EtherealDestination&) {
+    return std::nullopt;
+  }
+
+  // --- Actors, combat and NPC statistics ---
+  virtual CreatedActor create_actor(std::uint16_t, std::uint32_t, std::uint32_t) { return {}; }
+  virtual std::uint16_t actor_dir(std::uint16_t) { return 4; }
+  virtual std::optional<HostAnimFrame> anim_frame(std::uint32_t, std::uint32_t, std::uint32_t,
+                                                  std::uint32_t) {
+    return std::nullopt;
+  }
+  virtual bool in_combat(std::uint16_t) { return false; }
+  virtual void set_in_combat(std::uint16_t, bool) {}
+  virtual std::uint16_t target_of(std::uint16_t) { return 0; }
+  virtual void set_target(std::uint16_t, std::uint16_t) {}
+  virtual bool enemies_near(std::uint16_t, std::int32_t) { return false; }
+  virtual bool actor_busy(std::uint16_t) { return false; }
+  virtual std::uint16_t anim_of(std::uint16_t) { return 2; }
+  virtual std::optional<NpcStats> npc_stats(std::uint16_t) { return std::nullopt; }
+  virtual void set_npc_stats(std::uint16_t, const NpcStats&) {}
+  virtual std::uint8_t npc_dead(std::uint16_t) { return 2; }
+  virtual void reset_item(std::uint16_t) {}
+  virtual bool actor_anim_start(std::uint16_t, std::uint32_t, std::uint32_t) { return false; }
+  virtual void set_anim_pid(std::uint16_t, std::uint16_t) {}
 };

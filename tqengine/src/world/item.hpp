@@ -89,6 +89,7 @@ struct Item {
   std::uint8_t hatched = 0;
   std::uint8_t fast_area = 0;
   std::uint8_t from_glob = 0;
+  std::uint8_t event_mark = 0;  // set by scripts through the host
   std::uint8_t holder_class = holderclass::kNonFixed;
 
   WorldBox box() const { return {x0, y0, stored.z, stored.x, stored.y, z1}; }

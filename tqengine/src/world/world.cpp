@@ -233,6 +233,7 @@ void replace_record(World& w, const WorldData& data, std::uint32_t index, const 
   fresh.hatched = old.hatched;
   fresh.fast_area = old.fast_area;
   fresh.from_glob = old.from_glob;
+  fresh.event_mark = old.event_mark;
   fresh.holder_class = old.holder_class;
   record = fresh;
 
@@ -278,6 +279,15 @@ void remove_item(World& w, ItemNumber n) {
   mark_changed(w, *index);
 }
 
+bool revive_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s) {
+  if (n == 0 || n >= kFirstItemNumber) return false;
+  const std::uint32_t old = w.number_map().raw(n);
+  if (old == NumberMap::kNone || !w.item(old).removed) return false;
+  Edit::generation(w) = next_generation();
+  insert_item(w, data, s, n, true);
+  return true;
+}
+
 void set_sequence(World& w, std::uint32_t index, std::int32_t sequence) {
   Edit::item(w, index).sequence = sequence;
 }
@@ -296,6 +306,10 @@ void set_hatched(World& w, std::uint32_t index, bool hatched) {
 
 void set_holder_class(World& w, std::uint32_t index, std::uint8_t holder_class) {
   Edit::item(w, index).holder_class = holder_class;
+}
+
+void set_event_mark(World& w, std::uint32_t index, bool marked) {
+  Edit::item(w, index).event_mark = marked ? 1 : 0;
 }
 
 bool in_fast_area(const World& w, std::int32_t x, std::int32_t y) {

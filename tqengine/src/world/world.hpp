@@ -167,6 +167,12 @@ void set_record_of(World& w, const WorldData& data, ItemNumber n, const StoredIt
 // the record changed: the animation step, which moves nothing.
 void set_frame(World& w, const WorldData& data, std::uint32_t index, std::uint32_t frame);
 void remove_item(World& w, ItemNumber n);
+// Brings a removed NPC (1 to 255, fixed identities) back under its number as
+// a fresh record lying in the world with the given fields; its tombstone
+// stays behind, unresolved. The World takes a new generation, since the
+// number now names another record. False (nothing done) for any other
+// number or one that is not removed.
+bool revive_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s);
 
 void mark_changed(World& w, std::uint32_t index);
 // The changed list in marking order, every record unmarked: what the
@@ -188,6 +194,7 @@ void set_off_map_byte(World& w, std::uint32_t index, bool off_map);
 void set_fast_area(World& w, std::uint32_t index, bool inside);
 void set_hatched(World& w, std::uint32_t index, bool hatched);
 void set_holder_class(World& w, std::uint32_t index, std::uint8_t holder_class);
+void set_event_mark(World& w, std::uint32_t index, bool marked);
 
 bool in_fast_area(const World& w, std::int32_t x, std::int32_t y);
 bool meets_box(const World& w, std::uint32_t index, const WorldBox& box);
