@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
+#include "tests/support/fixture_data.hpp"
 #include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_shapes.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqengine/src/world/contents.hpp"
 
 namespace {
 
@@ -122,6 +126,34 @@ TEST(AvatarQueries, TheAvatarIsOnTheMapWhileTheCameraFollowsIt) {
   EXPECT_FALSE(game::avatar_in_combat(*g));
   g->followed_item = 5;
   EXPECT_FALSE(game::avatar_on_map(*g));
+}
+
+}  // namespace
+
+namespace {
+
+namespace s = support::fixture_shape;
+
+TEST(StartWorld, ANewAvatarPutsOnItsFirstContainerAndDropsShapeSixtyFour) {
+  support::MapEntryWriter fixed;
+  fixed.item(100, 100, 0, static_cast<std::uint16_t>(s::kFloor));
+  support::ObjectCacheWriter cache;
+  cache.slot(1, {600, 640, 0, static_cast<std::uint16_t>(s::kAvatar), 0, 0, 0, 0, 0, 0});
+  cache.contained(400, 1, 1, 1, static_cast<std::uint16_t>(s::kBag));
+  cache.contained(401, 1, 2, 2, static_cast<std::uint16_t>(s::kChest));
+  cache.contained(402, 1, 3, 3, 64);
+  auto g =
+      game::start_world(support::fixture_data_with(fixed, {}, &cache), std::nullopt, std::nullopt);
+  ASSERT_TRUE(g) << g.error();
+  const std::vector<ItemNumber> carried = contents::children(g->world, 1);
+  ASSERT_EQ(carried.size(), 2u);
+  const StoredItem& bag = world::find(g->world, carried[0])->stored;
+  const StoredItem& chest = world::find(g->world, carried[1])->stored;
+  EXPECT_EQ(bag.shape, s::kBag);
+  EXPECT_EQ((std::array{bag.x, bag.y}), (std::array{40, 63}));
+  EXPECT_NE(bag.flags & 0x0200, 0);
+  EXPECT_EQ(chest.flags & 0x0200, 0);
+  EXPECT_EQ(chest.x, 2);
 }
 
 }  // namespace
