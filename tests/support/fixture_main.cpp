@@ -6,6 +6,8 @@
 //   tqfixture world <folder> <map>
 //                              loads the game and the map into a World and
 //                              lists the items around the Avatar
+//   tqfixture play <folder>    starts a new game, runs its first frame and
+//                              prints the barks it made
 
 #include <fmt/format.h>
 
@@ -21,6 +23,9 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/gamedata.hpp"
+#include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/game/tick.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/search.hpp"
@@ -90,11 +95,34 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
   return 0;
 }
 
+int play_new_game(const fs::path& folder) {
+  auto g = game::start_or_load(folder, false, 0, std::nullopt);
+  if (!g) {
+    fmt::print(stderr, "tqfixture: {}\n", g.error());
+    return 1;
+  }
+  const Item* avatar = world::find(g->world, kAvatar);
+  fmt::print("new game on map {} at {}:{:02}", g->world.map(), g->clock / game::kTicksPerHour,
+             g->clock % game::kTicksPerHour / game::kTicksPerMinute);
+  if (avatar != nullptr) {
+    fmt::print(", the Avatar at ({}, {}, {})", avatar->stored.x, avatar->stored.y,
+               avatar->stored.z);
+  }
+  fmt::print("\n");
+  game::update(*g, game::kTickSeconds);
+  for (const GameEvent& e : game::take_events(*g)) {
+    if (const auto* bark = std::get_if<GameEvent::Bark>(&e.body)) {
+      fmt::print("bark: {}\n", std::string(bark->text.begin(), bark->text.end()));
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
-    std::fputs("usage: tqfixture write|full|flex <folder> | tqfixture world <folder> <map>\n",
+    std::fputs("usage: tqfixture write|full|flex|play <folder> | tqfixture world <folder> <map>\n",
                stderr);
     return 2;
   }
@@ -111,6 +139,7 @@ int main(int argc, char** argv) {
     }
     if (command == "flex") return list_archives(folder);
     if (command == "world") return show_world(folder, argv[3]);
+    if (command == "play") return play_new_game(folder);
   } catch (const std::exception& e) {
     fmt::print(stderr, "tqfixture: {}\n", e.what());
     return 1;

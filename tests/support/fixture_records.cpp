@@ -64,6 +64,7 @@ Bytes nonfixed_map0() {
   w.item(300, 200, 0, u16(s::kSword)).item(310, 210, 0, u16(s::kArmour));
   w.item(330, 230, 0, u16(s::kCoins), 2, 60);
   w.item(350, 250, 0, u16(s::kBag)).inside(1, 1, 1, u16(s::kArrows), 1, 20);
+  w.item(1200, 1200, 0, u16(fixture_map::kFirstEggShape), 0, fixture_map::kFirstEggQuality);
   return w.bytes();
 }
 

@@ -31,6 +31,10 @@ namespace fixture_map {
 constexpr std::uint16_t kAvatarX = 600;
 constexpr std::uint16_t kAvatarY = 640;
 constexpr std::uint32_t kMaps = 4;
+// A new game's opening egg, lying on map 0 far from the Avatar; its shape is
+// past the shape table, so its class is its shape's.
+constexpr std::uint32_t kFirstEggShape = 73;
+constexpr std::uint16_t kFirstEggQuality = 36;
 }  // namespace fixture_map
 
 Bytes fixture_fixed();

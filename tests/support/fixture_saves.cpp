@@ -87,6 +87,14 @@ void write_fixture_usecode(const fs::path& folder) {
       pop.w temp
       ret
       end
+    class FirstEgg 73       ; the FIRST egg's shape: a new game's opening
+    event 7                 ; hatch
+      init 0
+      push str "A new day begins."
+      push addr bp 6
+      calli 6 0x49
+      add sp 6
+      end
   )");
   write_file(folder / "usecode" / "eusecode.flx", uc.archive);
 }

@@ -65,7 +65,8 @@ TEST(MapItems, ReconcileTheFixtureGamesCachedBlock) {
   // The dropped key is not in FIXED.DAT: it becomes a non-fixed item, its
   // fast-area mark cleared.
   ASSERT_EQ(shapes_of(lists.nonfixed),
-            (std::vector<std::uint32_t>{s::kSword, s::kArmour, s::kCoins, s::kBag, s::kKey}));
+            (std::vector<std::uint32_t>{s::kSword, s::kArmour, s::kCoins, s::kBag,
+                                        support::fixture_map::kFirstEggShape, s::kKey}));
   EXPECT_EQ(lists.nonfixed.back().item.flags, 0);
   ASSERT_EQ(lists.npcs.size(), 2u);
   EXPECT_EQ(lists.npcs[0].npc, 1);

@@ -35,9 +35,11 @@ TEST(UsecodeLoad, ReadsTheFixtureArchiveWithItsNamesAndFlagBytes) {
   write_file(dir / "GameDat/Flag.Dat", std::string_view("\x01\x02"));
   auto file = usecode::load(dir.path());
   ASSERT_TRUE(file) << file.error().to_string();
-  EXPECT_EQ(file->class_names,
-            (std::vector<ClassName>{
-                {"Lever", 0, 0}, {"Chest", 4096, 256}, {"Bell", 100, 20}, {"Signpost", 0, 0}}));
+  EXPECT_EQ(file->class_names, (std::vector<ClassName>{{"Lever", 0, 0},
+                                                       {"Chest", 4096, 256},
+                                                       {"Bell", 100, 20},
+                                                       {"Signpost", 0, 0},
+                                                       {"FirstEgg", 0, 0}}));
   EXPECT_EQ(file->flag_bytes, (Bytes{1, 2}));
   EXPECT_EQ(usecode::global_bits(*file), 4352u);
 

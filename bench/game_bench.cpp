@@ -1,0 +1,48 @@
+// One game tick: a new game of the fixture game on its start map, and a new
+// game of the full-size synthetic game on its largest map, each with its
+// scripts running.
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+#include "bench/largest_map.hpp"
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/full_game.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/game/tick.hpp"
+
+namespace {
+
+void tick_loop(benchmark::State& state, Game& g) {
+  for (auto _ : state) {
+    game::tick(g);
+    benchmark::DoNotOptimize(g.ticks);
+  }
+  state.counters["scripts"] = g.scripts.has_value() ? 1 : 0;
+}
+
+void BM_GameTickFixtureStartMap(benchmark::State& state) {
+  support::TempDir dir;
+  support::write_fixture_game(dir.path());
+  auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
+  if (!g) {
+    state.SkipWithError(g.error().c_str());
+    return;
+  }
+  tick_loop(state, *g);
+}
+BENCHMARK(BM_GameTickFixtureStartMap);
+
+void BM_GameTickLargestMap(benchmark::State& state) {
+  auto g =
+      game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
+  if (!g) {
+    state.SkipWithError(g.error().c_str());
+    return;
+  }
+  tick_loop(state, *g);
+}
+BENCHMARK(BM_GameTickLargestMap);
+
+}  // namespace

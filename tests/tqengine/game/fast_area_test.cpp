@@ -1,0 +1,80 @@
+#include "tqengine/src/game/fast_area.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint32_t kPerson = 1;
+constexpr std::uint32_t kGhoulShape = 96;
+
+struct Arena {
+  Arena() {
+    GameData data;
+    data.shape_info.resize(100);
+    data.shape_info[kPerson] = {.x_size = 1, .y_size = 1, .z_size = 5};
+    data.shape_info[kGhoulShape] = {.x_size = 1, .y_size = 1, .z_size = 5};
+    data.clock = 1000;
+    g = game::assemble(std::move(data), std::nullopt, 0);
+    npc(1, kPerson, true);
+    npc(5, kPerson, true);
+    npc(6, kGhoulShape, true);
+    npc(7, kPerson, false);
+  }
+  void npc(ItemNumber n, std::uint32_t shape, bool fast) {
+    StoredItem s;
+    s.shape = shape;
+    s.x = 100 + n * 10;
+    s.y = 100;
+    s.npc = n;
+    const std::uint32_t i = world::insert_item(g.world, *g.world_data, s, n, true);
+    world::set_fast_area(g.world, i, fast);
+  }
+  Game g;
+};
+
+TEST(ItemEventCheck, TellsWhoMayAttackWhom) {
+  Arena a;
+  EXPECT_TRUE(world::item_event_check(a.g, 1, 5));
+  EXPECT_TRUE(world::item_event_check(a.g, 6, 5));
+  EXPECT_FALSE(world::item_event_check(a.g, 5, 5)) << "nobody attacks itself";
+  EXPECT_FALSE(world::item_event_check(a.g, 1, 7)) << "outside the fast area";
+  EXPECT_FALSE(world::item_event_check(a.g, 1, 300)) << "not in the World";
+  a.g.npc_stats[5].dead = true;
+  EXPECT_FALSE(world::item_event_check(a.g, 1, 5)) << "dead";
+}
+
+TEST(ItemEventCheck, AFeignedDeathFoolsOnlyShapeNinetySix) {
+  Arena a;
+  a.g.npc_stats[5].feign_death = 900;
+  EXPECT_TRUE(world::item_event_check(a.g, 1, 5));
+  EXPECT_FALSE(world::item_event_check(a.g, 6, 5));
+}
+
+TEST(ItemEventCheck, ANumberPastTheStatsTableHasNoRecordAndCannotBeAttacked) {
+  Arena a;
+  a.g.npc_stats.resize(5);
+  EXPECT_FALSE(world::item_event_check(a.g, 1, 5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FastAreaEvents, ATemporaryItemLeavingTheFastAreaIsRemoved) {
+  Arena a;
+  StoredItem s;
+  s.shape = kPerson;
+  s.x = 60000;
+  s.y = 60000;
+  s.flags = 0x0080;
+  const std::uint32_t temp = world::insert_item(a.g.world, *a.g.world_data, s, 300, true);
+  world::set_fast_area(a.g.world, temp, true);
+  s.flags = 0;
+  const std::uint32_t kept = world::insert_item(a.g.world, *a.g.world_data, s, 301, true);
+  world::set_fast_area(a.g.world, kept, true);
+  world::fast_area_events(a.g);
+  EXPECT_EQ(world::find(a.g.world, 300), nullptr);
+  EXPECT_NE(world::find(a.g.world, 301), nullptr);
+}
+
+}  // namespace

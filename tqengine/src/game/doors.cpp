@@ -1,0 +1,52 @@
+#include "tqengine/src/game/doors.hpp"
+
+#include "tqengine/src/game/game_host.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/usecode/vm/scheduler.hpp"
+
+namespace game {
+
+namespace {
+
+// Lent for one call into the machine, over the Game's current World, its
+// data, its NPC stats and the Worlds of the maps left earlier.
+GameHost lend_host(Game& g) {
+  return GameHost(HostParts{g.world, *g.world_data, *g.data, g.npc_stats, &g.other_worlds});
+}
+
+}  // namespace
+
+void post_event(Game& g, GameEvent event) {
+  if (g.scripts) g.scripts->machine.events.push_back(std::move(event));
+}
+
+std::vector<GameEvent> take_events(Game& g) {
+  if (!g.scripts) return {};
+  return events::take(g.scripts->machine.events);
+}
+
+bool call_event(Game& g, ItemNumber item, std::uint16_t event) {
+  if (!g.scripts) return false;
+  GameHost host = lend_host(g);
+  return procs::start_event(g.scripts->machine, g.scripts->archive, host, item, event).has_value();
+}
+
+bool look_at(Game& g, ItemNumber item) {
+  g.last_look = LastLook{item, g.ticks};
+  return call_event(g, item, 0);
+}
+
+std::uint32_t call_intrinsic(Game& g, std::uint16_t number, ByteView arguments) {
+  if (!g.scripts) return 0;
+  GameHost host = lend_host(g);
+  return static_cast<std::uint32_t>(procs::call_intrinsic_detached(
+      g.scripts->machine, host, g.scripts->archive, number, arguments));
+}
+
+void run_scripts(Game& g) {
+  if (!g.scripts) return;
+  GameHost host = lend_host(g);
+  vm::tick(g.scripts->machine, host, g.scripts->archive);
+}
+
+}  // namespace game

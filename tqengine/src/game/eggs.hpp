@@ -1,0 +1,34 @@
+#pragma once
+// Eggs: which eggs the Avatar has just stepped into. An egg fires once when
+// the Avatar's box enters its range and is re-armed when a tick finds the
+// Avatar outside it.
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/numbers.hpp"
+#include "tqengine/src/world/world.hpp"
+
+struct EggHatch {
+  ItemNumber egg = 0;
+  bool operator==(const EggHatch&) const = default;
+};
+
+struct EggTeleport {
+  std::uint16_t map = 0;
+  std::uint8_t destination = 0;
+  bool operator==(const EggTeleport&) const = default;
+};
+
+using EggEntry = std::variant<EggHatch, EggTeleport>;
+
+namespace world {
+
+// The eggs the Avatar entered this tick, in egg-list order. `arrival` is the
+// Game's teleport-arrival flag: while set no teleporter fires, and it is
+// cleared once no teleporter holds the Avatar.
+std::vector<EggEntry> egg_query(World& w, const WorldData& data, std::uint8_t& arrival);
+
+}  // namespace world

@@ -1,0 +1,59 @@
+#include "tqengine/src/game/game.hpp"
+
+#include "tqdata/src/save_entries.hpp"
+#include "tqengine/src/world/body_totals.hpp"
+#include "tqengine/src/world/contents.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr std::size_t kNpcCount = 256;
+constexpr ItemNumber kAvatar = 1;
+
+std::vector<NpcStats> npc_stats_of(const GameData& data) {
+  std::vector<NpcStats> stats;
+  if (data.npcs) stats = map::load_npc_stats(*data.npcs);
+  stats.resize(kNpcCount);
+  return stats;
+}
+
+}  // namespace
+
+Game assemble(GameData data, std::optional<ScriptState> scripts, std::uint16_t map) {
+  Game g;
+  g.data = std::make_unique<GameData>(std::move(data));
+  g.world_data = std::make_unique<WorldData>(*g.data);
+  g.world = world::empty_world(map);
+  g.npc_stats = npc_stats_of(*g.data);
+  g.scripts = std::move(scripts);
+  g.new_game = g.data->clock ? 0 : 1;
+  g.clock = g.data->clock.value_or(kNewGameClock);
+  g.avatar_dead = g.npc_stats[1].dead ? 1 : 0;
+  return g;
+}
+
+void set_avatar_name(Game& g, std::string_view name) {
+  g.data->avatar_name = std::string(name);
+  if (g.scripts) g.scripts->machine.avatar_name = std::string(name);
+  const auto entry = g.data->save_entries.find("AVATAR.DAT");
+  if (entry == g.data->save_entries.end()) return;
+  Bytes copy = entry->second;
+  save::set_avatar_name(copy, name);
+  entry->second = std::move(copy);
+}
+
+std::int32_t avatar_armour_total(const Game& g) {
+  const std::vector<ItemNumber> worn = contents::children(g.world, kAvatar);
+  return static_cast<std::int32_t>(contents::armour_total(*g.world_data, g.world, worn, 0));
+}
+
+bool avatar_on_map(const Game& g) {
+  if (g.camera_follow != 1 || g.camera_pan || g.followed_item != kAvatar) return false;
+  const Item* a = world::find(g.world, kAvatar);
+  return a != nullptr && (a->stored.x != 0 || a->stored.y != 0 || a->stored.z != 0);
+}
+
+bool avatar_in_combat(const Game& g) { return g.world.combat.contains(kAvatar); }
+
+}  // namespace game

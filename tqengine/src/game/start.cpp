@@ -1,0 +1,142 @@
+#include "tqengine/src/game/start.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/objcache.hpp"
+#include "tqdata/src/slots.hpp"
+#include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/load.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr std::uint16_t kDefaultMap = 3;
+constexpr std::uint64_t kMinMapBytes = 16;
+constexpr std::uint16_t kWindowOpen = 0x0100;
+constexpr std::uint16_t kWorn = 0x0200;
+constexpr std::uint32_t kDroppedShape = 64;
+constexpr ItemNumber kAvatar = 1;
+
+std::vector<std::uint16_t> maps_of(const FlexArchive& fixed) {
+  std::vector<std::uint16_t> maps;
+  const std::size_t count = std::min<std::size_t>(fixed.entries.size(), 65536);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (fixed.entries[i].size >= kMinMapBytes) maps.push_back(static_cast<std::uint16_t>(i));
+  }
+  return maps;
+}
+
+std::uint16_t start_map(const GameData& data, const std::vector<std::uint16_t>& maps,
+                        std::optional<std::uint16_t> wanted) {
+  std::uint16_t map = kDefaultMap;
+  if (wanted) {
+    map = *wanted;
+  } else if (data.object_cache) {
+    const ByteView npcs = data.npcs ? ByteView(*data.npcs) : ByteView();
+    if (const auto avatar = map::avatar_record(*data.object_cache, npcs)) map = avatar->map;
+  }
+  if (std::find(maps.begin(), maps.end(), map) != maps.end()) return map;
+  fmt::print(stderr, "map {} is empty; starting at map {}\n", map, maps.front());
+  return maps.front();
+}
+
+void close_windows(World& w, const WorldData& data) {
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    if (w.item(i).removed || (w.item(i).stored.flags & kWindowOpen) == 0) continue;
+    StoredItem s = w.item(i).stored;
+    s.flags = static_cast<std::uint16_t>(s.flags & ~kWindowOpen);
+    world::replace_record(w, data, i, s);
+  }
+}
+
+// A new game's Avatar drops shape 64 and puts on the first container it
+// carries when it wears none.
+void dress_avatar(World& w, const WorldData& data) {
+  const auto is_container = [&](ItemNumber n) {
+    const Item* it = world::find(w, n);
+    return it != nullptr && data.info(it->stored.shape).family == family::kContainer;
+  };
+  bool worn = false;
+  for (const ItemNumber n : contents::children(w, kAvatar)) {
+    worn = worn || (is_container(n) && (world::find(w, n)->stored.flags & kWorn) != 0);
+  }
+  for (const ItemNumber n : contents::children(w, kAvatar)) {
+    const auto index = world::index_of(w, n);
+    if (!index) continue;
+    StoredItem s = w.item(*index).stored;
+    if (s.shape == kDroppedShape) {
+      world::destroy_item(w, data, n);
+    } else if (!worn && is_container(n)) {
+      const std::uint8_t slot = data.info(s.shape).body_slot;
+      s.x = 40;
+      s.y = 63;
+      s.z = slot >= 1 && slot <= 6 ? slot - 1 : 6;
+      s.flags |= kWorn;
+      world::replace_record(w, data, *index, s);
+      worn = true;
+    }
+  }
+}
+
+}  // namespace
+
+Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> scripts,
+                                      std::optional<std::uint16_t> map) {
+  std::vector<std::uint16_t> maps = maps_of(data.fixed);
+  if (maps.empty()) return fail(std::string("FIXED.DAT has no maps"));
+  const std::uint16_t chosen = start_map(data, maps, map);
+  Game g = assemble(std::move(data), std::move(scripts), chosen);
+  auto loaded = world::load_map(*g.data, *g.world_data, chosen);
+  if (!loaded) return fail(fmt::format("map {}: {}", chosen, loaded.error().to_string()));
+  g.world = std::move(loaded).value();
+  g.map_list = std::move(maps);
+  close_windows(g.world, *g.world_data);
+  if (g.new_game != 0) dress_avatar(g.world, *g.world_data);
+  return g;
+}
+
+Result<Game, std::string> start_or_load(const std::filesystem::path& folder, bool load,
+                                        std::uint32_t slot, std::optional<std::uint16_t> map) {
+  std::optional<SaveFile> save;
+  bool fell_back = false;
+  if (load) {
+    auto opened = save::open_slot(folder, slot);
+    if (!opened) return fail(fmt::format("save {}: {}", slot, opened.error().to_string()));
+    save = std::move(opened).value();
+  } else {
+    const bool gamedat = gamedata::find_file(folder, "GAMEDAT/NONFIXED.DAT").ok() &&
+                         gamedata::find_file(folder, "GAMEDAT/ITEMCACH.DAT").ok() &&
+                         gamedata::find_file(folder, "GAMEDAT/NPCDATA.DAT").ok();
+    if (!gamedat) {
+      auto opened = save::open_slot(folder, 0);
+      if (!opened) {
+        return fail(fmt::format(
+            "no game to start: GAMEDAT holds none and SAVEGAME/TQSAVE.000 can't be read ({})",
+            opened.error().to_string()));
+      }
+      save = std::move(opened).value();
+      fell_back = true;
+    }
+  }
+  auto data = gamedata::load_game_data(folder, save ? &*save : nullptr);
+  if (!data) return fail(fmt::format("loading {}: {}", folder.string(), data.error().to_string()));
+  std::optional<ScriptState> scripts;
+  auto state = usecode::new_script_state(folder, data.value());
+  if (state) {
+    scripts = std::move(state).value();
+  } else {
+    fmt::print(stderr, "scripts disabled: {}\n", state.error());
+  }
+  auto g = start_world(std::move(data).value(), std::move(scripts), map);
+  if (!g) return g;
+  if (!fell_back) g.value().hour_cache = g.value().clock / kTicksPerHour;
+  return g;
+}
+
+}  // namespace game

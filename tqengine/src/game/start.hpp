@@ -1,0 +1,25 @@
+#pragma once
+// Starting a game: a new game from the data folder's GAMEDAT files (or the
+// fall-back save in slot 0), or a numbered save, with the Avatar on its map.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tqdata/src/result.hpp"
+#include "tqengine/src/game/game.hpp"
+
+namespace game {
+
+// A new game (load false; the slot is ignored) or the save in the slot; the
+// map, when given, chooses the start map. Without scripts the game runs on
+// after the line "scripts disabled: {}".
+Result<Game, std::string> start_or_load(const std::filesystem::path& folder, bool load,
+                                        std::uint32_t slot, std::optional<std::uint16_t> map);
+
+// The Game on its start map; only start_or_load calls it.
+Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> scripts,
+                                      std::optional<std::uint16_t> map);
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#pragma once
+// The frame update and the tick: the Game advances in fixed steps of 1/30 s,
+// each running its steps in a fixed order.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "tqengine/src/game/game.hpp"
+
+namespace game {
+
+inline constexpr float kTickSeconds = 0.033333335f;  // 1/30 in single precision
+inline constexpr float kMaxFrameSeconds = 0.5f;
+
+// Hears the name of every tick step just before it runs.
+using StepObserver = std::function<void(std::string_view)>;
+
+// The names of the tick's steps, in the order they run.
+std::span<const std::string_view> tick_steps();
+
+// One step of 1/30 s. A step that ends the tick (a teleport of the Avatar
+// by an egg) skips every later step.
+void tick(Game& g, const StepObserver& observe = {});
+
+// One frame: dt clamped to [0, 0.5] joins the accumulator, and a tick runs
+// for every whole 1/30 s in it. Returns the update's flags: bits 0 and 24
+// to 31 the fast-area refresh flag, which it clears; bit 16 while scripts
+// run and a live process exists.
+std::uint32_t update(Game& g, float dt, const StepObserver& observe = {});
+
+}  // namespace game
