@@ -67,4 +67,17 @@ class WorldBuilder {
   World world_;
 };
 
+// A stored record of a shape at a position, for tests to hand to a World.
+inline StoredItem stored_at(std::uint32_t shape, std::int32_t x, std::int32_t y, std::int32_t z = 0,
+                            std::uint16_t flags = 0, std::uint32_t frame = 0) {
+  StoredItem s;
+  s.shape = shape;
+  s.x = x;
+  s.y = y;
+  s.z = z;
+  s.flags = flags;
+  s.frame = frame;
+  return s;
+}
+
 }  // namespace support

@@ -43,17 +43,7 @@ support::WorldBuilder builder() {
   return b;
 }
 
-StoredItem stored(std::uint32_t shape, std::int32_t x, std::int32_t y, std::int32_t z = 0,
-                  std::uint16_t flags = 0, std::uint32_t frame_number = 0) {
-  StoredItem s;
-  s.shape = shape;
-  s.x = x;
-  s.y = y;
-  s.z = z;
-  s.flags = flags;
-  s.frame = frame_number;
-  return s;
-}
+using support::stored_at;
 
 ScreenRect rect_of(support::WorldBuilder& b, const StoredItem& s) {
   const ItemNumber n = b.add(s);
@@ -85,22 +75,22 @@ TEST_P(ScreenRectOfItem, CoversItsFramesAroundTheProjectedPoint) {
 INSTANTIATE_TEST_SUITE_P(
     Painter, ScreenRectOfItem,
     ::testing::Values(
-        RectCase{"plain frame", stored(kPlain, 400, 0), {97, 48, 10, 4}},
+        RectCase{"plain frame", stored_at(kPlain, 400, 0), {97, 48, 10, 4}},
         RectCase{"mirrored frame spans px - 6 to px + 3",
-                 stored(kPlain, 400, 0, 0, itemflag::kMirrored),
+                 stored_at(kPlain, 400, 0, 0, itemflag::kMirrored),
                  {94, 48, 10, 4}},
-        RectCase{"height lifts the point", stored(kPlain, 400, 0, 30), {97, 18, 10, 4}},
-        RectCase{"negative screen x", stored(kPlain, 0, 400), {-103, 48, 10, 4}},
-        RectCase{"divisions truncate toward zero", stored(kPlain, -5, 0), {-4, -2, 10, 4}},
+        RectCase{"height lifts the point", stored_at(kPlain, 400, 0, 30), {97, 18, 10, 4}},
+        RectCase{"negative screen x", stored_at(kPlain, 0, 400), {-103, 48, 10, 4}},
+        RectCase{"divisions truncate toward zero", stored_at(kPlain, -5, 0), {-4, -2, 10, 4}},
         RectCase{"animated shape: union of every drawn frame",
-                 stored(kAnimated, 400, 0),
+                 stored_at(kAnimated, 400, 0),
                  {85, 47, 22, 5}},
         RectCase{"animated and mirrored",
-                 stored(kAnimated, 400, 0, 0, itemflag::kMirrored),
+                 stored_at(kAnimated, 400, 0, 0, itemflag::kMirrored),
                  {94, 47, 22, 5}},
-        RectCase{"frame past the shape's frames", stored(kPlain, 400, 0, 0, 0, 3), {}},
-        RectCase{"empty frame", stored(kWeapon, 400, 0, 0, 0, 1), {}},
-        RectCase{"shape past the archive", stored(900, 400, 0), {}}));
+        RectCase{"frame past the shape's frames", stored_at(kPlain, 400, 0, 0, 0, 3), {}},
+        RectCase{"empty frame", stored_at(kWeapon, 400, 0, 0, 0, 1), {}},
+        RectCase{"shape past the archive", stored_at(900, 400, 0), {}}));
 
 TEST(Painter, ItemInsideAContainerHasNoRectangle) {
   auto b = builder();
@@ -204,7 +194,7 @@ TEST_P(PainterMove, RefilesTheItemAndTellsWhetherTheViewChanged) {
   const std::uint32_t index = *world::index_of(b.world(), n);
   const Buckets before = buckets_holding(p, index);
 
-  world::set_record_of(b.world(), b.data(), n, stored(kPlain, GetParam().to_x, 0));
+  world::set_record_of(b.world(), b.data(), n, stored_at(kPlain, GetParam().to_x, 0));
   EXPECT_EQ(painter::update_rects(p, b.data(), b.world(), kView), GetParam().seen)
       << GetParam().what;
   const ScreenRect now = painter::item_screen_rect(b.data(), b.world(), index);
@@ -252,9 +242,9 @@ TEST(Painter, ItemRectIsNoneForUnknownRemovedAndUndrawnItems) {
 
 TEST(Painter, BoundsSpanTheDrawableItemsOnly) {
   auto b = builder();
-  b.add(kPlain, 400, 0);                                   // (97, 48) to (107, 52)
-  b.add(kPlain, 0, 400, 100);                              // (-103, -52) to (-93, -48)
-  b.add(stored(kPlain, 4000, 0, 0, itemflag::kNoVolume));  // invisible
+  b.add(kPlain, 400, 0);                                      // (97, 48) to (107, 52)
+  b.add(kPlain, 0, 400, 100);                                 // (-103, -52) to (-93, -48)
+  b.add(stored_at(kPlain, 4000, 0, 0, itemflag::kNoVolume));  // invisible
   b.add(kEgg, 8000, 0);
   b.add(kPlain, 0, 8000, 0, false);  // off the map
   Painter p = painter::make();
@@ -277,12 +267,12 @@ TEST(Painter, ChangedRoofInvalidatesTheViewKeyAndOtherItemsResetOnlyTheirMemo) {
   p.view_key = {0, 0, b.world().generation(), 0};
   p.covered = {painter::covered::kCovered, painter::covered::kCovered};
 
-  world::set_record_of(b.world(), b.data(), plain, stored(kPlain, 900, 0));
+  world::set_record_of(b.world(), b.data(), plain, stored_at(kPlain, 900, 0));
   painter::update_rects(p, b.data(), b.world(), kView);
   EXPECT_EQ(p.view_key.cut_away_tag, 0);
   EXPECT_THAT(p.covered, ElementsAre(painter::covered::kCovered, painter::covered::kUnknown));
 
-  world::set_record_of(b.world(), b.data(), roof, stored(kRoof, 500, 0));
+  world::set_record_of(b.world(), b.data(), roof, stored_at(kRoof, 500, 0));
   painter::update_rects(p, b.data(), b.world(), kView);
   EXPECT_EQ(p.view_key.cut_away_tag, ViewKey::kInvalid);
 }

@@ -44,16 +44,7 @@ support::WorldBuilder builder() {
   return b;
 }
 
-StoredItem stored(std::uint32_t shape, std::int32_t x, std::int32_t y, std::int32_t z = 0,
-                  std::uint16_t flags = 0) {
-  StoredItem s;
-  s.shape = shape;
-  s.x = x;
-  s.y = y;
-  s.z = z;
-  s.flags = flags;
-  return s;
-}
+using support::stored_at;
 
 Numbers visible(support::WorldBuilder& b, Painter& p, const PaintOptions& options = {},
                 const ScreenRect& view = kWide) {
@@ -102,17 +93,18 @@ TEST_P(Liveness, DecidesWhichItemsAreDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Painter, Liveness,
-    ::testing::Values(LiveCase{"plain item", Make::Plain, stored(kPlain, 400, 0), true, true},
-                      LiveCase{"no picture", Make::Plain, stored(kBlank, 400, 0), false, true},
-                      LiveCase{"egg", Make::Plain, stored(kEgg, 400, 0), false, true},
-                      LiveCase{"flag bit 12", Make::Plain, stored(kSolidOnly, 400, 0), false, true},
-                      LiveCase{"invisible", Make::Plain,
-                               stored(kPlain, 400, 0, 0, itemflag::kNoVolume), false, true},
-                      LiveCase{"invisible Avatar", Make::Avatar,
-                               stored(kPlain, 400, 0, 0, itemflag::kNoVolume), true, true},
-                      LiveCase{"Avatar", Make::Avatar, stored(kPlain, 400, 0), true, true},
-                      LiveCase{"off the map", Make::OffMap, stored(kPlain, 400, 0), false, false},
-                      LiveCase{"removed", Make::Removed, stored(kPlain, 400, 0), false, false}));
+    ::testing::Values(
+        LiveCase{"plain item", Make::Plain, stored_at(kPlain, 400, 0), true, true},
+        LiveCase{"no picture", Make::Plain, stored_at(kBlank, 400, 0), false, true},
+        LiveCase{"egg", Make::Plain, stored_at(kEgg, 400, 0), false, true},
+        LiveCase{"flag bit 12", Make::Plain, stored_at(kSolidOnly, 400, 0), false, true},
+        LiveCase{"invisible", Make::Plain, stored_at(kPlain, 400, 0, 0, itemflag::kNoVolume), false,
+                 true},
+        LiveCase{"invisible Avatar", Make::Avatar,
+                 stored_at(kPlain, 400, 0, 0, itemflag::kNoVolume), true, true},
+        LiveCase{"Avatar", Make::Avatar, stored_at(kPlain, 400, 0), true, true},
+        LiveCase{"off the map", Make::OffMap, stored_at(kPlain, 400, 0), false, false},
+        LiveCase{"removed", Make::Removed, stored_at(kPlain, 400, 0), false, false}));
 
 struct OverlapCase {
   ScreenRect view;
@@ -242,9 +234,9 @@ TEST(Painter, RoofMapIsRebuiltOnlyWhenTheViewKeyChanges) {
   EXPECT_EQ(builds_after({.cut_away = 101, .editor = true}), 4u);
   EXPECT_EQ(p.view_key.cut_away_z, 101);
 
-  world::set_record_of(b.world(), b.data(), item, stored(kPlain, 1010, 1000));
+  world::set_record_of(b.world(), b.data(), item, stored_at(kPlain, 1010, 1000));
   EXPECT_EQ(builds_after({.cut_away = 101}), 4u);
-  world::set_record_of(b.world(), b.data(), roof, stored(kRoof, 1216, 1215, 40));
+  world::set_record_of(b.world(), b.data(), roof, stored_at(kRoof, 1216, 1215, 40));
   EXPECT_EQ(builds_after({.cut_away = 101}), 5u);
 
   auto other = builder();
@@ -259,11 +251,11 @@ TEST(Painter, ItemMovedOutFromUnderARoofIsSeenAgain) {
   const ItemNumber roof = b.add(kRoof, 1215, 1215, 40);
   Painter p = painter::make();
   EXPECT_THAT(visible(b, p), ElementsAre(roof));
-  world::set_record_of(b.world(), b.data(), item, stored(kPlain, 2000, 1000));
+  world::set_record_of(b.world(), b.data(), item, stored_at(kPlain, 2000, 1000));
   EXPECT_THAT(visible(b, p), ElementsAre(item, roof));
   EXPECT_EQ(p.roof_map_builds, 1u);
   world::remove_item(b.world(), roof);
-  world::set_record_of(b.world(), b.data(), item, stored(kPlain, 1000, 1000));
+  world::set_record_of(b.world(), b.data(), item, stored_at(kPlain, 1000, 1000));
   EXPECT_THAT(visible(b, p), ElementsAre(item));
 }
 

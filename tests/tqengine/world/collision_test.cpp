@@ -64,16 +64,7 @@ void declare_shapes(support::WorldBuilder& b, bool solid_fireball = true) {
                       .z_size = 1});
 }
 
-StoredItem stored(std::uint32_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
-                  std::uint16_t flags = 0) {
-  StoredItem s;
-  s.shape = shape;
-  s.x = x;
-  s.y = y;
-  s.z = z;
-  s.flags = flags;
-  return s;
-}
+using support::stored_at;
 
 class Collision : public ::testing::Test {
  protected:
@@ -92,9 +83,9 @@ class Collision : public ::testing::Test {
 
 TEST_F(Collision, ShapeBoxFollowsSizesMirroringAndTheShapeTable) {
   b.shape(20, {.x_size = 4, .y_size = 2, .z_size = 3});
-  const ItemNumber mirrored = b.add(stored(20, 0, 0, 0, itemflag::kMirrored));
-  const ItemNumber plain = b.add(stored(20, 0, 0, 0));
-  const ItemNumber other_mirrored = b.add(stored(kLong, 0, 0, 0, itemflag::kMirrored));
+  const ItemNumber mirrored = b.add(stored_at(20, 0, 0, 0, itemflag::kMirrored));
+  const ItemNumber plain = b.add(stored_at(20, 0, 0, 0));
+  const ItemNumber other_mirrored = b.add(stored_at(kLong, 0, 0, 0, itemflag::kMirrored));
   const WorldPoint p{1000, 2000, 16};
   struct Case {
     const char* what;
@@ -180,8 +171,8 @@ TEST_F(Placement, ReferencePastTheRecordsCountsAsNone) {
 TEST_F(Collision, MirroredReferenceOfTheSameShapeTurnsTheFootprint) {
   // A long shape reaches 128 units west unmirrored, 128 north mirrored.
   b.add(kTable, 1000, 900, 0);  // north of the point only
-  const ItemNumber turned = b.add(stored(kLong, 3000, 3000, 0, itemflag::kMirrored));
-  const ItemNumber straight = b.add(stored(kLong, 3500, 3000, 0));
+  const ItemNumber turned = b.add(stored_at(kLong, 3000, 3000, 0, itemflag::kMirrored));
+  const ItemNumber straight = b.add(stored_at(kLong, 3500, 3000, 0));
   const WorldPoint p{1000, 1000, 0};
   EXPECT_FALSE(at(kLong, p).blocked);
   EXPECT_TRUE(at(kLong, p, index(turned)).blocked);
@@ -275,13 +266,13 @@ TEST_F(Collision, DepthReachesNineUnitsDownAndTheHighestSupportWins) {
 
 TEST_F(Collision, SurfaceIgnoresReferenceEggsAndMirrorsWithTheReference) {
   const ItemNumber floor = b.add(kSolidFloor, 200, 200, 0);
-  b.add(stored(kEgg, 600, 200, 0));
+  b.add(stored_at(kEgg, 600, 200, 0));
   EXPECT_FALSE(collision::surface_at(w(), data(), kProbe, {150, 150, 8}, 1, index(floor)).ok);
   EXPECT_FALSE(collision::surface_at(w(), data(), kProbe, {550, 150, 8}, 1, {}).ok);
   // Unmirrored, a long shape at (400, 700) covers y 668..700 and misses the
   // floor (y 472..600); turned, it reaches 128 units north onto it.
   b.add(kSolidFloor, 400, 600, 0);
-  const ItemNumber turned = b.add(stored(kLong, 3000, 3000, 0, itemflag::kMirrored));
+  const ItemNumber turned = b.add(stored_at(kLong, 3000, 3000, 0, itemflag::kMirrored));
   EXPECT_FALSE(collision::surface_at(w(), data(), kLong, {400, 700, 8}, 1, {}).ok);
   EXPECT_TRUE(collision::surface_at(w(), data(), kLong, {400, 700, 8}, 1, index(turned)).ok);
 }
@@ -378,7 +369,7 @@ TEST(CollisionPaths, StretchesAnswerAsEveryStepDoes) {
       b.add(rng() % 2 ? kTable : kBlock, x, y, static_cast<std::int32_t>(rng() % 3) * 8);
     }
     const auto flags = static_cast<std::uint16_t>(rng() % 2 ? itemflag::kMirrored : 0);
-    const ItemNumber walker = b.add(stored(kLong, 1700, 1700, 8, flags));
+    const ItemNumber walker = b.add(stored_at(kLong, 1700, 1700, 8, flags));
     const World& w = b.world();
     const std::uint32_t own = *world::index_of(w, walker);
     for (int trial = 0; trial < 25; ++trial) {

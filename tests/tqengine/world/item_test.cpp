@@ -6,21 +6,12 @@
 
 namespace {
 
-StoredItem at(std::uint32_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
-              std::uint16_t flags = 0) {
-  StoredItem s;
-  s.shape = shape;
-  s.x = x;
-  s.y = y;
-  s.z = z;
-  s.flags = flags;
-  return s;
-}
+using support::stored_at;
 
 TEST(ItemRecord, BoxReachesTowardSmallerXAndYAndUpward) {
   support::WorldBuilder b;
   b.shape(5, {.x_size = 4, .y_size = 2, .z_size = 3});
-  const Item item = world::make_item(b.data(), at(5, 1000, 2000, 16));
+  const Item item = world::make_item(b.data(), stored_at(5, 1000, 2000, 16));
   EXPECT_EQ(item.x0, 872);
   EXPECT_EQ(item.y0, 1936);
   EXPECT_EQ(item.z1, 40);
@@ -31,7 +22,7 @@ TEST(ItemRecord, BoxReachesTowardSmallerXAndYAndUpward) {
 TEST(ItemRecord, MirroredItemSwapsItsSizes) {
   support::WorldBuilder b;
   b.shape(5, {.x_size = 4, .y_size = 2, .z_size = 3});
-  const Item item = world::make_item(b.data(), at(5, 1000, 2000, 16, itemflag::kMirrored));
+  const Item item = world::make_item(b.data(), stored_at(5, 1000, 2000, 16, itemflag::kMirrored));
   EXPECT_EQ(item.x0, 936);
   EXPECT_EQ(item.y0, 1872);
 }
@@ -39,7 +30,7 @@ TEST(ItemRecord, MirroredItemSwapsItsSizes) {
 TEST(ItemRecord, ShapeBeyondTheTableIsAZeroSizedPlainItem) {
   support::WorldBuilder b;
   b.shape(1, {.flags = 0xFFFF, .family = 6, .x_size = 1});
-  const Item item = world::make_item(b.data(), at(400, 50, 60, 7));
+  const Item item = world::make_item(b.data(), stored_at(400, 50, 60, 7));
   EXPECT_EQ(item.box(), (WorldBox{50, 60, 7, 50, 60, 7}));
   EXPECT_TRUE(item.flat);
   EXPECT_EQ(item.family, 0);
@@ -65,7 +56,7 @@ TEST(ItemRecord, BigNeedsASquareFootprintWiderThan127) {
   for (const Case& c : cases) {
     support::WorldBuilder b;
     b.shape(3, {.x_size = c.x, .y_size = c.y});
-    EXPECT_EQ(world::make_item(b.data(), at(3, 0, 0, 0, c.flags)).big, c.big)
+    EXPECT_EQ(world::make_item(b.data(), stored_at(3, 0, 0, 0, c.flags)).big, c.big)
         << int(c.x) << "x" << int(c.y) << " flags " << c.flags;
   }
 }
@@ -82,7 +73,7 @@ TEST(ItemRecord, FlagBytesCopyTheirShapeFlagBits) {
   for (const Case& c : cases) {
     support::WorldBuilder b;
     b.shape(2, {.flags = static_cast<std::uint16_t>(1u << c.bit)});
-    const Item item = world::make_item(b.data(), at(2, 0, 0, 0));
+    const Item item = world::make_item(b.data(), stored_at(2, 0, 0, 0));
     EXPECT_EQ(item.*c.field, 1) << "bit " << c.bit;
     int set = item.solid + item.walkable + item.covers + item.cut_visible + item.roof +
               item.translucent + item.solid_only + item.order_flag;
@@ -95,14 +86,14 @@ TEST(ItemRecord, EggFamiliesAndActorsAreMarked) {
   for (std::uint8_t f = 0; f < 12; ++f) b.shape(f, {.family = f});
   for (std::uint8_t f = 0; f < 12; ++f) {
     const bool egg = f == 3 || f == 4 || f == 7 || f == 8;
-    EXPECT_EQ(world::make_item(b.data(), at(f, 0, 0, 0)).egg, egg) << int(f);
+    EXPECT_EQ(world::make_item(b.data(), stored_at(f, 0, 0, 0)).egg, egg) << int(f);
   }
-  StoredItem npc = at(1, 0, 0, 0);
+  StoredItem npc = stored_at(1, 0, 0, 0);
   npc.npc = 5;
   const Item actor = world::make_item(b.data(), npc);
   EXPECT_EQ(actor.actor, 1);
   EXPECT_EQ(actor.holder_class, holderclass::kNpc);
-  EXPECT_EQ(world::make_item(b.data(), at(1, 0, 0, 0)).holder_class, holderclass::kNonFixed);
+  EXPECT_EQ(world::make_item(b.data(), stored_at(1, 0, 0, 0)).holder_class, holderclass::kNonFixed);
 }
 
 TEST(ItemRecord, DrawableNeedsTheFrameOrForAnimatedShapesAnyFrame) {
@@ -119,7 +110,7 @@ TEST(ItemRecord, DrawableNeedsTheFrameOrForAnimatedShapesAnyFrame) {
       {1, 900, false}, {2, 0, true},  {2, 40, true}, {3, 1, false},
   };
   for (const Case& c : cases) {
-    StoredItem s = at(c.shape, 0, 0, 0);
+    StoredItem s = stored_at(c.shape, 0, 0, 0);
     s.frame = c.frame;
     EXPECT_EQ(world::make_item(b.data(), s).drawable, c.drawable) << c.shape << "/" << c.frame;
   }
@@ -141,7 +132,7 @@ TEST(ItemRecord, AnimatesByKindAndFrameCount) {
   EXPECT_FALSE(d.animates(5));
   EXPECT_TRUE(d.animates(6));
   EXPECT_FALSE(d.animates(7)) << "beyond the table";
-  EXPECT_EQ(world::make_item(d, at(3, 0, 0, 0)).animated, 1);
+  EXPECT_EQ(world::make_item(d, stored_at(3, 0, 0, 0)).animated, 1);
 }
 
 TEST(ItemRecord, ViewOverGameDataReadsItsTables) {
