@@ -1,8 +1,11 @@
 #include "tqengine/src/game/game.hpp"
 
+#include <limits>
+
 #include "tqdata/src/save_entries.hpp"
 #include "tqengine/src/world/body_totals.hpp"
 #include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/roofs.hpp"
 
 namespace game {
 
@@ -17,6 +20,12 @@ std::vector<NpcStats> npc_stats_of(const GameData& data) {
   stats.resize(kNpcCount);
   return stats;
 }
+
+bool follows_avatar(const Game& g) {
+  return g.camera_follow == 1 && !g.camera_pan && g.followed_item == kAvatar;
+}
+
+CameraPoint stored_position(const Item& it) { return {it.stored.x, it.stored.y, it.stored.z}; }
 
 }  // namespace
 
@@ -49,11 +58,37 @@ std::int32_t avatar_armour_total(const Game& g) {
 }
 
 bool avatar_on_map(const Game& g) {
-  if (g.camera_follow != 1 || g.camera_pan || g.followed_item != kAvatar) return false;
+  if (!follows_avatar(g)) return false;
   const Item* a = world::find(g.world, kAvatar);
   return a != nullptr && (a->stored.x != 0 || a->stored.y != 0 || a->stored.z != 0);
 }
 
 bool avatar_in_combat(const Game& g) { return g.world.combat.contains(kAvatar); }
+
+std::optional<std::int32_t> avatar_roof(const Game& g) {
+  std::optional<std::int32_t> roof = g.roof_cache.answer;
+  const Item* a = world::find(g.world, kAvatar);
+  if (a != nullptr && follows_avatar(g) && g.roof_cache.at != stored_position(*a))
+    roof = collision::roof_above(g.world, kAvatar);
+  if (!roof) return std::nullopt;
+  return *roof == std::numeric_limits<std::int32_t>::min() ? *roof : *roof - 1;
+}
+
+std::optional<CameraPoint> camera_focus(const Game& g) {
+  if (g.camera_follow != 1 || g.camera_pan) return g.camera_point;
+  const Item* it = world::find(g.world, g.followed_item);
+  if (it == nullptr) return std::nullopt;
+  const CameraPoint at = stored_position(*it);
+  if (at == CameraPoint{}) return g.camera_point;
+  return CameraPoint{at.x - 8, at.y - 8, at.z + 20};
+}
+
+void refresh_roof_cache(Game& g) {
+  const Item* a = world::find(g.world, kAvatar);
+  if (a == nullptr || !follows_avatar(g)) return;
+  const CameraPoint at = stored_position(*a);
+  if (g.roof_cache.at == at) return;
+  g.roof_cache = {collision::roof_above(g.world, kAvatar), at};
+}
 
 }  // namespace game

@@ -32,6 +32,20 @@ struct QuakeState {
   std::int8_t velocity_y = 0;
 };
 
+struct CameraPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+  bool operator==(const CameraPoint&) const = default;
+};
+
+// The roof over the Avatar and the position it was looked up at: the
+// painter asks every frame, the update looks again only after a move.
+struct RoofCache {
+  std::optional<std::int32_t> answer;
+  std::optional<CameraPoint> at;
+};
+
 struct Game {
   // Held apart so that the World's view of the data keeps its address when
   // the Game moves.
@@ -45,6 +59,7 @@ struct Game {
   MapTable other_worlds;
   std::uint32_t quake_countdown = 0;
   std::optional<std::uint32_t> hour_cache;
+  RoofCache roof_cache;
   float view_width = 320.0f;
   float view_height = 200.0f;
   std::uint32_t regeneration = 0;
@@ -63,6 +78,7 @@ struct Game {
   std::uint16_t camera_follow = 1;
   ItemNumber followed_item = 1;
   bool camera_pan = false;
+  CameraPoint camera_point;
 };
 
 namespace game {
@@ -84,5 +100,16 @@ std::int32_t avatar_armour_total(const Game& g);
 // Whether the camera follows the Avatar, which stands somewhere on the map.
 bool avatar_on_map(const Game& g);
 bool avatar_in_combat(const Game& g);
+// The height above which the world view is cut away over the Avatar: one
+// below the roof over it. Never looks anything up while the Avatar stands
+// where the update last looked.
+std::optional<std::int32_t> avatar_roof(const Game& g);
+// The point the world view centres on: the followed item a little above
+// its feet, else the camera's stored point; nothing when the followed item
+// is not on this map.
+std::optional<CameraPoint> camera_focus(const Game& g);
+// Looks the roof over the Avatar up again when the camera follows it and it
+// stands elsewhere than at the last look.
+void refresh_roof_cache(Game& g);
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/eggs.hpp"
@@ -275,6 +276,20 @@ bool scripts_busy(Game& g) {
   return false;
 }
 
+// Footsteps and animation sounds of the frame become game events: the
+// animation's own sound plays at the item, a footstep is an item sound.
+void post_step_sounds(Game& g) {
+  std::vector<StepSound> sounds = std::exchange(g.world.step_sounds, {});
+  for (const StepSound& s : sounds) {
+    if (s.kind == 2) {
+      post_event(g, {GameEvent::Sound{.sound = s.sound, .item = s.actor}});
+    } else {
+      const auto loud = static_cast<std::uint8_t>(s.kind & 1);
+      post_event(g, {GameEvent::ItemSound{.loud = loud, .sound = s.sound, .item = s.actor}});
+    }
+  }
+}
+
 }  // namespace
 
 std::span<const std::string_view> tick_steps() { return kStepNames; }
@@ -293,9 +308,12 @@ std::uint32_t update(Game& g, float dt, const StepObserver& observe) {
     g.accumulator -= kTickSeconds;
     tick(g, observe);
   }
+  post_step_sounds(g);
+  const bool busy = scripts_busy(g);
+  refresh_roof_cache(g);
   const std::uint32_t refresh = g.fast_area_refresh;
   g.fast_area_refresh = 0;
-  return refresh | (scripts_busy(g) ? 1u << 16 : 0u) | refresh << 24;
+  return refresh | (busy ? 1u << 16 : 0u) | refresh << 24;
 }
 
 }  // namespace game
