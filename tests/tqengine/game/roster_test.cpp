@@ -47,7 +47,10 @@ TEST(RestoreRoster, WithoutTheStatsKeepsTheMembersAndRenewsTheirRecords) {
   fought(g, 5);
   combat::set_in_combat(g.world, 1, true);
   combat::set_in_combat(g.world, 4, true);
-  g.combat_records[4] = {.cast_flag = 1, .cast_pid = 33, .wait = 60};
+  CombatRecord& old = g.combat_records[4];
+  old.cast_flag = 1;
+  old.cast_pid = 33;
+  old.wait = 60;
   g.combat_records[1].wait = 5;
   combat::restore_roster(g, false);
   EXPECT_EQ(combat::actors_in_combat(g.world), (std::vector<ItemNumber>{1, 4}));
