@@ -86,6 +86,27 @@ TEST(Tick, ATeleportByAnEggEndsTheTickAndDropsTheEggsAfterIt) {
   EXPECT_EQ(world::find(g.world, later)->hatched, 1);  // marked, never hatched
 }
 
+TEST(Tick, ATeleportByAnEggToAnotherMapEntersItAndEndsTheTick) {
+  Game g = bare_game(true);
+  lay(g, 1, kAvatarShape, 100);
+  lay(g, 300, kTeleporter, 100, 2, 7);
+  World seven = world::empty_world(7);
+  StoredItem dest;
+  dest.shape = kTeleporter;
+  dest.frame = 1;
+  dest.x = 5000;
+  dest.y = 4000;
+  dest.quality = 2;
+  world::insert_item(seven, *g.world_data, dest, 400, true);
+  g.other_worlds.emplace(7, std::move(seven));
+  EXPECT_EQ(recorded_tick(g), first_steps(12));
+  EXPECT_EQ(g.world.map(), 7);
+  ASSERT_NE(world::find(g.world, 1), nullptr);
+  EXPECT_EQ(world::find(g.world, 1)->stored.y, 4000);
+  EXPECT_EQ(g.teleport_arrival, 1);
+  EXPECT_EQ(g.map_entered, 1);  // the next tick announces the map
+}
+
 TEST(Tick, ANewGameWithoutAFirstEggSaysSoOnceAndPlaysOn) {
   Game g = bare_game(false, std::nullopt);
   EXPECT_EQ(g.clock, 243000u);

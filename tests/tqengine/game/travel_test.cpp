@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/support/world_builder.hpp"
+#include "tests/tqengine/game/travel_fixture.hpp"
+#include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/contents.hpp"
 
 namespace {
 
@@ -33,6 +38,161 @@ TEST(FindDestination, TakesTheFirstLiveDestinationEggWithTheNumber) {
   b.add(egg(kTeleport, 60, 1, 3));
   EXPECT_EQ(travel::find_destination(b.data(), b.world(), 3), (WorldPoint{50, 100, 8}));
   EXPECT_EQ(travel::find_destination(b.data(), b.world(), 2), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace travel_fixture;
+
+constexpr std::uint16_t kWindowOpen = 0x0100;
+
+struct Carrying {
+  ItemNumber bag = 0;
+  ItemNumber coin = 0;
+};
+
+// The Avatar at (100, 100) on map 3 with a bag holding a coin, in combat.
+Carrying avatar_with_bag(Game& g) {
+  StoredItem a = record(kAvatarShape, 100);
+  a.npc = 1;
+  a.frame = 5;
+  a.map_array = 3;
+  world::insert_item(g.world, *g.world_data, a, 1, true);
+  const ItemNumber bag = put(g, g.world, 1, kBag, kWindowOpen);
+  const ItemNumber coin = put(g, g.world, bag, kCoin);
+  combat::set_in_combat(g.world, 1, true);
+  return {bag, coin};
+}
+
+TEST(MoveAvatar, WithinItsMapKeepsInventoryNumbersCombatAndFrame) {
+  Game g = bare_game();
+  const Carrying c = avatar_with_bag(g);
+  ASSERT_TRUE(travel::move_avatar(g, 3, {700, 800, 8}, std::nullopt));
+  const Item* a = world::find(g.world, 1);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ((WorldPoint{a->stored.x, a->stored.y, a->stored.z}), (WorldPoint{700, 800, 8}));
+  EXPECT_EQ(a->stored.frame, 5u);
+  EXPECT_EQ(contents::children(g.world, 1), std::vector<ItemNumber>{c.bag});
+  EXPECT_EQ(contents::children(g.world, c.bag), std::vector<ItemNumber>{c.coin});
+  EXPECT_TRUE(combat::in_combat(g.world, 1));
+  EXPECT_EQ(g.teleport_arrival, 1);
+  EXPECT_TRUE(g.other_worlds.empty());
+}
+
+TEST(MoveAvatar, ToAnotherMapCarriesItsInventoryUnderNewNumbers) {
+  Game g = bare_game();
+  const Carrying c = avatar_with_bag(g);
+  World& seven = stored_map(g, 7, 1);
+  const ItemNumber busy = *world::add_item(seven, *g.world_data, record(kCoin, 10), true);
+  npc(g, seven, 1, 2000);  // an Avatar record left behind there, with a stale pack
+  const ItemNumber stale = put(g, seven, 1, kCoin);
+
+  ASSERT_TRUE(travel::move_avatar(g, 7, {700, 800, 8}, std::nullopt));
+  ASSERT_EQ(g.world.map(), 7);
+  EXPECT_EQ(world::find(g.other_worlds.at(3), 1), nullptr);
+  EXPECT_EQ(world::find(g.other_worlds.at(3), c.bag), nullptr);
+  const Item* a = world::find(g.world, 1);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->stored.x, 700);
+  EXPECT_EQ(a->stored.frame, 5u);
+  EXPECT_EQ(a->stored.map_array, 7);
+  EXPECT_EQ(world::find(g.world, stale), nullptr);
+  const std::vector<ItemNumber> pack = contents::children(g.world, 1);
+  ASSERT_EQ(pack.size(), 1u);
+  EXPECT_NE(pack[0], busy);
+  const Item* bag = world::find(g.world, pack[0]);
+  EXPECT_EQ(bag->stored.shape, kBag);
+  EXPECT_EQ(bag->stored.flags & kWindowOpen, 0);
+  ASSERT_EQ(contents::children(g.world, pack[0]).size(), 1u);
+  EXPECT_TRUE(combat::in_combat(g.world, 1));
+  EXPECT_EQ(g.teleport_arrival, 1);
+}
+
+TEST(MoveAvatar, WithoutAnAvatarChangesNothing) {
+  Game g = bare_game();
+  stored_map(g, 7, 1);
+  EXPECT_FALSE(travel::move_avatar(g, 7, {1, 2, 3}, std::nullopt));
+  EXPECT_EQ(g.world.map(), 3);
+  EXPECT_EQ(g.teleport_arrival, 0);
+}
+
+TEST(Teleport, GoesToTheFirstDestinationWithTheNumberOnAMapLeftEarlier) {
+  Game g = bare_game();
+  avatar_with_bag(g);
+  World& seven = stored_map(g, 7, 1);
+  destination(g, seven, 4, 300);
+  destination(g, seven, 261, 500);  // low byte 5
+  destination(g, seven, 5, 600);
+  ASSERT_TRUE(travel::teleport(g, 7, 5));
+  EXPECT_EQ(g.world.map(), 7);
+  EXPECT_EQ(world::find(g.world, 1)->stored.x, 500);
+  EXPECT_EQ(world::find(g.world, 1)->stored.z, 16);
+}
+
+TEST(Teleport, AMissingDestinationSaysSoAndKeepsTheMapItLoaded) {
+  Game g = bare_game();
+  avatar_with_bag(g);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(travel::teleport(g, 7, 5));
+  EXPECT_FALSE(travel::teleport(g, 3, 2));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "teleport: no destination 5 on map 7\nteleport: no destination 2 on map 3\n");
+  EXPECT_EQ(g.world.map(), 3);
+  EXPECT_TRUE(g.other_worlds.contains(7));
+  EXPECT_EQ(world::find(g.world, 1)->stored.x, 100);
+  EXPECT_EQ(g.teleport_arrival, 0);
+}
+
+TEST(Teleport, WithoutAnAvatarDoesNothing) {
+  Game g = bare_game();
+  destination(g, g.world, 5, 300);
+  EXPECT_FALSE(travel::teleport(g, 3, 5));
+  EXPECT_FALSE(travel::teleport(g, 7, 5));
+  EXPECT_TRUE(g.other_worlds.empty());
+}
+
+TEST(StepMap, WrapsBothWaysAndCountsFromTheFirstMapWhenOffTheList) {
+  struct Case {
+    std::uint16_t from;
+    std::int64_t step;
+    std::uint16_t to;
+  };
+  const Case cases[] = {
+      {7, 1, 2},  {2, -1, 7}, {3, 1, 7},  {5, 1, 3},
+      {5, -1, 7}, {3, 4, 7},  {2, -7, 7}, {3, std::numeric_limits<std::int64_t>::min(), 7},
+  };
+  for (const Case& c : cases) {
+    Game g = bare_game();
+    g.world = world::empty_world(c.from);
+    for (const std::uint16_t m : g.map_list) {
+      if (m != c.from) stored_map(g, m, 1);
+    }
+    travel::step_map(g, c.step);
+    EXPECT_EQ(g.world.map(), c.to) << c.from << " by " << c.step;
+  }
+}
+
+TEST(RecreateTree, KeepsTheNestingUnderNewNumbersAndSkipsOrphans) {
+  Game g = bare_game();
+  npc(g, g.world, 1, 100);
+  const ItemTree tree = {
+      {500, 1, record(kBag, 0)},
+      {501, 500, record(kCoin, 1)},
+      {503, 502, record(kCoin, 2)},  // its parent comes later: skipped
+      {502, 1, record(kBag, 3)},
+  };
+  world::recreate_tree(g.world, *g.world_data, 1, tree);
+  const std::vector<ItemNumber> top = contents::children(g.world, 1);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(world::find(g.world, top[0])->stored.x, 0);
+  EXPECT_EQ(world::find(g.world, top[1])->stored.x, 3);
+  const std::vector<ItemNumber> inner = contents::children(g.world, top[0]);
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(world::find(g.world, inner[0])->stored.x, 1);
+  EXPECT_TRUE(contents::children(g.world, top[1]).empty());
+  EXPECT_EQ(world::find(g.world, 500), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/npc.hpp"
+#include "tqengine/src/game/combat_record.hpp"
 #include "tqengine/src/usecode/vm/state.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/map_table.hpp"
@@ -57,6 +58,7 @@ struct Game {
   std::optional<ScriptState> scripts;
   // Ordered by number, so that every walk is ascending and runs repeat.
   MapTable other_worlds;
+  CombatRecords combat_records;
   std::uint32_t quake_countdown = 0;
   std::optional<std::uint32_t> hour_cache;
   RoofCache roof_cache;

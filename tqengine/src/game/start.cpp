@@ -8,6 +8,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqengine/src/game/roster.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"
@@ -46,15 +47,6 @@ std::uint16_t start_map(const GameData& data, const std::vector<std::uint16_t>& 
   return maps.front();
 }
 
-void close_windows(World& w, const WorldData& data) {
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (w.item(i).removed || (w.item(i).stored.flags & kWindowOpen) == 0) continue;
-    StoredItem s = w.item(i).stored;
-    s.flags = static_cast<std::uint16_t>(s.flags & ~kWindowOpen);
-    world::replace_record(w, data, i, s);
-  }
-}
-
 // A new game's Avatar drops shape 64 and puts on the first container it
 // carries when it wears none.
 void dress_avatar(World& w, const WorldData& data) {
@@ -86,6 +78,15 @@ void dress_avatar(World& w, const WorldData& data) {
 
 }  // namespace
 
+void close_item_windows(World& w, const WorldData& data) {
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    if (w.item(i).removed || (w.item(i).stored.flags & kWindowOpen) == 0) continue;
+    StoredItem s = w.item(i).stored;
+    s.flags = static_cast<std::uint16_t>(s.flags & ~kWindowOpen);
+    world::replace_record(w, data, i, s);
+  }
+}
+
 Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> scripts,
                                       std::optional<std::uint16_t> map) {
   std::vector<std::uint16_t> maps = maps_of(data.fixed);
@@ -96,8 +97,10 @@ Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> 
   if (!loaded) return fail(fmt::format("map {}: {}", chosen, loaded.error().to_string()));
   g.world = std::move(loaded).value();
   g.map_list = std::move(maps);
-  close_windows(g.world, *g.world_data);
+  g.world.visited = 1;
+  close_item_windows(g.world, *g.world_data);
   if (g.new_game != 0) dress_avatar(g.world, *g.world_data);
+  combat::restore_roster(g, true);
   return g;
 }
 

@@ -134,28 +134,12 @@ bool step_scenery(Game& g, TickScratch&) {
   return true;
 }
 
-// Within the current map only: a teleport to another map comes with travel.
-bool teleport_avatar(Game& g, const EggTeleport& t) {
-  if (t.map != g.world.map()) return false;
-  const auto to = travel::find_destination(*g.world_data, g.world, t.destination);
-  auto record = world::stored_record(g.world, kAvatar);
-  if (!to || !record) {
-    fmt::print(stderr, "teleport: no destination {} on map {}\n", t.destination, t.map);
-    return false;
-  }
-  record->x = to->x;
-  record->y = to->y;
-  record->z = to->z;
-  world::set_record_of(g.world, *g.world_data, kAvatar, *record);
-  g.teleport_arrival = 1;
-  return true;
-}
-
 bool query_eggs(Game& g, TickScratch&) {
   for (const EggEntry& e : world::egg_query(g.world, *g.world_data, g.teleport_arrival)) {
     if (const auto* hatch = std::get_if<EggHatch>(&e)) {
       call_event(g, hatch->egg, kEventHatch);
-    } else if (teleport_avatar(g, std::get<EggTeleport>(e))) {
+    } else if (const auto& t = std::get<EggTeleport>(e);
+               travel::teleport(g, t.map, t.destination)) {
       return false;
     }
   }

@@ -1,11 +1,133 @@
 #include "tqengine/src/game/travel.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "tqengine/src/game/roster.hpp"
+#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/load.hpp"
+
 namespace travel {
 
 namespace {
 
 constexpr std::uint8_t kTeleportFamily = 8;
 constexpr std::uint32_t kDestinationFrame = 1;
+constexpr ItemNumber kAvatar = 1;
+constexpr ItemNumber kFirstNpc = 2;
+constexpr ItemNumber kLastNpc = 255;
+constexpr std::uint16_t kStruckDown = 0x0080;
+constexpr std::uint16_t kWindowOpen = 0x0100;
+
+// An NPC carried from the World it waited in into the one being entered.
+struct CarriedNpc {
+  ItemNumber number = 0;
+  StoredItem item;
+  ItemTree contents;
+};
+
+// Deaths come with the damage handling; until then nobody is struck down.
+void strike_down(Game&, ItemNumber) {}
+
+// The Avatar's pose for its new place comes with the Avatar's actions.
+void renew_avatar_pose(Game&) {}
+
+std::uint16_t without_window(std::uint16_t flags) {
+  return static_cast<std::uint16_t>(flags & ~kWindowOpen);
+}
+
+// Puts the map's World into the table of maps left unless it is there,
+// building it from the map data. False, with a line, when it can't be built.
+bool stage_world(Game& g, std::uint16_t map) {
+  if (g.other_worlds.contains(map)) return true;
+  auto loaded = world::load_map(*g.data, *g.world_data, map);
+  if (!loaded) {
+    fmt::print(stderr, "travel: {}\n", loaded.error().to_string());
+    return false;
+  }
+  g.other_worlds.insert_or_assign(map, std::move(loaded).value());
+  return true;
+}
+
+// Files the record under the NPC's number: over its record when the number
+// is there, else as a new record, in place of a removed one if it has one.
+void file_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s, bool on_map) {
+  if (const auto index = world::index_of(w, n)) {
+    world::replace_record(w, data, *index, s);
+  } else if (!world::revive_npc(w, data, n, s)) {
+    world::insert_item(w, data, s, n, on_map);
+  }
+}
+
+void strike_down_the_struck(Game& g) {
+  std::vector<ItemNumber> struck;
+  for (ItemNumber n = kFirstNpc; n <= kLastNpc; ++n) {
+    const Item* it = world::find(g.world, n);
+    if (it != nullptr && it->stored.npc != 0 && it->off_map == 0 &&
+        (it->stored.flags & kStruckDown) != 0)
+      struck.push_back(n);
+  }
+  for (const ItemNumber n : struck) strike_down(g, n);
+}
+
+void clear_ethereal(World& w) {
+  for (const ItemNumber n : std::exchange(w.ethereal, {})) world::remove_item(w, n);
+}
+
+// Takes out of every World left the NPCs waiting off its map to enter this
+// one, with what they carry.
+std::vector<CarriedNpc> take_npcs_bound_for(Game& g, std::uint16_t map) {
+  std::vector<CarriedNpc> carried;
+  for (auto& [number, w] : g.other_worlds) {
+    std::vector<ItemNumber> bound;
+    for (ItemNumber n = kFirstNpc; n <= kLastNpc; ++n) {
+      const Item* it = world::find(w, n);
+      if (it != nullptr && it->off_map != 0 && it->stored.map_array == map) bound.push_back(n);
+    }
+    for (const ItemNumber n : bound) {
+      const auto s = world::stored_record(w, n);
+      if (!s) continue;  // carried off inside an NPC taken before it
+      ItemTree contents = world::take_item_tree(w, n);
+      world::remove_item(w, n);
+      carried.push_back({n, *s, std::move(contents)});
+    }
+  }
+  return carried;
+}
+
+void bring_npcs(Game& g, std::vector<CarriedNpc> carried) {
+  World& w = g.world;
+  for (const CarriedNpc& c : carried) {
+    world::take_item_tree(w, c.number);  // what it held here before is gone
+    file_npc(w, *g.world_data, c.number, c.item, false);
+    world::set_off_map(w, c.number, false);
+    world::recreate_tree(w, *g.world_data, c.number, c.contents);
+  }
+}
+
+// What belongs to the map left: paths, combat records, pending lists. The
+// camera follows the Avatar again and the entered map is announced.
+void start_afresh(Game& g, bool first_visit) {
+  g.combat_records.clear();
+  combat::restore_roster(g, first_visit);
+  g.camera_follow = 1;
+  g.followed_item = kAvatar;
+  g.camera_pan = false;
+  g.hour_cache.reset();
+  // The roof looked up on the map left says nothing of this one.
+  g.roof_cache = {};
+  g.map_entered = 1;
+  g.fast_area_refresh = 1;
+  g.accumulator = 0.0f;
+}
 
 }  // namespace
 
@@ -22,4 +144,98 @@ std::optional<WorldPoint> find_destination(const WorldData& data, const World& w
   return std::nullopt;
 }
 
+void change_map(Game& g, std::uint16_t map, std::optional<std::uint16_t> keep) {
+  if (map == g.world.map() || !stage_world(g, map)) return;
+  if (g.scripts) procs::clear_for_map_change(g.scripts->machine, keep);
+  strike_down_the_struck(g);
+  clear_ethereal(g.world);
+
+  World target = std::move(g.other_worlds.extract(map).mapped());
+  const bool first_visit = target.visited == 0;
+  target.visited = 1;
+  target.classic_climbing = g.world.classic_climbing;
+  World left = std::exchange(g.world, std::move(target));
+  world::leave_map(left);
+  game::close_item_windows(g.world, *g.world_data);
+  const std::uint16_t left_map = left.map();
+  g.other_worlds.insert_or_assign(left_map, std::move(left));
+
+  bring_npcs(g, take_npcs_bound_for(g, map));
+  start_afresh(g, first_visit);
+}
+
+bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::uint16_t> keep) {
+  auto a = world::stored_record(g.world, kAvatar);
+  if (!a) return false;
+  const bool fighting = combat::in_combat(g.world, kAvatar);
+  const bool other_map = map != g.world.map();
+  ItemTree carried;
+  if (other_map) {
+    if (!stage_world(g, map)) return false;
+    carried = world::take_item_tree(g.world, kAvatar);
+    world::remove_item(g.world, kAvatar);
+    change_map(g, map, keep);
+    a->flags = without_window(a->flags);
+  }
+  a->x = to.x;
+  a->y = to.y;
+  a->z = to.z;
+  a->map_array = static_cast<std::uint8_t>(map);
+  // Always back under number 1: a damaged NPC word must not file the
+  // Avatar over another NPC and leave the map without one.
+  file_npc(g.world, *g.world_data, kAvatar, *a, true);
+  combat::set_in_combat(g.world, kAvatar, fighting);
+  if (other_map) {
+    for (ItemTreeRecord& r : carried) r.item.flags = without_window(r.item.flags);
+    world::take_item_tree(g.world, kAvatar);
+    world::recreate_tree(g.world, *g.world_data, kAvatar, carried);
+  }
+  renew_avatar_pose(g);
+  g.teleport_arrival = 1;
+  return true;
+}
+
+bool teleport(Game& g, std::uint16_t map, std::uint8_t destination) {
+  if (world::find(g.world, kAvatar) == nullptr) return false;
+  std::optional<WorldPoint> to;
+  if (map == g.world.map()) {
+    to = find_destination(*g.world_data, g.world, destination);
+  } else if (stage_world(g, map)) {
+    to = find_destination(*g.world_data, g.other_worlds.at(map), destination);
+  }
+  if (!to) {
+    fmt::print(stderr, "teleport: no destination {} on map {}\n", destination, map);
+    return false;
+  }
+  return move_avatar(g, map, *to, std::nullopt);
+}
+
+void step_map(Game& g, std::int64_t step) {
+  const std::vector<std::uint16_t>& maps = g.map_list;
+  if (maps.empty()) return;
+  const auto count = static_cast<std::int64_t>(maps.size());
+  const auto at = std::find(maps.begin(), maps.end(), g.world.map());
+  const std::int64_t i = at == maps.end() ? 0 : at - maps.begin();
+  // step % count first, so that no step overflows the sum.
+  const std::int64_t j = ((i + step % count) % count + count) % count;
+  change_map(g, maps[static_cast<std::size_t>(j)], std::nullopt);
+  renew_avatar_pose(g);
+}
+
 }  // namespace travel
+
+namespace world {
+
+void recreate_tree(World& w, const WorldData& data, ItemNumber root,
+                   std::span<const ItemTreeRecord> records) {
+  std::map<ItemNumber, ItemNumber> made{{root, root}};
+  for (const ItemTreeRecord& r : records) {
+    const auto parent = made.find(r.parent);
+    if (parent == made.end()) continue;
+    const auto n = create_item(w, data, r.item, parent->second);
+    if (!n) return;  // every number is taken: nothing more can be made
+    made[r.number] = *n;
+  }
+}
+
+}  // namespace world

@@ -110,6 +110,9 @@ struct World : WorldItems {
   // 1 while the player's climbing setting is classic: the Avatar then steps
   // only onto walkable items. The player shell keeps it up to date.
   std::uint8_t classic_climbing = 0;
+  // 1 once the map has been the current one; a World fresh from its map
+  // data is entered for the first time.
+  std::uint8_t visited = 0;
 };
 
 namespace world {

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "tests/tqengine/game/travel_fixture.hpp"
+#include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/travel.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/contents.hpp"
+
+namespace {
+
+using namespace travel_fixture;
+
+constexpr std::uint16_t kWindowOpen = 0x0100;
+
+std::uint16_t add_native(Game& g, ItemNumber item) {
+  return procs::insert(g.scripts->machine, std::nullopt, NativeBody{}, item, 0x100);
+}
+
+TEST(ChangeMap, ToTheCurrentMapChangesNothing) {
+  Game g = bare_game(true);
+  npc(g, g.world, 1, 100);
+  const std::uint16_t pid = add_native(g, 5);
+  game::post_event(g, {GameEvent::Sound{.sound = 3, .item = 1}});
+  g.combat_records[5].wait = 9;
+  g.map_entered = 0;
+  g.hour_cache = 4;
+  g.accumulator = 0.02f;
+  travel::change_map(g, 3, std::nullopt);
+  EXPECT_EQ(g.world.map(), 3);
+  EXPECT_TRUE(g.other_worlds.empty());
+  EXPECT_NE(vm::find(g.scripts->machine, pid), nullptr);
+  EXPECT_EQ(g.scripts->machine.events.size(), 1u);
+  EXPECT_EQ(g.combat_records.size(), 1u);
+  EXPECT_EQ(g.map_entered, 0);
+  EXPECT_EQ(g.hour_cache, 4u);
+  EXPECT_EQ(g.accumulator, 0.02f);
+}
+
+TEST(ChangeMap, LeavingAndComingBackRestoresTheSameWorldWithoutANewRoster) {
+  Game g = bare_game();
+  npc(g, g.world, 5, 300);
+  g.npc_stats[5].flag_b3 = true;  // stored as fighting, but it stopped here
+  const ItemNumber marker = *world::add_item(g.world, *g.world_data, record(kCoin, 640), true);
+  const std::uint64_t generation = g.world.generation();
+  World& seven = stored_map(g, 7);
+  npc(g, seven, 9, 200);
+  g.npc_stats[9].flag_b3 = true;
+
+  travel::change_map(g, 7, std::nullopt);
+  ASSERT_EQ(g.world.map(), 7);
+  EXPECT_EQ(g.world.visited, 1);
+  EXPECT_TRUE(combat::in_combat(g.world, 9));  // the first entry rebuilds the roster
+  EXPECT_TRUE(g.combat_records.contains(9));
+  ASSERT_EQ(g.other_worlds.size(), 1u);
+  EXPECT_TRUE(g.other_worlds.contains(3));
+
+  combat::set_in_combat(g.world, 9, false);
+  travel::change_map(g, 3, std::nullopt);
+  ASSERT_EQ(g.world.map(), 3);
+  EXPECT_EQ(g.world.generation(), generation);
+  EXPECT_EQ(world::find(g.world, marker)->stored.x, 640);
+  EXPECT_FALSE(combat::in_combat(g.world, 5));
+  EXPECT_TRUE(g.combat_records.empty());
+  travel::change_map(g, 7, std::nullopt);
+  EXPECT_FALSE(combat::in_combat(g.world, 9));  // kept as it was left
+}
+
+TEST(ChangeMap, AnNpcWaitingOffTheMapForTheEnteredMapComesAlongWithItsInventory) {
+  Game g = bare_game();
+  npc(g, g.world, 6, 300, 7, false);
+  const ItemNumber bag = put(g, g.world, 6, kBag, kWindowOpen);
+  const ItemNumber coin = put(g, g.world, bag, kCoin);
+  npc(g, g.world, 8, 320, 2, false);  // bound elsewhere: stays
+  World& seven = stored_map(g, 7);
+  npc(g, seven, 6, 900);
+  const ItemNumber stale = put(g, seven, 6, kCoin);  // what it held here before
+  const ItemNumber taken = *world::add_item(seven, *g.world_data, record(kCoin, 50), true);
+
+  travel::change_map(g, 7, std::nullopt);
+  const World& left = g.other_worlds.at(3);
+  EXPECT_EQ(world::find(left, 6), nullptr);
+  EXPECT_EQ(world::find(left, bag), nullptr);
+  EXPECT_NE(world::find(left, 8), nullptr);
+
+  const Item* six = world::find(g.world, 6);
+  ASSERT_NE(six, nullptr);
+  EXPECT_EQ(six->off_map, 0);
+  EXPECT_EQ(six->stored.x, 300);
+  EXPECT_EQ(world::find(g.world, stale), nullptr);
+  const std::vector<ItemNumber> held = contents::children(g.world, 6);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_NE(held[0], bag);
+  EXPECT_NE(held[0], taken);
+  EXPECT_EQ(world::find(g.world, held[0])->stored.shape, kBag);
+  const std::vector<ItemNumber> inner = contents::children(g.world, held[0]);
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(world::find(g.world, inner[0])->stored.shape, kCoin);
+  EXPECT_NE(inner[0], coin);
+}
+
+TEST(ChangeMap, LeavingDropsTheEtherealItemsAndEnteringClosesItemWindows) {
+  Game g = bare_game();
+  const ItemNumber floating = *world::add_item(g.world, *g.world_data, record(kCoin, 10), false);
+  g.world.ethereal.push_back(floating);
+  World& seven = stored_map(g, 7, 1);
+  StoredItem open = record(kBag, 40);
+  open.flags = kWindowOpen;
+  const ItemNumber chest = *world::add_item(seven, *g.world_data, open, true);
+  world::drain_changed(seven);
+
+  travel::change_map(g, 7, std::nullopt);
+  EXPECT_EQ(world::find(g.other_worlds.at(3), floating), nullptr);
+  EXPECT_TRUE(g.other_worlds.at(3).ethereal.empty());
+  EXPECT_EQ(world::find(g.world, chest)->stored.flags & kWindowOpen, 0);
+  EXPECT_EQ(g.world.changed().size(), 1u);
+}
+
+TEST(ChangeMap, StartsThePerMapStateAfreshAndClearsTheScriptsButTheKeptProcess) {
+  Game g = bare_game(true);
+  stored_map(g, 7, 1);
+  const std::uint16_t kept = add_native(g, 5);
+  const std::uint16_t dropped = add_native(g, 6);
+  game::post_event(g, {GameEvent::Sound{.sound = 3, .item = 1}});
+  g.combat_records[5].wait = 9;
+  g.map_entered = 0;
+  g.hour_cache = 4;
+  g.accumulator = 0.02f;
+  g.followed_item = 40;
+  g.camera_follow = 0;
+  g.camera_pan = true;
+  g.roof_cache = {.answer = 80, .at = CameraPoint{1, 2, 3}};
+  g.world.classic_climbing = 1;
+
+  travel::change_map(g, 7, kept);
+  EXPECT_NE(vm::find(g.scripts->machine, kept), nullptr);
+  EXPECT_EQ(vm::find(g.scripts->machine, dropped), nullptr);
+  EXPECT_TRUE(g.scripts->machine.events.empty());
+  EXPECT_TRUE(g.combat_records.empty());
+  EXPECT_EQ(g.map_entered, 1);
+  EXPECT_EQ(g.fast_area_refresh, 1);
+  EXPECT_EQ(g.hour_cache, std::nullopt);
+  EXPECT_EQ(g.accumulator, 0.0f);
+  EXPECT_EQ(g.camera_follow, 1);
+  EXPECT_EQ(g.followed_item, 1);
+  EXPECT_FALSE(g.camera_pan);
+  EXPECT_FALSE(g.roof_cache.at.has_value());
+  EXPECT_EQ(g.world.classic_climbing, 1);
+}
+
+}  // namespace
