@@ -189,19 +189,18 @@ struct SmokeCounts {
 
 // One event to try on one item of the map, and the class it runs.
 struct SmokeJob {
-  std::uint16_t map = 0;
   ItemNumber item = 0;
   std::uint32_t shape = 0;
   std::uint32_t event = 0;
   std::uint32_t klass = 0;
 };
 
-// The job in a World and machine of its own.
-ErrorResult<Unit> smoke_one(const GameData& data, const WorldData& view, const UsecodeFile& file,
-                            const SmokeJob& job, SmokeCounts& c, std::ostream& out) {
-  auto fresh = world::load_map(data, view, job.map);
-  if (!fresh) return fail(Error(std::move(fresh).error()));
-  ScriptRun r(data, view, file, std::move(*fresh));
+// The job in a World and machine of its own. The World is a copy of the
+// map as loaded, which no script has touched: the same as loading it again,
+// at a fraction of the cost.
+void smoke_one(const GameData& data, const WorldData& view, const UsecodeFile& file,
+               const World& loaded, const SmokeJob& job, SmokeCounts& c, std::ostream& out) {
+  ScriptRun r(data, view, file, World(loaded));
   procs::start_event(r.machine(), file, r.host(), job.item, job.event);
   ++c.runs;
   AnswerPicker last;
@@ -221,7 +220,6 @@ ErrorResult<Unit> smoke_one(const GameData& data, const WorldData& view, const U
   }
   c.errors += r.machine().error_count;
   for (const auto& [number, count] : r.machine().missing_intrinsics) c.tally[number] += count;
-  return Unit{};
 }
 
 }  // namespace
@@ -267,8 +265,9 @@ ErrorResult<Unit> smoke(const cli::Args& args, const GameData& data, const Useco
   const WorldData view(data);
   auto loaded = world::load_map(data, view, *map);
   if (!loaded) return fail(Error(std::move(loaded).error()));
-  ScriptRun listing(data, view, file, std::move(*loaded));
-  const World& w = listing.world();
+  const World& w = *loaded;
+  // Only for the type flags of the class rule; it runs nothing.
+  ScriptRun listing(data, view, file, world::empty_world(*map));
   SmokeCounts c;
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     const Item& it = w.item(i);
@@ -278,8 +277,7 @@ ErrorResult<Unit> smoke(const cli::Args& args, const GameData& data, const Useco
     for (const std::uint32_t event : it.egg ? std::vector<std::uint32_t>{7} : std::vector{0u, 1u}) {
       const std::uint32_t klass = procs::event_class(file, n, it.stored, flags, event);
       if (!usecode::event_offset(file, klass, event)) continue;
-      auto done = smoke_one(data, view, file, {*map, n, it.stored.shape, event, klass}, c, out);
-      if (!done) return done;
+      smoke_one(data, view, file, w, {n, it.stored.shape, event, klass}, c, out);
     }
   }
   out << fmt::format("map {}: {} runs, {} still running, {} barks/reads\n", *map, c.runs,
