@@ -199,9 +199,23 @@ TEST_F(DemoGame, APictureThatCannotBeWrittenIsTheCommandsError) {
   EXPECT_NE(r.out.find("all processes done after 0 ticks\n"), std::string::npos);
 }
 
-// A game of its own scripts: a gate that asks three times and once with no
-// answers, and a rusty key that calls what the engine lacks and then fails.
+// A game of its own scripts: an egg with a look and a hatch, a gate that asks
+// three times and once with no answers, and a rusty key that calls what the
+// engine lacks and then fails.
 constexpr std::string_view kScripts = R"(
+  class Omen 10           ; the glob egg's shape: an egg is only hatched
+  event 0
+    init 0
+    push str "looked"
+    push.d bp 6
+    calli 6 0x49
+    end
+  event 7
+    init 0
+    push str "hatched"
+    push.d bp 6
+    calli 6 0x49
+    end
   class Gate 19
   event 0
     init 0
@@ -308,10 +322,11 @@ TEST_F(OwnScripts, MissingIntrinsicsAreTalliedInOrderAndScriptErrorsCounted) {
             "unimplemented intrinsics: 0x017×1 0x04c×2\n");
   const ToolRun smoke = run({"uc", "smoke", "0"});
   EXPECT_EQ(smoke.status, 0) << smoke.err;
-  // The gate is looked at and used, the key in the world looked at; the key
-  // inside the chest is off the map and not tried.
+  // The egg is hatched, not looked at; the gate is looked at and used, the
+  // key in the world looked at; the key inside the chest is off the map and
+  // not tried.
   EXPECT_EQ(smoke.out,
-            "map 0: 3 runs, 0 still running, 0 barks/reads\n"
+            "map 0: 4 runs, 0 still running, 1 barks/reads\n"
             "script errors: 1\n"
             "unimplemented: 0x017×1 0x04c×2\n");
 }
