@@ -25,6 +25,9 @@ constexpr std::int32_t kShapeSearchRange = 4096;
 constexpr std::uint32_t kPictureWidth = 640;
 constexpr std::uint32_t kPictureHeight = 480;
 constexpr std::uint32_t kPictureScale = 2;
+// What smoke tries: hatch on an egg, look then use on everything else.
+constexpr std::uint32_t kEggEvents[] = {7};
+constexpr std::uint32_t kItemEvents[] = {0, 1};
 
 // How "run" picks its item: by screen point, by shape near the Avatar, or
 // by number.
@@ -274,7 +277,8 @@ ErrorResult<Unit> smoke(const cli::Args& args, const GameData& data, const Useco
     if (it.removed || it.off_map) continue;
     const ItemNumber n = w.numbers()[i];
     const std::uint64_t flags = listing.host().type_flags(it.stored.shape);
-    for (const std::uint32_t event : it.egg ? std::vector<std::uint32_t>{7} : std::vector{0u, 1u}) {
+    for (const std::uint32_t event : it.egg ? std::span<const std::uint32_t>(kEggEvents)
+                                            : std::span<const std::uint32_t>(kItemEvents)) {
       const std::uint32_t klass = procs::event_class(file, n, it.stored, flags, event);
       if (!usecode::event_offset(file, klass, event)) continue;
       smoke_one(data, view, file, w, {n, it.stored.shape, event, klass}, c, out);
