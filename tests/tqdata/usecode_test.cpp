@@ -39,6 +39,13 @@ TEST(UsecodeLoad, ReadsTheFixtureArchiveWithItsNamesAndFlagBytes) {
                                                        {"Chest", 4096, 256},
                                                        {"Bell", 100, 20},
                                                        {"Signpost", 0, 0},
+                                                       {"Strongbox", 0, 0},
+                                                       {"Satchel", 0, 0},
+                                                       {"Purse", 0, 0},
+                                                       {"Torch", 0, 0},
+                                                       {"Sword", 0, 0},
+                                                       {"Fountain", 0, 0},
+                                                       {"Door", 0, 0},
                                                        {"FirstEgg", 0, 0}}));
   EXPECT_EQ(file->flag_bytes, (Bytes{1, 2}));
   EXPECT_EQ(usecode::global_bits(*file), 4352u);

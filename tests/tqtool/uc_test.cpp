@@ -202,8 +202,6 @@ TEST_F(UcCommand, RefusesBadClassesSelectorsAndWordsBeforePrintingAnything) {
       {{"uc", "dis", "0", "@10000000000000000"}, "number too large to fit in target type"},
       {{"uc", "List"}, "unknown uc command \"List\""},
       {{"uc", ""}, "unknown uc command \"\""},
-      {{"uc", "run"}, "uc run is not built yet"},
-      {{"uc", "smoke", "40"}, "uc smoke is not built yet"},
       {{"uc", "live"}, "uc live is not built yet"},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include "tqdata/src/text.hpp"
 #include "tqtool/src/disasm.hpp"
 #include "tqtool/src/quote.hpp"
+#include "tqtool/src/uc_run.hpp"
 
 namespace uc {
 
@@ -70,11 +71,6 @@ ErrorResult<Unit> dis(const cli::Args& args, const UsecodeFile& file, std::ostre
 }
 
 }  // namespace
-
-std::optional<std::string> class_name(const UsecodeFile& file, std::uint32_t class_number) {
-  if (!usecode::class_bytes(file, class_number)) return std::nullopt;
-  return usecode::record_name(file, class_number);
-}
 
 std::vector<std::string> event_names(const UsecodeFile& file, std::uint32_t class_number,
                                      std::optional<std::uint64_t> offset, std::uint32_t first,
@@ -139,13 +135,15 @@ ErrorResult<std::uint64_t> parse_hex(std::string_view text) {
   return value;
 }
 
-ErrorResult<Unit> command(const cli::Args& args, const cli::LoadedData&, std::ostream& out) {
+ErrorResult<Unit> command(const cli::Args& args, const cli::LoadedData& data, std::ostream& out) {
   auto file = usecode::load(args[0]);
   if (!file) return fail(Error(file.error()));
   const std::string word = cli::arg_text(args, 2, "list");
   if (word == "list") return list(*file, out);
   if (word == "dis") return dis(args, *file, out);
-  if (word == "run" || word == "smoke" || word == "live") {
+  if (word == "run") return run(args, data.game, *file, out);
+  if (word == "smoke") return smoke(args, data.game, *file, out);
+  if (word == "live") {
     return fail(Error(fmt::format("uc {} is not built yet", word)));
   }
   return fail(Error(fmt::format("unknown uc command {}", cli::quoted(word))));

@@ -1,7 +1,7 @@
 #pragma once
 // The tool's usecode commands: "uc list" prints every named class with the
-// events it has code for, "uc dis" a class's functions as text. The run
-// commands are still to come.
+// events it has code for, "uc dis" a class's functions as text; "run" and
+// "smoke" are the script runs of uc_run.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "tqdata/src/usecode.hpp"
 #include "tqtool/src/args.hpp"
 #include "tqtool/src/load.hpp"
+#include "tqtool/src/uc_script.hpp"
 
 namespace uc {
 
@@ -24,9 +25,6 @@ extern const std::array<std::string_view, usecode::kEventSlots> kEventNames;
 // Loads the data folder's usecode archive, then runs the sub-command at
 // argument 2 ("list" when there is none).
 ErrorResult<Unit> command(const cli::Args& args, const cli::LoadedData& data, std::ostream& out);
-
-// The class's name: only for a class with code whose record entry 1 holds.
-std::optional<std::string> class_name(const UsecodeFile& file, std::uint32_t class_number);
 
 // The names of the events first to last - 1 that have code, in event order;
 // with an offset, only those whose code starts there.
