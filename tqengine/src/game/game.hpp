@@ -4,6 +4,7 @@
 // optional script state, the NPC stats table and the counters and flags of
 // the tick.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/npc.hpp"
+#include "tqengine/src/game/saved_state.hpp"
 #include "tqengine/src/usecode/vm/state.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/map_table.hpp"
@@ -63,6 +65,11 @@ struct Game {
   std::uint16_t camera_follow = 1;
   ItemNumber followed_item = 1;
   bool camera_pan = false;
+  // Carried by the side file next to a save.
+  std::array<std::uint32_t, 3> practice{};  // strength, dexterity, intelligence
+  std::vector<RestoredEntry> restored;
+  std::uint8_t restore_flag = 0;
+  std::map<ItemNumber, CombatRecord> combat_records;  // by NPC number
 };
 
 namespace game {

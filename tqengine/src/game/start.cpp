@@ -8,6 +8,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqengine/src/game/side_file.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"
@@ -136,6 +137,10 @@ Result<Game, std::string> start_or_load(const std::filesystem::path& folder, boo
   auto g = start_world(std::move(data).value(), std::move(scripts), map);
   if (!g) return g;
   if (!fell_back) g.value().hour_cache = g.value().clock / kTicksPerHour;
+  if (load) {
+    const auto file = gamedata::find_file(folder, "SAVEGAME/" + save::slot_file_name(slot));
+    if (file) apply_side_file(g.value(), *file);
+  }
   return g;
 }
 
