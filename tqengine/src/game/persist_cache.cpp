@@ -75,7 +75,8 @@ void store_npc_record(const GameData& data, const World& w, ItemNumber n, const 
   std::uint8_t* record = npcdata.data() + std::size_t{n} * map::kNpcRecordSize;
   record[kFrameHighByte] = static_cast<std::uint8_t>(s.frame >> 8);
   (void)map::set_npc_last_anim(npcdata, n, static_cast<std::uint16_t>(actors::last_action(w, n)));
-  if (const auto d = direction_of(data, w, n, s)) record[kFacingByte] = static_cast<std::uint8_t>(*d);
+  if (const auto d = direction_of(data, w, n, s))
+    record[kFacingByte] = static_cast<std::uint8_t>(*d);
 }
 
 }  // namespace
@@ -148,8 +149,8 @@ CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry>
   const auto take_slot = [&](std::uint16_t wanted) -> std::optional<std::uint16_t> {
     if (wanted >= map::kNpcSlots && map::slot_is_free(cache, wanted) && !given.contains(wanted))
       return wanted;
-    while (cursor <= map::kLastItemSlot &&
-           (!map::slot_is_free(cache, cursor) || given.contains(static_cast<std::uint16_t>(cursor))))
+    while (cursor <= map::kLastItemSlot && (!map::slot_is_free(cache, cursor) ||
+                                            given.contains(static_cast<std::uint16_t>(cursor))))
       ++cursor;
     if (cursor > map::kLastItemSlot) return std::nullopt;
     return static_cast<std::uint16_t>(cursor);
@@ -185,8 +186,8 @@ CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry>
   return out;
 }
 
-void store_equipment(const GameData& data, MutableByteView npcdata,
-                     std::span<const NpcEntry> npcs, const SlotMap& slots) {
+void store_equipment(const GameData& data, MutableByteView npcdata, std::span<const NpcEntry> npcs,
+                     const SlotMap& slots) {
   for (const NpcEntry& e : npcs) {
     NpcEquipment words{};
     for (const ItemNumber child : contents::children(*e.world, e.npc)) {

@@ -51,8 +51,8 @@ std::vector<NpcEntry> store_npcs(const GameData& data, std::span<const World* co
 CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry> npcs);
 // The seven equipment words of each NPC: body slots 1 to 6, then a worn
 // container, each the cache slot of the worn item.
-void store_equipment(const GameData& data, MutableByteView npcdata,
-                     std::span<const NpcEntry> npcs, const SlotMap& slots);
+void store_equipment(const GameData& data, MutableByteView npcdata, std::span<const NpcEntry> npcs,
+                     const SlotMap& slots);
 // The statistics of NPCs 1 and up into their records; an NPC without a whole
 // record is passed over.
 void store_stats(const std::vector<NpcStats>& stats, MutableByteView npcdata);

@@ -51,7 +51,8 @@ void store_nonfixed(StoredState& out, std::span<const World* const> worlds) {
   for (std::size_t i = 0; base && i < count; ++i) entries[i] = flex::entry(*base, i);
   for (const World* w : worlds) {
     records[w->map()] = world::save_records(*w);
-    entries[w->map()] = records[w->map()].empty() ? flex::WriteEntry{} : ByteView(records[w->map()]);
+    entries[w->map()] =
+        records[w->map()].empty() ? flex::WriteEntry{} : ByteView(records[w->map()]);
   }
   put_archive(out, "NONFIXED.DAT", header_of(base), entries);
 }
@@ -78,7 +79,8 @@ std::uint64_t store_cache(StoredState& out, const GameData& data,
   const auto npc_base = archive_of(out.entries, "NPCDATA.DAT");
   std::optional<Bytes> npcdata;
   if (npc_base) {
-    if (const auto records = flex::entry(*npc_base, 0)) npcdata = Bytes(records->begin(), records->end());
+    if (const auto records = flex::entry(*npc_base, 0))
+      npcdata = Bytes(records->begin(), records->end());
   }
   (void)map::purge_free_items(cache, side);
   clear_chained_items(cache, side);
@@ -98,9 +100,12 @@ std::uint64_t store_cache(StoredState& out, const GameData& data,
     store_stats(stats, *npcdata);
     store_equipment(data, *npcdata, npcs, carried.slots);
   }
-  const std::optional<ByteView> new_side = side.empty() ? std::nullopt : std::optional<ByteView>(side);
+  const std::optional<ByteView> new_side =
+      side.empty() ? std::nullopt : std::optional<ByteView>(side);
   put_archive(out, "ITEMCACH.DAT", flex::header(*base), with_entries(*base, cache, new_side));
-  if (npcdata) put_archive(out, "NPCDATA.DAT", flex::header(*npc_base), with_entries(*npc_base, *npcdata, std::nullopt));
+  if (npcdata)
+    put_archive(out, "NPCDATA.DAT", flex::header(*npc_base),
+                with_entries(*npc_base, *npcdata, std::nullopt));
   // A cache too short to hold a slot holds none of them; the items stay
   // in NONFIXED.DAT, which the load then reads whole.
   return cache.size() >= map::kCacheSize ? unplaced : 0;

@@ -68,8 +68,8 @@ Result<std::filesystem::path, std::string> save_to_slot(const Game& g,
   const std::string text = write_side_file(g, save_hash(*back));
   const ByteView side(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   if (auto replaced = files::replace(side_file_path(path), side); !replaced) {
-    return fail(fmt::format("saving the side file for slot {}: {}", slot,
-                            replaced.error().to_string()));
+    return fail(
+        fmt::format("saving the side file for slot {}: {}", slot, replaced.error().to_string()));
   }
   return path;
 }

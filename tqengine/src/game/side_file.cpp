@@ -124,7 +124,8 @@ std::string write_side_file(const Game& g, std::uint64_t hash) {
     out += fmt::format("changeling {} {} {} {}\n", npc, record.changeling_kind,
                        record.disguise_countdown, record.hiding_countdown);
   }
-  for (const RestoredEntry& r : g.restored) out += fmt::format("restored {} {}\n", r.name, r.minute);
+  for (const RestoredEntry& r : g.restored)
+    out += fmt::format("restored {} {}\n", r.name, r.minute);
   return out;
 }
 
