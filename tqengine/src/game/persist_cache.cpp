@@ -164,7 +164,8 @@ CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry>
       stack.pop_back();
       for (const ItemNumber child : contents::children(w, item)) {
         const Item* found = world::find(w, child);
-        if (found == nullptr || !seen.insert(child).second) continue;
+        // Shape 0 marks a free slot: such an item cannot be held in the cache.
+        if (found == nullptr || found->stored.shape == 0 || !seen.insert(child).second) continue;
         const auto slot = full ? std::nullopt : take_slot(found->stored.link);
         if (!slot) {
           // Out of slots: the rest is walked only to be counted.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/maplists.hpp"
@@ -91,7 +92,9 @@ std::uint64_t store_cache(StoredState& out, const GameData& data,
   const auto holder = std::find_if(worlds.begin(), worlds.end(),
                                    [](const World* w) { return world::index_of(*w, kAvatar); });
   if (holder != worlds.end()) {
-    unplaced += store_surroundings(data, **holder, cache, side);
+    std::set<std::uint16_t> taken;
+    for (const auto& [item, slot] : carried.slots) taken.insert(slot);
+    unplaced += store_surroundings(data, **holder, cache, side, std::move(taken));
   } else {
     map::clear_grid(side);
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -46,8 +47,10 @@ bool on_grid(std::int32_t cx, std::int32_t cy) {
 
 class Surroundings {
  public:
-  Surroundings(const GameData& data, const World& w, MutableByteView cache)
-      : data_(data), w_(w), cache_(cache), free_(free_slots(cache)) {
+  Surroundings(const GameData& data, const World& w, MutableByteView cache,
+               std::set<std::uint16_t> taken)
+      : data_(data), w_(w), cache_(cache), taken_(std::move(taken)) {
+    refill();
     const Item* avatar = world::find(w, kAvatar);
     ax_ = square(avatar->stored.x);
     ay_ = square(avatar->stored.y);
@@ -68,22 +71,43 @@ class Surroundings {
            std::abs(std::int64_t{cx} - cy - (std::int64_t{ax_} - ay_)) <= 3;
   }
 
+  void refill() {
+    free_.clear();
+    next_free_ = 0;
+    for (const std::uint16_t slot : free_slots(cache_)) {
+      if (!taken_.contains(slot)) free_.push_back(slot);
+    }
+  }
+  std::optional<std::uint16_t> take_slot() {
+    if (next_free_ >= free_.size()) return std::nullopt;
+    taken_.insert(free_[next_free_]);
+    return free_[next_free_++];
+  }
+
   // Writes a top-level item in world form at the head of its square's chain;
   // false when it found no slot.
   bool chain_item(StoredItem s, Bytes contents) {
     const std::int32_t cx = square(s.x), cy = square(s.y);
-    if (!on_grid(cx, cy)) return true;
-    if (next_free_ >= free_.size()) {
+    // Shape 0 marks a free slot: such an item cannot be held in the cache.
+    if (!on_grid(cx, cy) || s.shape == 0) return true;
+    const auto slot = take_slot();
+    if (!slot) {
       unplaced_ += 1 + contents.size() / map::kRecordSize;
       return false;
     }
-    const std::uint16_t slot = free_[next_free_++];
     const std::size_t head = static_cast<std::size_t>(cx * kGridSide + cy);
     s.npc = 0;
     s.link = 0;
-    (void)map::store_item(cache_, slot, s, grid_[head]);
-    grid_[head] = slot;
-    if (!contents.empty()) pending_.push_back({slot, std::move(contents)});
+    // Appended at the chain's tail: a load meets the square's items in the
+    // order they were written, so saving a loaded game again changes nothing.
+    (void)map::store_item(cache_, *slot, s, 0);
+    if (grid_[head] == 0) {
+      grid_[head] = *slot;
+    } else {
+      (void)map::set_link(cache_, tail_[head], *slot);
+    }
+    tail_[head] = *slot;
+    if (!contents.empty()) pending_.push_back({*slot, std::move(contents)});
     return true;
   }
 
@@ -113,25 +137,25 @@ class Surroundings {
   }
 
   void store_contents() {
-    free_ = free_slots(cache_);
-    next_free_ = 0;
+    refill();
     for (const auto& [container, records] : pending_) {
       const std::vector<NestedItem> nested = map::parse_contained(records);
       std::vector<std::uint16_t> holders{container};
       for (std::size_t k = 0; k < nested.size(); ++k) {
         holders.resize(std::min<std::size_t>(holders.size(), nested[k].depth));
         if (holders.empty()) break;
-        if (next_free_ >= free_.size()) {
+        if (nested[k].item.shape == 0) continue;
+        const auto slot = take_slot();
+        if (!slot) {
           unplaced_ += nested.size() - k;
           break;
         }
         StoredItem s = nested[k].item;
         s.flags |= map::kContainedFlag;
-        const std::uint16_t slot = free_[next_free_++];
-        (void)map::store_contained_item(cache_, slot, holders.back(), s);
+        (void)map::store_contained_item(cache_, *slot, holders.back(), s);
         if (s.shape < data_.shape_info.size() &&
             data_.shape_info[s.shape].family == family::kContainer)
-          holders.push_back(slot);
+          holders.push_back(*slot);
       }
     }
   }
@@ -152,9 +176,11 @@ class Surroundings {
   const GameData& data_;
   const World& w_;
   MutableByteView cache_;
+  std::set<std::uint16_t> taken_;
   std::vector<std::uint16_t> free_;
   std::size_t next_free_ = 0;
   std::array<std::uint16_t, map::kBlocks> grid_{};
+  std::array<std::uint16_t, map::kBlocks> tail_{};
   std::vector<std::pair<std::uint16_t, Bytes>> pending_;
   std::int32_t ax_ = 0;
   std::int32_t ay_ = 0;
@@ -164,9 +190,9 @@ class Surroundings {
 }  // namespace
 
 std::uint64_t store_surroundings(const GameData& data, const World& w, MutableByteView cache,
-                                 MutableByteView side) {
+                                 MutableByteView side, std::set<std::uint16_t> taken) {
   if (!world::index_of(w, kAvatar)) return 0;
-  return Surroundings(data, w, cache).run(side);
+  return Surroundings(data, w, cache, std::move(taken)).run(side);
 }
 
 }  // namespace persist

@@ -5,6 +5,7 @@
 // the NPCs of the map chained in too.
 
 #include <cstdint>
+#include <set>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/gamedata.hpp"
@@ -13,8 +14,9 @@
 namespace persist {
 
 // Writes the surroundings of the World that holds the Avatar and returns how
-// many items found no free slot.
+// many items found no free slot. `taken` holds the slots already given out
+// in this save: an item of shape 0 leaves its slot looking free.
 std::uint64_t store_surroundings(const GameData& data, const World& w, MutableByteView cache,
-                                 MutableByteView side);
+                                 MutableByteView side, std::set<std::uint16_t> taken);
 
 }  // namespace persist

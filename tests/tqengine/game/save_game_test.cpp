@@ -1,0 +1,158 @@
+#include "tqengine/src/game/save_game.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_shapes.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/objcache.hpp"
+#include "tqdata/src/slots.hpp"
+#include "tqengine/src/game/side_file.hpp"
+#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/holders.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace shape = support::fixture_shape;
+
+Bytes read(const fs::path& p) {
+  auto bytes = gamedata::read_file(p);
+  return bytes ? *bytes : Bytes{};
+}
+
+// An item with the chain of its holders, in terms that survive a load
+// (numbers from 256 up are given afresh by every load).
+std::string item_key(const World& w, ItemNumber n) {
+  std::string key;
+  for (int step = 0; step < 64; ++step) {
+    const Item* it = world::find(w, n);
+    if (it == nullptr) return key + "?";
+    const StoredItem& s = it->stored;
+    if (n < kFirstItemNumber) key += fmt::format("npc {} ", n);
+    key += fmt::format("{}:{}:{} at {},{},{}{}", s.shape, s.frame, s.quality, s.x, s.y, s.z,
+                       it->off_map != 0 && it->holder.kind == holder::kWorld ? " off" : "");
+    if (it->holder.kind == holder::kWorld) break;
+    key += " in ";
+    n = it->holder.parent;
+  }
+  return key;
+}
+
+std::vector<std::string> inventory(const World& w) {
+  std::vector<std::string> keys;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    if (!w.item(i).removed) keys.push_back(item_key(w, w.numbers()[i]));
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::optional<ItemNumber> first_of_shape(const World& w, std::uint32_t s, bool in_world = true) {
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    if (!it.removed && it.stored.shape == s && (it.holder.kind == holder::kWorld) == in_world)
+      return w.numbers()[i];
+  }
+  return std::nullopt;
+}
+
+class SaveGame : public ::testing::Test {
+ protected:
+  void SetUp() override { support::write_fixture_game(dir.path()); }
+
+  Game new_game() {
+    auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
+    EXPECT_TRUE(g) << g.error();
+    return std::move(g).value();
+  }
+  Game load(std::uint32_t slot) {
+    auto g = game::start_or_load(dir.path(), true, slot, std::nullopt);
+    EXPECT_TRUE(g) << g.error();
+    return std::move(g).value();
+  }
+  fs::path slot_path(std::uint32_t slot) const {
+    return dir.path() / "Savegame" / save::slot_file_name(slot);
+  }
+
+  // Moves an item, puts another into a bag, changes an NPC, the clock, the
+  // globals and what the side file carries.
+  void play(Game& g) {
+    World& w = g.world;
+    const WorldData& data = *g.world_data;
+    const auto sword = first_of_shape(w, shape::kSword);
+    const auto bag = first_of_shape(w, shape::kBag);
+    const auto armour = first_of_shape(w, shape::kArmour);
+    ASSERT_TRUE(sword && bag && armour);
+    world::place_in_world(w, data, *sword, 640, 600, 0);
+    contents::put_into(w, data, *armour, *bag, 7, 9);
+    g.npc_stats[2].strength = 33;
+    g.npc_stats[2].hit_points = 7;
+    g.npc_stats[1].mana = 99;
+    g.clock += 12345;
+    ASSERT_TRUE(g.scripts);
+    g.scripts->machine.global_bytes.at(3) = 0x5A;
+    g.practice = {4, 5, 6};
+    g.regeneration = 300;
+    g.hunger = 20;
+    g.restored = {{"torch", 5}, {"heart", 77}};
+    ASSERT_TRUE(world::index_of(w, 2));
+    w.combat[1] = {2, 2};
+    w.combat[2] = {1, 0};
+    g.combat_records[2] = {1, 3, 40, 50};
+  }
+
+  support::TempDir dir;
+};
+
+TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) {
+  Game g = new_game();
+  play(g);
+  auto path = game::save_to_slot(g, dir.path(), 3, "Round trip");
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(*path, slot_path(3));
+  EXPECT_TRUE(fs::exists(game::side_file_path(*path)));
+
+  Game back = load(3);
+  EXPECT_EQ(back.world.map(), g.world.map());
+  EXPECT_EQ(inventory(back.world), inventory(g.world));
+  std::vector<NpcStats> stats = g.npc_stats;
+  for (const ItemNumber fighter : {1, 2}) {  // the save notes who is in combat
+    stats[fighter].flag_b3 = true;
+    stats[fighter].raw_b |= 0x08;
+  }
+  EXPECT_EQ(back.npc_stats, stats);
+  EXPECT_EQ(back.scripts->machine.global_bytes, g.scripts->machine.global_bytes);
+  EXPECT_EQ(back.clock, g.clock);
+  EXPECT_EQ(back.practice, g.practice);
+  EXPECT_EQ(back.regeneration, g.regeneration);
+  EXPECT_EQ(back.hunger, g.hunger);
+  EXPECT_EQ(back.restored, g.restored);
+  EXPECT_EQ(back.world.combat, g.world.combat);
+  EXPECT_EQ(back.combat_records, g.combat_records);
+}
+
+// The first save files a new game's items square by square, as the object
+// cache holds them; from then on a save and its load change nothing.
+TEST_F(SaveGame, SavingALoadedGameAgainWritesTheSameBytes) {
+  Game g = new_game();
+  play(g);
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "same"));
+  Game once = load(3);
+  ASSERT_TRUE(game::save_to_slot(once, dir.path(), 4, "same"));
+  Game twice = load(4);
+  ASSERT_TRUE(game::save_to_slot(twice, dir.path(), 5, "same"));
+  EXPECT_EQ(inventory(twice.world), inventory(g.world));
+  EXPECT_EQ(read(slot_path(5)), read(slot_path(4)));
+  EXPECT_EQ(read(game::side_file_path(slot_path(5))), read(game::side_file_path(slot_path(4))));
+}
+
+}  // namespace
