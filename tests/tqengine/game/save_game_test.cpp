@@ -18,6 +18,7 @@
 #include "tqengine/src/game/start.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/load.hpp"
 
 namespace {
 
@@ -153,6 +154,133 @@ TEST_F(SaveGame, SavingALoadedGameAgainWritesTheSameBytes) {
   EXPECT_EQ(inventory(twice.world), inventory(g.world));
   EXPECT_EQ(read(slot_path(5)), read(slot_path(4)));
   EXPECT_EQ(read(game::side_file_path(slot_path(5))), read(game::side_file_path(slot_path(4))));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> folder_listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SaveGame, SlotZeroIsRefusedAndNothingIsWritten) {
+  Game g = new_game();
+  const auto before = folder_listing(dir.path() / "Savegame");
+  auto saved = game::save_to_slot(g, dir.path(), 0, "never");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(),
+            "saving to slot 0: slot 0 is the new game the original ships with; pick another");
+  EXPECT_EQ(folder_listing(dir.path() / "Savegame"), before);
+}
+
+TEST_F(SaveGame, AFolderThatRefusesTheNewFileKeepsTheOldSlotAndSideFile) {
+  Game g = new_game();
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
+  const Bytes old_save = read(slot_path(3));
+  const Bytes old_side = read(game::side_file_path(slot_path(3)));
+  g.clock += 1;
+  // The writer's temporary file cannot be made: the folder takes no new file.
+  fs::create_directories(dir.path() / "Savegame" / "TQSAVE.003.tmp");
+  auto saved = game::save_to_slot(g, dir.path(), 3, "new");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("saving to slot 3: ")) << saved.error();
+  EXPECT_EQ(read(slot_path(3)), old_save);
+  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
+}
+
+TEST_F(SaveGame, ASideFileThatCannotBeReplacedKeepsTheOldOneWhole) {
+  Game g = new_game();
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
+  const Bytes old_side = read(game::side_file_path(slot_path(3)));
+  fs::create_directories(dir.path() / "Savegame" / "TQSAVE.003.vmg.tmp");
+  g.practice = {1, 1, 1};
+  auto saved = game::save_to_slot(g, dir.path(), 3, "new");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("saving the side file for slot 3: ")) << saved.error();
+  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
+  // The save itself is written; its old side file no longer matches it.
+  Game back = load(3);
+  EXPECT_EQ(back.practice, (std::array<std::uint32_t, 3>{}));
+}
+
+TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
+  Game g = new_game();
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
+  const Bytes old_save = read(slot_path(3));
+  const Bytes old_side = read(game::side_file_path(slot_path(3)));
+  const Item* avatar = world::find(g.world, kAvatar);
+  ASSERT_NE(avatar, nullptr);
+  StoredItem key;
+  key.shape = shape::kKey;
+  key.x = avatar->stored.x;
+  key.y = avatar->stored.y;
+  for (int i = 0; i < static_cast<int>(map::kCacheSlots); ++i)
+    ASSERT_TRUE(world::add_item(g.world, *g.world_data, key, true));
+  auto saved = game::save_to_slot(g, dir.path(), 3, "full");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("saving to slot 3: ")) << saved.error();
+  EXPECT_NE(saved.error().find("found no free slot in the object cache"), std::string::npos)
+      << saved.error();
+  EXPECT_EQ(read(slot_path(3)), old_save);
+  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
+}
+
+TEST_F(SaveGame, AReplacedSaveFileKeepsOnlyTheRestoredLinesOfItsSideFile) {
+  Game g = new_game();
+  g.practice = {9, 9, 9};
+  g.restored = {{"torch", 5}};
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "mine"));
+  fs::copy_file(slot_path(1), slot_path(3), fs::copy_options::overwrite_existing);
+  Game back = load(3);
+  EXPECT_EQ(back.practice, (std::array<std::uint32_t, 3>{}));
+  EXPECT_EQ(back.restored, g.restored);
+}
+
+TEST_F(SaveGame, UnreadableSideFilesArePassedOver) {
+  Game g = new_game();
+  g.restored = {{"torch", 5}};
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "mine"));
+  const fs::path side = game::side_file_path(slot_path(3));
+  std::string text;
+  {
+    const Bytes b = read(side);
+    text.assign(b.begin(), b.end());
+  }
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"not UTF-8", text + "restored caf\xE9 1\n"},
+      {"too large", text + std::string(game::kMaxSideFileBytes, '\n')},
+  };
+  for (const Case& c : cases) {
+    support::write_file(side, c.content);
+    Game back = load(3);
+    EXPECT_TRUE(back.restored.empty()) << c.name;
+  }
+  fs::remove(side);
+  EXPECT_TRUE(load(3).restored.empty());
+}
+
+TEST_F(SaveGame, AnNpcFightingOnAMapLeftEarlierIsSavedInCombat) {
+  Game g = new_game();
+  auto left = world::load_map(*g.data, *g.world_data, 1);
+  ASSERT_TRUE(left);
+  constexpr ItemNumber kOther = 3;  // the fixture puts NPC 3 on map 1
+  ASSERT_TRUE(world::index_of(*left, kOther));
+  left->combat[kOther] = {};
+  g.other_worlds.emplace(1, std::move(left).value());
+  ASSERT_FALSE(g.npc_stats[kOther].flag_b3);
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "fight"));
+  EXPECT_FALSE(g.npc_stats[kOther].flag_b3) << "the game itself is left alone";
+  Game back = load(3);
+  EXPECT_TRUE(back.npc_stats[kOther].flag_b3);
+  EXPECT_FALSE(back.npc_stats[2].flag_b3);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ Result<std::filesystem::path, std::string> save_to_slot(const Game& g,
   if (slot == 0) {
     // The writer refuses the new game's slot before it touches anything.
     auto written = save::write_slot(folder, slot, description, SaveFile{});
-    if (!written) return refused(slot, written.error().to_string());
+    if (!written) return refused(slot, written.error().message);
   }
   persist::StoredState state = collect_save_state(g);
   if (state.error) return refused(slot, *state.error);
@@ -59,17 +59,17 @@ Result<std::filesystem::path, std::string> save_to_slot(const Game& g,
                                      state.unplaced, state.unplaced == 1 ? "item" : "items"));
   }
   auto written = save::write_slot(folder, slot, description, state.entries);
-  if (!written) return refused(slot, written.error().to_string());
+  if (!written) return refused(slot, written.error().message);
   const std::filesystem::path path = std::move(written).value();
   const auto back = gamedata::read_file(path);
   if (!back) {
-    return fail(fmt::format("reading back {}: {}", path.string(), back.error().to_string()));
+    return fail(fmt::format("reading back {}: {}", path.string(), back.error().message));
   }
   const std::string text = write_side_file(g, save_hash(*back));
   const ByteView side(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   if (auto replaced = files::replace(side_file_path(path), side); !replaced) {
     return fail(
-        fmt::format("saving the side file for slot {}: {}", slot, replaced.error().to_string()));
+        fmt::format("saving the side file for slot {}: {}", slot, replaced.error().message));
   }
   return path;
 }
