@@ -65,7 +65,8 @@ void dress_avatar(World& w, const WorldData& data) {
   };
   bool worn = false;
   for (const ItemNumber n : contents::children(w, kAvatar)) {
-    worn = worn || (is_container(n) && (world::find(w, n)->stored.flags & kWorn) != 0);
+    const Item* it = world::find(w, n);
+    worn = worn || (it != nullptr && is_container(n) && (it->stored.flags & kWorn) != 0);
   }
   for (const ItemNumber n : contents::children(w, kAvatar)) {
     const auto index = world::index_of(w, n);
