@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -177,15 +179,20 @@ TEST_F(SaveGame, SlotZeroIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(folder_listing(dir.path() / "Savegame"), before);
 }
 
-TEST_F(SaveGame, AFolderThatRefusesTheNewFileKeepsTheOldSlotAndSideFile) {
+TEST_F(SaveGame, AReadOnlySaveFolderKeepsTheOldSlotAndSideFile) {
   Game g = new_game();
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
   const Bytes old_save = read(slot_path(3));
   const Bytes old_side = read(game::side_file_path(slot_path(3)));
   g.clock += 1;
-  // The writer's temporary file cannot be made: the folder takes no new file.
-  fs::create_directories(dir.path() / "Savegame" / "TQSAVE.003.tmp");
+  const fs::path folder = dir.path() / "Savegame";
+  // A read-only folder stops everyone but root; for root, a folder where the
+  // writer's temporary file must go does the same.
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool root = ::geteuid() == 0;
+  if (root) fs::create_directories(folder / "TQSAVE.003.tmp");
   auto saved = game::save_to_slot(g, dir.path(), 3, "new");
+  fs::permissions(folder, fs::perms::owner_all);
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().starts_with("saving to slot 3: ")) << saved.error();
   EXPECT_EQ(read(slot_path(3)), old_save);
