@@ -135,7 +135,9 @@ TEST(StoreState, FlagsAreTheGlobalsNoLongerThanTheBaseEntry) {
     const auto s = p.store({}, 0, c.globals ? std::optional<ByteView>(globals) : std::nullopt);
     const auto flags = save::get(s.entries, "FLAG.DAT");
     ASSERT_EQ(flags.has_value(), c.written.has_value());
-    if (flags) EXPECT_EQ(flags->size(), *c.written);
+    if (flags) {
+      EXPECT_EQ(flags->size(), *c.written);
+    }
   }
 }
 
