@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,37 @@ TEST(StoreState, OtherEntriesPassThroughUnchanged) {
   EXPECT_EQ(whole(s.entries, "AVATAR.DAT"), (Bytes{1, 2, 3}));
   EXPECT_EQ(s.unplaced, 0u);
   EXPECT_FALSE(s.error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreState, WithoutTheAvatarTheGridIsEmptied) {
+  PersistGame p;
+  support::ObjectCacheWriter old;
+  old.world(300, 100, 100, 0, kThing).push_block(0, 0, 300);
+  save::insert(p.data.save_entries, "ITEMCACH.DAT", old.archive());
+  p.here.add(kThing, 100, 100);
+  const Bytes side = entry_of(p.store({&p.here.world()}).entries, "ITEMCACH.DAT", 1);
+  ASSERT_GE(side.size(), map::kIndexGridEnd);
+  EXPECT_TRUE(std::all_of(side.begin() + map::kIndexHeads, side.begin() + map::kIndexGridEnd,
+                          [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(StoreState, ABrokenObjectCacheLeavesTheCacheAndTheNpcRecordsAsTheyWere) {
+  for (const bool present : {false, true}) {
+    PersistGame p;
+    p.data.save_entries.erase("ITEMCACH.DAT");
+    if (present) save::insert(p.data.save_entries, "ITEMCACH.DAT", Bytes(40, 7));
+    const Bytes npcs_before = whole(p.data.save_entries, "NPCDATA.DAT");
+    p.stats[2].strength = 50;
+    p.npc(p.here, kAvatar, 1000, 1000);
+    const auto s = p.store({&p.here.world()});
+    EXPECT_EQ(whole(s.entries, "ITEMCACH.DAT"), present ? Bytes(40, 7) : Bytes{});
+    EXPECT_EQ(whole(s.entries, "NPCDATA.DAT"), npcs_before);
+    EXPECT_EQ(s.unplaced, 0u);
+  }
 }
 
 }  // namespace

@@ -210,10 +210,14 @@ void store_equipment(const GameData& data, MutableByteView npcdata, std::span<co
   }
 }
 
+}  // namespace persist
+
+namespace npcs {
+
 void store_stats(const std::vector<NpcStats>& stats, MutableByteView npcdata) {
   if (stats.size() < 2) return;
   for (std::size_t n = 1; n < stats.size(); ++n)
     (void)map::set_npc_attributes(npcdata, n, map::attributes_from_stats(stats[n]));
 }
 
-}  // namespace persist
+}  // namespace npcs

@@ -53,8 +53,12 @@ CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry>
 // container, each the cache slot of the worn item.
 void store_equipment(const GameData& data, MutableByteView npcdata, std::span<const NpcEntry> npcs,
                      const SlotMap& slots);
+}  // namespace persist
+
+namespace npcs {
+
 // The statistics of NPCs 1 and up into their records; an NPC without a whole
 // record is passed over.
 void store_stats(const std::vector<NpcStats>& stats, MutableByteView npcdata);
 
-}  // namespace persist
+}  // namespace npcs

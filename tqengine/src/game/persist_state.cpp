@@ -100,7 +100,7 @@ std::uint64_t store_cache(StoredState& out, const GameData& data,
   }
   (void)map::write_free_lists(cache, side);
   if (npcdata) {
-    store_stats(stats, *npcdata);
+    npcs::store_stats(stats, *npcdata);
     store_equipment(data, *npcdata, npcs, carried.slots);
   }
   const std::optional<ByteView> new_side =
