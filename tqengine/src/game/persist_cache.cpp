@@ -79,6 +79,17 @@ void store_npc_record(const GameData& data, const World& w, ItemNumber n, const 
     record[kFacingByte] = static_cast<std::uint8_t>(*d);
 }
 
+// Frees what the listed NPCs carried in the base cache.
+void free_carried(MutableByteView cache, std::span<const NpcEntry> npcs) {
+  std::set<std::uint16_t> listed;
+  for (const NpcEntry& e : npcs) listed.insert(e.npc);
+  const auto holders = holders_of(cache);
+  for (const auto& [slot, holder] : holders) {
+    const std::uint16_t end = chain_end(holders, slot, map::kNpcSlots);
+    if (end < map::kNpcSlots && listed.contains(end)) (void)map::free_item(cache, slot);
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint16_t> free_slots(ByteView cache) {
@@ -135,13 +146,7 @@ std::vector<NpcEntry> store_npcs(const GameData& data, std::span<const World* co
 }
 
 CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry> npcs) {
-  std::set<std::uint16_t> listed;
-  for (const NpcEntry& e : npcs) listed.insert(e.npc);
-  const auto holders = holders_of(cache);
-  for (const auto& [slot, holder] : holders) {
-    const std::uint16_t end = chain_end(holders, slot, map::kNpcSlots);
-    if (end < map::kNpcSlots && listed.contains(end)) (void)map::free_item(cache, slot);
-  }
+  free_carried(cache, npcs);
   CarriedSlots out;
   std::set<std::uint16_t> given;
   std::size_t cursor = map::kNpcSlots;
