@@ -9,6 +9,7 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/full_game.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tqengine/src/game/save_game.hpp"
 #include "tqengine/src/game/start.hpp"
 #include "tqengine/src/game/tick.hpp"
 
@@ -44,5 +45,44 @@ void BM_GameTickLargestMap(benchmark::State& state) {
   tick_loop(state, *g);
 }
 BENCHMARK(BM_GameTickLargestMap);
+
+}  // namespace
+
+namespace {
+
+// Saving a game of the full-size synthetic game on its largest map: the
+// entries gathered in memory, and the whole save with its file written,
+// read back and its side file written (each file synced to the disk).
+Game largest_map_game(benchmark::State& state) {
+  auto g =
+      game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
+  if (!g) state.SkipWithError(g.error().c_str());
+  return g ? std::move(g).value() : Game{};
+}
+
+void BM_CollectSaveStateLargestMap(benchmark::State& state) {
+  Game g = largest_map_game(state);
+  if (g.data == nullptr) return;
+  for (auto _ : state) {
+    persist::StoredState s = game::collect_save_state(g);
+    benchmark::DoNotOptimize(s.entries);
+    state.counters["unplaced"] = static_cast<double>(s.unplaced);
+  }
+}
+BENCHMARK(BM_CollectSaveStateLargestMap)->Unit(benchmark::kMillisecond);
+
+void BM_SaveToSlotLargestMap(benchmark::State& state) {
+  Game g = largest_map_game(state);
+  if (g.data == nullptr) return;
+  support::TempDir dir;
+  for (auto _ : state) {
+    auto saved = game::save_to_slot(g, dir.path(), 1, "benchmark");
+    if (!saved) {
+      state.SkipWithError(saved.error().c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_SaveToSlotLargestMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

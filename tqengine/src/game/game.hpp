@@ -4,6 +4,7 @@
 // optional script state, the NPC stats table and the counters and flags of
 // the tick.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/npc.hpp"
 #include "tqengine/src/game/combat_record.hpp"
+#include "tqengine/src/game/saved_state.hpp"
 #include "tqengine/src/usecode/vm/state.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/map_table.hpp"
@@ -81,6 +83,10 @@ struct Game {
   ItemNumber followed_item = 1;
   bool camera_pan = false;
   CameraPoint camera_point;
+  // Carried by the side file next to a save.
+  std::array<std::uint32_t, 3> practice{};  // strength, dexterity, intelligence
+  std::vector<RestoredEntry> restored;
+  std::uint8_t restore_flag = 0;
 };
 
 namespace game {

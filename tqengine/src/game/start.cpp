@@ -9,6 +9,7 @@
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/game/roster.hpp"
+#include "tqengine/src/game/side_file.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"
@@ -56,7 +57,8 @@ void dress_avatar(World& w, const WorldData& data) {
   };
   bool worn = false;
   for (const ItemNumber n : contents::children(w, kAvatar)) {
-    worn = worn || (is_container(n) && (world::find(w, n)->stored.flags & kWorn) != 0);
+    const Item* it = world::find(w, n);
+    worn = worn || (it != nullptr && is_container(n) && (it->stored.flags & kWorn) != 0);
   }
   for (const ItemNumber n : contents::children(w, kAvatar)) {
     const auto index = world::index_of(w, n);
@@ -139,6 +141,10 @@ Result<Game, std::string> start_or_load(const std::filesystem::path& folder, boo
   auto g = start_world(std::move(data).value(), std::move(scripts), map);
   if (!g) return g;
   if (!fell_back) g.value().hour_cache = g.value().clock / kTicksPerHour;
+  if (load) {
+    const auto file = gamedata::find_file(folder, "SAVEGAME/" + save::slot_file_name(slot));
+    if (file) apply_side_file(g.value(), *file);
+  }
   return g;
 }
 

@@ -1,0 +1,300 @@
+#include "tqengine/src/game/save_game.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_shapes.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/objcache.hpp"
+#include "tqdata/src/slots.hpp"
+#include "tqengine/src/game/side_file.hpp"
+#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/load.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace shape = support::fixture_shape;
+
+Bytes read(const fs::path& p) {
+  auto bytes = gamedata::read_file(p);
+  return bytes ? *bytes : Bytes{};
+}
+
+// An item with the chain of its holders, in terms that survive a load
+// (numbers from 256 up are given afresh by every load).
+std::string item_key(const World& w, ItemNumber n) {
+  std::string key;
+  for (int step = 0; step < 64; ++step) {
+    const Item* it = world::find(w, n);
+    if (it == nullptr) return key + "?";
+    const StoredItem& s = it->stored;
+    if (n < kFirstItemNumber) key += fmt::format("npc {} ", n);
+    key += fmt::format("{}:{}:{} at {},{},{}{}", s.shape, s.frame, s.quality, s.x, s.y, s.z,
+                       it->off_map != 0 && it->holder.kind == holder::kWorld ? " off" : "");
+    if (it->holder.kind == holder::kWorld) break;
+    key += " in ";
+    n = it->holder.parent;
+  }
+  return key;
+}
+
+std::vector<std::string> inventory(const World& w) {
+  std::vector<std::string> keys;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    if (!w.item(i).removed) keys.push_back(item_key(w, w.numbers()[i]));
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::optional<ItemNumber> first_of_shape(const World& w, std::uint32_t s, bool in_world = true) {
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    if (!it.removed && it.stored.shape == s && (it.holder.kind == holder::kWorld) == in_world)
+      return w.numbers()[i];
+  }
+  return std::nullopt;
+}
+
+class SaveGame : public ::testing::Test {
+ protected:
+  void SetUp() override { support::write_fixture_game(dir.path()); }
+
+  Game new_game() {
+    auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
+    EXPECT_TRUE(g) << g.error();
+    return std::move(g).value();
+  }
+  Game load(std::uint32_t slot) {
+    auto g = game::start_or_load(dir.path(), true, slot, std::nullopt);
+    EXPECT_TRUE(g) << g.error();
+    return std::move(g).value();
+  }
+  fs::path slot_path(std::uint32_t slot) const {
+    return dir.path() / "Savegame" / save::slot_file_name(slot);
+  }
+
+  // Moves an item, puts another into a bag, changes an NPC, the clock, the
+  // globals and what the side file carries.
+  void play(Game& g) {
+    World& w = g.world;
+    const WorldData& data = *g.world_data;
+    const auto sword = first_of_shape(w, shape::kSword);
+    const auto bag = first_of_shape(w, shape::kBag);
+    const auto armour = first_of_shape(w, shape::kArmour);
+    ASSERT_TRUE(sword && bag && armour);
+    world::place_in_world(w, data, *sword, 640, 600, 0);
+    contents::put_into(w, data, *armour, *bag, 7, 9);
+    g.npc_stats[2].strength = 33;
+    g.npc_stats[2].hit_points = 7;
+    g.npc_stats[1].mana = 99;
+    g.clock += 12345;
+    ASSERT_TRUE(g.scripts);
+    g.scripts->machine.global_bytes.at(3) = 0x5A;
+    g.practice = {4, 5, 6};
+    g.regeneration = 300;
+    g.hunger = 20;
+    g.restored = {{"torch", 5}, {"heart", 77}};
+    ASSERT_TRUE(world::index_of(w, 2));
+    w.combat[1] = {2, 2};
+    w.combat[2] = {1, 0};
+    g.combat_records[2] = {.disguise = 40, .hiding = 50, .changeling = 1, .changeling_kind = 3};
+  }
+
+  support::TempDir dir;
+};
+
+TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) {
+  Game g = new_game();
+  play(g);
+  auto path = game::save_to_slot(g, dir.path(), 3, "Round trip");
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(*path, slot_path(3));
+  EXPECT_TRUE(fs::exists(game::side_file_path(*path)));
+
+  Game back = load(3);
+  EXPECT_EQ(back.world.map(), g.world.map());
+  EXPECT_EQ(inventory(back.world), inventory(g.world));
+  std::vector<NpcStats> stats = g.npc_stats;
+  for (const ItemNumber fighter : {1, 2}) {  // the save notes who is in combat
+    stats[fighter].flag_b3 = true;
+    stats[fighter].raw_b |= 0x08;
+  }
+  EXPECT_EQ(back.npc_stats, stats);
+  EXPECT_EQ(back.scripts->machine.global_bytes, g.scripts->machine.global_bytes);
+  EXPECT_EQ(back.clock, g.clock);
+  EXPECT_EQ(back.practice, g.practice);
+  EXPECT_EQ(back.regeneration, g.regeneration);
+  EXPECT_EQ(back.hunger, g.hunger);
+  EXPECT_EQ(back.restored, g.restored);
+  EXPECT_EQ(back.world.combat, g.world.combat);
+  // The roster gives each fighter a fresh record at the start; the side file
+  // puts the changeling state back into it.
+  ASSERT_EQ(back.combat_records.size(), 1u);
+  const CombatRecord& r = back.combat_records.at(2);
+  const CombatRecord& saved = g.combat_records.at(2);
+  EXPECT_EQ(std::tie(r.changeling, r.changeling_kind, r.disguise, r.hiding),
+            std::tie(saved.changeling, saved.changeling_kind, saved.disguise, saved.hiding));
+}
+
+// The first save files a new game's items square by square, as the object
+// cache holds them; from then on a save and its load change nothing.
+TEST_F(SaveGame, SavingALoadedGameAgainWritesTheSameBytes) {
+  Game g = new_game();
+  play(g);
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "same"));
+  Game once = load(3);
+  ASSERT_TRUE(game::save_to_slot(once, dir.path(), 4, "same"));
+  Game twice = load(4);
+  ASSERT_TRUE(game::save_to_slot(twice, dir.path(), 5, "same"));
+  EXPECT_EQ(inventory(twice.world), inventory(g.world));
+  EXPECT_EQ(read(slot_path(5)), read(slot_path(4)));
+  EXPECT_EQ(read(game::side_file_path(slot_path(5))), read(game::side_file_path(slot_path(4))));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> folder_listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SaveGame, SlotZeroIsRefusedAndNothingIsWritten) {
+  Game g = new_game();
+  const auto before = folder_listing(dir.path() / "Savegame");
+  auto saved = game::save_to_slot(g, dir.path(), 0, "never");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(),
+            "saving to slot 0: slot 0 is the new game the original ships with; pick another");
+  EXPECT_EQ(folder_listing(dir.path() / "Savegame"), before);
+}
+
+TEST_F(SaveGame, AReadOnlySaveFolderKeepsTheOldSlotAndSideFile) {
+  Game g = new_game();
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
+  const Bytes old_save = read(slot_path(3));
+  const Bytes old_side = read(game::side_file_path(slot_path(3)));
+  g.clock += 1;
+  const fs::path folder = dir.path() / "Savegame";
+  // A read-only folder stops everyone but root; for root, a folder where the
+  // writer's temporary file must go does the same.
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool root = ::geteuid() == 0;
+  if (root) fs::create_directories(folder / "TQSAVE.003.tmp");
+  auto saved = game::save_to_slot(g, dir.path(), 3, "new");
+  fs::permissions(folder, fs::perms::owner_all);
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("saving to slot 3: ")) << saved.error();
+  EXPECT_EQ(read(slot_path(3)), old_save);
+  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
+}
+
+TEST_F(SaveGame, ASideFileThatCannotBeReplacedKeepsTheOldOneWhole) {
+  Game g = new_game();
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
+  const Bytes old_side = read(game::side_file_path(slot_path(3)));
+  fs::create_directories(dir.path() / "Savegame" / "TQSAVE.003.vmg.tmp");
+  g.practice = {1, 1, 1};
+  auto saved = game::save_to_slot(g, dir.path(), 3, "new");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("saving the side file for slot 3: ")) << saved.error();
+  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
+  // The save itself is written; its old side file no longer matches it.
+  Game back = load(3);
+  EXPECT_EQ(back.practice, (std::array<std::uint32_t, 3>{}));
+}
+
+TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
+  Game g = new_game();
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
+  const Bytes old_save = read(slot_path(3));
+  const Bytes old_side = read(game::side_file_path(slot_path(3)));
+  const Item* avatar = world::find(g.world, kAvatar);
+  ASSERT_NE(avatar, nullptr);
+  StoredItem key;
+  key.shape = shape::kKey;
+  key.x = avatar->stored.x;
+  key.y = avatar->stored.y;
+  for (int i = 0; i < static_cast<int>(map::kCacheSlots); ++i)
+    ASSERT_TRUE(world::add_item(g.world, *g.world_data, key, true));
+  auto saved = game::save_to_slot(g, dir.path(), 3, "full");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("saving to slot 3: ")) << saved.error();
+  EXPECT_NE(saved.error().find("found no free slot in the object cache"), std::string::npos)
+      << saved.error();
+  EXPECT_EQ(read(slot_path(3)), old_save);
+  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
+}
+
+TEST_F(SaveGame, AReplacedSaveFileKeepsOnlyTheRestoredLinesOfItsSideFile) {
+  Game g = new_game();
+  g.practice = {9, 9, 9};
+  g.restored = {{"torch", 5}};
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "mine"));
+  fs::copy_file(slot_path(1), slot_path(3), fs::copy_options::overwrite_existing);
+  Game back = load(3);
+  EXPECT_EQ(back.practice, (std::array<std::uint32_t, 3>{}));
+  EXPECT_EQ(back.restored, g.restored);
+}
+
+TEST_F(SaveGame, UnreadableSideFilesArePassedOver) {
+  Game g = new_game();
+  g.restored = {{"torch", 5}};
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "mine"));
+  const fs::path side = game::side_file_path(slot_path(3));
+  std::string text;
+  {
+    const Bytes b = read(side);
+    text.assign(b.begin(), b.end());
+  }
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"not UTF-8", text + "restored caf\xE9 1\n"},
+      {"too large", text + std::string(game::kMaxSideFileBytes, '\n')},
+  };
+  for (const Case& c : cases) {
+    support::write_file(side, c.content);
+    Game back = load(3);
+    EXPECT_TRUE(back.restored.empty()) << c.name;
+  }
+  fs::remove(side);
+  EXPECT_TRUE(load(3).restored.empty());
+}
+
+TEST_F(SaveGame, AnNpcFightingOnAMapLeftEarlierIsSavedInCombat) {
+  Game g = new_game();
+  auto left = world::load_map(*g.data, *g.world_data, 1);
+  ASSERT_TRUE(left);
+  constexpr ItemNumber kOther = 3;  // the fixture puts NPC 3 on map 1
+  ASSERT_TRUE(world::index_of(*left, kOther));
+  left->combat[kOther] = {};
+  g.other_worlds.emplace(1, std::move(left).value());
+  ASSERT_FALSE(g.npc_stats[kOther].flag_b3);
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "fight"));
+  EXPECT_FALSE(g.npc_stats[kOther].flag_b3) << "the game itself is left alone";
+  Game back = load(3);
+  EXPECT_TRUE(back.npc_stats[kOther].flag_b3);
+  EXPECT_FALSE(back.npc_stats[2].flag_b3);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "tqengine/src/game/side_file.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqengine/src/game/start.hpp"
+
+namespace {
+
+constexpr std::uint64_t kHash = 0x0123456789abcdefULL;
+constexpr ItemNumber kVillager = 2;  // lives on the fixture's start map
+
+std::string head(std::uint64_t hash = kHash) {
+  return fmt::format("veltmoorgate 1\nsave {:016x}\n", hash);
+}
+
+// One new game of the fixture for the whole suite; each test works on a
+// copy of its parts that the side file touches.
+class SideFile : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new support::TempDir;
+    support::write_fixture_game(dir_->path());
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    auto started = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+    ASSERT_TRUE(started) << started.error();
+    g = std::make_unique<Game>(std::move(started).value());
+    ASSERT_TRUE(world::index_of(g->world, kVillager));
+  }
+
+  static support::TempDir* dir_;
+  std::unique_ptr<Game> g;
+};
+
+support::TempDir* SideFile::dir_ = nullptr;
+
+TEST(SaveHash, IsTheSixtyFourBitFnv1a) {
+  EXPECT_EQ(game::save_hash({}), 0xcbf29ce484222325ULL);
+  const std::string a = "a";
+  EXPECT_EQ(game::save_hash(ByteView(reinterpret_cast<const std::uint8_t*>(a.data()), 1)),
+            0xaf63dc4c8601ec8cULL);
+}
+
+TEST_F(SideFile, AFreshGameWritesTheFourFixedLines) {
+  EXPECT_EQ(game::write_side_file(*g, 0x2a),
+            "veltmoorgate 1\nsave 000000000000002a\ngrowth 0 0 0\nrecovery 0 0\n");
+}
+
+TEST_F(SideFile, WritesTargetsChangelingsAndRestoredEntriesInOrder) {
+  g->practice = {1, 2, 3};
+  g->regeneration = 1799;
+  g->hunger = 200;
+  g->world.combat[7] = {1, 2};
+  g->world.combat[3] = {0, 0};
+  g->combat_records[9] = {.disguise = 100, .hiding = 200, .changeling = 1, .changeling_kind = 4};
+  g->combat_records[5] = {.disguise = 1,
+                          .hiding = 1,
+                          .changeling = 0,
+                          .changeling_kind = 2};  // no changeling: not written
+  g->restored = {{"torch", 5}, {"heart", 0}};
+  EXPECT_EQ(game::write_side_file(*g, kHash), head() +
+                                                  "growth 1 2 3\nrecovery 1799 200\n"
+                                                  "target 3 0 0\ntarget 7 1 2\n"
+                                                  "changeling 9 4 100 200\n"
+                                                  "restored torch 5\nrestored heart 0\n");
+}
+
+TEST_F(SideFile, AMatchingFileRestoresWhatItWasWrittenFrom) {
+  g->practice = {4, 5, 6};
+  g->regeneration = 30;
+  g->hunger = 9;
+  g->world.combat[kVillager] = {1, 1};
+  g->combat_records[kVillager] = {
+      .disguise = 7, .hiding = 8, .changeling = 1, .changeling_kind = 3};
+  g->restored = {{"keg", 12}};
+  const std::string text = game::write_side_file(*g, kHash);
+  auto fresh = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(game::read_side_file(*fresh, text, kHash));
+  EXPECT_EQ(fresh->practice, g->practice);
+  EXPECT_EQ(fresh->regeneration, 30u);
+  EXPECT_EQ(fresh->hunger, 9);
+  EXPECT_EQ(fresh->world.combat, g->world.combat);
+  EXPECT_EQ(fresh->combat_records, g->combat_records);
+  EXPECT_EQ(fresh->restored, g->restored);
+}
+
+TEST_F(SideFile, AcceptsCarriageReturnLineEnds) {
+  const std::string text = fmt::format("veltmoorgate 1\r\nsave {:016x}\r\ngrowth 7 8 9\r\n", kHash);
+  EXPECT_TRUE(game::read_side_file(*g, text, kHash));
+  EXPECT_EQ(g->practice, (std::array<std::uint32_t, 3>{7, 8, 9}));
+}
+
+TEST_F(SideFile, LinesAreClampedAndTheirNumbersCounted) {
+  struct Case {
+    const char* line;
+    std::uint32_t regeneration;
+    std::uint16_t hunger;
+    std::array<std::uint32_t, 3> practice;
+  };
+  const Case cases[] = {
+      {"recovery 5000 300", 1800, 200, {0, 0, 0}},
+      {"recovery 12 x 7", 12, 7, {0, 0, 0}},
+      {"recovery +12 65737", 12, 200, {0, 0, 0}},  // the low 16 bits, then the clamp
+      {"recovery 12", 0, 0, {0, 0, 0}},
+      {"recovery 1 2 3", 0, 0, {0, 0, 0}},
+      {"recovery 4294967296 5", 0, 0, {0, 0, 0}},  // past u32: skipped, one number left
+      {"growth 1 2", 0, 0, {0, 0, 0}},
+      {"growth  1\t2   3 ", 0, 0, {1, 2, 3}},
+      {"growth 1 2 -3", 0, 0, {0, 0, 0}},
+      {"", 0, 0, {0, 0, 0}},
+      {"unknown 1 2 3", 0, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    g->regeneration = 0;
+    g->hunger = 0;
+    g->practice = {};
+    game::read_side_file(*g, head() + c.line + "\n", kHash);
+    EXPECT_EQ(g->regeneration, c.regeneration) << c.line;
+    EXPECT_EQ(g->hunger, c.hunger) << c.line;
+    EXPECT_EQ(g->practice, c.practice) << c.line;
+  }
+}
+
+TEST_F(SideFile, ATargetLineNeedsItsActorInTheWorld) {
+  game::read_side_file(*g, head() + "target 2 0 0\ntarget 70 1 1\n", kHash);
+  EXPECT_EQ(g->world.combat, (CombatMap{{kVillager, {0, 0}}}));
+}
+
+TEST_F(SideFile, AChangelingLineMakesACombatMemberWithItsKind) {
+  game::read_side_file(*g, head() + "changeling 2 9 1 2\nchangeling 70 1 1 1\n", kHash);
+  EXPECT_TRUE(g->world.combat.contains(kVillager));
+  ASSERT_EQ(g->combat_records.size(), 1u);
+  EXPECT_EQ(g->combat_records.at(kVillager),
+            (CombatRecord{.disguise = 1, .hiding = 2, .changeling = 1, .changeling_kind = 0}));
+}
+
+TEST_F(SideFile, ADeadChangelingComesBackOnlyWhileHiding) {
+  g->npc_stats[kVillager].dead = true;
+  for (const std::uint32_t kind : {0u, 3u, 6u}) {
+    game::read_side_file(*g, head() + fmt::format("changeling 2 {} 1 2\n", kind), kHash);
+    EXPECT_TRUE(g->combat_records.empty()) << kind;
+  }
+  game::read_side_file(*g, head() + "changeling 2 4 1 2\n", kHash);
+  game::read_side_file(*g, head() + "changeling 2 5 3 4\n", kHash);
+  EXPECT_EQ(g->combat_records.at(kVillager),
+            (CombatRecord{.disguise = 3, .hiding = 4, .changeling = 1, .changeling_kind = 5}));
+}
+
+TEST_F(SideFile, AnotherSavesFileAppliesOnlyItsRestoredLines) {
+  const std::string text = head(kHash + 1) + "growth 1 2 3\nrecovery 5 5\ntarget 2 1 1\n" +
+                           "restored torch 5\nrestored heart\nrestored\nrestored keg x\n";
+  EXPECT_FALSE(game::read_side_file(*g, text, kHash));
+  EXPECT_EQ(g->practice, (std::array<std::uint32_t, 3>{}));
+  EXPECT_EQ(g->regeneration, 0u);
+  EXPECT_TRUE(g->world.combat.empty());
+  EXPECT_EQ(g->restored, (std::vector<RestoredEntry>{{"torch", 5}, {"heart", 0}, {"keg", 0}}));
+}
+
+TEST_F(SideFile, WithoutItsMarkerNothingIsApplied) {
+  for (const std::string marker : {"", "veltmoorgate 2", "veltmoorgate 1 ", "VELTMOORGATE 1"}) {
+    g->restored.clear();
+    EXPECT_FALSE(game::read_side_file(*g, marker + "\nrestored torch 5\n", kHash)) << marker;
+    EXPECT_TRUE(g->restored.empty()) << marker;
+  }
+  EXPECT_FALSE(game::read_side_file(*g, "veltmoorgate 1", kHash));  // no save line
+}
+
+TEST_F(SideFile, AvatarLinesChangeNothingWithoutAnActionState) {
+  EXPECT_TRUE(game::read_side_file(*g, head() + "avatar 10 down\navatar -1 hanging\n", kHash));
+  EXPECT_TRUE(g->world.combat.empty());
+}
+
+TEST_F(SideFile, KeepsNoMoreRestoredEntriesThanTheGameHasRestorableItems) {
+  std::string text = head();
+  for (int i = 0; i < 100000; ++i) text += fmt::format("restored name{} {}\n", i, i);
+  game::read_side_file(*g, text, kHash);
+  ASSERT_EQ(g->restored.size(), game::kMaxRestored);
+  EXPECT_EQ(g->restored.back(), (RestoredEntry{"name7", 7}));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// The object cache of a save (ITEMCACH.DAT entry 0, with its grid in entry
+// 1) and the NPC records (NPCDATA.DAT entry 0) brought up to date from the
+// Worlds of a running game: the old surroundings leave the cache, every NPC
+// goes into its own slot with what it carries, and the NPC records take the
+// statistics, poses and equipment.
+//
+// Items that find no free slot are counted, never dropped in silence.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "tqdata/src/bytes.hpp"
+#include "tqdata/src/gamedata.hpp"
+#include "tqdata/src/npc.hpp"
+#include "tqengine/src/world/world.hpp"
+
+namespace persist {
+
+// An NPC written into the cache, and the World it was taken from.
+struct NpcEntry {
+  const World* world = nullptr;
+  ItemNumber npc = 0;
+
+  bool operator==(const NpcEntry&) const = default;
+};
+
+// The slot each carried item went to, keyed by its World and number (item
+// numbers from 256 up mean different items in different Worlds).
+using SlotMap = std::map<std::pair<const World*, ItemNumber>, std::uint16_t>;
+
+struct CarriedSlots {
+  SlotMap slots;
+  std::uint64_t unplaced = 0;  // carried items that found no free slot
+};
+
+// Item slots 256 to 9,215 whose shape is 0, ascending.
+std::vector<std::uint16_t> free_slots(ByteView cache);
+// Clears the items chained into the grid and everything they hold.
+void clear_chained_items(MutableByteView cache, ByteView side);
+// Writes every NPC of the Worlds (the current one first) into its slot and,
+// when there are NPC records, its frame, last action and facing into them.
+std::vector<NpcEntry> store_npcs(const GameData& data, std::span<const World* const> worlds,
+                                 MutableByteView cache, std::optional<MutableByteView> npcdata);
+// Writes what the NPCs carry, in contained form, each item in its old slot
+// when that is free.
+CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry> npcs);
+// The seven equipment words of each NPC: body slots 1 to 6, then a worn
+// container, each the cache slot of the worn item.
+void store_equipment(const GameData& data, MutableByteView npcdata, std::span<const NpcEntry> npcs,
+                     const SlotMap& slots);
+}  // namespace persist
+
+namespace npcs {
+
+// The statistics of NPCs 1 and up into their records; an NPC without a whole
+// record is passed over.
+void store_stats(const std::vector<NpcStats>& stats, MutableByteView npcdata);
+
+}  // namespace npcs

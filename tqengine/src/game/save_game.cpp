@@ -1,0 +1,77 @@
+#include "tqengine/src/game/save_game.hpp"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/files.hpp"
+#include "tqdata/src/slots.hpp"
+#include "tqengine/src/game/side_file.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr ItemNumber kLastNpc = 255;
+
+// Each NPC's in-combat flag from the World it lives in; the current World,
+// visited last, wins.
+void mark_in_combat(std::vector<NpcStats>& stats, const World& w) {
+  for (ItemNumber n = 1; n <= kLastNpc && n < stats.size(); ++n) {
+    if (world::index_of(w, n)) stats[n].flag_b3 = w.combat.contains(n);
+  }
+}
+
+Result<std::filesystem::path, std::string> refused(std::uint32_t slot, const std::string& why) {
+  return fail(fmt::format("saving to slot {}: {}", slot, why));
+}
+
+}  // namespace
+
+persist::StoredState collect_save_state(const Game& g) {
+  std::optional<ByteView> globals;
+  if (g.scripts) globals = ByteView(g.scripts->machine.global_bytes);
+  std::vector<NpcStats> stats = g.npc_stats;
+  for (const auto& [map, w] : g.other_worlds) mark_in_combat(stats, w);
+  mark_in_combat(stats, g.world);
+  // The Avatar's half toggle belongs to its action state, which this game
+  // does not keep yet: the stored bit stays as it was read.
+  std::vector<const World*> worlds{&g.world};
+  for (const auto& [map, w] : g.other_worlds) worlds.push_back(&w);
+  return persist::store_state(*g.data, worlds, stats, globals, g.clock);
+}
+
+Result<std::filesystem::path, std::string> save_to_slot(const Game& g,
+                                                        const std::filesystem::path& folder,
+                                                        std::uint32_t slot,
+                                                        std::string_view description) {
+  if (slot == 0) {
+    // The writer refuses the new game's slot before it touches anything.
+    auto written = save::write_slot(folder, slot, description, SaveFile{});
+    if (!written) return refused(slot, written.error().message);
+  }
+  persist::StoredState state = collect_save_state(g);
+  if (state.error) return refused(slot, *state.error);
+  if (state.unplaced > 0) {
+    return refused(slot, fmt::format("{} {} found no free slot in the object cache; the slot "
+                                     "keeps its old save",
+                                     state.unplaced, state.unplaced == 1 ? "item" : "items"));
+  }
+  auto written = save::write_slot(folder, slot, description, state.entries);
+  if (!written) return refused(slot, written.error().message);
+  const std::filesystem::path path = std::move(written).value();
+  const auto back = gamedata::read_file(path);
+  if (!back) {
+    return fail(fmt::format("reading back {}: {}", path.string(), back.error().message));
+  }
+  const std::string text = write_side_file(g, save_hash(*back));
+  const ByteView side(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (auto replaced = files::replace(side_file_path(path), side); !replaced) {
+    return fail(
+        fmt::format("saving the side file for slot {}: {}", slot, replaced.error().message));
+  }
+  return path;
+}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// Saving a running game: its state written into a numbered save slot, read
+// back, and the side file written next to it bound to the bytes written.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "tqdata/src/result.hpp"
+#include "tqengine/src/game/game.hpp"
+#include "tqengine/src/game/persist_state.hpp"
+
+namespace game {
+
+// Every entry to write, from a copy of the game's state; the Game is left
+// as it was.
+persist::StoredState collect_save_state(const Game& g);
+
+// Writes the game to SAVEGAME/TQSAVE.nnn of the folder and its side file;
+// returns the save file's path. A game whose items do not all fit the object
+// cache is not saved, and the slot keeps what it held.
+Result<std::filesystem::path, std::string> save_to_slot(const Game& g,
+                                                        const std::filesystem::path& folder,
+                                                        std::uint32_t slot,
+                                                        std::string_view description);
+
+}  // namespace game
