@@ -121,8 +121,8 @@ std::string write_side_file(const Game& g, std::uint64_t hash) {
     out += fmt::format("target {} {} {}\n", actor, targets.current, targets.first);
   for (const auto& [npc, record] : g.combat_records) {
     if (record.changeling == 0) continue;
-    out += fmt::format("changeling {} {} {} {}\n", npc, record.changeling_kind,
-                       record.disguise, record.hiding);
+    out += fmt::format("changeling {} {} {} {}\n", npc, record.changeling_kind, record.disguise,
+                       record.hiding);
   }
   for (const RestoredEntry& r : g.restored)
     out += fmt::format("restored {} {}\n", r.name, r.minute);
