@@ -111,7 +111,11 @@ class SaveGame : public ::testing::Test {
     ASSERT_TRUE(world::index_of(w, 2));
     w.combat[1] = {2, 2};
     w.combat[2] = {1, 0};
-    g.combat_records[2] = {.disguise = 40, .hiding = 50, .changeling = 1, .changeling_kind = 3};
+    CombatRecord& r = g.combat_records[2];
+    r.changeling = 1;
+    r.changeling_kind = 3;
+    r.disguise = 40;
+    r.hiding = 50;
   }
 
   support::TempDir dir;

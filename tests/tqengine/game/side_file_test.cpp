@@ -14,6 +14,16 @@ namespace {
 constexpr std::uint64_t kHash = 0x0123456789abcdefULL;
 constexpr ItemNumber kVillager = 2;  // lives on the fixture's start map
 
+CombatRecord changeling(std::uint8_t flag, std::uint8_t kind, std::uint32_t disguise,
+                        std::uint32_t hiding) {
+  CombatRecord r;
+  r.changeling = flag;
+  r.changeling_kind = kind;
+  r.disguise = disguise;
+  r.hiding = hiding;
+  return r;
+}
+
 std::string head(std::uint64_t hash = kHash) {
   return fmt::format("veltmoorgate 1\nsave {:016x}\n", hash);
 }
@@ -61,11 +71,8 @@ TEST_F(SideFile, WritesTargetsChangelingsAndRestoredEntriesInOrder) {
   g->hunger = 200;
   g->world.combat[7] = {1, 2};
   g->world.combat[3] = {0, 0};
-  g->combat_records[9] = {.disguise = 100, .hiding = 200, .changeling = 1, .changeling_kind = 4};
-  g->combat_records[5] = {.disguise = 1,
-                          .hiding = 1,
-                          .changeling = 0,
-                          .changeling_kind = 2};  // no changeling: not written
+  g->combat_records[9] = changeling(1, 4, 100, 200);
+  g->combat_records[5] = changeling(0, 2, 1, 1);  // no changeling: not written
   g->restored = {{"torch", 5}, {"heart", 0}};
   EXPECT_EQ(game::write_side_file(*g, kHash), head() +
                                                   "growth 1 2 3\nrecovery 1799 200\n"
@@ -79,8 +86,7 @@ TEST_F(SideFile, AMatchingFileRestoresWhatItWasWrittenFrom) {
   g->regeneration = 30;
   g->hunger = 9;
   g->world.combat[kVillager] = {1, 1};
-  g->combat_records[kVillager] = {
-      .disguise = 7, .hiding = 8, .changeling = 1, .changeling_kind = 3};
+  g->combat_records[kVillager] = changeling(1, 3, 7, 8);
   g->restored = {{"keg", 12}};
   const std::string text = game::write_side_file(*g, kHash);
   auto fresh = game::start_or_load(dir_->path(), false, 0, std::nullopt);
@@ -140,8 +146,7 @@ TEST_F(SideFile, AChangelingLineMakesACombatMemberWithItsKind) {
   game::read_side_file(*g, head() + "changeling 2 9 1 2\nchangeling 70 1 1 1\n", kHash);
   EXPECT_TRUE(g->world.combat.contains(kVillager));
   ASSERT_EQ(g->combat_records.size(), 1u);
-  EXPECT_EQ(g->combat_records.at(kVillager),
-            (CombatRecord{.disguise = 1, .hiding = 2, .changeling = 1, .changeling_kind = 0}));
+  EXPECT_EQ(g->combat_records.at(kVillager), (changeling(1, 0, 1, 2)));
 }
 
 TEST_F(SideFile, ADeadChangelingComesBackOnlyWhileHiding) {
@@ -152,8 +157,7 @@ TEST_F(SideFile, ADeadChangelingComesBackOnlyWhileHiding) {
   }
   game::read_side_file(*g, head() + "changeling 2 4 1 2\n", kHash);
   game::read_side_file(*g, head() + "changeling 2 5 3 4\n", kHash);
-  EXPECT_EQ(g->combat_records.at(kVillager),
-            (CombatRecord{.disguise = 3, .hiding = 4, .changeling = 1, .changeling_kind = 5}));
+  EXPECT_EQ(g->combat_records.at(kVillager), (changeling(1, 5, 3, 4)));
 }
 
 TEST_F(SideFile, AnotherSavesFileAppliesOnlyItsRestoredLines) {
