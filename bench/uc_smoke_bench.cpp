@@ -1,11 +1,11 @@
 // The tool's smoke run on the largest map of the full-size game. That game
-// has no scripts, so the demo game's kinds of classes (a bark, a book, a
-// slider, music and sound, two questions, one that never ends) are put on
-// six shapes that lie on the map, each on a handful of items.
+// has no scripts, so the demo game's classes are put on shapes that lie on
+// the map, each on a handful of items.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/largest_map.hpp"
+#include "tests/support/demo_scripts.hpp"
 #include "tests/support/full_game.hpp"
 #include "tests/support/uc_assembler.hpp"
 #include "tqdata/src/shapeinfo.hpp"
@@ -20,77 +21,10 @@
 
 namespace {
 
-// Class bodies in the order the shapes are handed out; the last never ends.
-constexpr const char* kBodies[] = {
-    R"(event 0
-  init 0
-  push str "A word."
-  push.d bp 6
-  calli 6 0x49
-  end
-)",
-    R"(event 0
-  init 0
-  push str "A book."
-  push.d bp 6
-  calli 6 0x6E
-  end
-)",
-    R"(event 1
-  init 0
-  push.w 5
-  push.w 100
-  push.w 10
-  push.d 0
-  calli 10 0x4B
-  push ret.w
-  end
-)",
-    R"(event 1
-  init 0
-  push.b 4
-  calli 2 0xBB
-  push.w 5
-  calli 2 0xEC
-  end
-)",
-    R"(event 1
-  init 0
-  push str "yes"
-  push str "no"
-  create list 2 2
-  push.d bp 6
-  calli 6 0x4A
-  push pid
-  push ret.w
-  implies
-  suspend
-  push str "now"
-  push str "later"
-  create list 2 2
-  push.d bp 6
-  calli 6 0x4A
-  push pid
-  push ret.w
-  implies
-  suspend
-  push.w 1
-  push.d bp 6
-  calli 6 0x10
-  end
-)",
-    R"(event 1
-  init 0
-again:
-  suspend
-  jmp again
-)",
-};
-constexpr std::size_t kClasses = std::size(kBodies);
 constexpr std::uint32_t kMaxItemsOfAShape = 12;
 
-// Six shapes of the map with few items each, ascending, none an egg; the
-// never-ending class goes to the one with the fewest.
+// Shapes of the map with few items each, none an egg, one for each demo
+// class, fewest items first.
 std::vector<std::uint32_t> chosen_shapes() {
   const World& w = bench::largest_map();
   const WorldData& view = bench::largest_map_data();
@@ -98,25 +32,35 @@ std::vector<std::uint32_t> chosen_shapes() {
   for (const Item& it : w.items()) {
     if (!it.removed && !it.off_map) ++counts[it.stored.shape];
   }
-  std::vector<std::uint32_t> shapes;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> few;  // (count, shape)
   for (const auto& [shape, count] : counts) {
     const bool plain = view.has_info(shape) && !family::is_egg(view.info(shape).family);
-    if (plain && count <= kMaxItemsOfAShape && shapes.size() < kClasses) shapes.push_back(shape);
+    if (plain && count <= kMaxItemsOfAShape) few.emplace_back(count, shape);
+  }
+  std::sort(few.begin(), few.end());
+  std::vector<std::uint32_t> shapes;
+  for (const auto& [count, shape] : few) {
+    if (shapes.size() < support::demo_classes().size()) shapes.push_back(shape);
   }
   return shapes;
 }
 
+// The demo classes on the chosen shapes; the one that never ends gets the
+// shape with the fewest items.
 std::string scripts_source(const std::vector<std::uint32_t>& shapes) {
+  std::vector<support::DemoClass> classes(support::demo_classes().begin(),
+                                          support::demo_classes().end());
+  std::stable_partition(classes.begin(), classes.end(),
+                        [](const support::DemoClass& c) { return c.name == "Fountain"; });
   std::string source;
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    source += fmt::format("class Demo{} {}\n{}", i, shapes[i], kBodies[i]);
-  }
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    source += fmt::format("class Demo{} {}\n{}", i, shapes[i], classes[i].body);
   return source;
 }
 
 void BM_UcSmokeLargestMap(benchmark::State& state) {
   const std::vector<std::uint32_t> shapes = chosen_shapes();
-  if (shapes.size() < kClasses) {
+  if (shapes.size() < support::demo_classes().size()) {
     state.SkipWithError("too few shapes with few items on the largest map");
     return;
   }

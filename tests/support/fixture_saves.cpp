@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/demo_scripts.hpp"
 #include "tests/support/save_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/uc_assembler.hpp"
@@ -26,11 +27,9 @@ void write_slot_or_throw(const fs::path& folder, std::uint32_t slot, std::string
 
 void write_fixture_usecode(const fs::path& folder) {
   // Lever, Chest and Bell answer the machine's tests; Signpost is a class
-  // worth a look in the tool's listing and disassembly. Strongbox to Door
-  // belong to shapes of items on map 0, so that the tool's script runs find
-  // a bark, a window, readables, a slider, music and sound, two questions
-  // and a script that never ends.
-  const auto uc = assemble(R"(
+  // worth a look in the tool's listing and disassembly; the demo classes
+  // follow it.
+  const std::string head = R"(
     class Lever
     event 0                 ; look
       init 0
@@ -90,88 +89,8 @@ void write_fixture_usecode(const fs::path& folder) {
       pop.w temp
       ret
       end
-    class Strongbox 6       ; the chest's shape: a word, and its window
-    event 0
-      init 0
-      push str "A sturdy chest."
-      push.d bp 6
-      calli 6 0x49
-      end
-    event 1
-      init 0
-      push.w 12
-      push.d bp 6
-      calli 6 0x4C          ; its window: a call the engine has no body for yet
-      push str "It creaks open."
-      push.d bp 6
-      calli 6 0x49
-      end
-    class Satchel 7         ; the bag's shape: a scroll inside
-    event 0
-      init 0
-      push str "Meet me at the fountain."
-      push.d bp 6
-      calli 6 0x6F
-      end
-    class Purse 8           ; the coins' shape: how many to take
-    event 1
-      init 0
-      push.w 5              ; step
-      push.w 100            ; maximum
-      push.w 10             ; minimum
-      push.d 0
-      calli 10 0x4B
-      push ret.w
-      end
-    class Torch 12          ; the torch's shape: music and a crackle
-    event 1
-      init 0
-      push.b 4
-      calli 2 0xBB
-      push.w 5
-      calli 2 0xEC
-      push.w 5
-      calli 2 0xF4
-      end
-    class Sword 14          ; the sword's shape: a book of its deeds
-    event 0
-      init 0
-      push str "The Blade of Mirrow"
-      push.d bp 6
-      calli 6 0x6E
-      end
-    class Fountain 17       ; the fountain's shape: it never stops
-    event 1
-      init 0
-    again:
-      suspend
-      jmp again
-    class Door 19           ; the door's shape: asks twice, then opens
-    event 1
-      init 0
-      push str "open"
-      push str "knock"
-      push str "leave"
-      create list 2 3
-      push.d bp 6
-      calli 6 0x4A
-      push pid
-      push ret.w
-      implies
-      suspend
-      push str "now"
-      push str "later"
-      create list 2 2
-      push.d bp 6
-      calli 6 0x4A
-      push pid
-      push ret.w
-      implies
-      suspend
-      push.w 1
-      push.d bp 6
-      calli 6 0x10          ; Item::setFrame: the door stands open
-      end
+  )";
+  const std::string tail = R"(
     class FirstEgg 73       ; the FIRST egg's shape: a new game's opening
     event 7                 ; hatch
       init 0
@@ -180,7 +99,8 @@ void write_fixture_usecode(const fs::path& folder) {
       calli 6 0x49
       add sp 6
       end
-  )");
+  )";
+  const auto uc = assemble(head + demo_classes_source() + tail);
   write_file(folder / "usecode" / "eusecode.flx", uc.archive);
 }
 
