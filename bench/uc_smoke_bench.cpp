@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,8 +24,8 @@ namespace {
 
 constexpr std::uint32_t kMaxItemsOfAShape = 12;
 
-// Shapes of the map with few items each, none an egg, one for each demo
-// class, fewest items first.
+// Shapes of the map with at most a handful of items each, none an egg, one
+// for each demo class, most items first.
 std::vector<std::uint32_t> chosen_shapes() {
   const World& w = bench::largest_map();
   const WorldData& view = bench::largest_map_data();
@@ -37,7 +38,7 @@ std::vector<std::uint32_t> chosen_shapes() {
     const bool plain = view.has_info(shape) && !family::is_egg(view.info(shape).family);
     if (plain && count <= kMaxItemsOfAShape) few.emplace_back(count, shape);
   }
-  std::sort(few.begin(), few.end());
+  std::sort(few.begin(), few.end(), std::greater<>());
   std::vector<std::uint32_t> shapes;
   for (const auto& [count, shape] : few) {
     if (shapes.size() < support::demo_classes().size()) shapes.push_back(shape);
@@ -46,15 +47,17 @@ std::vector<std::uint32_t> chosen_shapes() {
 }
 
 // The demo classes on the chosen shapes; the one that never ends gets the
-// shape with the fewest items.
+// last, with the fewest items. Class numbers ascend in the archive.
 std::string scripts_source(const std::vector<std::uint32_t>& shapes) {
   std::vector<support::DemoClass> classes(support::demo_classes().begin(),
                                           support::demo_classes().end());
   std::stable_partition(classes.begin(), classes.end(),
-                        [](const support::DemoClass& c) { return c.name == "Fountain"; });
+                        [](const support::DemoClass& c) { return c.name != "Fountain"; });
+  std::map<std::uint32_t, std::string_view> bodies;
+  for (std::size_t i = 0; i < shapes.size(); ++i) bodies[shapes[i]] = classes[i].body;
   std::string source;
-  for (std::size_t i = 0; i < shapes.size(); ++i)
-    source += fmt::format("class Demo{} {}\n{}", i, shapes[i], classes[i].body);
+  for (const auto& [shape, body] : bodies)
+    source += fmt::format("class Demo{} {}\n{}", shape, shape, body);
   return source;
 }
 
