@@ -302,3 +302,23 @@ TEST_F(SaveGame, AnNpcFightingOnAMapLeftEarlierIsSavedInCombat) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed item keeps its holder class when it is moved: once in a bag it
+// must be saved with the bag only, not also lying at its position inside it.
+TEST_F(SaveGame, AFixedItemPutIntoABagComesBackOnceInsideIt) {
+  Game g = new_game();
+  World& w = g.world;
+  const auto torch = first_of_shape(w, shape::kTorch);
+  const auto bag = first_of_shape(w, shape::kBag);
+  ASSERT_TRUE(torch && bag);
+  ASSERT_EQ(world::find(w, *torch)->holder_class, holderclass::kFixed);
+  contents::put_into(w, *g.world_data, *torch, *bag, 3, 4);
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "moved"));
+  Game back = load(3);
+  EXPECT_EQ(inventory(back.world), inventory(g.world));
+  EXPECT_FALSE(first_of_shape(back.world, shape::kTorch)) << "a torch lies in the world";
+}
+
+}  // namespace

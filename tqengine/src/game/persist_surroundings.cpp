@@ -115,7 +115,10 @@ class Surroundings {
     auto counts = glob_counts(data_, w_.map());
     for (std::uint32_t i = 0; i < w_.items().size(); ++i) {
       const Item& it = w_.item(i);
-      if (it.holder_class != holderclass::kFixed || it.removed) continue;
+      // A fixed item that was since put into a container or picked up is
+      // saved with its holder; in world form it would come back twice.
+      if (it.holder_class != holderclass::kFixed || it.removed || it.holder.kind != holder::kWorld)
+        continue;
       StoredItem s = it.stored;
       const auto count = counts.find(key_of(s));
       if (count != counts.end() && count->second > 0) {
