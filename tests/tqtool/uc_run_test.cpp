@@ -139,15 +139,6 @@ TEST_F(DemoGame, SmokeCountsTheRunsBarksAndReadablesAndTheOneThatNeverEnds) {
             "unimplemented: 0x04c×2\n");
 }
 
-TEST_F(DemoGame, SmokeOnAMapWithoutScriptsPrintsZerosAndAnEmptyTally) {
-  for (const char* map : {"2", "40"}) {
-    const ToolRun r = run({"uc", "smoke", map});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, fmt::format(
-                         "map {}: 0 runs, 0 still running, 0 barks/reads\nunimplemented: \n", map));
-  }
-}
-
 TEST_F(DemoGame, RefusesBadArgumentsAndMissingItemsBeforeRunningAnything) {
   struct Case {
     std::vector<std::string> words;
@@ -168,6 +159,8 @@ TEST_F(DemoGame, RefusesBadArgumentsAndMissingItemsBeforeRunningAnything) {
       {{"run", "0", "s", "19", "jump"}, "event must be a number, got jump"},
       {{"run", "0", "s", "19", "Use"}, "event must be a number, got Use"},
       {{"run", "0", "s", "19", "use", "cut=top"}, "cut must be a number, got top"},
+      {{"smoke", "9"}, "no map 9 in FIXED.DAT"},
+      {{"smoke"}, "no map 40 in FIXED.DAT"},  // the default
       {{"smoke", "-1"}, "map must be a number, got -1"},
       {{"smoke", "cut=3"}, "map must be a number, got cut=3"},
   };
@@ -278,6 +271,16 @@ class OwnScripts : public ::testing::Test {
  private:
   static inline std::unique_ptr<TempDir> dir_;
 };
+
+TEST(Smoke, OnAMapWithoutScriptsPrintsZerosAndAnEmptyTally) {
+  TempDir dir;
+  support::write_fixture_game(dir.path());
+  support::write_file(dir.path() / "usecode" / "eusecode.flx",
+                      support::assemble("class Nobody 500\nevent 0\n  end\n").archive);
+  const ToolRun r = run_tool(dir.path(), {"uc", "smoke", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "map 0: 0 runs, 0 still running, 0 barks/reads\nunimplemented: \n");
+}
 
 TEST_F(OwnScripts, AnswersComeFromTheListInOrderClampedThenTheFirstAnswer) {
   struct Case {

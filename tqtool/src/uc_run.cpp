@@ -8,6 +8,7 @@
 
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/load.hpp"
+#include "tqengine/src/world/queries.hpp"
 #include "tqengine/src/world/search.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/paint.hpp"
@@ -265,6 +266,10 @@ ErrorResult<Unit> smoke(const cli::Args& args, const GameData& data, const Useco
                         std::ostream& out) {
   auto map = cli::arg_u16(args, 3, "40", "map");
   if (!map) return fail(std::move(map).error());
+  // A map the game does not have would pass as one without scripts.
+  const std::vector<std::uint32_t> maps = world::maps_with_items(data.fixed);
+  if (!std::binary_search(maps.begin(), maps.end(), *map))
+    return fail(Error(fmt::format("no map {} in FIXED.DAT", *map)));
   const WorldData view(data);
   auto loaded = world::load_map(data, view, *map);
   if (!loaded) return fail(Error(std::move(loaded).error()));

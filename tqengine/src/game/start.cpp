@@ -13,23 +13,23 @@
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"
+#include "tqengine/src/world/queries.hpp"
 
 namespace game {
 
 namespace {
 
 constexpr std::uint16_t kDefaultMap = 3;
-constexpr std::uint64_t kMinMapBytes = 16;
 constexpr std::uint16_t kWindowOpen = 0x0100;
 constexpr std::uint16_t kWorn = 0x0200;
 constexpr std::uint32_t kDroppedShape = 64;
 constexpr ItemNumber kAvatar = 1;
 
+// The maps a game can stand on: those whose fixed items hold a record.
 std::vector<std::uint16_t> maps_of(const FlexArchive& fixed) {
   std::vector<std::uint16_t> maps;
-  const std::size_t count = std::min<std::size_t>(fixed.entries.size(), 65536);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (fixed.entries[i].size >= kMinMapBytes) maps.push_back(static_cast<std::uint16_t>(i));
+  for (const std::uint32_t m : world::maps_with_items(fixed)) {
+    if (m <= 0xFFFF) maps.push_back(static_cast<std::uint16_t>(m));
   }
   return maps;
 }
