@@ -45,6 +45,9 @@ ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostr
 ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded,
                                 std::ostream& out);
 
+// An empty sprite cache at the scale asked for.
+SpriteCache cache_for(const cli::Scale& scale);
+
 // The game's fonts, STATIC/TQFONTS.FLX.
 DataResult<FontSet> read_fonts(const std::filesystem::path& folder);
 

@@ -15,6 +15,7 @@
 #include "tqrender/src/paint.hpp"
 #include "tqrender/src/painter.hpp"
 #include "tqrender/src/point_query.hpp"
+#include "tqtool/src/export_images.hpp"
 #include "tqtool/src/png.hpp"
 
 namespace cli {
@@ -176,10 +177,7 @@ ErrorResult<Unit> report_map(const Args& args, const GameData& data, std::ostrea
   auto options = map_options(args);
   if (!options) return fail(std::move(options).error());
   Bytes pixels(width * height * 4, 0);
-  SpriteCache cache = sprite::cache_new();
-  sprite::cache_set_scale(
-      cache, scale->factor,
-      scale->scaler == ScalerKind::Nearest ? Scaler::nearest() : Scaler::xbrz());
+  SpriteCache cache = exports::cache_for(*scale);
   auto canvas =
       canvas::make(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
   if (!canvas) return fail(std::move(canvas).error());
