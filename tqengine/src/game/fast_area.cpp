@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint16_t kEventEnter = 15;
 constexpr std::uint16_t kEventLeave = 16;
 constexpr std::uint16_t kTemporary = 0x0080;
-constexpr ItemNumber kAvatar = 1;
 constexpr std::uint32_t kNoUndeadShape = 96;
 
 // A leaving temporary ends without a leave event: creatures are struck down

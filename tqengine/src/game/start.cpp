@@ -23,7 +23,6 @@ namespace {
 constexpr std::uint16_t kDefaultMap = 3;
 constexpr std::uint16_t kWindowOpen = 0x0100;
 constexpr std::uint32_t kDroppedShape = 64;
-constexpr ItemNumber kAvatar = 1;
 
 // The maps a game can stand on: those whose fixed items hold a record.
 std::vector<std::uint16_t> maps_of(const FlexArchive& fixed) {

@@ -29,7 +29,6 @@ struct TickScratch {
 // A step returns false when it ends the tick.
 using Step = bool (*)(Game&, TickScratch&);
 
-constexpr ItemNumber kAvatar = 1;
 constexpr std::uint16_t kEventAnim = 2;
 constexpr std::uint16_t kEventCachedIn = 4;
 constexpr std::uint16_t kEventHatch = 7;

@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint8_t kTeleportFamily = 8;
 constexpr std::uint32_t kDestinationFrame = 1;
-constexpr ItemNumber kAvatar = 1;
 constexpr ItemNumber kFirstNpc = 2;
 constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint16_t kStruckDown = 0x0080;
