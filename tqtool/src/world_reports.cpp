@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tqdata/src/image.hpp"
+#include "tqengine/src/game/eggs.hpp"
 #include "tqengine/src/game/travel.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqrender/src/canvas.hpp"
@@ -103,8 +104,9 @@ std::string egg_line(const WorldData& view, const World& w, OtherMaps& others, s
       return fmt::format("{} monster shape {} chance {} id {} activity {} (hatched by scripts)\n",
                          prefix, s.quality & 0x7FF, s.quality >> 11, s.map_array >> 3,
                          s.map_array & 7);
-    case 8:
-      if (s.frame == 1) return fmt::format("{} destination #{}\n", prefix, s.quality & 0xFF);
+    case world::kTeleportFamily:
+      if (s.frame == world::kDestinationFrame)
+        return fmt::format("{} destination #{}\n", prefix, s.quality & 0xFF);
       return prefix + teleport_text(view, w, others, s);
     default:
       return fmt::format("{} usecode egg shape {} id {} quality {:#x}\n", prefix, s.shape,
