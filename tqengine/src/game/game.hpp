@@ -96,6 +96,9 @@ namespace game {
 inline constexpr std::uint32_t kTicksPerHour = save::kTicksPerHour;
 inline constexpr std::uint32_t kTicksPerMinute = save::kTicksPerMinute;
 inline constexpr std::uint32_t kNewGameClock = 9 * kTicksPerHour;  // nine o'clock
+// The regeneration counter's cycle in ticks, and the most hunger there is.
+inline constexpr std::uint32_t kRegenerationCycle = 1800;
+inline constexpr std::uint16_t kMaxHunger = 200;
 
 // The Game over its data and script state, with an empty World of the map
 // and every other field at its starting value: the clock from the data (a
