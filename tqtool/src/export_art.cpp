@@ -80,10 +80,16 @@ RgbaImage cell_image(const Frame& frame, std::uint32_t side, const Palette& pale
 
 }  // namespace
 
+DataResult<FontSet> read_fonts(const std::filesystem::path& folder) {
+  auto archive = read_flex(folder, "STATIC/TQFONTS.FLX");
+  if (!archive) return fail(std::move(archive).error());
+  return font::fonts_from_flex(*archive);
+}
+
 ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std::ostream& out) {
-  auto archive = read_flex(data.folder, "STATIC/TQFONTS.FLX");
-  if (!archive) return fail(Error(archive.error()));
-  const FontSet fonts = font::fonts_from_flex(*archive);
+  auto read = read_fonts(data.folder);
+  if (!read) return fail(Error(read.error()));
+  const FontSet& fonts = *read;
   const std::string text = cli::arg_text(args, 2, kDefaultText);
   std::vector<RgbaImage> images;
   std::uint64_t width = 0;

@@ -23,14 +23,6 @@ constexpr std::uint32_t kSubtitleFont = 6;
 constexpr std::uint32_t kSubtitleWidth = 200;
 constexpr std::int64_t kSubtitleLeft = 60;
 
-DataResult<FontSet> read_fonts(const std::filesystem::path& folder) {
-  auto bytes = gamedata::read_game_file(folder, nullptr, "STATIC/TQFONTS.FLX");
-  if (!bytes) return fail(std::move(bytes).error());
-  auto archive = flex::parse(std::move(*bytes));
-  if (!archive) return fail(std::move(archive).error());
-  return font::fonts_from_flex(*archive);
-}
-
 // "endgame" is the end film; every other word the intro of the folder's
 // language, else the English one.
 DataResult<Bytes> read_film(const std::filesystem::path& folder, std::string_view word) {

@@ -12,8 +12,6 @@
 
 namespace exports {
 
-namespace {
-
 SpriteCache cache_for(const cli::Scale& scale) {
   SpriteCache cache = sprite::cache_new();
   sprite::cache_set_scale(
@@ -21,6 +19,8 @@ SpriteCache cache_for(const cli::Scale& scale) {
       scale.scaler == cli::ScalerKind::Nearest ? Scaler::nearest() : Scaler::xbrz());
   return cache;
 }
+
+namespace {
 
 ErrorResult<SpriteCache> cache_arg(const cli::Args& args, std::size_t index) {
   auto scale = cli::parse_scale(cli::arg_text(args, index, "1"));

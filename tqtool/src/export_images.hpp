@@ -10,6 +10,7 @@
 
 #include "tqdata/src/anim.hpp"
 #include "tqdata/src/error.hpp"
+#include "tqdata/src/font.hpp"
 #include "tqdata/src/overlay.hpp"
 #include "tqdata/src/palette.hpp"
 #include "tqdata/src/shape.hpp"
@@ -43,6 +44,12 @@ ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostr
 // The tool's handler for those seven words.
 ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded,
                                 std::ostream& out);
+
+// An empty sprite cache at the scale asked for.
+SpriteCache cache_for(const cli::Scale& scale);
+
+// The game's fonts, STATIC/TQFONTS.FLX.
+DataResult<FontSet> read_fonts(const std::filesystem::path& folder);
 
 // The commands one by one.
 ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std::ostream& out);

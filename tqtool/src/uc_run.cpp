@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "tqengine/src/game/game_host.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/queries.hpp"
@@ -274,14 +275,12 @@ ErrorResult<Unit> smoke(const cli::Args& args, const GameData& data, const Useco
   auto loaded = world::load_map(data, view, *map);
   if (!loaded) return fail(Error(std::move(loaded).error()));
   const World& w = *loaded;
-  // Only for the type flags of the class rule; it runs nothing.
-  ScriptRun listing(data, view, file, world::empty_world(*map));
   SmokeCounts c;
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     const Item& it = w.item(i);
     if (it.removed || it.off_map) continue;
     const ItemNumber n = w.numbers()[i];
-    const std::uint64_t flags = listing.host().type_flags(it.stored.shape);
+    const std::uint64_t flags = host::type_flag_word(data, it.stored.shape);
     for (const std::uint32_t event : it.egg ? std::span<const std::uint32_t>(kEggEvents)
                                             : std::span<const std::uint32_t>(kItemEvents)) {
       const std::uint32_t klass = procs::event_class(file, n, it.stored, flags, event);

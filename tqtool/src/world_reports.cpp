@@ -9,12 +9,14 @@
 #include <string>
 
 #include "tqdata/src/image.hpp"
+#include "tqengine/src/game/eggs.hpp"
 #include "tqengine/src/game/travel.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/paint.hpp"
 #include "tqrender/src/painter.hpp"
 #include "tqrender/src/point_query.hpp"
+#include "tqtool/src/export_images.hpp"
 #include "tqtool/src/png.hpp"
 
 namespace cli {
@@ -102,8 +104,9 @@ std::string egg_line(const WorldData& view, const World& w, OtherMaps& others, s
       return fmt::format("{} monster shape {} chance {} id {} activity {} (hatched by scripts)\n",
                          prefix, s.quality & 0x7FF, s.quality >> 11, s.map_array >> 3,
                          s.map_array & 7);
-    case 8:
-      if (s.frame == 1) return fmt::format("{} destination #{}\n", prefix, s.quality & 0xFF);
+    case world::kTeleportFamily:
+      if (s.frame == world::kDestinationFrame)
+        return fmt::format("{} destination #{}\n", prefix, s.quality & 0xFF);
       return prefix + teleport_text(view, w, others, s);
     default:
       return fmt::format("{} usecode egg shape {} id {} quality {:#x}\n", prefix, s.shape,
@@ -176,10 +179,7 @@ ErrorResult<Unit> report_map(const Args& args, const GameData& data, std::ostrea
   auto options = map_options(args);
   if (!options) return fail(std::move(options).error());
   Bytes pixels(width * height * 4, 0);
-  SpriteCache cache = sprite::cache_new();
-  sprite::cache_set_scale(
-      cache, scale->factor,
-      scale->scaler == ScalerKind::Nearest ? Scaler::nearest() : Scaler::xbrz());
+  SpriteCache cache = exports::cache_for(*scale);
   auto canvas =
       canvas::make(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
   if (!canvas) return fail(std::move(canvas).error());

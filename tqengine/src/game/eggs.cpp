@@ -7,8 +7,6 @@ namespace world {
 namespace {
 
 constexpr std::uint8_t kUsecodeFamily = 4;
-constexpr std::uint8_t kTeleportFamily = 8;
-constexpr std::uint32_t kDestinationFrame = 1;
 constexpr std::int64_t kReachZ = 48;
 constexpr std::int64_t kRangeStep = 32;
 

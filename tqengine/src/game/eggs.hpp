@@ -26,6 +26,11 @@ using EggEntry = std::variant<EggHatch, EggTeleport>;
 
 namespace world {
 
+// Teleport eggs: frame 1 is a destination, every other frame a teleporter
+// that leads to the destination of its number.
+inline constexpr std::uint8_t kTeleportFamily = 8;
+inline constexpr std::uint32_t kDestinationFrame = 1;
+
 // The eggs the Avatar entered this tick, in egg-list order. `arrival` is the
 // Game's teleport-arrival flag: while set no teleporter fires, and it is
 // cleared once no teleporter holds the Avatar.

@@ -5,6 +5,7 @@
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/creatures.hpp"
 #include "tqengine/src/world/fastarea.hpp"
+#include "tqengine/src/world/npc_stats.hpp"
 
 namespace world {
 
@@ -13,12 +14,7 @@ namespace {
 constexpr std::uint16_t kEventEnter = 15;
 constexpr std::uint16_t kEventLeave = 16;
 constexpr std::uint16_t kTemporary = 0x0080;
-constexpr ItemNumber kAvatar = 1;
 constexpr std::uint32_t kNoUndeadShape = 96;
-
-const NpcStats* stats_for(const Game& g, ItemNumber n) {
-  return n < g.npc_stats.size() ? &g.npc_stats[n] : nullptr;
-}
 
 // A leaving temporary ends without a leave event: creatures are struck down
 // (combat comes later), other items are removed.
@@ -37,7 +33,7 @@ void fast_area_events(Game& g) {
   const FastAreaChange change = update_fast_area(g.world, {g.view_width, g.view_height});
   for (const ItemNumber n : change.entered) {
     const Item* it = find(g.world, n);
-    const NpcStats* s = it != nullptr && it->stored.npc != 0 ? stats_for(g, n) : nullptr;
+    const NpcStats* s = it != nullptr && it->stored.npc != 0 ? stats_of(g.npc_stats, n) : nullptr;
     if (s != nullptr && s->dead) continue;
     game::call_event(g, n, kEventEnter);
   }
@@ -52,7 +48,7 @@ void fast_area_events(Game& g) {
 
 bool item_event_check(const Game& g, ItemNumber a, ItemNumber b) {
   const Item* target = find(g.world, b);
-  const NpcStats* s = stats_for(g, b);
+  const NpcStats* s = stats_of(g.npc_stats, b);
   if (target == nullptr || s == nullptr || a == b || target->stored.npc == 0 || s->dead) {
     return false;
   }

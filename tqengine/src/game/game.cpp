@@ -12,7 +12,6 @@ namespace game {
 namespace {
 
 constexpr std::size_t kNpcCount = 256;
-constexpr ItemNumber kAvatar = 1;
 
 std::vector<NpcStats> npc_stats_of(const GameData& data) {
   std::vector<NpcStats> stats;

@@ -14,6 +14,7 @@
 
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/npc.hpp"
+#include "tqdata/src/save_entries.hpp"
 #include "tqengine/src/game/combat_record.hpp"
 #include "tqengine/src/game/saved_state.hpp"
 #include "tqengine/src/usecode/vm/state.hpp"
@@ -91,9 +92,13 @@ struct Game {
 
 namespace game {
 
-inline constexpr std::uint32_t kNewGameClock = 243000;  // nine o'clock
-inline constexpr std::uint32_t kTicksPerHour = 27000;
-inline constexpr std::uint32_t kTicksPerMinute = 450;
+// The game clock is the one the save keeps.
+inline constexpr std::uint32_t kTicksPerHour = save::kTicksPerHour;
+inline constexpr std::uint32_t kTicksPerMinute = save::kTicksPerMinute;
+inline constexpr std::uint32_t kNewGameClock = 9 * kTicksPerHour;  // nine o'clock
+// The regeneration counter's cycle in ticks, and the most hunger there is.
+inline constexpr std::uint32_t kRegenerationCycle = 1800;
+inline constexpr std::uint16_t kMaxHunger = 200;
 
 // The Game over its data and script state, with an empty World of the map
 // and every other field at its starting value: the clock from the data (a

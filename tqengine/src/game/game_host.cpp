@@ -1,5 +1,6 @@
 #include "tqengine/src/game/game_host.hpp"
 
+#include "tqdata/src/bytes.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/collision.hpp"
@@ -73,11 +74,7 @@ std::uint16_t GameHost::create_item(const StoredItem& record, bool in_world) {
 }
 
 std::uint64_t GameHost::type_flags(std::uint32_t shape) {
-  if (shape >= p_.data.type_flags.size()) return 0;
-  std::uint64_t word = 0;
-  const auto& bytes = p_.data.type_flags[shape];
-  for (std::size_t i = 0; i < bytes.size(); ++i) word |= std::uint64_t{bytes[i]} << (8 * i);
-  return word;
+  return host::type_flag_word(p_.data, shape);
 }
 
 std::uint32_t GameHost::shape_frame_count(std::uint32_t shape) {
@@ -208,6 +205,12 @@ std::int32_t box_range(const WorldBox& a, const WorldBox& b) {
   const std::int32_t c1 = gx2 > c0 ? gx1 : c0;
   const std::int32_t c2 = gy1 > c1 ? gx2 : c1;
   return std::max(gy2, c2);
+}
+
+std::uint64_t type_flag_word(const GameData& data, std::uint32_t shape) {
+  if (shape >= data.type_flags.size()) return 0;
+  const std::uint8_t* p = data.type_flags[shape].data();
+  return bytes::load_u32(p) | std::uint64_t{bytes::load_u32(p + 4)} << 32;
 }
 
 }  // namespace host

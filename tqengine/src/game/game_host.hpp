@@ -96,4 +96,8 @@ namespace host {
 // and y combined in a fixed chain of comparisons; 0 for overlapping boxes.
 std::int32_t box_range(const WorldBox& a, const WorldBox& b);
 
+// The shape's eight type-flag bytes as one little-endian word; 0 past the
+// table. The class rule of script events reads it.
+std::uint64_t type_flag_word(const GameData& data, std::uint32_t shape);
+
 }  // namespace host

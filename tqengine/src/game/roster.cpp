@@ -8,7 +8,6 @@ namespace combat {
 
 namespace {
 
-constexpr ItemNumber kAvatar = 1;
 constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint32_t kChangelingShape = 357;
 

@@ -20,8 +20,6 @@ namespace {
 constexpr std::string_view kMarker = "veltmoorgate 1";
 constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
-constexpr std::uint32_t kMaxRegeneration = 1800;
-constexpr std::uint32_t kMaxHunger = 200;
 constexpr std::uint32_t kMaxChangelingKind = 6;
 
 bool is_blank(char c) {
@@ -83,7 +81,7 @@ void apply_bound_line(Game& g, const std::vector<std::string_view>& words) {
   const std::string_view kind = words[0];
   const std::vector<std::uint32_t> n = numbers_of(words);
   if (kind == "recovery" && n.size() == 2) {
-    g.regeneration = std::min(n[0], kMaxRegeneration);
+    g.regeneration = std::min(n[0], kRegenerationCycle);
     g.hunger = static_cast<std::uint16_t>(std::min<std::uint32_t>(low16(n[1]), kMaxHunger));
   } else if (kind == "growth" && n.size() == 3) {
     g.practice = {n[0], n[1], n[2]};

@@ -12,6 +12,7 @@
 #include "tqengine/src/game/side_file.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/item.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/queries.hpp"
 
@@ -21,9 +22,7 @@ namespace {
 
 constexpr std::uint16_t kDefaultMap = 3;
 constexpr std::uint16_t kWindowOpen = 0x0100;
-constexpr std::uint16_t kWorn = 0x0200;
 constexpr std::uint32_t kDroppedShape = 64;
-constexpr ItemNumber kAvatar = 1;
 
 // The maps a game can stand on: those whose fixed items hold a record.
 std::vector<std::uint16_t> maps_of(const FlexArchive& fixed) {
@@ -58,7 +57,7 @@ void dress_avatar(World& w, const WorldData& data) {
   bool worn = false;
   for (const ItemNumber n : contents::children(w, kAvatar)) {
     const Item* it = world::find(w, n);
-    worn = worn || (it != nullptr && is_container(n) && (it->stored.flags & kWorn) != 0);
+    worn = worn || (it != nullptr && is_container(n) && (it->stored.flags & itemflag::kWorn) != 0);
   }
   for (const ItemNumber n : contents::children(w, kAvatar)) {
     const auto index = world::index_of(w, n);
@@ -71,7 +70,7 @@ void dress_avatar(World& w, const WorldData& data) {
       s.x = 40;
       s.y = 63;
       s.z = slot >= 1 && slot <= 6 ? slot - 1 : 6;
-      s.flags |= kWorn;
+      s.flags |= itemflag::kWorn;
       world::replace_record(w, data, *index, s);
       worn = true;
     }

@@ -29,15 +29,12 @@ struct TickScratch {
 // A step returns false when it ends the tick.
 using Step = bool (*)(Game&, TickScratch&);
 
-constexpr ItemNumber kAvatar = 1;
 constexpr std::uint16_t kEventAnim = 2;
 constexpr std::uint16_t kEventCachedIn = 4;
 constexpr std::uint16_t kEventHatch = 7;
 constexpr std::uint32_t kFirstEggShape = 73;
 constexpr std::uint16_t kFirstEggQuality = 36;
 constexpr std::uint16_t kStopQuake = 0xC7;
-constexpr std::uint32_t kRegenerationCycle = 1800;
-constexpr std::uint16_t kMaxHunger = 200;
 constexpr std::int16_t kFeignDeathRise = 900;
 constexpr std::uint64_t kRiseAction = 4;
 

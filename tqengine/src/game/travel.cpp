@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tqengine/src/game/eggs.hpp"
 #include "tqengine/src/game/roster.hpp"
 #include "tqengine/src/game/start.hpp"
 #include "tqengine/src/usecode/procs.hpp"
@@ -19,9 +20,6 @@ namespace travel {
 
 namespace {
 
-constexpr std::uint8_t kTeleportFamily = 8;
-constexpr std::uint32_t kDestinationFrame = 1;
-constexpr ItemNumber kAvatar = 1;
 constexpr ItemNumber kFirstNpc = 2;
 constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint16_t kStruckDown = 0x0080;
@@ -137,7 +135,8 @@ std::optional<WorldPoint> find_destination(const WorldData& data, const World& w
     const Item& it = w.item(i);
     if (it.removed || it.off_map) continue;
     const StoredItem& s = it.stored;
-    if (data.info(s.shape).family != kTeleportFamily || s.frame != kDestinationFrame) continue;
+    if (data.info(s.shape).family != world::kTeleportFamily || s.frame != world::kDestinationFrame)
+      continue;
     if ((s.quality & 0xFF) != number) continue;
     return WorldPoint{s.x, s.y, s.z};
   }
