@@ -9,6 +9,7 @@
 #include "tests/support/png_reader.hpp"
 #include "tests/support/shape_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqtool/tool_run.hpp"
 #include "tqtool/src/cli.hpp"
 
 namespace {
@@ -17,17 +18,11 @@ using Rgba = std::array<std::uint8_t, 4>;
 constexpr Rgba kDark = {40, 40, 40, 255};
 constexpr Rgba kGrey = {60, 60, 60, 255};
 
-class ImageExports : public ::testing::Test {
+class ImageExports : public support::FixtureGameSuite {
  protected:
-  static void SetUpTestSuite() {
-    game_ = new support::TempDir;
-    support::write_fixture_game(game_->path() / "game");
-  }
-  static void TearDownTestSuite() { delete game_; }
-
   // Runs the tool; the error's message, or "" after success.
   std::string run(const std::vector<std::string>& words) {
-    std::vector<std::string> args = {(game_->path() / "game").string()};
+    std::vector<std::string> args = {folder().string()};
     args.insert(args.end(), words.begin(), words.end());
     output_.str("");
     auto result = cli::run(args, output_);
@@ -44,11 +39,9 @@ class ImageExports : public ::testing::Test {
   }
   std::string path(const std::string& name) const { return (out_ / name).string(); }
 
-  static support::TempDir* game_;
   support::TempDir out_;
   std::ostringstream output_;
 };
-support::TempDir* ImageExports::game_ = nullptr;
 
 TEST_F(ImageExports, ShapeWritesEveryFrameAtTheScale) {
   ASSERT_EQ(run({"shape", "2", "4", path("frames")}), "");
