@@ -36,10 +36,7 @@ class WorldReports : public support::FixtureGameSuite {
 
 using Rgba = std::array<std::uint8_t, 4>;
 
-Rgba pixel(const support::PngImage& png, std::uint32_t x, std::uint32_t y) {
-  const std::size_t i = (std::size_t{y} * png.width + x) * 4;
-  return {png.rgba[i], png.rgba[i + 1], png.rgba[i + 2], png.rgba[i + 3]};
-}
+using support::pixel;
 
 TEST_F(WorldReports, MapPaintsTheWholeBoundsOfAMap) {
   const fs::path file = out("room.png");
