@@ -43,13 +43,13 @@ struct Crowd {
 
   Crowd() : world(bench::largest_map()) {
     std::mt19937 rng(2120);
-    std::uniform_int_distribution<std::int32_t> coord(2, 16383), height(0, 127);
     for (std::size_t i = 0; i < kActors; ++i) {
+      const WorldPoint p = bench::random_point(rng);
       StoredItem s;
       s.shape = kActorShape;
-      s.x = coord(rng);
-      s.y = coord(rng);
-      s.z = height(rng);
+      s.x = p.x;
+      s.y = p.y;
+      s.z = p.z;
       s.npc = 2;
       const ItemNumber a = *world::add_item(world, bench::largest_map_data(), s, true);
       // Standing on the ground under the point, where there is any.

@@ -16,21 +16,10 @@ namespace {
 constexpr std::size_t kPoints = 4096;
 constexpr std::int32_t kPathLength = 512;
 
-WorldPoint random_point(std::mt19937& rng) {
-  std::uniform_int_distribution<std::int32_t> coord(2, 16383), height(0, 127);
-  return {coord(rng), coord(rng), height(rng)};
-}
-
-// The Avatar's shape: 1 x 1 x 5, solid.
-std::uint32_t actor_shape() {
-  const Item* avatar = world::find(bench::largest_map(), kAvatar);
-  return avatar ? avatar->stored.shape : 0;
-}
-
 std::vector<WorldPoint> random_points(std::uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<WorldPoint> out(kPoints);
-  for (WorldPoint& p : out) p = random_point(rng);
+  for (WorldPoint& p : out) p = bench::random_point(rng);
   return out;
 }
 
@@ -43,7 +32,7 @@ struct Probes {
   Probes() : world(bench::largest_map()) {
     for (const WorldPoint& p : random_points(1616)) {
       StoredItem s;
-      s.shape = actor_shape();
+      s.shape = bench::actor_shape();
       s.x = p.x;
       s.y = p.y;
       s.z = p.z;
@@ -61,7 +50,7 @@ void BM_CollisionBlockedAt(benchmark::State& state) {
   const World& w = bench::largest_map();
   const WorldData& data = bench::largest_map_data();
   const auto points = random_points(2109);
-  const std::uint32_t shape = actor_shape();
+  const std::uint32_t shape = bench::actor_shape();
   std::size_t i = 0, blocked = 0, calls = 0;
   for (auto _ : state) {
     const auto at = collision::blocked_at(w, data, shape, points[i++ % kPoints], {});
@@ -99,7 +88,7 @@ std::vector<std::pair<WorldPoint, WorldPoint>> paths(const World& w, bool clear_
   std::mt19937 rng(512);
   std::vector<std::pair<WorldPoint, WorldPoint>> out;
   for (int tries = 0; out.size() < kPoints && tries < 1000000; ++tries) {
-    const WorldPoint from = random_point(rng);
+    const WorldPoint from = bench::random_point(rng);
     const unsigned d = rng() % 8;
     const WorldPoint to{from.x + kDx[d] * kPathLength, from.y + kDy[d] * kPathLength, from.z};
     if (!clear_only ||

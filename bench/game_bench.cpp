@@ -35,24 +35,8 @@ void BM_GameTickFixtureStartMap(benchmark::State& state) {
 }
 BENCHMARK(BM_GameTickFixtureStartMap);
 
-void BM_GameTickLargestMap(benchmark::State& state) {
-  auto g =
-      game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
-  if (!g) {
-    state.SkipWithError(g.error().c_str());
-    return;
-  }
-  tick_loop(state, *g);
-}
-BENCHMARK(BM_GameTickLargestMap);
-
-}  // namespace
-
-namespace {
-
-// Saving a game of the full-size synthetic game on its largest map: the
-// entries gathered in memory, and the whole save with its file written,
-// read back and its side file written (each file synced to the disk).
+// A new game of the full-size synthetic game on its largest map; one without
+// data when it cannot start, the benchmark skipped.
 Game largest_map_game(benchmark::State& state) {
   auto g =
       game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
@@ -60,6 +44,16 @@ Game largest_map_game(benchmark::State& state) {
   return g ? std::move(g).value() : Game{};
 }
 
+void BM_GameTickLargestMap(benchmark::State& state) {
+  Game g = largest_map_game(state);
+  if (g.data == nullptr) return;
+  tick_loop(state, g);
+}
+BENCHMARK(BM_GameTickLargestMap);
+
+// Saving a game of the full-size synthetic game on its largest map: the
+// entries gathered in memory, and the whole save with its file written,
+// read back and its side file written (each file synced to the disk).
 void BM_CollectSaveStateLargestMap(benchmark::State& state) {
   Game g = largest_map_game(state);
   if (g.data == nullptr) return;

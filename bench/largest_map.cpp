@@ -51,4 +51,14 @@ World& largest_map() {
   return w;
 }
 
+std::uint32_t actor_shape() {
+  const Item* avatar = world::find(largest_map(), kAvatar);
+  return avatar ? avatar->stored.shape : 0;
+}
+
+WorldPoint random_point(std::mt19937& rng) {
+  std::uniform_int_distribution<std::int32_t> coord(2, 16383), height(0, 127);
+  return {coord(rng), coord(rng), height(rng)};
+}
+
 }  // namespace bench

@@ -9,8 +9,8 @@
 #include <memory>
 #include <random>
 
+#include "bench/largest_map.hpp"
 #include "tests/support/full_game.hpp"
-#include "tests/support/temp_dir.hpp"
 #include "tqdata/src/gamedata.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqrender/src/draw_order.hpp"
@@ -42,21 +42,14 @@ void add_roofs(std::vector<ShapeInfo>& infos) {
   }
 }
 
+// The run's full-size game, copied so that its shapes can take roofs.
 Map& largest_map() {
   static Map* map = [] {
-    const support::TempDir dir;
-    support::write_full_game(dir.path());
-    auto* m = new Map{std::move(*gamedata::load_game_data(dir.path(), nullptr)), {}, {}, {}};
+    auto* m = new Map{bench::full_game(), {}, {}, {}};
     add_roofs(m->data.shape_info);
     m->view = std::make_unique<WorldData>(m->data);
-    std::size_t most = 0;
-    for (std::uint16_t n = 0; n < m->data.fixed.count(); ++n) {
-      World w = std::move(world::load_map(m->data, *m->view, n)).value();
-      if (w.items().size() > most) {
-        most = w.items().size();
-        m->world = std::move(w);
-      }
-    }
+    m->world =
+        std::move(world::load_map(m->data, *m->view, support::full_game::kLargestMap)).value();
     for (std::uint32_t i = 0; i < m->world.items().size(); ++i) {
       const Item& it = m->world.item(i);
       if (!it.removed && it.holder.kind == holder::kWorld) {

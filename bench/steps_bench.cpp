@@ -15,12 +15,6 @@ namespace {
 constexpr std::size_t kPoints = 4096;
 constexpr std::int32_t kDrop = 256;
 
-// The Avatar's shape: 1 x 1 x 5, solid.
-std::uint32_t actor_shape() {
-  const Item* avatar = world::find(bench::largest_map(), kAvatar);
-  return avatar ? avatar->stored.shape : 0;
-}
-
 struct Start {
   WorldPoint p;
   std::uint32_t direction = 0;
@@ -28,10 +22,8 @@ struct Start {
 
 std::vector<Start> random_starts(std::uint32_t seed) {
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<std::int32_t> coord(2, 16383), height(0, 127);
   std::vector<Start> out(kPoints);
-  for (Start& s : out)
-    s = {{coord(rng), coord(rng), height(rng)}, static_cast<std::uint32_t>(rng() % 8)};
+  for (Start& s : out) s = {bench::random_point(rng), static_cast<std::uint32_t>(rng() % 8)};
   return out;
 }
 
@@ -80,7 +72,8 @@ std::vector<std::pair<WorldPoint, WorldPoint>> drops(const World& w, bool free_o
   while (out.size() < kPoints && seed < 256 + 64) {
     for (const Start& s : random_starts(seed++)) {
       const WorldPoint from{s.p.x, s.p.y, s.p.z + kDrop}, to = s.p;
-      if (free_only && collision::drop_position(w, data, actor_shape(), avatar, from, to, {}).hit)
+      if (free_only &&
+          collision::drop_position(w, data, bench::actor_shape(), avatar, from, to, {}).hit)
         continue;
       out.push_back({from, to});
       if (out.size() == kPoints) break;
@@ -97,7 +90,8 @@ void BM_StepsDropTrace256(benchmark::State& state) {
   std::size_t i = 0, hit = 0, calls = 0;
   for (auto _ : state) {
     const auto& [from, to] = list[i++ % list.size()];
-    const auto trace = collision::drop_position(w, data, actor_shape(), avatar, from, to, {});
+    const auto trace =
+        collision::drop_position(w, data, bench::actor_shape(), avatar, from, to, {});
     hit += trace.hit.has_value();
     ++calls;
     benchmark::DoNotOptimize(trace);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -25,12 +24,6 @@ namespace fs = std::filesystem;
 const fs::path& folder() {
   static const support::TempDir made;
   return made.path();
-}
-
-void write(const fs::path& path, ByteView bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -55,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t header_size =
       std::min<std::size_t>(bytes::load_u16(input.data() + at), input.size() - at - 2);
   at += 2;
-  write(dir / "SGHEADER.DAT", input.subspan(at, header_size));
+  support::write_file(dir / "SGHEADER.DAT", input.subspan(at, header_size));
   at += header_size;
-  for (const std::string& name : names) write(dir / name, input.subspan(at));
+  for (const std::string& name : names) support::write_file(dir / name, input.subspan(at));
 
   const std::vector<SaveSlot> listed = save::list_slots(folder());
   if (listed.size() > slots) std::abort();

@@ -22,11 +22,7 @@ FramePicture glyph(std::uint32_t c, std::uint32_t base_width, std::uint32_t asce
                    std::uint32_t descent) {
   const std::uint32_t w = c == ' ' ? base_width - 2 : base_width + c % 3;
   const std::uint32_t h = ascent + (has_descender(c) ? descent : 0);
-  FramePicture p;
-  p.width = w;
-  p.height = h;
-  p.pixels.assign(std::size_t{w} * h, 0);
-  p.mask.assign(std::size_t{w} * h, 0);
+  FramePicture p = FramePicture::blank(w, h);
   p.y_offset = static_cast<std::int16_t>(ascent - 1);
   if (c == ' ') return p;
   std::uint32_t hash = c * 2654435761u;
@@ -74,11 +70,7 @@ Bytes one_frame(const FramePicture& p, Compression c) {
 
 // An arrow pointing along one of eight directions from the hotspot.
 FramePicture cursor(std::uint32_t k) {
-  FramePicture p;
-  p.width = 15;
-  p.height = 15;
-  p.pixels.assign(15 * 15, 0);
-  p.mask.assign(15 * 15, 0);
+  FramePicture p = FramePicture::blank(15, 15);
   const int dx[] = {0, 1, 1, 1, 0, -1, -1, -1};
   const int dy[] = {-1, -1, 0, 1, 1, 1, 0, -1};
   const int cx = k == 0 ? 0 : 7, cy = k == 0 ? 0 : 7;

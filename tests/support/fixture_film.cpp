@@ -193,11 +193,7 @@ constexpr std::array<std::pair<char, std::string_view>, 43> kGlyphs = {{
 FramePicture letter(std::string_view ink) {
   // One column of shadow and one of spacing to the right, a row of shadow
   // below; the hotspot row is the baseline.
-  FramePicture p;
-  p.width = 7;
-  p.height = 8;
-  p.pixels.assign(std::size_t{p.width} * p.height, 0);
-  p.mask.assign(std::size_t{p.width} * p.height, 0);
+  FramePicture p = FramePicture::blank(7, 8);
   p.y_offset = 6;
   for (std::uint32_t y = 0; y < 7; ++y) {
     for (std::uint32_t x = 0; x < 5; ++x) {
@@ -226,8 +222,7 @@ Bytes film_font_shape() {
     if (c < 32 || c > 126) {
       s.add_empty();
     } else if (ink.empty()) {
-      FramePicture space = FramePicture::solid(4, 8, 0);
-      space.mask.assign(space.mask.size(), 0);
+      FramePicture space = FramePicture::blank(4, 8);
       space.y_offset = 6;
       s.add(space);
     } else {

@@ -53,11 +53,7 @@ namespace {
 // corners are cut away, a few rows are one colour (fill runs) and a middle
 // stripe is transparent (skips).
 FramePicture blob(std::uint32_t w, std::uint32_t h, std::uint8_t base, std::uint32_t frame) {
-  FramePicture p;
-  p.width = w;
-  p.height = h;
-  p.pixels.assign(std::size_t{w} * h, 0);
-  p.mask.assign(std::size_t{w} * h, 0);
+  FramePicture p = FramePicture::blank(w, h);
   p.x_offset = static_cast<std::int16_t>(w / 2);
   p.y_offset = static_cast<std::int16_t>(h - 1);
   const std::int64_t cx = w, cy = h;  // doubled centre
@@ -118,11 +114,7 @@ Ground ground_at(std::int32_t sx, std::int32_t sy, std::int32_t z) {
 // A floor tile of 4 x 4 cells as it lies on the ground: a diamond of two
 // shades in 32-unit squares, with darker seams.
 FramePicture floor_tile() {
-  FramePicture p;
-  p.width = 64;
-  p.height = 33;
-  p.pixels.assign(std::size_t{p.width} * p.height, 0);
-  p.mask.assign(std::size_t{p.width} * p.height, 0);
+  FramePicture p = FramePicture::blank(64, 33);
   p.x_offset = 32;
   p.y_offset = 32;
   for (std::int32_t j = 0; j < 33; ++j) {
@@ -153,11 +145,7 @@ Bytes floor_shape() {
 // The wall's box, 32 x 128 x 40 units: its top, its long face along y and
 // its short face along x, with a line of mortar every 10 units of height.
 FramePicture wall_box() {
-  FramePicture p;
-  p.width = 41;
-  p.height = 61;
-  p.pixels.assign(std::size_t{p.width} * p.height, 0);
-  p.mask.assign(std::size_t{p.width} * p.height, 0);
+  FramePicture p = FramePicture::blank(41, 61);
   p.x_offset = 8;
   p.y_offset = 60;
   for (std::int32_t j = 0; j < 61; ++j) {

@@ -33,13 +33,10 @@ std::uint8_t u8(std::uint64_t v) { return static_cast<std::uint8_t>(v); }
 // of one colour between stretches of varied pixels, and a few holes.
 FramePicture synthetic_frame(std::mt19937& rng) {
   std::uniform_int_distribution<std::uint32_t> side(10, 64), span(1, 24), colour(0, 255);
-  FramePicture p;
-  p.width = side(rng);
-  p.height = side(rng);
+  const std::uint32_t width = side(rng);
+  FramePicture p = FramePicture::blank(width, side(rng));
   p.x_offset = static_cast<std::int16_t>(p.width / 2);
   p.y_offset = static_cast<std::int16_t>(p.height - 1);
-  p.pixels.assign(std::size_t{p.width} * p.height, 0);
-  p.mask.assign(p.pixels.size(), 0);
   for (std::uint32_t y = 0; y < p.height; ++y) {
     const std::uint32_t inset = (y * 7 + rng() % 5) % (p.width / 3 + 1);
     std::uint32_t x = inset;

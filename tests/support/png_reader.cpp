@@ -34,4 +34,9 @@ std::optional<PngImage> read_png_file(const std::filesystem::path& path) {
   return read_png(data);
 }
 
+std::array<std::uint8_t, 4> pixel(const PngImage& image, std::uint32_t x, std::uint32_t y) {
+  const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+  return {image.rgba.at(i), image.rgba.at(i + 1), image.rgba.at(i + 2), image.rgba.at(i + 3)};
+}
+
 }  // namespace support

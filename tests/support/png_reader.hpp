@@ -2,6 +2,7 @@
 // Decoding PNG files in tests, so written pictures can be compared pixel by
 // pixel.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,5 +25,8 @@ struct PngImage {
 // Nothing when the bytes are not a PNG that decodes.
 std::optional<PngImage> read_png(ByteView data);
 std::optional<PngImage> read_png_file(const std::filesystem::path& path);
+
+// Pixel (x, y) of the image as RGBA.
+std::array<std::uint8_t, 4> pixel(const PngImage& image, std::uint32_t x, std::uint32_t y);
 
 }  // namespace support

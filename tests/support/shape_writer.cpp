@@ -15,6 +15,12 @@ FramePicture FramePicture::solid(std::uint32_t w, std::uint32_t h, std::uint8_t 
   return p;
 }
 
+FramePicture FramePicture::blank(std::uint32_t w, std::uint32_t h) {
+  FramePicture p = solid(w, h, 0);
+  p.mask.assign(p.mask.size(), 0);
+  return p;
+}
+
 void FramePicture::set(std::uint32_t x, std::uint32_t y, std::uint8_t value) {
   pixels.at(std::size_t{y} * width + x) = value;
   mask.at(std::size_t{y} * width + x) = 1;

@@ -20,6 +20,8 @@ struct FramePicture {
   Bytes mask;    // width * height, non-zero where drawn
 
   static FramePicture solid(std::uint32_t w, std::uint32_t h, std::uint8_t value);
+  // Nothing drawn: every pixel 0 and masked out.
+  static FramePicture blank(std::uint32_t w, std::uint32_t h);
   void set(std::uint32_t x, std::uint32_t y, std::uint8_t value);
   void clear(std::uint32_t x, std::uint32_t y);
 };

@@ -18,11 +18,7 @@ std::string error_of(const DataResult<Frame>& r) { return r ? "ok" : r.error().m
 // A picture that uses every kind of run: repeats, literals, gaps and
 // transparent rows, with pixel value 0 drawn in places.
 FramePicture busy_picture(std::uint32_t w, std::uint32_t h) {
-  FramePicture p;
-  p.width = w;
-  p.height = h;
-  p.pixels.assign(std::size_t{w} * h, 0);
-  p.mask.assign(std::size_t{w} * h, 0);
+  FramePicture p = FramePicture::blank(w, h);
   p.x_offset = -3;
   p.y_offset = 7;
   for (std::uint32_t y = 0; y < h; ++y) {

@@ -10,9 +10,9 @@
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/png_reader.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqtool/tool_run.hpp"
 #include "tqdata/src/font.hpp"
 #include "tqengine/src/game/film.hpp"
-#include "tqtool/src/cli.hpp"
 
 namespace {
 
@@ -37,23 +37,14 @@ Bytes rows(const Bytes& rgba, std::uint32_t top, std::uint32_t bottom) {
   return Bytes(rgba.begin() + top * 320 * 4, rgba.begin() + bottom * 320 * 4);
 }
 
-class FilmStills : public ::testing::Test {
+class FilmStills : public support::FixtureGameSuite {
  protected:
-  static void SetUpTestSuite() {
-    game_ = new support::TempDir;
-    support::write_fixture_game(game_->path() / "game");
-  }
-  static void TearDownTestSuite() { delete game_; }
-
   // The tool's exit status; its output and error text are kept.
   int run(std::vector<std::string> words) {
-    words.insert(words.begin(), (game_->path() / "game").string());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::main(words, out, err);
-    output_ = out.str();
-    error_ = err.str();
-    return status;
+    const support::ToolRun r = FixtureGameSuite::run(std::move(words));
+    output_ = r.out;
+    error_ = r.err;
+    return r.status;
   }
   std::string prefix() const { return (out_ / "still").string(); }
   Bytes still(const std::string& time) {
@@ -65,18 +56,14 @@ class FilmStills : public ::testing::Test {
     return image->rgba;
   }
   static void write_end_film(const Bytes& bytes) {
-    support::write_file(game_->path() / "game" / "Static" / "ENDGAME.SKF", bytes);
+    support::write_file(folder() / "Static" / "ENDGAME.SKF", bytes);
   }
-  static void remove_end_film() {
-    std::filesystem::remove(game_->path() / "game" / "Static" / "ENDGAME.SKF");
-  }
+  static void remove_end_film() { std::filesystem::remove(folder() / "Static" / "ENDGAME.SKF"); }
 
-  static support::TempDir* game_;
   support::TempDir out_;
   std::string output_;
   std::string error_;
 };
-support::TempDir* FilmStills::game_ = nullptr;
 
 TEST_F(FilmStills, WritesOneStillPerTimeAndNamesTheTextShown) {
   ASSERT_EQ(run({"film", "intro", "0.5,2.5", prefix()}), 0) << error_;

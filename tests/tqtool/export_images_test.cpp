@@ -9,6 +9,7 @@
 #include "tests/support/png_reader.hpp"
 #include "tests/support/shape_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqtool/tool_run.hpp"
 #include "tqtool/src/cli.hpp"
 
 namespace {
@@ -17,17 +18,11 @@ using Rgba = std::array<std::uint8_t, 4>;
 constexpr Rgba kDark = {40, 40, 40, 255};
 constexpr Rgba kGrey = {60, 60, 60, 255};
 
-class ImageExports : public ::testing::Test {
+class ImageExports : public support::FixtureGameSuite {
  protected:
-  static void SetUpTestSuite() {
-    game_ = new support::TempDir;
-    support::write_fixture_game(game_->path() / "game");
-  }
-  static void TearDownTestSuite() { delete game_; }
-
   // Runs the tool; the error's message, or "" after success.
   std::string run(const std::vector<std::string>& words) {
-    std::vector<std::string> args = {(game_->path() / "game").string()};
+    std::vector<std::string> args = {folder().string()};
     args.insert(args.end(), words.begin(), words.end());
     output_.str("");
     auto result = cli::run(args, output_);
@@ -38,17 +33,11 @@ class ImageExports : public ::testing::Test {
     EXPECT_TRUE(image.has_value()) << name;
     return image.value_or(support::PngImage{});
   }
-  static Rgba at(const support::PngImage& p, std::uint32_t x, std::uint32_t y) {
-    const std::size_t o = (std::size_t{y} * p.width + x) * 4;
-    return {p.rgba[o], p.rgba[o + 1], p.rgba[o + 2], p.rgba[o + 3]};
-  }
   std::string path(const std::string& name) const { return (out_ / name).string(); }
 
-  static support::TempDir* game_;
   support::TempDir out_;
   std::ostringstream output_;
 };
-support::TempDir* ImageExports::game_ = nullptr;
 
 TEST_F(ImageExports, ShapeWritesEveryFrameAtTheScale) {
   ASSERT_EQ(run({"shape", "2", "4", path("frames")}), "");
@@ -73,10 +62,10 @@ TEST_F(ImageExports, SheetLaysCellsInRowsOfEight) {
   const auto three = picture("three.png");
   ASSERT_EQ(three.width, 3 * three.height);
   const std::uint32_t c = three.height;
-  EXPECT_EQ(at(three, 0, 0), kDark);
+  EXPECT_EQ(support::pixel(three, 0, 0), kDark);
   // The floor fills its frame, so its cell shows it from the cell's (2, 2).
-  EXPECT_EQ(at(three, c + 1, 2), kDark);
-  EXPECT_NE(at(three, c + 2, 2), kDark);
+  EXPECT_EQ(support::pixel(three, c + 1, 2), kDark);
+  EXPECT_NE(support::pixel(three, c + 2, 2), kDark);
 
   ASSERT_EQ(run({"sheet", "0", "9", "1", path("nine.png")}), "");
   const auto nine = picture("nine.png");
@@ -85,7 +74,7 @@ TEST_F(ImageExports, SheetLaysCellsInRowsOfEight) {
   for (std::uint32_t k = 9; k < 16; ++k) {
     for (std::uint32_t y = c9; y < 2 * c9; ++y) {
       for (std::uint32_t x = (k - 8) * c9; x < (k - 7) * c9; ++x)
-        ASSERT_EQ(at(nine, x, y), kDark) << k;
+        ASSERT_EQ(support::pixel(nine, x, y), kDark) << k;
     }
   }
 }
@@ -102,9 +91,9 @@ TEST_F(ImageExports, AnimCellsFollowTheScaleWhateverTheDirections) {
   const auto sheet = picture("anim.png");
   EXPECT_EQ(sheet.height, 2048u);
   EXPECT_EQ(sheet.width % 256, 0u);
-  EXPECT_EQ(at(sheet, 0, 0), kDark);
+  EXPECT_EQ(support::pixel(sheet, 0, 0), kDark);
   // The body stands on its anchor (64, 96) of the first cell, scaled.
-  EXPECT_NE(at(sheet, 128, 190), kDark);
+  EXPECT_NE(support::pixel(sheet, 128, 190), kDark);
   EXPECT_NE(output_.str().find("shape 2 action 0: "), std::string::npos);
 }
 
@@ -122,7 +111,7 @@ TEST_F(ImageExports, CursorsPrintOneLinePerFrameWithPaddedIndex) {
   ASSERT_EQ(run({"cursors", path("cursors.png")}), "");
   const auto sheet = picture("cursors.png");
   EXPECT_EQ(sheet.width, 8 * sheet.height);
-  EXPECT_EQ(at(sheet, 0, 0), kGrey);
+  EXPECT_EQ(support::pixel(sheet, 0, 0), kGrey);
   EXPECT_EQ(output_.str().rfind(" 0: ", 0), 0u);
 }
 
@@ -145,19 +134,19 @@ TEST_F(ImageExports, GumpsWithOnlyAnAbsentEntryWriteABackgroundStrip) {
   const auto strip = picture("none.png");
   EXPECT_EQ(strip.width, 1600u);
   EXPECT_EQ(strip.height, 5u);
-  EXPECT_EQ(at(strip, 1599, 4), kGrey);
+  EXPECT_EQ(support::pixel(strip, 1599, 4), kGrey);
   EXPECT_EQ(output_.str().find("gump"), std::string::npos);
 
   ASSERT_EQ(run({"gumps", path("all.png")}), "");
   EXPECT_EQ(output_.str().rfind("  0: gump 0 frame 0: ", 0), 0u);
-  EXPECT_NE(at(picture("all.png"), 2, 2), kGrey);
+  EXPECT_NE(support::pixel(picture("all.png"), 2, 2), kGrey);
 }
 
 TEST_F(ImageExports, FontsStackSixteenImages) {
   ASSERT_EQ(run({"fonts", "Hi", path("fonts.png")}), "");
   const auto sheet = picture("fonts.png");
   EXPECT_GE(sheet.height, 16u * 4);
-  EXPECT_EQ(at(sheet, sheet.width - 1, sheet.height - 1), kGrey);
+  EXPECT_EQ(support::pixel(sheet, sheet.width - 1, sheet.height - 1), kGrey);
 }
 
 }  // namespace

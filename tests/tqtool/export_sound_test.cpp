@@ -38,21 +38,15 @@ Bytes read_bytes(const fs::path& path) {
 
 // The fixture game in one folder and an empty folder for what the commands
 // write. The game is only read, so one copy serves the whole suite.
-class SoundExports : public ::testing::Test {
+class SoundExports : public support::FixtureGameSuite {
  protected:
-  static void SetUpTestSuite() {
-    game_ = std::make_unique<support::TempDir>();
-    support::write_fixture_game(game_->path());
-  }
-  static void TearDownTestSuite() { game_.reset(); }
   void SetUp() override { fs::create_directories(out_dir()); }
-  std::string game() const { return game_->path().string(); }
+  std::string game() const { return folder().string(); }
   fs::path out_dir() const { return outputs_.path() / "out"; }
   std::string out_file(std::string_view name) const { return (out_dir() / name).string(); }
   bool nothing_written() const { return fs::is_empty(out_dir()); }
 
  private:
-  static inline std::unique_ptr<support::TempDir> game_;
   support::TempDir outputs_;
 };
 

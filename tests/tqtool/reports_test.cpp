@@ -26,23 +26,13 @@ ToolRun run_tool(const fs::path& folder, const std::string& word) {
 }
 
 // The fixture game is written once for the suite; the tests only read it.
-class Reports : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    shared_ = std::make_unique<TempDir>();
-    support::write_fixture_game(shared_->path());
-  }
-  static void TearDownTestSuite() { shared_.reset(); }
-
+class Reports : public support::FixtureGameSuite {
  protected:
-  void SetUp() override { game_ = shared_->path(); }
+  void SetUp() override { game_ = folder(); }
   const fs::path& game() const { return game_; }
   ToolRun run(const std::string& word) const { return run_tool(game(), word); }
 
   fs::path game_;
-
- private:
-  static inline std::unique_ptr<TempDir> shared_;
 };
 
 // Tests that change the game work on their own copy of the suite's one.

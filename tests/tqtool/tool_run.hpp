@@ -1,12 +1,18 @@
 #pragma once
-// Runs the tool's entry in the test's own process and keeps what it printed.
+// Runs the tool's entry in the test's own process and keeps what it printed;
+// the fixture game written once for a suite of such runs.
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tqtool/src/args.hpp"
 #include "tqtool/src/cli.hpp"
 
@@ -31,5 +37,25 @@ inline ToolRun run_tool(const std::filesystem::path& folder, std::vector<std::st
   words.insert(words.begin(), folder.string());
   return run_tool(std::move(words));
 }
+
+// The fixture game, written once for the suite. A suite that adds files to
+// it does so in its own SetUpTestSuite after this one's.
+class FixtureGameSuite : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempDir>();
+    write_fixture_game(dir_->path());
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+
+ protected:
+  static const std::filesystem::path& folder() { return dir_->path(); }
+  static ToolRun run(std::vector<std::string> words) {
+    return run_tool(folder(), std::move(words));
+  }
+
+ private:
+  static inline std::unique_ptr<TempDir> dir_;
+};
 
 }  // namespace support

@@ -29,23 +29,7 @@ using support::ToolRun;
 Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 // The demo game as it is written, its own classes on the shapes of map 0.
-class DemoGame : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    support::write_fixture_game(dir_->path());
-  }
-  static void TearDownTestSuite() { dir_.reset(); }
-
- protected:
-  static ToolRun run(std::vector<std::string> words) {
-    return run_tool(dir_->path(), std::move(words));
-  }
-  static fs::path folder() { return dir_->path(); }
-
- private:
-  static inline std::unique_ptr<TempDir> dir_;
-};
+class DemoGame : public support::FixtureGameSuite {};
 
 TEST_F(DemoGame, TheDoorAsksTwiceTakesTheNumberedAnswersAndStandsOpen) {
   const ToolRun r = run({"uc", "run", "0", "s", "19", "use", "cut=40", "2", "png", "0"});
@@ -253,23 +237,12 @@ constexpr std::string_view kScripts = R"(
     end
 )";
 
-class OwnScripts : public ::testing::Test {
+class OwnScripts : public support::FixtureGameSuite {
  public:
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    support::write_fixture_game(dir_->path());
-    support::write_file(dir_->path() / "usecode" / "eusecode.flx",
-                        support::assemble(kScripts).archive);
+    FixtureGameSuite::SetUpTestSuite();
+    support::write_file(folder() / "usecode" / "eusecode.flx", support::assemble(kScripts).archive);
   }
-  static void TearDownTestSuite() { dir_.reset(); }
-
- protected:
-  static ToolRun run(std::vector<std::string> words) {
-    return run_tool(dir_->path(), std::move(words));
-  }
-
- private:
-  static inline std::unique_ptr<TempDir> dir_;
 };
 
 TEST(Smoke, OnAMapWithoutScriptsPrintsZerosAndAnEmptyTally) {

@@ -73,22 +73,12 @@ void write_archive(const fs::path& game, char letter, ByteView archive) {
 }
 
 // The fixture game with the archive above; the tests only read it.
-class UcCommand : public ::testing::Test {
+class UcCommand : public support::FixtureGameSuite {
  public:
   static void SetUpTestSuite() {
-    shared_ = std::make_unique<TempDir>();
-    support::write_fixture_game(shared_->path());
-    write_archive(shared_->path(), 'e', support::assemble(kSource).archive);
+    FixtureGameSuite::SetUpTestSuite();
+    write_archive(folder(), 'e', support::assemble(kSource).archive);
   }
-  static void TearDownTestSuite() { shared_.reset(); }
-
- protected:
-  ToolRun run(std::vector<std::string> words) const {
-    return run_tool(shared_->path(), std::move(words));
-  }
-
- private:
-  static inline std::unique_ptr<TempDir> shared_;
 };
 
 constexpr std::string_view kList =

@@ -26,32 +26,17 @@ using support::TempDir;
 
 // The fixture game, written once; map 3 is a room of nine floor tiles with
 // walls along its far sides, furniture and eggs.
-class WorldReports : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    shared_ = std::make_unique<TempDir>();
-    support::write_fixture_game(shared_->path());
-  }
-  static void TearDownTestSuite() { shared_.reset(); }
-
+class WorldReports : public support::FixtureGameSuite {
  protected:
-  ToolRun run(std::vector<std::string> words) const {
-    return run_tool(shared_->path(), std::move(words));
-  }
   fs::path out(const std::string& name) const { return pictures_.path() / name; }
-  static const fs::path& game() { return shared_->path(); }
 
  private:
-  static inline std::unique_ptr<TempDir> shared_;
   TempDir pictures_;
 };
 
 using Rgba = std::array<std::uint8_t, 4>;
 
-Rgba pixel(const support::PngImage& png, std::uint32_t x, std::uint32_t y) {
-  const std::size_t i = (std::size_t{y} * png.width + x) * 4;
-  return {png.rgba[i], png.rgba[i + 1], png.rgba[i + 2], png.rgba[i + 3]};
-}
+using support::pixel;
 
 TEST_F(WorldReports, MapPaintsTheWholeBoundsOfAMap) {
   const fs::path file = out("room.png");
@@ -66,7 +51,7 @@ TEST_F(WorldReports, MapPaintsTheWholeBoundsOfAMap) {
   ASSERT_TRUE(png);
   ASSERT_EQ(png->width, 193u);
   ASSERT_EQ(png->height, 137u);
-  const auto data = gamedata::load_game_data(game(), nullptr);
+  const auto data = gamedata::load_game_data(folder(), nullptr);
   ASSERT_TRUE(data);
   const auto colour = [&](std::uint8_t index) {
     const std::uint8_t* c = data->palette.colour(index);

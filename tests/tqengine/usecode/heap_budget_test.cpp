@@ -4,21 +4,13 @@
 
 #include <string_view>
 
+#include "tests/tqengine/usecode/heap_fixture.hpp"
 #include "tqengine/src/usecode/heap.hpp"
 
 namespace {
 
-Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-std::uint16_t string_list(UsecodeHeap& h, std::initializer_list<std::string_view> texts) {
-  Bytes ids;
-  for (const auto t : texts) {
-    const std::uint16_t id = heap::new_string(h, text(t));
-    ids.push_back(static_cast<std::uint8_t>(id));
-    ids.push_back(static_cast<std::uint8_t>(id >> 8));
-  }
-  return heap::new_list(h, HeapList{ids, 2});
-}
+using uctest::string_list;
+using uctest::text;
 
 TEST(HeapBudget, AllObjectsTogetherStayWithinTheBudget) {
   EXPECT_EQ(UsecodeHeap{}.budget, std::uint64_t{64} << 20);

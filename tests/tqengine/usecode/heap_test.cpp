@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "tests/tqengine/usecode/heap_fixture.hpp"
+
 namespace {
 
-Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+using uctest::string_list;
+using uctest::text;
 
 std::string read(const UsecodeHeap& h, std::uint16_t id) {
   const auto s = heap::string(h, id);
@@ -26,17 +29,6 @@ Bytes words(std::initializer_list<std::uint16_t> values) {
 
 std::uint16_t word_list(UsecodeHeap& h, std::initializer_list<std::uint16_t> values) {
   return heap::new_list(h, HeapList{words(values), 2});
-}
-
-// A string list naming new strings with the given texts.
-std::uint16_t string_list(UsecodeHeap& h, std::initializer_list<std::string_view> texts) {
-  Bytes ids;
-  for (const auto t : texts) {
-    const std::uint16_t id = heap::new_string(h, text(t));
-    ids.push_back(static_cast<std::uint8_t>(id));
-    ids.push_back(static_cast<std::uint8_t>(id >> 8));
-  }
-  return heap::new_list(h, HeapList{ids, 2});
 }
 
 std::vector<std::string> texts_of(const UsecodeHeap& h, std::uint16_t list) {
