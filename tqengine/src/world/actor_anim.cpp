@@ -77,20 +77,8 @@ void set_last(World& w, ItemNumber actor, std::uint64_t action, std::uint64_t di
 
 }  // namespace
 
-const AnimAction* action_of(const AnimTable& table, std::uint32_t shape, std::uint64_t action) {
-  if (action >= kAnimActions) return nullptr;
-  return anim::action(table, shape, static_cast<std::uint32_t>(action));
-}
-
-const std::vector<AnimFrame>* entries_of(const AnimTable& table, std::uint32_t shape,
-                                         std::uint64_t action, std::uint64_t direction) {
-  const AnimAction* a = action_of(table, shape, action);
-  if (!a || direction >= a->directions.size()) return nullptr;
-  return &a->directions[direction];
-}
-
 const AnimFrame* entry_of(const AnimTable& table, std::uint32_t shape, const AnimStep& s) {
-  const auto* entries = entries_of(table, shape, s.action, s.direction);
+  const auto* entries = anim::frames(table, shape, s.action, s.direction);
   if (!entries || s.k >= entries->size()) return nullptr;
   return &(*entries)[s.k];
 }
@@ -107,8 +95,8 @@ AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::ui
                           std::uint64_t direction, std::uint64_t limit) {
   const auto saved = world::stored_record(w, actor);
   if (!saved) return {};
-  const AnimAction* act = action_of(d.table, saved->shape, action);
-  const auto* entries = entries_of(d.table, saved->shape, action, direction);
+  const AnimAction* act = anim::action(d.table, saved->shape, action);
+  const auto* entries = anim::frames(d.table, saved->shape, action, direction);
   if (!act || !entries) return {};
   std::vector<std::uint64_t> steps = step_list(w, actor, action, act->flags, entries->size());
   const bool limited = limit != 0 && limit < steps.size();
@@ -149,8 +137,8 @@ AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uin
                          std::uint64_t direction, std::uint64_t last_action) {
   const auto saved = world::stored_record(w, actor);
   if (!saved) return {};
-  const AnimAction* act = action_of(d.table, saved->shape, action);
-  const auto* entries = entries_of(d.table, saved->shape, action, direction);
+  const AnimAction* act = anim::action(d.table, saved->shape, action);
+  const auto* entries = anim::frames(d.table, saved->shape, action, direction);
   if (!act || !entries || entries->empty()) return {};
   const AnimFrame& last = entries->back();
   StoredItem shown = *saved;
@@ -208,7 +196,7 @@ StepMotion step_motion(World& w, const AnimData& d, ItemNumber actor, const Anim
   const std::int32_t dx = unit.dx * e->advance * kAdvanceUnit;
   const std::int32_t dy = unit.dy * e->advance * kAdvanceUnit;
   std::int32_t dz = e->z_offset;
-  const AnimAction* act = action_of(d.table, stored.shape, s.action);
+  const AnimAction* act = anim::action(d.table, stored.shape, s.action);
   const auto entry = w.combat.find(actor);
   if (act && (act->flags & actflag::kFlying) && entry != w.combat.end()) {
     if (const Item* target = world::find(w, entry->second.current)) {
@@ -278,7 +266,7 @@ bool queue_if_death_action(World& w, const AnimTable& table, ItemNumber actor,
   if (actor == kAvatar) return false;
   const Item* it = world::find(w, actor);
   if (!it) return false;
-  const AnimAction* act = action_of(table, it->stored.shape, action);
+  const AnimAction* act = anim::action(table, it->stored.shape, action);
   if (!act || !(act->flags & actflag::kDeath)) return false;
   w.death_queue.push_back(actor);
   return true;
@@ -295,7 +283,7 @@ void on_blocked(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
   if (queue_if_death_action(w, d.table, actor, s.action)) return;
 
   const std::uint32_t shape = it->stored.shape;
-  const AnimAction* act = action_of(d.table, shape, s.action);
+  const AnimAction* act = anim::action(d.table, shape, s.action);
   if (!(act && (act->flags & actflag::kFlying)) &&
       !supported_at(w, d.world, actor, position_of(it->stored))) {
     Unsupported u{actor, 0, 0, 0};
@@ -307,7 +295,7 @@ void on_blocked(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
     w.unsupported.push_back(u);
   }
   std::uint64_t stand = kStandAction;
-  if (w.combat.contains(actor) && action_of(d.table, shape, kCombatStandAction)) {
+  if (w.combat.contains(actor) && anim::action(d.table, shape, kCombatStandAction)) {
     stand = kCombatStandAction;
   }
   if (follow_up) {

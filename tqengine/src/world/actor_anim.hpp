@@ -61,11 +61,6 @@ struct StepMotion {
   bool operator==(const StepMotion&) const = default;
 };
 
-// The action's record, none when a level is missing.
-const AnimAction* action_of(const AnimTable& table, std::uint32_t shape, std::uint64_t action);
-// The frame entries of a direction, none when a level is missing.
-const std::vector<AnimFrame>* entries_of(const AnimTable& table, std::uint32_t shape,
-                                         std::uint64_t action, std::uint64_t direction);
 // Entry k of the step, none when missing.
 const AnimFrame* entry_of(const AnimTable& table, std::uint32_t shape, const AnimStep& s);
 

@@ -98,14 +98,6 @@ bool obstructions_pass(const World& w, const std::vector<std::uint32_t>& candida
   });
 }
 
-// The frames of the item's animation, or null when any level is missing.
-const std::vector<AnimFrame>* frames_of(const AnimTable& table, std::uint32_t shape,
-                                        std::uint64_t action, std::uint64_t direction) {
-  if (action >= kAnimActions || direction >= kDirections.size()) return nullptr;
-  return anim::frames(table, shape, static_cast<std::uint32_t>(action),
-                      static_cast<std::uint32_t>(direction));
-}
-
 }  // namespace
 
 std::optional<DirectionStep> direction_step(std::uint64_t direction) {
@@ -200,7 +192,7 @@ std::optional<WorldPoint> anim_end(const World& w, const WorldData& data, const 
   if (!own) return std::nullopt;
   const Item& me = w.item(*own);
   const std::uint32_t shape = me.stored.shape;
-  const std::vector<AnimFrame>* frames = frames_of(table, shape, action, direction);
+  const std::vector<AnimFrame>* frames = anim::frames(table, shape, action, direction);
   if (!frames) return std::nullopt;
   std::vector<std::uint32_t> ignore;
   if (span_test) {
