@@ -11,7 +11,6 @@ namespace actors {
 
 namespace {
 
-constexpr std::int32_t kAdvanceUnit = 4;
 constexpr std::int32_t kStepLimit = 8;  // climbing and dropping of a climbing step
 constexpr std::uint32_t kAvatarShape = 1;
 constexpr std::uint32_t kGhostShape = 411;
@@ -192,9 +191,9 @@ StepMotion step_motion(World& w, const AnimData& d, ItemNumber actor, const Anim
     stored.flags ^= anim::kMirroredFlag;
     world::replace_record(w, d.world, *index, stored);
   }
-  const collision::DirectionStep unit = *collision::direction_step(s.direction);
-  const std::int32_t dx = unit.dx * e->advance * kAdvanceUnit;
-  const std::int32_t dy = unit.dy * e->advance * kAdvanceUnit;
+  const collision::DirectionStep offset = *collision::frame_offset(*e, s.direction);
+  const std::int32_t dx = offset.dx;
+  const std::int32_t dy = offset.dy;
   std::int32_t dz = e->z_offset;
   const AnimAction* act = anim::action(d.table, stored.shape, s.action);
   const auto entry = w.combat.find(actor);
@@ -288,9 +287,8 @@ void on_blocked(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
       !supported_at(w, d.world, actor, position_of(it->stored))) {
     Unsupported u{actor, 0, 0, 0};
     if (const AnimFrame* e = entry_of(d.table, shape, s)) {
-      const collision::DirectionStep unit = *collision::direction_step(s.direction);
-      u = {actor, unit.dx * e->advance * kAdvanceUnit, unit.dy * e->advance * kAdvanceUnit,
-           e->z_offset};
+      const collision::DirectionStep offset = *collision::frame_offset(*e, s.direction);
+      u = {actor, offset.dx, offset.dy, e->z_offset};
     }
     w.unsupported.push_back(u);
   }
