@@ -1,6 +1,7 @@
 #include "tqengine/src/world/actor_anim.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 #include "tqengine/src/world/ground.hpp"
 #include "tqengine/src/world/step_lists.hpp"
@@ -29,8 +30,8 @@ WorldPoint position_of(const StoredItem& s) { return {s.x, s.y, s.z}; }
 bool is_mirrored(const AnimFrame& e) { return (e.frame_flags & anim::kMirroredFlag) != 0; }
 
 std::uint16_t with_mirror(std::uint16_t flags, bool mirrored) {
-  return static_cast<std::uint16_t>((flags & ~anim::kMirroredFlag) |
-                                    (mirrored ? anim::kMirroredFlag : 0));
+  return static_cast<std::uint16_t>((flags & ~itemflag::kMirrored) |
+                                    (mirrored ? itemflag::kMirrored : 0));
 }
 
 std::uint32_t shape_of(const World& w, ItemNumber actor) {
@@ -67,6 +68,30 @@ std::uint16_t footstep_on(std::uint32_t ground, bool walking) {
 
 void erase_records_of(World& w, ItemNumber actor) {
   std::erase_if(w.animations, [actor](const ActorAnimation& a) { return a.actor == actor; });
+}
+
+// The running record of an animation that starts now from `saved`; each
+// step lasts the action's frame delay + 1 ticks.
+ActorAnimation new_record(ItemNumber actor, const StoredItem& saved, const AnimAction& act,
+                          std::uint64_t action, std::uint64_t direction,
+                          std::vector<std::uint64_t> steps) {
+  const std::int32_t period = std::int32_t{act.frame_delay} + 1;
+  ActorAnimation record;
+  record.steps = std::move(steps);
+  record.action = action;
+  record.direction = direction;
+  record.saved = saved;
+  record.countdown = period;
+  record.period = period;
+  record.actor = actor;
+  return record;
+}
+
+// Files the record among the running ones; how many ticks it plays.
+std::uint32_t run(World& w, ActorAnimation record) {
+  const auto ticks = static_cast<std::uint32_t>(record.period * record.steps.size());
+  w.animations.push_back(std::move(record));
+  return ticks;
 }
 
 void set_last(World& w, ItemNumber actor, std::uint64_t action, std::uint64_t direction) {
@@ -115,19 +140,10 @@ AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::ui
   apply_step(w, d, actor, first, motion);
   check_support(w, d, actor, first, position_of(*saved));
 
-  const std::int32_t period = std::int32_t{act->frame_delay} + 1;
-  ActorAnimation record;
-  record.steps = std::move(steps);
-  record.action = action;
-  record.direction = direction;
-  record.saved = *saved;
-  record.countdown = period;
-  record.period = period;
-  record.actor = actor;
+  ActorAnimation record = new_record(actor, *saved, *act, action, direction, std::move(steps));
   record.half_toggle = (act->flags & actflag::kTwoHalves) && !limited ? 1 : 0;
   record.blocked = blocked ? 1 : 0;
-  const auto ticks = static_cast<std::uint32_t>(period * record.steps.size());
-  w.animations.push_back(std::move(record));
+  const std::uint32_t ticks = run(w, std::move(record));
   set_last(w, actor, action, direction);
   return {true, ticks};
 }
@@ -139,28 +155,24 @@ AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uin
   const AnimAction* act = anim::action(d.table, saved->shape, action);
   const auto* entries = anim::frames(d.table, saved->shape, action, direction);
   if (!act || !entries || entries->empty()) return {};
-  const AnimFrame& last = entries->back();
-  StoredItem shown = *saved;
-  shown.frame = last.frame;
-  shown.flags = with_mirror(shown.flags, is_mirrored(last));
-  world::set_record_of(w, d.world, actor, shown);
+  show_entry(w, d, actor, entries->back());
   erase_records_of(w, actor);
 
-  const std::int32_t period = std::int32_t{act->frame_delay} + 1;
-  ActorAnimation record;
-  record.steps.reserve(entries->size());
-  for (std::uint64_t k = 0; k < entries->size(); ++k) record.steps.push_back(k);
-  record.action = action;
-  record.direction = direction;
-  record.saved = *saved;
-  record.countdown = period;
-  record.period = period;
-  record.actor = actor;
+  std::vector<std::uint64_t> steps(entries->size());
+  std::iota(steps.begin(), steps.end(), std::uint64_t{0});
+  ActorAnimation record = new_record(actor, *saved, *act, action, direction, std::move(steps));
   record.in_place = 1;
-  const auto ticks = static_cast<std::uint32_t>(period * record.steps.size());
-  w.animations.push_back(std::move(record));
+  const std::uint32_t ticks = run(w, std::move(record));
   w.last_anim[actor] = static_cast<std::uint16_t>(last_action);
   return {true, ticks};
+}
+
+void show_entry(World& w, const AnimData& d, ItemNumber actor, const AnimFrame& entry) {
+  auto shown = world::stored_record(w, actor);
+  if (!shown) return;
+  shown->frame = entry.frame;
+  shown->flags = with_mirror(shown->flags, is_mirrored(entry));
+  world::set_record_of(w, d.world, actor, *shown);
 }
 
 void set_waiting_pid(World& w, ItemNumber actor, std::uint16_t pid) {
@@ -187,8 +199,8 @@ StepMotion step_motion(World& w, const AnimData& d, ItemNumber actor, const Anim
   StoredItem stored = w.item(*index).stored;
   const AnimFrame* e = entry_of(d.table, stored.shape, s);
   if (!e) return {};
-  if (is_mirrored(*e) != ((stored.flags & anim::kMirroredFlag) != 0)) {
-    stored.flags ^= anim::kMirroredFlag;
+  if (is_mirrored(*e) != ((stored.flags & itemflag::kMirrored) != 0)) {
+    stored.flags ^= itemflag::kMirrored;
     world::replace_record(w, d.world, *index, stored);
   }
   const collision::DirectionStep offset = *collision::frame_offset(*e, s.direction);

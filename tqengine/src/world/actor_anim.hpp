@@ -78,6 +78,9 @@ AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::ui
 // entries 1 to n - 1. The last action becomes `last_action`.
 AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uint64_t action,
                          std::uint64_t direction, std::uint64_t last_action);
+// Shows the entry's frame and mirror flag on the actor, moving nothing: the
+// steps of an animation that only changes the frame.
+void show_entry(World& w, const AnimData& d, ItemNumber actor, const AnimFrame& entry);
 // The script process waiting on the actor's animation (0: none); nothing
 // when the actor runs none.
 void set_waiting_pid(World& w, ItemNumber actor, std::uint16_t pid);

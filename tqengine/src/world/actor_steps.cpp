@@ -24,12 +24,7 @@ void show_in_place(World& w, const AnimData& d, const ActorAnimation& r, std::ui
   const auto stored = world::stored_record(w, r.actor);
   const auto* entries = anim::frames(d.table, stored->shape, r.action, r.direction);
   if (!entries || entries->empty()) return;
-  const AnimFrame& e = (*entries)[k % entries->size()];
-  StoredItem shown = *stored;
-  shown.frame = e.frame;
-  shown.flags = static_cast<std::uint16_t>((shown.flags & ~anim::kMirroredFlag) |
-                                           (e.frame_flags & anim::kMirroredFlag));
-  world::set_record_of(w, d.world, r.actor, shown);
+  show_entry(w, d, r.actor, (*entries)[k % entries->size()]);
 }
 
 // The animation has played its last step.
