@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/ground.hpp"
 #include "tqengine/src/world/step_lists.hpp"
 #include "tqengine/src/world/steps.hpp"
@@ -110,9 +111,7 @@ const AnimFrame* entry_of(const AnimTable& table, std::uint32_t shape, const Ani
 std::vector<std::uint64_t> step_list(const World& w, ItemNumber actor, std::uint64_t action,
                                      std::uint16_t flags, std::uint64_t n) {
   const bool toggled = w.half_toggles.contains(actor);
-  const auto last = w.last_anim.find(actor);
-  const std::uint64_t last_action = last == w.last_anim.end() ? kStandAction : last->second;
-  return anim::step_sequence(flags, n, toggled ? 1 : 0, last_action == action);
+  return anim::step_sequence(flags, n, toggled ? 1 : 0, last_action(w, actor) == action);
 }
 
 AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::uint64_t action,
