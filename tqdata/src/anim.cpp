@@ -91,20 +91,20 @@ AnimTable parse(ByteView file, std::size_t count) {
   return table;
 }
 
-const AnimAction* action(const AnimTable& table, std::uint32_t shape, std::uint32_t action) {
+const AnimAction* action(const AnimTable& table, std::uint32_t shape, std::uint64_t action) {
   if (shape >= table.size() || action >= kAnimActions || !table.shapes[shape]) return nullptr;
   return table.shapes[shape]->actions[action].get();
 }
 
 const std::vector<AnimFrame>* frames(const AnimTable& table, std::uint32_t shape,
-                                     std::uint32_t action_number, std::uint32_t direction) {
+                                     std::uint64_t action_number, std::uint64_t direction) {
   const AnimAction* a = action(table, shape, action_number);
   if (!a || direction >= kDirections) return nullptr;
   return &a->directions[direction];
 }
 
-const AnimFrame* frame_at(const AnimTable& table, std::uint32_t shape, std::uint32_t action_number,
-                          std::uint32_t direction, std::uint64_t step) {
+const AnimFrame* frame_at(const AnimTable& table, std::uint32_t shape, std::uint64_t action_number,
+                          std::uint64_t direction, std::uint64_t step) {
   const auto* list = frames(table, shape, action_number, direction);
   if (!list || list->empty()) return nullptr;
   return &(*list)[static_cast<std::size_t>(step % list->size())];

@@ -66,15 +66,16 @@ std::size_t shape_count(std::size_t file_size);
 AnimTable parse(ByteView file, std::size_t count);
 AnimFrame unpack_frame(const std::uint8_t* record);
 
-// Each level that is missing gives nothing.
-const AnimAction* action(const AnimTable& table, std::uint32_t shape, std::uint32_t action);
+// Each level that is missing gives nothing. Actions and directions come from
+// scripts as wide numbers; any past the table's is missing.
+const AnimAction* action(const AnimTable& table, std::uint32_t shape, std::uint64_t action);
 // The frames of the action in a direction; nothing when any level is
 // missing.
 const std::vector<AnimFrame>* frames(const AnimTable& table, std::uint32_t shape,
-                                     std::uint32_t action, std::uint32_t direction);
+                                     std::uint64_t action, std::uint64_t direction);
 // Step k of the action in a direction: entry k mod the frame count; nothing
 // when there are no frames.
-const AnimFrame* frame_at(const AnimTable& table, std::uint32_t shape, std::uint32_t action,
-                          std::uint32_t direction, std::uint64_t step);
+const AnimFrame* frame_at(const AnimTable& table, std::uint32_t shape, std::uint64_t action,
+                          std::uint64_t direction, std::uint64_t step);
 
 }  // namespace anim

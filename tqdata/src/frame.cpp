@@ -69,7 +69,8 @@ DataResult<Frame> decode_frame(ByteView bytes, std::size_t start) {
   return decode_frame(bytes, start, budget);
 }
 
-DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& budget) {
+DataResult<FrameHeader> read_frame_header(ByteView bytes, std::size_t start,
+                                          std::uint64_t& plane_bytes) {
   const std::uint64_t size = bytes.size();
   if (std::uint64_t{start} + kHeaderBytes > size) return fail(overrun());
   const std::uint8_t* header = bytes.data() + start;
@@ -78,21 +79,33 @@ DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& 
   const auto h = static_cast<std::int16_t>(bytes::load_u16(header + 4));
   const auto x_offset = static_cast<std::int16_t>(bytes::load_u16(header + 6));
   const auto y_offset = static_cast<std::int16_t>(bytes::load_u16(header + 8));
-  if (compression > 1 || w <= 0 || h <= 0) return empty_frame(x_offset, y_offset);
+  if (compression > 1 || w <= 0 || h <= 0) return FrameHeader{{0, 0, x_offset, y_offset}, false};
   if (w > kMaxFrameSide || h > kMaxFrameSide) return fail(overrun());
 
   const std::uint64_t table = std::uint64_t{start} + kHeaderBytes;
   if (table + 2 * static_cast<std::uint64_t>(h) > size) return fail(overrun());
-  const std::uint64_t plane = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-  if (2 * plane > budget.plane_bytes) return fail(overrun());
-  budget.plane_bytes -= 2 * plane;
+  const std::uint64_t planes = 2 * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  if (planes > plane_bytes) return fail(overrun());
+  plane_bytes -= planes;
+  return FrameHeader{
+      {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), x_offset, y_offset},
+      compression == 1};
+}
 
-  Frame frame = empty_frame(x_offset, y_offset);
-  frame.width = static_cast<std::uint32_t>(w);
-  frame.height = static_cast<std::uint32_t>(h);
-  frame.pixels.assign(static_cast<std::size_t>(plane), 0);
-  frame.mask.assign(static_cast<std::size_t>(plane), 0);
+DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& budget) {
+  auto header = read_frame_header(bytes, start, budget.plane_bytes);
+  if (!header) return fail(std::move(header).error());
+  const FrameSize& size = header->size;
+  Frame frame = empty_frame(size.x_offset, size.y_offset);
+  if (size.width == 0) return frame;
 
+  frame.width = size.width;
+  frame.height = size.height;
+  const std::size_t plane = std::size_t{size.width} * size.height;
+  frame.pixels.assign(plane, 0);
+  frame.mask.assign(plane, 0);
+
+  const std::uint64_t table = std::uint64_t{start} + kHeaderBytes;
   const std::uint8_t* data = bytes.data();
   for (std::uint32_t r = 0; r < frame.height; ++r) {
     const std::uint64_t slot = table + 2 * std::uint64_t{r};
@@ -102,8 +115,8 @@ DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& 
                   frame.mask.data() + std::size_t{r} * frame.width, frame.width};
     std::size_t walked = 0;
     const auto p = static_cast<std::size_t>(slot + v);
-    const bool ok = compression == 0 ? decode_row<false>(data, bytes.size(), p, row, walked)
-                                     : decode_row<true>(data, bytes.size(), p, row, walked);
+    const bool ok = header->compressed ? decode_row<true>(data, bytes.size(), p, row, walked)
+                                       : decode_row<false>(data, bytes.size(), p, row, walked);
     if (!ok || walked > budget.row_bytes) return fail(overrun());
     budget.row_bytes -= walked;
   }

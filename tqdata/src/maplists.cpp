@@ -99,9 +99,15 @@ class Reconciler {
 
  private:
   MatchKey key(const StoredItem& item) const {
-    const bool animates = gamedata::shape_animates(data_, item.shape);
     return {item.x, item.y, item.z, item.shape,
-            animates ? kAnimatedFrame : std::int64_t{item.frame}};
+            animates(item.shape) ? kAnimatedFrame : std::int64_t{item.frame}};
+  }
+  // Asked once per shape: the answer reads the shape's frame headers, and
+  // every cached item and every fixed one in a cached block asks it.
+  bool animates(std::uint32_t shape) const {
+    const auto [at, added] = animates_.try_emplace(shape, false);
+    if (added) at->second = gamedata::shape_animates(data_, shape);
+    return at->second;
   }
   bool in_cached_block(const StoredItem& item) const {
     return cached_.block_cached(item.x, item.y);
@@ -153,6 +159,7 @@ class Reconciler {
   KeyCounts counts_a_;  // cached items per key
   KeyCounts counts_c_;  // remaining fixed items in cached blocks per key
   std::map<MatchKey, std::vector<std::uint16_t>> slots_d_;
+  mutable std::map<std::uint32_t, bool> animates_;
 };
 
 std::vector<StoredItem> npcs_of_map(const GameData& data, std::uint32_t n) {

@@ -17,28 +17,6 @@ std::uint32_t load_u24(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16);
 }
 
-// A frame's header as decode_frame judges it, without its rows: nothing when
-// decoding would fail; 0 x 0 for an empty frame. `plane_bytes` is what the
-// shape may still spend on planes.
-std::optional<FrameSize> frame_size_at(ByteView frame, std::uint64_t& plane_bytes) {
-  constexpr std::size_t kHeaderBytes = 10;
-  if (kFrameHeaderStart + kHeaderBytes > frame.size()) return std::nullopt;
-  const std::uint8_t* header = frame.data() + kFrameHeaderStart;
-  const std::uint16_t compression = bytes::load_u16(header);
-  const auto w = static_cast<std::int16_t>(bytes::load_u16(header + 2));
-  const auto h = static_cast<std::int16_t>(bytes::load_u16(header + 4));
-  const auto x_offset = static_cast<std::int16_t>(bytes::load_u16(header + 6));
-  const auto y_offset = static_cast<std::int16_t>(bytes::load_u16(header + 8));
-  if (compression > 1 || w <= 0 || h <= 0) return FrameSize{0, 0, x_offset, y_offset};
-  if (w > kMaxFrameSide || h > kMaxFrameSide) return std::nullopt;
-  if (kFrameHeaderStart + kHeaderBytes + 2 * std::uint64_t(h) > frame.size()) return std::nullopt;
-  const std::uint64_t planes = 2 * std::uint64_t(w) * std::uint64_t(h);
-  if (planes > plane_bytes) return std::nullopt;
-  plane_bytes -= planes;
-  return FrameSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), x_offset,
-                   y_offset};
-}
-
 const ShapeRef& empty_shape() {
   static const ShapeRef empty = std::make_shared<const Shape>();
   return empty;
@@ -82,9 +60,9 @@ DataResult<std::vector<FrameSize>> read_frame_sizes(ByteView bytes) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t offset = load_u24(bytes.data() + kTableOffset + kTableEntry * i);
     if (offset == 0 || offset >= bytes.size()) continue;
-    const auto size = frame_size_at(bytes.subspan(offset), plane_bytes);
-    if (!size) return fail(DataError::bad("frame overrun"));
-    sizes[i] = *size;
+    auto header = read_frame_header(bytes.subspan(offset), kFrameHeaderStart, plane_bytes);
+    if (!header) return fail(std::move(header).error());
+    sizes[i] = header->size;
   }
   return sizes;
 }

@@ -121,6 +121,18 @@ DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget);
 // found only by decoding.
 DataResult<std::vector<FrameSize>> read_frame_sizes(ByteView bytes);
 
+// A frame's header at `start` as decode_frame judges it, its rows unread:
+// the size and hotspot (0 x 0 for an empty frame) and whether its rows are
+// run-length coded. The planes it would decode to are taken from
+// `plane_bytes`. Fails with "frame overrun" wherever decode_frame fails on
+// the header, the row table or the budget.
+struct FrameHeader {
+  FrameSize size;
+  bool compressed = false;
+};
+DataResult<FrameHeader> read_frame_header(ByteView bytes, std::size_t start,
+                                          std::uint64_t& plane_bytes);
+
 // Decodes one frame whose header (compression, width, ...) starts at `start`;
 // row offsets and runs may reach anywhere in `bytes`. Callable on a single
 // frame's bytes: a shape passes the bytes from the frame offset on with start

@@ -1,7 +1,9 @@
 #include "tqengine/src/world/actor_anim.hpp"
 
 #include <algorithm>
+#include <numeric>
 
+#include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/ground.hpp"
 #include "tqengine/src/world/step_lists.hpp"
 #include "tqengine/src/world/steps.hpp"
@@ -11,7 +13,6 @@ namespace actors {
 
 namespace {
 
-constexpr std::int32_t kAdvanceUnit = 4;
 constexpr std::int32_t kStepLimit = 8;  // climbing and dropping of a climbing step
 constexpr std::uint32_t kAvatarShape = 1;
 constexpr std::uint32_t kGhostShape = 411;
@@ -30,8 +31,8 @@ WorldPoint position_of(const StoredItem& s) { return {s.x, s.y, s.z}; }
 bool is_mirrored(const AnimFrame& e) { return (e.frame_flags & anim::kMirroredFlag) != 0; }
 
 std::uint16_t with_mirror(std::uint16_t flags, bool mirrored) {
-  return static_cast<std::uint16_t>((flags & ~anim::kMirroredFlag) |
-                                    (mirrored ? anim::kMirroredFlag : 0));
+  return static_cast<std::uint16_t>((flags & ~itemflag::kMirrored) |
+                                    (mirrored ? itemflag::kMirrored : 0));
 }
 
 std::uint32_t shape_of(const World& w, ItemNumber actor) {
@@ -70,6 +71,30 @@ void erase_records_of(World& w, ItemNumber actor) {
   std::erase_if(w.animations, [actor](const ActorAnimation& a) { return a.actor == actor; });
 }
 
+// The running record of an animation that starts now from `saved`; each
+// step lasts the action's frame delay + 1 ticks.
+ActorAnimation new_record(ItemNumber actor, const StoredItem& saved, const AnimAction& act,
+                          std::uint64_t action, std::uint64_t direction,
+                          std::vector<std::uint64_t> steps) {
+  const std::int32_t period = std::int32_t{act.frame_delay} + 1;
+  ActorAnimation record;
+  record.steps = std::move(steps);
+  record.action = action;
+  record.direction = direction;
+  record.saved = saved;
+  record.countdown = period;
+  record.period = period;
+  record.actor = actor;
+  return record;
+}
+
+// Files the record among the running ones; how many ticks it plays.
+std::uint32_t run(World& w, ActorAnimation record) {
+  const auto ticks = static_cast<std::uint32_t>(record.period * record.steps.size());
+  w.animations.push_back(std::move(record));
+  return ticks;
+}
+
 void set_last(World& w, ItemNumber actor, std::uint64_t action, std::uint64_t direction) {
   w.last_anim[actor] = static_cast<std::uint16_t>(action);
   w.last_dir[actor] = static_cast<std::uint16_t>(direction);
@@ -77,20 +102,8 @@ void set_last(World& w, ItemNumber actor, std::uint64_t action, std::uint64_t di
 
 }  // namespace
 
-const AnimAction* action_of(const AnimTable& table, std::uint32_t shape, std::uint64_t action) {
-  if (action >= kAnimActions) return nullptr;
-  return anim::action(table, shape, static_cast<std::uint32_t>(action));
-}
-
-const std::vector<AnimFrame>* entries_of(const AnimTable& table, std::uint32_t shape,
-                                         std::uint64_t action, std::uint64_t direction) {
-  const AnimAction* a = action_of(table, shape, action);
-  if (!a || direction >= a->directions.size()) return nullptr;
-  return &a->directions[direction];
-}
-
 const AnimFrame* entry_of(const AnimTable& table, std::uint32_t shape, const AnimStep& s) {
-  const auto* entries = entries_of(table, shape, s.action, s.direction);
+  const auto* entries = anim::frames(table, shape, s.action, s.direction);
   if (!entries || s.k >= entries->size()) return nullptr;
   return &(*entries)[s.k];
 }
@@ -98,17 +111,15 @@ const AnimFrame* entry_of(const AnimTable& table, std::uint32_t shape, const Ani
 std::vector<std::uint64_t> step_list(const World& w, ItemNumber actor, std::uint64_t action,
                                      std::uint16_t flags, std::uint64_t n) {
   const bool toggled = w.half_toggles.contains(actor);
-  const auto last = w.last_anim.find(actor);
-  const std::uint64_t last_action = last == w.last_anim.end() ? kStandAction : last->second;
-  return anim::step_sequence(flags, n, toggled ? 1 : 0, last_action == action);
+  return anim::step_sequence(flags, n, toggled ? 1 : 0, last_action(w, actor) == action);
 }
 
 AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::uint64_t action,
                           std::uint64_t direction, std::uint64_t limit) {
   const auto saved = world::stored_record(w, actor);
   if (!saved) return {};
-  const AnimAction* act = action_of(d.table, saved->shape, action);
-  const auto* entries = entries_of(d.table, saved->shape, action, direction);
+  const AnimAction* act = anim::action(d.table, saved->shape, action);
+  const auto* entries = anim::frames(d.table, saved->shape, action, direction);
   if (!act || !entries) return {};
   std::vector<std::uint64_t> steps = step_list(w, actor, action, act->flags, entries->size());
   const bool limited = limit != 0 && limit < steps.size();
@@ -128,19 +139,10 @@ AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::ui
   apply_step(w, d, actor, first, motion);
   check_support(w, d, actor, first, position_of(*saved));
 
-  const std::int32_t period = std::int32_t{act->frame_delay} + 1;
-  ActorAnimation record;
-  record.steps = std::move(steps);
-  record.action = action;
-  record.direction = direction;
-  record.saved = *saved;
-  record.countdown = period;
-  record.period = period;
-  record.actor = actor;
+  ActorAnimation record = new_record(actor, *saved, *act, action, direction, std::move(steps));
   record.half_toggle = (act->flags & actflag::kTwoHalves) && !limited ? 1 : 0;
   record.blocked = blocked ? 1 : 0;
-  const auto ticks = static_cast<std::uint32_t>(period * record.steps.size());
-  w.animations.push_back(std::move(record));
+  const std::uint32_t ticks = run(w, std::move(record));
   set_last(w, actor, action, direction);
   return {true, ticks};
 }
@@ -149,31 +151,27 @@ AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uin
                          std::uint64_t direction, std::uint64_t last_action) {
   const auto saved = world::stored_record(w, actor);
   if (!saved) return {};
-  const AnimAction* act = action_of(d.table, saved->shape, action);
-  const auto* entries = entries_of(d.table, saved->shape, action, direction);
+  const AnimAction* act = anim::action(d.table, saved->shape, action);
+  const auto* entries = anim::frames(d.table, saved->shape, action, direction);
   if (!act || !entries || entries->empty()) return {};
-  const AnimFrame& last = entries->back();
-  StoredItem shown = *saved;
-  shown.frame = last.frame;
-  shown.flags = with_mirror(shown.flags, is_mirrored(last));
-  world::set_record_of(w, d.world, actor, shown);
+  show_entry(w, d, actor, entries->back());
   erase_records_of(w, actor);
 
-  const std::int32_t period = std::int32_t{act->frame_delay} + 1;
-  ActorAnimation record;
-  record.steps.reserve(entries->size());
-  for (std::uint64_t k = 0; k < entries->size(); ++k) record.steps.push_back(k);
-  record.action = action;
-  record.direction = direction;
-  record.saved = *saved;
-  record.countdown = period;
-  record.period = period;
-  record.actor = actor;
+  std::vector<std::uint64_t> steps(entries->size());
+  std::iota(steps.begin(), steps.end(), std::uint64_t{0});
+  ActorAnimation record = new_record(actor, *saved, *act, action, direction, std::move(steps));
   record.in_place = 1;
-  const auto ticks = static_cast<std::uint32_t>(period * record.steps.size());
-  w.animations.push_back(std::move(record));
+  const std::uint32_t ticks = run(w, std::move(record));
   w.last_anim[actor] = static_cast<std::uint16_t>(last_action);
   return {true, ticks};
+}
+
+void show_entry(World& w, const AnimData& d, ItemNumber actor, const AnimFrame& entry) {
+  auto shown = world::stored_record(w, actor);
+  if (!shown) return;
+  shown->frame = entry.frame;
+  shown->flags = with_mirror(shown->flags, is_mirrored(entry));
+  world::set_record_of(w, d.world, actor, *shown);
 }
 
 void set_waiting_pid(World& w, ItemNumber actor, std::uint16_t pid) {
@@ -200,15 +198,15 @@ StepMotion step_motion(World& w, const AnimData& d, ItemNumber actor, const Anim
   StoredItem stored = w.item(*index).stored;
   const AnimFrame* e = entry_of(d.table, stored.shape, s);
   if (!e) return {};
-  if (is_mirrored(*e) != ((stored.flags & anim::kMirroredFlag) != 0)) {
-    stored.flags ^= anim::kMirroredFlag;
+  if (is_mirrored(*e) != ((stored.flags & itemflag::kMirrored) != 0)) {
+    stored.flags ^= itemflag::kMirrored;
     world::replace_record(w, d.world, *index, stored);
   }
-  const collision::DirectionStep unit = *collision::direction_step(s.direction);
-  const std::int32_t dx = unit.dx * e->advance * kAdvanceUnit;
-  const std::int32_t dy = unit.dy * e->advance * kAdvanceUnit;
+  const collision::DirectionStep offset = *collision::frame_offset(*e, s.direction);
+  const std::int32_t dx = offset.dx;
+  const std::int32_t dy = offset.dy;
   std::int32_t dz = e->z_offset;
-  const AnimAction* act = action_of(d.table, stored.shape, s.action);
+  const AnimAction* act = anim::action(d.table, stored.shape, s.action);
   const auto entry = w.combat.find(actor);
   if (act && (act->flags & actflag::kFlying) && entry != w.combat.end()) {
     if (const Item* target = world::find(w, entry->second.current)) {
@@ -278,7 +276,7 @@ bool queue_if_death_action(World& w, const AnimTable& table, ItemNumber actor,
   if (actor == kAvatar) return false;
   const Item* it = world::find(w, actor);
   if (!it) return false;
-  const AnimAction* act = action_of(table, it->stored.shape, action);
+  const AnimAction* act = anim::action(table, it->stored.shape, action);
   if (!act || !(act->flags & actflag::kDeath)) return false;
   w.death_queue.push_back(actor);
   return true;
@@ -295,19 +293,18 @@ void on_blocked(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
   if (queue_if_death_action(w, d.table, actor, s.action)) return;
 
   const std::uint32_t shape = it->stored.shape;
-  const AnimAction* act = action_of(d.table, shape, s.action);
+  const AnimAction* act = anim::action(d.table, shape, s.action);
   if (!(act && (act->flags & actflag::kFlying)) &&
       !supported_at(w, d.world, actor, position_of(it->stored))) {
     Unsupported u{actor, 0, 0, 0};
     if (const AnimFrame* e = entry_of(d.table, shape, s)) {
-      const collision::DirectionStep unit = *collision::direction_step(s.direction);
-      u = {actor, unit.dx * e->advance * kAdvanceUnit, unit.dy * e->advance * kAdvanceUnit,
-           e->z_offset};
+      const collision::DirectionStep offset = *collision::frame_offset(*e, s.direction);
+      u = {actor, offset.dx, offset.dy, e->z_offset};
     }
     w.unsupported.push_back(u);
   }
   std::uint64_t stand = kStandAction;
-  if (w.combat.contains(actor) && action_of(d.table, shape, kCombatStandAction)) {
+  if (w.combat.contains(actor) && anim::action(d.table, shape, kCombatStandAction)) {
     stand = kCombatStandAction;
   }
   if (follow_up) {

@@ -61,11 +61,6 @@ struct StepMotion {
   bool operator==(const StepMotion&) const = default;
 };
 
-// The action's record, none when a level is missing.
-const AnimAction* action_of(const AnimTable& table, std::uint32_t shape, std::uint64_t action);
-// The frame entries of a direction, none when a level is missing.
-const std::vector<AnimFrame>* entries_of(const AnimTable& table, std::uint32_t shape,
-                                         std::uint64_t action, std::uint64_t direction);
 // Entry k of the step, none when missing.
 const AnimFrame* entry_of(const AnimTable& table, std::uint32_t shape, const AnimStep& s);
 
@@ -83,6 +78,9 @@ AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::ui
 // entries 1 to n - 1. The last action becomes `last_action`.
 AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uint64_t action,
                          std::uint64_t direction, std::uint64_t last_action);
+// Shows the entry's frame and mirror flag on the actor, moving nothing: the
+// steps of an animation that only changes the frame.
+void show_entry(World& w, const AnimData& d, ItemNumber actor, const AnimFrame& entry);
 // The script process waiting on the actor's animation (0: none); nothing
 // when the actor runs none.
 void set_waiting_pid(World& w, ItemNumber actor, std::uint16_t pid);

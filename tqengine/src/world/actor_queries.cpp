@@ -1,32 +1,18 @@
 #include "tqengine/src/world/actor_queries.hpp"
 
 #include <algorithm>
-#include <array>
 
+#include "tqengine/src/world/scenery.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace actors {
 
 namespace {
 
-// The actions searched for the way an actor faces, in order.
-constexpr std::array<std::uint32_t, 5> kFacingActions{2, 0, 1, 15, 53};
-
+// The direction whose frames show the item's current frame.
 std::optional<std::uint64_t> direction_showing(const AnimTable& table, const StoredItem& s,
                                                bool with_mirror) {
-  const bool mirrored = (s.flags & anim::kMirroredFlag) != 0;
-  for (const std::uint32_t a : kFacingActions) {
-    const AnimAction* act = anim::action(table, s.shape, a);
-    if (!act) continue;
-    for (std::uint64_t d = 0; d < act->directions.size(); ++d) {
-      const auto& entries = act->directions[d];
-      const bool found = std::any_of(entries.begin(), entries.end(), [&](const AnimFrame& e) {
-        return e.frame == s.frame &&
-               (!with_mirror || ((e.frame_flags & anim::kMirroredFlag) != 0) == mirrored);
-      });
-      if (found) return d;
-    }
-  }
+  if (const auto d = world::anim_for_item(table, s, with_mirror)) return *d;
   return std::nullopt;
 }
 

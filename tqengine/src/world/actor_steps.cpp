@@ -22,14 +22,9 @@ void flip_half_toggle(World& w, ItemNumber actor) {
 // An animation that only changes the frame shows entry k.
 void show_in_place(World& w, const AnimData& d, const ActorAnimation& r, std::uint64_t k) {
   const auto stored = world::stored_record(w, r.actor);
-  const auto* entries = entries_of(d.table, stored->shape, r.action, r.direction);
+  const auto* entries = anim::frames(d.table, stored->shape, r.action, r.direction);
   if (!entries || entries->empty()) return;
-  const AnimFrame& e = (*entries)[k % entries->size()];
-  StoredItem shown = *stored;
-  shown.frame = e.frame;
-  shown.flags = static_cast<std::uint16_t>((shown.flags & ~anim::kMirroredFlag) |
-                                           (e.frame_flags & anim::kMirroredFlag));
-  world::set_record_of(w, d.world, r.actor, shown);
+  show_entry(w, d, r.actor, (*entries)[k % entries->size()]);
 }
 
 // The animation has played its last step.
@@ -61,7 +56,7 @@ bool step_record(World& w, const AnimData& d, ActorAnimation& r, std::span<const
   }
   const WorldPoint before{it->stored.x, it->stored.y, it->stored.z};
   StepMotion motion = r.blocked ? StepMotion{} : step_motion(w, d, r.actor, step);
-  const AnimAction* act = action_of(d.table, world::find(w, r.actor)->stored.shape, r.action);
+  const AnimAction* act = anim::action(d.table, world::find(w, r.actor)->stored.shape, r.action);
   if (motion.kind == StepMotion::Kind::kBlocked) {
     if (!act || !(act->flags & actflag::kGoesOnBlocked)) {
       on_blocked(w, d, r.actor, step, r.follow_up, r.waiting_pid);
@@ -98,8 +93,8 @@ std::optional<WorldPoint> try_steps(const World& w, const AnimTable& table, Item
                                     std::uint64_t limit) {
   const Item* it = world::find(w, actor);
   if (!it) return std::nullopt;
-  const AnimAction* act = action_of(table, it->stored.shape, action);
-  const auto* entries = entries_of(table, it->stored.shape, action, direction);
+  const AnimAction* act = anim::action(table, it->stored.shape, action);
+  const auto* entries = anim::frames(table, it->stored.shape, action, direction);
   if (!act || !entries) return std::nullopt;
   const std::vector<std::uint64_t> steps = step_list(w, actor, action, act->flags, entries->size());
   WorldPoint at{it->stored.x, it->stored.y, it->stored.z};

@@ -27,6 +27,17 @@ namespace world {
 // one block more for each further 128 pixels of height and 256 of width.
 std::int32_t extra_blocks(float pixels, float base, float per_block);
 
+// The fast area's half sizes in blocks, along x + y and along x - y.
+struct FastAreaSize {
+  std::int64_t sum = 7;
+  std::int64_t diff = 3;
+};
+// The half sizes for a view: the base reach plus the view's extra blocks.
+FastAreaSize fast_area_size(ViewSize view);
+// Whether the block of (x, y) lies in the area of that size around the block
+// of (cx, cy), its four corner blocks excluded.
+bool in_area(std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy, FastAreaSize size);
+
 FastAreaChange update_fast_area(World& w, ViewSize view);
 
 }  // namespace world

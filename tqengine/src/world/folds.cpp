@@ -70,17 +70,10 @@ std::vector<ItemNumber> resting_on(const World& w, std::vector<ItemNumber> list,
 
 std::vector<ItemNumber> in_view_area(const World& w, std::vector<ItemNumber> list,
                                      WorldPoint centre, ViewSize view) {
-  // The half sizes that the fast-area update would store for this view.
-  const std::int64_t hs = std::int64_t{extra_blocks(view.height, 200.0f, 0.015625f)} + 7;
-  const std::int64_t hd = std::int64_t{extra_blocks(view.width, 320.0f, 0.0078125f)} + 3;
-  const std::int64_t cx = centre.x >> 9, cy = centre.y >> 9;
+  const FastAreaSize size = fast_area_size(view);
   return keep_if(std::move(list), [&](ItemNumber n) {
     const Item* it = find(w, n);
-    if (!it) return false;
-    const std::int64_t bx = it->stored.x >> 9, by = it->stored.y >> 9;
-    const std::int64_t sum = std::llabs(bx + by - cx - cy);
-    const std::int64_t diff = std::llabs(bx - by - cx + cy);
-    return sum <= hs && diff <= hd && !(sum == hs && diff == hd);
+    return it && in_area(it->stored.x, it->stored.y, centre.x, centre.y, size);
   });
 }
 

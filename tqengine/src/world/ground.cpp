@@ -31,8 +31,7 @@ bool is_ground_under(std::uint32_t index, const Item& it, std::uint32_t queried,
 
 bool is_ground_at_offset(std::uint32_t index, const Item& it, std::uint32_t queried,
                          const WorldBox& moved) {
-  return index != queried && is_standable(it) && foot_overlaps(it, moved) &&
-         it.z1 <= std::int64_t{moved.z0} + kStepUp;
+  return is_ground_under(index, it, queried, moved);
 }
 
 std::optional<std::int32_t> ground_height(const World& w, ItemNumber item) {

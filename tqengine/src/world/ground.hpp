@@ -16,6 +16,7 @@ constexpr std::int32_t kStepUp = 16;
 
 bool is_ground_under(std::uint32_t index, const Item& it, std::uint32_t queried,
                      const WorldBox& item_box);
+// The same test on a box moved by an offset.
 bool is_ground_at_offset(std::uint32_t index, const Item& it, std::uint32_t queried,
                          const WorldBox& moved);
 

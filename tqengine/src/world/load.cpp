@@ -11,6 +11,7 @@
 #include "tqdata/src/objcache.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/queries.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace world {
@@ -191,16 +192,7 @@ void leave_map(World& w) {
   for (std::uint32_t i = 0; i < w.items().size(); ++i) set_fast_area(w, i, false);
   w.animations.clear();
   w.smooth_move.present = 0;
-  std::vector<ItemNumber> temporary;
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    const Item& item = w.item(i);
-    if (w.numbers()[i] >= kFirstItemNumber && !item.removed && !item.off_map &&
-        item.holder_class == holderclass::kNonFixed && item.holder.kind == holder::kWorld &&
-        (item.stored.flags & itemflag::kTemporary)) {
-      temporary.push_back(w.numbers()[i]);
-    }
-  }
-  for (const ItemNumber n : temporary) {
+  for (const ItemNumber n : unsaved_world_items(w)) {
     take_item_tree(w, n);
     remove_item(w, n);
   }

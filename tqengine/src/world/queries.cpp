@@ -36,12 +36,14 @@ std::vector<ItemNumber> live_item_numbers(const World& w) {
   return live_on_map(w, [](ItemNumber) { return true; });
 }
 
+bool left_out_of_save(const World& w, ItemNumber n) {
+  const Item* it = find(w, n);
+  return it && it->holder_class == holderclass::kNonFixed && it->holder.kind == holder::kWorld &&
+         (it->stored.flags & itemflag::kTemporary);
+}
+
 std::vector<ItemNumber> unsaved_world_items(const World& w) {
-  return live_on_map(w, [&](ItemNumber n) {
-    const Item* it = find(w, n);
-    return it && it->holder_class == holderclass::kNonFixed && it->holder.kind == holder::kWorld &&
-           (it->stored.flags & itemflag::kTemporary);
-  });
+  return live_on_map(w, [&](ItemNumber n) { return left_out_of_save(w, n); });
 }
 
 std::vector<ItemNumber> present_except(const World& w, std::span<const ItemNumber> list,

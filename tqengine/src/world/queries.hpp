@@ -16,8 +16,10 @@ namespace world {
 std::vector<std::uint32_t> maps_with_items(const FlexArchive& fixed);
 // Numbers from 256 up of the live items on the map, in record order.
 std::vector<ItemNumber> live_item_numbers(const World& w);
-// The live items on the map that the save leaves out: non-fixed, lying in
-// the world and flagged temporary; in record order.
+// Whether the save leaves the number's live record out: non-fixed, lying in
+// the world and flagged temporary.
+bool left_out_of_save(const World& w, ItemNumber n);
+// The live items on the map that the save leaves out, in record order.
 std::vector<ItemNumber> unsaved_world_items(const World& w);
 // The listed numbers that are live and not excluded, in list order.
 std::vector<ItemNumber> present_except(const World& w, std::span<const ItemNumber> list,

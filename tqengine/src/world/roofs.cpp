@@ -31,7 +31,7 @@ std::optional<std::int32_t> roof_above(const World& w, ItemNumber item) {
   if (!it) return std::nullopt;
   const WorldBox b = it->box();
   const Item* nearest = nullptr;
-  search::CellQuery(w, {b.x0, b.x1, b.y0, b.y1}, [&](std::uint32_t, const Item& roof) {
+  search::CellQuery(w, search::footprint_of(b), [&](std::uint32_t, const Item& roof) {
     return is_roof_over(roof, b);
   }).each([&](std::uint32_t i) {
     const Item& roof = w.item(i);

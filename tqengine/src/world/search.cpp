@@ -146,7 +146,7 @@ std::vector<ItemNumber> items_in_square(const World& w, std::int32_t x, std::int
 }
 
 std::vector<ItemNumber> items_in_box(const World& w, const WorldBox& box) {
-  const WorldRect rect{box.x0, box.x1, box.y0, box.y1};
+  const WorldRect rect = footprint_of(box);
   const CellQuery query(w, rect,
                         [&](std::uint32_t i, const Item&) { return world::meets_box(w, i, box); });
   std::vector<std::uint32_t> found = query.collect();

@@ -21,9 +21,6 @@ constexpr std::array<DirectionStep, 8> kDirections{{
     {-1, -1},
 }};
 
-// Walking frames advance in units of this many world units.
-constexpr std::int32_t kAdvanceUnit = 4;
-
 // A height from wide arithmetic, never below 0 and held within the range.
 std::int32_t height_at_least_0(std::int64_t z) {
   return static_cast<std::int32_t>(
@@ -98,19 +95,18 @@ bool obstructions_pass(const World& w, const std::vector<std::uint32_t>& candida
   });
 }
 
-// The frames of the item's animation, or null when any level is missing.
-const std::vector<AnimFrame>* frames_of(const AnimTable& table, std::uint32_t shape,
-                                        std::uint64_t action, std::uint64_t direction) {
-  if (action >= kAnimActions || direction >= kDirections.size()) return nullptr;
-  return anim::frames(table, shape, static_cast<std::uint32_t>(action),
-                      static_cast<std::uint32_t>(direction));
-}
-
 }  // namespace
 
 std::optional<DirectionStep> direction_step(std::uint64_t direction) {
   if (direction >= kDirections.size()) return std::nullopt;
   return kDirections[direction];
+}
+
+std::optional<DirectionStep> frame_offset(const AnimFrame& frame, std::uint64_t direction) {
+  const auto unit = direction_step(direction);
+  if (!unit) return std::nullopt;
+  const std::int32_t step = frame.advance * kAdvanceUnit;
+  return DirectionStep{unit->dx * step, unit->dy * step};
 }
 
 bool is_step_obstacle(std::uint32_t index, const Item& it, std::uint32_t own, const WorldBox& dest,
@@ -132,10 +128,10 @@ bool blocks_anim_step(std::uint32_t index, const Item& it, std::uint32_t own, co
 std::optional<WorldPoint> try_step(const World& w, ItemNumber item, WorldPoint p,
                                    const AnimFrame& frame, std::uint64_t direction,
                                    bool with_actors) {
-  const auto unit = direction_step(direction);
-  if (!unit) return std::nullopt;
-  const std::int32_t dx = unit->dx * frame.advance * kAdvanceUnit;
-  const std::int32_t dy = unit->dy * frame.advance * kAdvanceUnit;
+  const auto offset = frame_offset(frame, direction);
+  if (!offset) return std::nullopt;
+  const std::int32_t dx = offset->dx;
+  const std::int32_t dy = offset->dy;
   if (frame.frame_flags & anim::kClimbingFlag) {
     if (frame.advance == 0) return p;
     return step_target(w, item, p, dx, dy, with_actors, kClimb, kWalkFall);
@@ -200,7 +196,7 @@ std::optional<WorldPoint> anim_end(const World& w, const WorldData& data, const 
   if (!own) return std::nullopt;
   const Item& me = w.item(*own);
   const std::uint32_t shape = me.stored.shape;
-  const std::vector<AnimFrame>* frames = frames_of(table, shape, action, direction);
+  const std::vector<AnimFrame>* frames = anim::frames(table, shape, action, direction);
   if (!frames) return std::nullopt;
   std::vector<std::uint32_t> ignore;
   if (span_test) {
@@ -209,12 +205,11 @@ std::optional<WorldPoint> anim_end(const World& w, const WorldData& data, const 
                return overlaps_box(i, it, b, *own);
              }).collect();
   }
-  const DirectionStep unit = kDirections[direction];
   WorldPoint at{me.stored.x, me.stored.y, me.stored.z};
   for (const AnimFrame& f : *frames) {
-    const std::int32_t step = f.advance * kAdvanceUnit;
-    at.x = world::wrapping_add(at.x, unit.dx * step);
-    at.y = world::wrapping_add(at.y, unit.dy * step);
+    const DirectionStep offset = *frame_offset(f, direction);
+    at.x = world::wrapping_add(at.x, offset.dx);
+    at.y = world::wrapping_add(at.y, offset.dy);
     const WorldPoint next{at.x, at.y, world::wrapping_add(at.z, f.z_offset)};
     const bool blocked = span_test
                              ? blocked_span(w, data, shape, next, at.z, *own, ignore).has_value()

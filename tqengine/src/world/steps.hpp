@@ -24,6 +24,12 @@ struct DirectionStep {
 // None for a direction outside 0 to 7.
 std::optional<DirectionStep> direction_step(std::uint64_t direction);
 
+// Animation frames advance in units of this many world units.
+constexpr std::int32_t kAdvanceUnit = 4;
+// How far the frame moves along the direction: its advance in world units;
+// none for a direction outside 0 to 7.
+std::optional<DirectionStep> frame_offset(const AnimFrame& frame, std::uint64_t direction);
+
 // What the walking steps climb and fall at most.
 constexpr std::int32_t kClimb = 8;
 constexpr std::int32_t kWalkFall = 8;

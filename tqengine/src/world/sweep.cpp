@@ -97,7 +97,7 @@ class StepCells {
 
  private:
   void refill(const WorldBox& b) {
-    const search::WorldRect rect{b.x0, b.x1, b.y0, b.y1};
+    const search::WorldRect rect = search::footprint_of(b);
     const search::CellRange r = search::cells_of(rect);
     if (!filled_ || r.x_first != cells_.x_first || r.x_last != cells_.x_last ||
         r.y_first != cells_.y_first || r.y_last != cells_.y_last) {
@@ -174,7 +174,7 @@ MoveAlong move_along(World& w, const WorldData& data, ItemNumber item, WorldPoin
   StoredItem s = w.item(*own).stored;
   const WorldBox b = w.item(*own).box();
   const std::vector<std::uint32_t> ignore =
-      search::CellQuery(w, {b.x0, b.x1, b.y0, b.y1}, [&](std::uint32_t i, const Item& it) {
+      search::CellQuery(w, search::footprint_of(b), [&](std::uint32_t i, const Item& it) {
         return overlaps_box(i, it, b, *own);
       }).collect();
   const Trace trace = drop_position(w, data, s.shape, *own, {s.x, s.y, s.z}, target, ignore);

@@ -23,7 +23,7 @@ std::vector<ItemNumber> touching_items(const World& w, ItemNumber item) {
   if (it.off_map || it.holder.kind != holder::kWorld) return {};
   const WorldBox b = it.box();
   std::vector<std::uint32_t> found =
-      search::CellQuery(w, {b.x0, b.x1, b.y0, b.y1}, [&](std::uint32_t i, const Item& other) {
+      search::CellQuery(w, search::footprint_of(b), [&](std::uint32_t i, const Item& other) {
         return overlaps_or_supports(i, other, *own, b);
       }).collect();
   search::unique_ascending(found);
@@ -81,11 +81,9 @@ std::optional<Level> level_of(const World& w, ItemNumber item, bool on_top, bool
   const auto index = world::index_of(w, item);
   if (!box || !index) return std::nullopt;
   const std::vector<std::uint32_t> found =
-      search::CellQuery(w, {box->x0, box->x1, box->y0, box->y1},
-                        [&](std::uint32_t i, const Item& it) {
-                          return search::is_stacked_with(i, it, *index, *box, on_top, below);
-                        })
-          .collect();
+      search::CellQuery(w, search::footprint_of(*box), [&](std::uint32_t i, const Item& it) {
+        return search::is_stacked_with(i, it, *index, *box, on_top, below);
+      }).collect();
   return Level{search::numbers_in_order(w, found), *box, on_top, below};
 }
 
@@ -131,19 +129,14 @@ void touching(const World& w, ItemNumber item, bool on_top, bool below, bool rec
   }
 }
 
-std::vector<ItemNumber> sorted_numbers(const World& w, std::vector<std::uint32_t> indices) {
-  search::unique_ascending(indices);
-  return search::numbers_in_order(w, indices);
-}
-
 std::vector<ItemNumber> nearby(const World& w, std::int32_t x, std::int32_t y, std::int32_t radius,
                                std::int32_t extra_x, std::int32_t extra_y, bool with_contents) {
   const search::WorldRect rect{std::int64_t{x} - radius - extra_x, std::int64_t{x} + radius,
                                std::int64_t{y} - radius - extra_y, std::int64_t{y} + radius};
   const std::vector<ItemNumber> found =
-      sorted_numbers(w, search::CellQuery(w, rect, [&](std::uint32_t, const Item& it) {
-                          return search::in_square_awake(it, rect);
-                        }).collect());
+      search::numbers_in_order(w, search::CellQuery(w, rect, [&](std::uint32_t, const Item& it) {
+                                    return search::in_square_awake(it, rect);
+                                  }).collect());
   if (!with_contents) return found;
   std::vector<ItemNumber> out;
   for (const ItemNumber n : found) {

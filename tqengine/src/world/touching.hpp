@@ -72,7 +72,5 @@ std::vector<ItemNumber> nearby(const World& w, std::int32_t x, std::int32_t y, s
 // Appends everything inside the item, depth first, each child followed by
 // its own contents; each item once, at most kMaxStackDepth levels deep.
 void append_contents(const World& w, ItemNumber item, std::vector<ItemNumber>& out);
-// Record indices as a search-order list of numbers, each once.
-std::vector<ItemNumber> sorted_numbers(const World& w, std::vector<std::uint32_t> indices);
 
 }  // namespace actors

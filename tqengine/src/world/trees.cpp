@@ -2,6 +2,7 @@
 
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/queries.hpp"
 
 namespace world {
 
@@ -102,11 +103,7 @@ Bytes save_records(const World& w) {
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     const Item& item = w.item(i);
     if (item.holder_class != holderclass::kNonFixed || item.removed || item.off_map) continue;
-    const Item* found = find(w, w.numbers()[i]);
-    if (found && found->holder_class == holderclass::kNonFixed &&
-        found->holder.kind == holder::kWorld && (found->stored.flags & itemflag::kTemporary)) {
-      continue;
-    }
+    if (left_out_of_save(w, w.numbers()[i])) continue;
     append(out, map::pack_item_record(item.stored));
     walk_contents(w, index, i, 1, out);
   }

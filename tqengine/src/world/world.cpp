@@ -63,6 +63,14 @@ void file_in_cells(World& w, std::uint32_t index) {
                 [&](MapCell c) { cells.add(c, index); });
 }
 
+// Files a new record in the cells, the egg list and the animated set.
+void index_record(World& w, std::uint32_t index) {
+  file_in_cells(w, index);
+  const Item& item = w.item(index);
+  if (item.egg && item.family != family::kGlobEgg) Edit::eggs(w).push_back(index);
+  if (item.animated) Edit::animated(w).insert(index);
+}
+
 // Appends the record under its number, unmarked and not yet in any index.
 std::uint32_t append_record(World& w, const Item& item, ItemNumber n) {
   const auto index = static_cast<std::uint32_t>(w.items().size());
@@ -141,10 +149,7 @@ std::uint32_t insert_item(World& w, const WorldData& data, const StoredItem& s, 
   item.off_map = on_map ? 0 : 1;
   const std::uint32_t index = append_record(w, item, n);
   renew_sequence(w, index);
-  file_in_cells(w, index);
-  const Item& filed = w.item(index);
-  if (filed.egg && filed.family != family::kGlobEgg) Edit::eggs(w).push_back(index);
-  if (filed.animated) Edit::animated(w).insert(index);
+  index_record(w, index);
   mark_changed(w, index);
   return index;
 }
@@ -183,10 +188,8 @@ void adopt_records(World& w, std::vector<Item> items, std::vector<ItemNumber> nu
   }
   Edit::seq_high(w) = static_cast<std::int32_t>(own.size());
   for (std::uint32_t i = first; i < own.size(); ++i) {
-    file_in_cells(w, i);
+    index_record(w, i);
     const Item& item = own[i];
-    if (item.egg && item.family != family::kGlobEgg) Edit::eggs(w).push_back(i);
-    if (item.animated) Edit::animated(w).insert(i);
     if (item.holder.kind == holder::kContainer && !item.removed)
       Edit::contents(w).link(item.holder.parent, i);
   }
