@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
@@ -38,6 +40,9 @@ struct GridKeyHash {
   }
 };
 
+// Lists of item positions filed by grid square.
+using GridLists = std::unordered_map<GridKey, std::vector<std::uint32_t>, GridKeyHash>;
+
 namespace painter {
 
 // Division rounding toward minus infinity: bucket indices of negative
@@ -45,6 +50,31 @@ namespace painter {
 constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The squares of a grid of `size` pixels that a rectangle touches, its
+// right and bottom edges included: columns x0 to x1, rows y0 to y1.
+struct GridSpan {
+  std::int64_t x0 = 0;
+  std::int64_t x1 = 0;
+  std::int64_t y0 = 0;
+  std::int64_t y1 = 0;
+};
+
+constexpr GridSpan grid_span(const ScreenRect& r, std::int64_t size) {
+  return {floor_div(r.x, size), floor_div(std::int64_t{r.x} + r.w, size), floor_div(r.y, size),
+          floor_div(std::int64_t{r.y} + r.h, size)};
+}
+
+// Calls f(GridKey) for every square of the span, column by column.
+template <class F>
+void each_square(const ScreenRect& r, std::int64_t size, F&& f) {
+  const GridSpan s = grid_span(r, size);
+  for (std::int64_t x = s.x0; x <= s.x1; ++x) {
+    for (std::int64_t y = s.y0; y <= s.y1; ++y) {
+      f(GridKey{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+    }
+  }
 }
 
 // Whether the rectangle meets the view with some area: touching edges do not

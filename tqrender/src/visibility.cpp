@@ -34,11 +34,8 @@ bool live(const Item& it, ItemNumber n, bool editor) {
 // the filed area (a whole-map export) walks the buckets themselves instead of
 // the empty squares; the result is sorted, so the walk's order is not seen.
 template <class F>
-void each_view_bucket(const Buckets& buckets, const ScreenRect& view, F&& f) {
-  const std::int64_t bx0 = floor_div(view.x, kBucketSize);
-  const std::int64_t bx1 = floor_div(std::int64_t{view.x} + view.w, kBucketSize);
-  const std::int64_t by0 = floor_div(view.y, kBucketSize);
-  const std::int64_t by1 = floor_div(std::int64_t{view.y} + view.h, kBucketSize);
+void each_view_bucket(const GridLists& buckets, const ScreenRect& view, F&& f) {
+  const auto [bx0, bx1, by0, by1] = grid_span(view, kBucketSize);
   if (bx1 < bx0 || by1 < by0) return;
   const auto squares =
       static_cast<std::uint64_t>(bx1 - bx0 + 1) * static_cast<std::uint64_t>(by1 - by0 + 1);
