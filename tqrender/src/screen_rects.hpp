@@ -45,6 +45,20 @@ using GridLists = std::unordered_map<GridKey, std::vector<std::uint32_t>, GridKe
 
 namespace painter {
 
+struct ScreenPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// The projected point of a stored position at scale 1, before the camera:
+// x/4 - y/4 across and x/8 + y/8 - z down, each coordinate divided
+// (truncating) on its own.
+constexpr ScreenPoint project(const StoredItem& s) {
+  return {std::int64_t{s.x / 4} - s.y / 4, std::int64_t{s.x / 8} + s.y / 8 - s.z};
+}
+
 // Division rounding toward minus infinity: bucket indices of negative
 // coordinates round down, where C++ division truncates.
 constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
