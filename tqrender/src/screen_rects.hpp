@@ -32,11 +32,17 @@ struct GridKey {
   bool operator==(const GridKey&) const = default;
 };
 
+// The key's halves packed into one word and mixed by one multiply; a hash
+// takes its top bits.
+constexpr std::uint64_t mixed(const GridKey& k) {
+  const std::uint64_t packed =
+      (std::uint64_t{static_cast<std::uint32_t>(k.x)} << 32) | static_cast<std::uint32_t>(k.y);
+  return packed * 0x9E3779B97F4A7C15ull;
+}
+
 struct GridKeyHash {
   std::size_t operator()(const GridKey& k) const noexcept {
-    const std::uint64_t packed =
-        (std::uint64_t{static_cast<std::uint32_t>(k.x)} << 32) | static_cast<std::uint32_t>(k.y);
-    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 17);
+    return static_cast<std::size_t>(mixed(k) >> 17);
   }
 };
 
