@@ -13,11 +13,6 @@ void bucket_remove(Painter& p, std::uint32_t index, const ScreenRect& r) {
   });
 }
 
-bool drawable(const Item& it) {
-  return !it.removed && !it.off_map && it.drawable && !it.egg && !it.solid_only &&
-         (it.stored.flags & itemflag::kNoVolume) == 0;
-}
-
 ScreenBounds bounds_of(const Painter& p, const World& w) {
   const std::size_t count = std::min(p.rects.size(), w.items().size());
   std::optional<ScreenBounds> b;
@@ -71,6 +66,11 @@ bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRec
 }
 
 }  // namespace
+
+bool drawable(const Item& it) {
+  return !it.removed && !it.off_map && it.drawable && !it.egg && !it.solid_only &&
+         (it.stored.flags & itemflag::kNoVolume) == 0;
+}
 
 bool update_rects(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
   if (w.generation() != p.rects_world) {

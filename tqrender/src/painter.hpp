@@ -62,6 +62,10 @@ constexpr std::int64_t kBucketSize = 128;
 // Empty, with an invalid view key: the first update rebuilds in full.
 inline Painter make() { return Painter{}; }
 
+// Whether an item is drawn in play: live and on the map, marked drawable,
+// and neither an egg, a collision-only item nor an invisible one.
+bool drawable(const Item& it);
+
 // Brings the rectangles and buckets up to date and takes the World's changed
 // list. True after a full rebuild, or when the old or the new rectangle of a
 // changed item meets the view.

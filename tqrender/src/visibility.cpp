@@ -24,10 +24,9 @@ void refresh_roofs(Painter& p, const WorldData& data, const World& w, const Pain
 bool live(const Item& it, ItemNumber n, bool editor) {
   if (it.removed || it.off_map) return false;
   if (editor) return true;
-  const bool invisible = (it.stored.flags & itemflag::kNoVolume) != 0;
   // The invisible Avatar is still drawn, as a shimmer over what lies behind.
-  if (n == kAvatar && invisible) return true;
-  return it.drawable && !it.egg && !it.solid_only && !invisible;
+  if (n == kAvatar && (it.stored.flags & itemflag::kNoVolume) != 0) return true;
+  return drawable(it);
 }
 
 // Calls f for every existing bucket the view touches. A view much wider than
