@@ -146,9 +146,7 @@ SortEntry sort_entry(const WorldData& data, const World& w, std::uint32_t index)
   e.qz = it.stored.z;
   e.qw = narrow((x - x0) / 4);
   e.qd = narrow((y - y0) / 4);
-  const bool roof_map = data.has_info(it.stored.shape) &&
-                        (data.info(it.stored.shape).flags & shapeflag::kRoofMap) != 0;
-  e.qh = top == z ? (roof_map ? 0 : 1) : narrow(top - z);
+  e.qh = top == z ? (roof_map_shape(data, it.stored.shape) ? 0 : 1) : narrow(top - z);
   e.x = it.stored.x;
   e.y = it.stored.y;
   e.z = it.stored.z;

@@ -101,9 +101,7 @@ bool in_view(const Painter& p, const World& w, std::uint32_t index, const Screen
   const Item& it = w.item(index);
   if (!live(it, w.numbers()[index], options.editor)) return false;
   if (!overlaps(p.rects[index], view)) return false;
-  if (it.roof && !options.show_hidden) return false;
-  if (options.cut_away && it.stored.z > *options.cut_away && !it.cut_visible) return false;
-  return true;
+  return !left_out(it, options.cut_away, options.show_hidden);
 }
 
 }  // namespace painter
