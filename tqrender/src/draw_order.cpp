@@ -111,6 +111,11 @@ struct Search {
   std::vector<std::uint32_t> behind;
 };
 
+// Files the list position into every 64-pixel square its rectangle touches.
+void cell_insert(GridLists& cells, const ScreenRect& rect, std::uint32_t pos) {
+  each_square(rect, kCellSize, [&](const GridKey& key) { cells[key].push_back(pos); });
+}
+
 bool behind_candidate(const Search& s, std::uint32_t p, std::uint32_t q) {
   return q != p && s.state[q] == 0 && overlaps(s.rects[q], s.rects[p]) &&
          draws_before(s.entries[q], s.entries[p]);
@@ -219,7 +224,7 @@ std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,
   const auto n = static_cast<std::uint32_t>(rects.size());
   GridLists cells;
   for (std::uint32_t k = 0; k < n; ++k) {
-    each_square(rects[k], kCellSize, [&](const GridKey& key) { cells[key].push_back(k); });
+    cell_insert(cells, rects[k], k);
   }
   Search s{rects, entries, cells, std::vector<std::uint8_t>(n, 0), {}};
   std::vector<std::uint32_t> order;
