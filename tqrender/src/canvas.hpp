@@ -59,8 +59,10 @@ void stamp_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int
 void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
                    const Palette& palette, const ColourTransforms& transforms);
 
-// One sprite pixel (s) with alpha strictly between 0 and 255 over one canvas
-// pixel (d), both 4 bytes; the result is written into d.
+// One source pixel (s) over one canvas pixel (d), both 4 bytes; the result
+// is written into d. Each colour channel becomes (s * a + d * (255 - a)) /
+// 255 and the alpha a + d's alpha * (255 - a) / 255, remainders dropped, so
+// an opaque source replaces d exactly.
 void blend_pixel(const std::uint8_t* s, std::uint8_t* d);
 
 }  // namespace canvas

@@ -15,9 +15,7 @@ void CellHeights::clear() {
 }
 
 std::size_t CellHeights::home(GridKey cell) const {
-  const std::uint64_t packed = (std::uint64_t{static_cast<std::uint32_t>(cell.x)} << 32) |
-                               static_cast<std::uint32_t>(cell.y);
-  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> shift_);
+  return static_cast<std::size_t>(mixed(cell) >> shift_);
 }
 
 const std::int32_t* CellHeights::find(GridKey cell) const {

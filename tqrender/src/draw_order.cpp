@@ -1,7 +1,6 @@
 #include "tqrender/src/draw_order.hpp"
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 namespace painter {
@@ -104,27 +103,18 @@ int extent_steps(const SortEntry& a, const SortEntry& b) {
   return cell_step(a.x0, a.x, thin_x(a), b.x0, b.x, thin_x(b));
 }
 
-// The 64-pixel squares of the screen with the list positions filed there.
-using Cells = std::unordered_map<GridKey, std::vector<std::uint32_t>, GridKeyHash>;
-
-template <class F>
-void each_cell(const ScreenRect& r, F&& f) {
-  const I64 cx0 = floor_div(r.x, kCellSize);
-  const I64 cx1 = floor_div(I64{r.x} + r.w, kCellSize);
-  const I64 cy0 = floor_div(r.y, kCellSize);
-  const I64 cy1 = floor_div(I64{r.y} + r.h, kCellSize);
-  for (I64 cx = cx0; cx <= cx1; ++cx) {
-    for (I64 cy = cy0; cy <= cy1; ++cy) f(GridKey{narrow(cx), narrow(cy)});
-  }
-}
-
 struct Search {
   const std::vector<ScreenRect>& rects;  // by list position
   const std::vector<SortEntry>& entries;
-  const Cells& cells;
+  const GridLists& cells;           // list positions by 64-pixel square
   std::vector<std::uint8_t> state;  // 0 not visited, 1 on the stack, 2 emitted
   std::vector<std::uint32_t> behind;
 };
+
+// Files the list position into every 64-pixel square its rectangle touches.
+void cell_insert(GridLists& cells, const ScreenRect& rect, std::uint32_t pos) {
+  each_square(rect, kCellSize, [&](const GridKey& key) { cells[key].push_back(pos); });
+}
 
 bool behind_candidate(const Search& s, std::uint32_t p, std::uint32_t q) {
   return q != p && s.state[q] == 0 && overlaps(s.rects[q], s.rects[p]) &&
@@ -134,7 +124,7 @@ bool behind_candidate(const Search& s, std::uint32_t p, std::uint32_t q) {
 // The positions to be drawn before p, ascending, each once.
 void collect_behind(Search& s, std::uint32_t p) {
   s.behind.clear();
-  each_cell(s.rects[p], [&](const GridKey& key) {
+  each_square(s.rects[p], kCellSize, [&](const GridKey& key) {
     const auto found = s.cells.find(key);
     if (found == s.cells.end()) return;
     for (const std::uint32_t q : found->second) {
@@ -161,9 +151,7 @@ SortEntry sort_entry(const WorldData& data, const World& w, std::uint32_t index)
   e.qz = it.stored.z;
   e.qw = narrow((x - x0) / 4);
   e.qd = narrow((y - y0) / 4);
-  const bool roof_map = data.has_info(it.stored.shape) &&
-                        (data.info(it.stored.shape).flags & shapeflag::kRoofMap) != 0;
-  e.qh = top == z ? (roof_map ? 0 : 1) : narrow(top - z);
+  e.qh = top == z ? (roof_map_shape(data, it.stored.shape) ? 0 : 1) : narrow(top - z);
   e.x = it.stored.x;
   e.y = it.stored.y;
   e.z = it.stored.z;
@@ -234,9 +222,9 @@ bool draws_before(const SortEntry& a, const SortEntry& b) {
 std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,
                                         const std::vector<SortEntry>& entries) {
   const auto n = static_cast<std::uint32_t>(rects.size());
-  Cells cells;
+  GridLists cells;
   for (std::uint32_t k = 0; k < n; ++k) {
-    each_cell(rects[k], [&](const GridKey& key) { cells[key].push_back(k); });
+    cell_insert(cells, rects[k], k);
   }
   Search s{rects, entries, cells, std::vector<std::uint8_t>(n, 0), {}};
   std::vector<std::uint32_t> order;

@@ -43,8 +43,8 @@ ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale) 
     const std::int64_t z = (std::int64_t{s.z} + off.dz) * scale;
     return {x / 4 - y / 4, x / 8 + y / 8 - z};
   }
-  return {(std::int64_t{s.x / 4} - s.y / 4) * scale,
-          (std::int64_t{s.x / 8} + s.y / 8 - s.z) * scale};
+  const ScreenPoint at = project(s);
+  return {at.x * scale, at.y * scale};
 }
 
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,

@@ -15,14 +15,8 @@ namespace painter {
 
 // The projected point of an item at sprite scale s, before the camera: an
 // actor's position moves by its smooth-move offset and is scaled before the
-// divisions; any other item's is divided first and scaled after, so the two
-// differ by the truncation.
-struct ScreenPoint {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-
-  bool operator==(const ScreenPoint&) const = default;
-};
+// divisions; any other item's is projected first and scaled after, so the
+// two differ by the truncation.
 ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale);
 
 // Clears the canvas to opaque black and draws the World's visible items with

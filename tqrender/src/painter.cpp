@@ -6,30 +6,11 @@ namespace painter {
 
 namespace {
 
-// Calls f for every bucket the rectangle touches, edges included.
-template <class F>
-void each_bucket(const ScreenRect& r, F&& f) {
-  const std::int64_t bx0 = floor_div(r.x, kBucketSize);
-  const std::int64_t bx1 = floor_div(std::int64_t{r.x} + r.w, kBucketSize);
-  const std::int64_t by0 = floor_div(r.y, kBucketSize);
-  const std::int64_t by1 = floor_div(std::int64_t{r.y} + r.h, kBucketSize);
-  for (std::int64_t bx = bx0; bx <= bx1; ++bx) {
-    for (std::int64_t by = by0; by <= by1; ++by) {
-      f(GridKey{static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)});
-    }
-  }
-}
-
 void bucket_remove(Painter& p, std::uint32_t index, const ScreenRect& r) {
-  each_bucket(r, [&](const GridKey& key) {
+  each_square(r, kBucketSize, [&](const GridKey& key) {
     const auto found = p.buckets.find(key);
     if (found != p.buckets.end()) std::erase(found->second, index);
   });
-}
-
-bool drawable(const Item& it) {
-  return !it.removed && !it.off_map && it.drawable && !it.egg && !it.solid_only &&
-         (it.stored.flags & itemflag::kNoVolume) == 0;
 }
 
 ScreenBounds bounds_of(const Painter& p, const World& w) {
@@ -86,6 +67,11 @@ bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRec
 
 }  // namespace
 
+bool drawable(const Item& it) {
+  return !it.removed && !it.off_map && it.drawable && !it.egg && !it.solid_only &&
+         (it.stored.flags & itemflag::kNoVolume) == 0;
+}
+
 bool update_rects(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
   if (w.generation() != p.rects_world) {
     rebuild(p, data, w);
@@ -95,7 +81,8 @@ bool update_rects(Painter& p, const WorldData& data, World& w, const ScreenRect&
 }
 
 void bucket_insert(Painter& p, std::uint32_t index) {
-  each_bucket(p.rects[index], [&](const GridKey& key) { p.buckets[key].push_back(index); });
+  each_square(p.rects[index], kBucketSize,
+              [&](const GridKey& key) { p.buckets[key].push_back(index); });
 }
 
 std::optional<ScreenRect> item_rect(const Painter& p, const World& w, ItemNumber n) {

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "tqengine/src/world/data.hpp"
@@ -45,14 +44,12 @@ struct ScreenBounds {
   bool operator==(const ScreenBounds&) const = default;
 };
 
-using Buckets = std::unordered_map<GridKey, std::vector<std::uint32_t>, GridKeyHash>;
-
 struct Painter {
   std::vector<ScreenRect> rects;      // by World item index
   std::vector<std::uint8_t> covered;  // by item index: painter::covered bytes
   ViewKey view_key;
   RoofMap roofs;
-  Buckets buckets;                // item indices by 128-pixel square
+  GridLists buckets;              // item indices by 128-pixel square
   std::uint64_t rects_world = 0;  // the World's generation; 0 before the first
   ScreenBounds bounds;
   std::uint64_t roof_map_builds = 0;  // how often the roof map was built
@@ -64,6 +61,10 @@ constexpr std::int64_t kBucketSize = 128;
 
 // Empty, with an invalid view key: the first update rebuilds in full.
 inline Painter make() { return Painter{}; }
+
+// Whether an item is drawn in play: live and on the map, marked drawable,
+// and neither an egg, a collision-only item nor an invisible one.
+bool drawable(const Item& it);
 
 // Brings the rectangles and buckets up to date and takes the World's changed
 // list. True after a full rebuild, or when the old or the new rectangle of a

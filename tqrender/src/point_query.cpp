@@ -29,11 +29,11 @@ bool pixel_hit(const ShapeArchive& shapes, const World& w, std::uint32_t index, 
   const StoredItem& s = w.item(index).stored;
   const std::optional<Frame> frame = shape::frame_planes(shapes, s.shape, s.frame);
   if (!frame) return false;
-  const std::int64_t d = std::int64_t{x} - (std::int64_t{s.x / 4} - s.y / 4);
+  const ScreenPoint point = project(s);
+  const std::int64_t d = std::int64_t{x} - point.x;
   const bool mirrored = (s.flags & itemflag::kMirrored) != 0;
   const std::int64_t column = (mirrored ? -d : d) + frame->x_offset;
-  const std::int64_t row =
-      std::int64_t{y} - (std::int64_t{s.x / 8} + s.y / 8 - s.z) + frame->y_offset;
+  const std::int64_t row = std::int64_t{y} - point.y + frame->y_offset;
   if (column < 0 || row < 0 || column >= frame->width || row >= frame->height) return false;
   const std::uint64_t at =
       static_cast<std::uint64_t>(row) * frame->width + static_cast<std::uint64_t>(column);

@@ -9,10 +9,7 @@ namespace {
 bool is_roof(const WorldData& data, const Item& it, std::optional<std::int32_t> cut_away,
              bool show_hidden) {
   if (it.removed || it.off_map || it.holder.kind != holder::kWorld || !it.covers) return false;
-  if (it.roof && !show_hidden) return false;
-  if (cut_away && it.stored.z > *cut_away && !it.cut_visible) return false;
-  return data.has_info(it.stored.shape) &&
-         (data.info(it.stored.shape).flags & shapeflag::kRoofMap) != 0;
+  return !left_out(it, cut_away, show_hidden) && roof_map_shape(data, it.stored.shape);
 }
 
 // Marks the cells lying entirely inside the half-open footprint
@@ -37,7 +34,7 @@ void mark_roof(RoofMap& roofs, const StoredItem& s, const ShapeInfo& info) {
 // Every cell the footprint touches between its bottom and its top, moved to
 // height 0, must lie under a roof above the item.
 bool covered_now(const RoofMap& roofs, const WorldData& data, const Item& it) {
-  const ShapeInfo info = data.has_info(it.stored.shape) ? data.info(it.stored.shape) : ShapeInfo{};
+  const ShapeInfo& info = data.info(it.stored.shape);
   const std::int64_t xs = info.x_size, ys = info.y_size, zs = info.z_size;
   const bool flat_roof = (info.flags & shapeflag::kRoofMap) != 0;
   const std::int64_t lift = zs != 0 || flat_roof ? 32 * zs : 4;
@@ -66,6 +63,15 @@ void build_roof_map(RoofMap& roofs, const WorldData& data, const World& w,
       mark_roof(roofs, it.stored, data.info(it.stored.shape));
     }
   }
+}
+
+bool roof_map_shape(const WorldData& data, std::uint32_t shape) {
+  return (data.info(shape).flags & shapeflag::kRoofMap) != 0;
+}
+
+bool left_out(const Item& it, std::optional<std::int32_t> cut_away, bool show_hidden) {
+  if (it.roof && !show_hidden) return true;
+  return cut_away && it.stored.z > *cut_away && !it.cut_visible;
 }
 
 bool is_covered(std::vector<std::uint8_t>& memo, const RoofMap& roofs, const WorldData& data,

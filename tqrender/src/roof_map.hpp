@@ -25,6 +25,14 @@ constexpr std::uint8_t kOpen = 1;
 constexpr std::uint8_t kCovered = 2;
 }  // namespace covered
 
+// Whether the shape carries the roof-map flag; none beyond the table do.
+bool roof_map_shape(const WorldData& data, std::uint32_t shape);
+
+// Whether the view's options leave the item out: an item of a shape with
+// flag bit 10 unless hidden items are shown, and one above the cut-away
+// height that is not marked to stay visible.
+bool left_out(const Item& it, std::optional<std::int32_t> cut_away, bool show_hidden);
+
 // Empties the map and files every roof of the World that is drawn with
 // these options.
 void build_roof_map(RoofMap& roofs, const WorldData& data, const World& w,

@@ -73,12 +73,10 @@ ScreenRect item_screen_rect(const WorldData& data, const World& w, std::uint32_t
   if (const auto over = overlay_box(data, actors::overlay(w, w.numbers()[index]))) {
     join(box, *over);
   }
-  const StoredItem& s = item.stored;
-  const std::int64_t px = s.x / 4 - s.y / 4;
-  const std::int64_t py = std::int64_t{s.x / 8} + s.y / 8 - s.z;
+  const ScreenPoint at = project(item.stored);
   // Positions come from files and scripts: far-out ones wrap, as the
   // World's boxes do, rather than overflow.
-  return {static_cast<std::int32_t>(px + box->left), static_cast<std::int32_t>(py + box->top),
+  return {static_cast<std::int32_t>(at.x + box->left), static_cast<std::int32_t>(at.y + box->top),
           static_cast<std::int32_t>(box->right - box->left),
           static_cast<std::int32_t>(box->bottom - box->top)};
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
@@ -30,21 +32,69 @@ struct GridKey {
   bool operator==(const GridKey&) const = default;
 };
 
+// The key's halves packed into one word and mixed by one multiply; a hash
+// takes its top bits.
+constexpr std::uint64_t mixed(const GridKey& k) {
+  const std::uint64_t packed =
+      (std::uint64_t{static_cast<std::uint32_t>(k.x)} << 32) | static_cast<std::uint32_t>(k.y);
+  return packed * 0x9E3779B97F4A7C15ull;
+}
+
 struct GridKeyHash {
   std::size_t operator()(const GridKey& k) const noexcept {
-    const std::uint64_t packed =
-        (std::uint64_t{static_cast<std::uint32_t>(k.x)} << 32) | static_cast<std::uint32_t>(k.y);
-    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 17);
+    return static_cast<std::size_t>(mixed(k) >> 17);
   }
 };
 
+// Lists of item positions filed by grid square.
+using GridLists = std::unordered_map<GridKey, std::vector<std::uint32_t>, GridKeyHash>;
+
 namespace painter {
+
+struct ScreenPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// The projected point of a stored position at scale 1, before the camera:
+// x/4 - y/4 across and x/8 + y/8 - z down, each coordinate divided
+// (truncating) on its own.
+constexpr ScreenPoint project(const StoredItem& s) {
+  return {std::int64_t{s.x / 4} - s.y / 4, std::int64_t{s.x / 8} + s.y / 8 - s.z};
+}
 
 // Division rounding toward minus infinity: bucket indices of negative
 // coordinates round down, where C++ division truncates.
 constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The squares of a grid of `size` pixels that a rectangle touches, its
+// right and bottom edges included: columns x0 to x1, rows y0 to y1.
+struct GridSpan {
+  std::int64_t x0 = 0;
+  std::int64_t x1 = 0;
+  std::int64_t y0 = 0;
+  std::int64_t y1 = 0;
+};
+
+constexpr GridSpan grid_span(const ScreenRect& r, std::int64_t size) {
+  return {floor_div(r.x, size), floor_div(std::int64_t{r.x} + r.w, size), floor_div(r.y, size),
+          floor_div(std::int64_t{r.y} + r.h, size)};
+}
+
+// Calls f(GridKey) for every square of the span, column by column.
+template <class F>
+void each_square(const ScreenRect& r, std::int64_t size, F&& f) {
+  const GridSpan s = grid_span(r, size);
+  for (std::int64_t x = s.x0; x <= s.x1; ++x) {
+    for (std::int64_t y = s.y0; y <= s.y1; ++y) {
+      f(GridKey{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+    }
+  }
 }
 
 // Whether the rectangle meets the view with some area: touching edges do not

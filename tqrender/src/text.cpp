@@ -8,22 +8,29 @@ namespace {
 
 using I64 = std::int64_t;
 
-// Writes the colour over the canvas columns [x0, x1) and rows [y0, y1),
-// clipped.
-void fill_block(Canvas& c, I64 x0, I64 y0, I64 x1, I64 y1, std::uint32_t colour) {
+// Calls f(pixel) for every canvas pixel of columns [x0, x1) and rows
+// [y0, y1), clipped to the canvas.
+template <class F>
+void each_pixel(Canvas& c, I64 x0, I64 y0, I64 x1, I64 y1, F&& f) {
   x0 = std::max<I64>(x0, 0);
   y0 = std::max<I64>(y0, 0);
   x1 = std::min<I64>(x1, c.width);
   y1 = std::min<I64>(y1, c.height);
   for (I64 row = y0; row < y1; ++row) {
     std::uint8_t* p = c.buffer.data() + (static_cast<std::size_t>(row) * c.width + x0) * 4;
-    for (I64 col = x0; col < x1; ++col, p += 4) {
-      p[0] = static_cast<std::uint8_t>(colour);
-      p[1] = static_cast<std::uint8_t>(colour >> 8);
-      p[2] = static_cast<std::uint8_t>(colour >> 16);
-      p[3] = static_cast<std::uint8_t>(colour >> 24);
-    }
+    for (I64 col = x0; col < x1; ++col, p += 4) f(p);
   }
+}
+
+// Writes the colour over the canvas columns [x0, x1) and rows [y0, y1),
+// clipped.
+void fill_block(Canvas& c, I64 x0, I64 y0, I64 x1, I64 y1, std::uint32_t colour) {
+  each_pixel(c, x0, y0, x1, y1, [colour](std::uint8_t* p) {
+    p[0] = static_cast<std::uint8_t>(colour);
+    p[1] = static_cast<std::uint8_t>(colour >> 8);
+    p[2] = static_cast<std::uint8_t>(colour >> 16);
+    p[3] = static_cast<std::uint8_t>(colour >> 24);
+  });
 }
 
 // The image's pixel (i, j), or null past its bytes.
@@ -67,12 +74,9 @@ void draw_blended(Canvas& canvas, const RgbaImage& image, std::int32_t x, std::i
       const I64 col = x + i;
       const std::uint8_t* s = pixel(image, i, j);
       if (s == nullptr || s[3] == 0 || col < 0 || col >= canvas.width) continue;
-      std::uint8_t* d =
-          canvas.buffer.data() + (static_cast<std::size_t>(row) * canvas.width + col) * 4;
-      const unsigned a = s[3];
-      for (int k = 0; k < 3; ++k)
-        d[k] = static_cast<std::uint8_t>((s[k] * a + d[k] * (255 - a)) / 255);
-      d[3] = static_cast<std::uint8_t>((a * 255 + (255 - a) * d[3]) / 255);
+      // An opaque pixel comes out of the blend exactly as it went in.
+      canvas::blend_pixel(
+          s, canvas.buffer.data() + (static_cast<std::size_t>(row) * canvas.width + col) * 4);
     }
   }
 }
@@ -100,20 +104,13 @@ void fill_rect(Canvas& canvas, std::int32_t scale, const ScreenRect& rect, std::
 
 void dim_rect(Canvas& canvas, std::int32_t scale, const ScreenRect& rect) {
   const I64 s = scale;
-  const I64 x0 = std::max<I64>(s * rect.x, 0);
-  const I64 y0 = std::max<I64>(s * rect.y, 0);
-  const I64 x1 = std::min<I64>(canvas.width, s * (I64{rect.x} + rect.w));
-  const I64 y1 = std::min<I64>(canvas.height, s * (I64{rect.y} + rect.h));
-  for (I64 row = y0; row < y1; ++row) {
-    std::uint8_t* p =
-        canvas.buffer.data() + (static_cast<std::size_t>(row) * canvas.width + x0) * 4;
-    for (I64 col = x0; col < x1; ++col, p += 4) {
-      p[0] = static_cast<std::uint8_t>(p[0] / 3);
-      p[1] = static_cast<std::uint8_t>(p[1] / 3);
-      p[2] = static_cast<std::uint8_t>(p[2] / 3);
-      p[3] = static_cast<std::uint8_t>(255 - (255 - p[3]) / 3);
-    }
-  }
+  each_pixel(canvas, s * rect.x, s * rect.y, s * (I64{rect.x} + rect.w), s * (I64{rect.y} + rect.h),
+             [](std::uint8_t* p) {
+               p[0] = static_cast<std::uint8_t>(p[0] / 3);
+               p[1] = static_cast<std::uint8_t>(p[1] / 3);
+               p[2] = static_cast<std::uint8_t>(p[2] / 3);
+               p[3] = static_cast<std::uint8_t>(255 - (255 - p[3]) / 3);
+             });
 }
 
 }  // namespace text

@@ -24,21 +24,17 @@ void refresh_roofs(Painter& p, const WorldData& data, const World& w, const Pain
 bool live(const Item& it, ItemNumber n, bool editor) {
   if (it.removed || it.off_map) return false;
   if (editor) return true;
-  const bool invisible = (it.stored.flags & itemflag::kNoVolume) != 0;
   // The invisible Avatar is still drawn, as a shimmer over what lies behind.
-  if (n == kAvatar && invisible) return true;
-  return it.drawable && !it.egg && !it.solid_only && !invisible;
+  if (n == kAvatar && (it.stored.flags & itemflag::kNoVolume) != 0) return true;
+  return drawable(it);
 }
 
 // Calls f for every existing bucket the view touches. A view much wider than
 // the filed area (a whole-map export) walks the buckets themselves instead of
 // the empty squares; the result is sorted, so the walk's order is not seen.
 template <class F>
-void each_view_bucket(const Buckets& buckets, const ScreenRect& view, F&& f) {
-  const std::int64_t bx0 = floor_div(view.x, kBucketSize);
-  const std::int64_t bx1 = floor_div(std::int64_t{view.x} + view.w, kBucketSize);
-  const std::int64_t by0 = floor_div(view.y, kBucketSize);
-  const std::int64_t by1 = floor_div(std::int64_t{view.y} + view.h, kBucketSize);
+void each_view_bucket(const GridLists& buckets, const ScreenRect& view, F&& f) {
+  const auto [bx0, bx1, by0, by1] = grid_span(view, kBucketSize);
   if (bx1 < bx0 || by1 < by0) return;
   const auto squares =
       static_cast<std::uint64_t>(bx1 - bx0 + 1) * static_cast<std::uint64_t>(by1 - by0 + 1);
@@ -105,9 +101,7 @@ bool in_view(const Painter& p, const World& w, std::uint32_t index, const Screen
   const Item& it = w.item(index);
   if (!live(it, w.numbers()[index], options.editor)) return false;
   if (!overlaps(p.rects[index], view)) return false;
-  if (it.roof && !options.show_hidden) return false;
-  if (options.cut_away && it.stored.z > *options.cut_away && !it.cut_visible) return false;
-  return true;
+  return !left_out(it, options.cut_away, options.show_hidden);
 }
 
 }  // namespace painter

@@ -82,14 +82,10 @@ SDL_AudioSpec default_spec() {
 
 // The song list; a missing or broken archive means no songs, silently.
 void load_songs(Audio& audio) {
-  auto path = gamedata::find_file(audio.data_folder, "SOUND/MUSIC.FLX");
-  if (!path) return;
-  auto bytes = gamedata::read_file(*path);
-  if (!bytes) return;
-  auto archive = flex::parse(std::move(*bytes));
-  if (!archive) return;
-  audio.songs = music::song_list(*archive);
-  audio.music_archive = std::move(*archive);
+  auto bank = open_flex(gamedata::find_file(audio.data_folder, "SOUND/MUSIC.FLX"));
+  if (!bank) return;
+  audio.songs = music::song_list(bank->archive);
+  audio.music_archive = std::move(bank->archive);
 }
 
 void load_soundfont(Audio& audio, std::ostream& errors) {

@@ -9,13 +9,18 @@ namespace audio {
 
 namespace {
 
-// A song's events; an absent entry or a song that doesn't convert is empty.
-std::vector<MusicEvent> song_events(const Audio& audio, std::size_t index) {
-  if (index >= audio.songs.size() || !audio.music_archive) return {};
+// A song's events converted; none for an absent archive or entry, or a song
+// that doesn't convert.
+std::optional<std::vector<MusicEvent>> convert_song(const Audio& audio, std::size_t index) {
+  if (index >= audio.songs.size() || !audio.music_archive) return std::nullopt;
   const auto bytes = flex::entry(*audio.music_archive, audio.songs[index].number);
-  if (!bytes) return {};
-  auto events = music::parse_xmidi(*bytes, 0);
-  return events ? std::move(*events) : std::vector<MusicEvent>{};
+  if (!bytes) return std::nullopt;
+  return music::parse_xmidi(*bytes, 0);
+}
+
+// A song's events; one that can't be converted is empty.
+std::vector<MusicEvent> song_events(const Audio& audio, std::size_t index) {
+  return convert_song(audio, index).value_or(std::vector<MusicEvent>{});
 }
 
 void start_index_or_stop(Audio& audio, std::optional<std::size_t> index) {
@@ -91,12 +96,7 @@ void play_linked_songs(Audio& audio) {
   const auto combat = song_index(audio.songs, kCombatSong);
   if (!victory || !combat || audio.music_off || !audio.combat_music) return;
   play_song(audio, true, *victory);
-  std::optional<std::vector<MusicEvent>> next;
-  if (audio.music_archive) {
-    if (const auto bytes = flex::entry(*audio.music_archive, audio.songs[*combat].number)) {
-      next = music::parse_xmidi(*bytes, 0);
-    }
-  }
+  std::optional<std::vector<MusicEvent>> next = convert_song(audio, *combat);
   auto mixer = audio.mixer->lock();
   if (mixer->music) mixer->music->looping = false;
   mixer->next_song = std::move(next);

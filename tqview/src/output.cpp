@@ -14,14 +14,10 @@ namespace {
 // out, then the voices; silence when the mixer is broken.
 void render_mix(Output& out) {
   auto mixer = out.mixer->lock();
-  if (mixer.broken()) {
+  if (mixer.broken() || !mixer->music) {
     std::fill(out.left.begin(), out.left.end(), 0.0f);
     std::fill(out.right.begin(), out.right.end(), 0.0f);
-    return;
-  }
-  if (!mixer->music) {
-    std::fill(out.left.begin(), out.left.end(), 0.0f);
-    std::fill(out.right.begin(), out.right.end(), 0.0f);
+    if (mixer.broken()) return;
   } else {
     MusicPlayer& player = *mixer->music;
     music::render(player, out.left, out.right);
