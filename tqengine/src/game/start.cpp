@@ -21,7 +21,6 @@ namespace game {
 namespace {
 
 constexpr std::uint16_t kDefaultMap = 3;
-constexpr std::uint16_t kWindowOpen = 0x0100;
 constexpr std::uint32_t kDroppedShape = 64;
 
 // The maps a game can stand on: those whose fixed items hold a record.
@@ -81,9 +80,9 @@ void dress_avatar(World& w, const WorldData& data) {
 
 void close_item_windows(World& w, const WorldData& data) {
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (w.item(i).removed || (w.item(i).stored.flags & kWindowOpen) == 0) continue;
+    if (w.item(i).removed || (w.item(i).stored.flags & itemflag::kWindowOpen) == 0) continue;
     StoredItem s = w.item(i).stored;
-    s.flags = static_cast<std::uint16_t>(s.flags & ~kWindowOpen);
+    s.flags = static_cast<std::uint16_t>(s.flags & ~itemflag::kWindowOpen);
     world::replace_record(w, data, i, s);
   }
 }

@@ -23,7 +23,6 @@ namespace {
 constexpr ItemNumber kFirstNpc = 2;
 constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint16_t kStruckDown = 0x0080;
-constexpr std::uint16_t kWindowOpen = 0x0100;
 
 // An NPC carried from the World it waited in into the one being entered.
 struct CarriedNpc {
@@ -39,7 +38,7 @@ void strike_down(Game&, ItemNumber) {}
 void renew_avatar_pose(Game&) {}
 
 std::uint16_t without_window(std::uint16_t flags) {
-  return static_cast<std::uint16_t>(flags & ~kWindowOpen);
+  return static_cast<std::uint16_t>(flags & ~itemflag::kWindowOpen);
 }
 
 // Puts the map's World into the table of maps left unless it is there,

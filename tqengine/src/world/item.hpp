@@ -49,6 +49,7 @@ constexpr std::uint16_t kOwned = 0x0004;      // came into the Avatar's possessi
 constexpr std::uint16_t kContained = 0x0008;
 constexpr std::uint16_t kNoVolume = 0x0010;
 constexpr std::uint16_t kMirrored = 0x0020;
+constexpr std::uint16_t kWindowOpen = 0x0100;  // an item window shows it
 constexpr std::uint16_t kWorn = 0x0200;
 constexpr std::uint16_t kOffMapNpc = 0x0800;
 }  // namespace itemflag
