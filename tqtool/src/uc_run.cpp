@@ -15,6 +15,7 @@
 #include "tqrender/src/paint.hpp"
 #include "tqrender/src/painter.hpp"
 #include "tqrender/src/point_query.hpp"
+#include "tqrender/src/screen_rects.hpp"
 #include "tqrender/src/sprite_cache.hpp"
 #include "tqtool/src/png.hpp"
 #include "tqtool/src/uc_script.hpp"
@@ -136,15 +137,14 @@ std::int32_t clamped(std::int64_t v) {
 ErrorResult<Unit> write_picture(const std::string& path, const RunOptions& o, const GameData& data,
                                 const WorldData& view, World& w, Painter& p,
                                 const StoredItem& start, std::ostream& out) {
-  const std::int64_t sx = start.x / 4 - start.y / 4;
-  const std::int64_t sy = std::int64_t{start.x / 8} + start.y / 8 - start.z;
+  const painter::ScreenPoint at = painter::project(start);
   Bytes pixels(std::size_t{kPictureWidth} * kPictureHeight * 4, 0);
   auto canvas = canvas::make(pixels, kPictureWidth, kPictureHeight);
   if (!canvas) return fail(std::move(canvas).error());
   SpriteCache cache = sprite::cache_new();
   sprite::cache_set_scale(cache, kPictureScale, Scaler::nearest());
   const SpriteSource source{data.shapes, data.palette, data.transforms, data.shape_info};
-  painter::paint(p, view, source, w, cache, clamped(sx - 160), clamped(sy - 140), *canvas,
+  painter::paint(p, view, source, w, cache, clamped(at.x - 160), clamped(at.y - 140), *canvas,
                  paint_options(o));
   return cli::write_png(path, kPictureWidth, kPictureHeight, std::move(pixels), out);
 }
