@@ -64,8 +64,7 @@ bool near_avatar(const World& avatar_in, const World& w, const StoredItem& npc) 
 std::optional<std::uint64_t> direction_of(const GameData& data, const World& w, ItemNumber n,
                                           const StoredItem& s) {
   if (auto d = actors::facing(w, data.anim, n)) return d;
-  if (auto d = world::anim_for_item(data.anim, s, true)) return *d;
-  if (auto d = world::anim_for_item(data.anim, s, false)) return *d;
+  if (auto d = world::frame_direction(data.anim, s)) return *d;
   return std::nullopt;
 }
 

@@ -16,8 +16,7 @@ constexpr std::uint32_t kChangelingShape = 357;
 std::optional<std::uint64_t> facing_of(const Game& g, ItemNumber actor) {
   const Item* it = world::find(g.world, actor);
   if (it == nullptr) return std::nullopt;
-  auto d = world::anim_for_item(g.data->anim, it->stored, true);
-  if (!d) d = world::anim_for_item(g.data->anim, it->stored, false);
+  const auto d = world::frame_direction(g.data->anim, it->stored);
   if (!d) return std::nullopt;
   return *d;
 }

@@ -111,4 +111,9 @@ std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredIt
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> frame_direction(const AnimTable& table, const StoredItem& item) {
+  if (auto d = anim_for_item(table, item, true)) return d;
+  return anim_for_item(table, item, false);
+}
+
 }  // namespace world

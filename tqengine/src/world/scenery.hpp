@@ -46,5 +46,8 @@ std::optional<AnimStep> anim_step(const AnimTable& table, std::uint32_t shape, s
 // frame's mirror bit must also equal the item's mirrored flag.
 std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredItem& item,
                                           bool match_mirror);
+// The item's direction from its frame: with the mirror compared first, then
+// without.
+std::optional<std::uint8_t> frame_direction(const AnimTable& table, const StoredItem& item);
 
 }  // namespace world
