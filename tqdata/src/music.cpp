@@ -26,23 +26,9 @@ constexpr std::array<std::uint8_t, 128> kProgramRemap = {
 
 constexpr std::uint8_t kDrumChannel = 9;
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && is_space(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !is_space(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 std::optional<SongEntry> song_of_line(std::string_view line, const FlexArchive& archive) {
   if (line.starts_with('#')) return std::nullopt;
-  const auto words = words_of(line);
+  const auto words = text::words(line);
   if (words.size() < 2) return std::nullopt;
   std::string_view name = words[0];
   while (name.ends_with(".xmi")) name.remove_suffix(4);

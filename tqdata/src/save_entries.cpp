@@ -23,15 +23,6 @@ constexpr std::size_t kNameOffset = 6;
 constexpr std::size_t kNameField = 32;
 constexpr std::size_t kNameMax = 31;
 
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-  };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The field of `entry` at `offset`, valid when the entry has `min_size` bytes.
 std::optional<KernelField> field_pos(ByteView kernel, std::size_t entry, std::uint64_t offset,
                                      std::uint64_t min_size) {
@@ -55,7 +46,7 @@ std::optional<std::string> vmgate_value(const SaveFile& save, std::string_view k
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    if (trim(line.substr(0, eq)) == key) return std::string(trim(line.substr(eq + 1)));
+    if (text::trim(line.substr(0, eq)) == key) return std::string(text::trim(line.substr(eq + 1)));
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tqdata/src/bytes.hpp"
 
@@ -19,6 +20,13 @@ char32_t next_code_point(std::string_view text, std::size_t& pos);
 std::string utf8_lossy(ByteView bytes);
 // ASCII upper-casing: 'a'-'z' become 'A'-'Z', every other byte stays.
 std::string ascii_upper(std::string_view s);
+// White space: the space and the ASCII control characters tab to carriage
+// return.
+bool is_space(char c);
+// The text without white space at either end.
+std::string_view trim(std::string_view s);
+// The words of a line, split at runs of white space.
+std::vector<std::string_view> words(std::string_view line);
 
 }  // namespace text
 

@@ -66,13 +66,6 @@ constexpr std::array<FloatKey, 5> kFloats{{
     {"pad_deadzone", &Settings::pad_deadzone, 0.05f, 0.5f},
 }};
 
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const auto first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
 bool is_utf8(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
@@ -198,7 +191,7 @@ Settings parse(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    read_line(r, trim(line.substr(0, equals)), trim(line.substr(equals + 1)));
+    read_line(r, text::trim(line.substr(0, equals)), text::trim(line.substr(equals + 1)));
   }
   r.settings.zoom = settled_zoom(r);
   return r.settings;

@@ -22,22 +22,6 @@ constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 constexpr std::uint32_t kMaxChangelingKind = 6;
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && is_blank(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !is_blank(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 // The words after the first that read as u32 decimals; the others are skipped.
 std::vector<std::uint32_t> numbers_of(const std::vector<std::string_view>& words) {
   std::vector<std::uint32_t> numbers;
@@ -139,7 +123,7 @@ bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
   if (lines.empty() || lines[0] != kMarker) return false;
   const bool match = lines.size() >= 2 && lines[1] == fmt::format("save {:016x}", hash);
   for (std::size_t i = 2; i < lines.size(); ++i) {
-    const std::vector<std::string_view> words = words_of(lines[i]);
+    const std::vector<std::string_view> words = text::words(lines[i]);
     if (words.empty()) continue;
     if (words[0] == "restored") {
       apply_restored(g, words);
