@@ -17,19 +17,12 @@ using std::uint16_t;
 using std::uint32_t;
 using std::uint8_t;
 
-constexpr uint32_t kOutermostSteps = 32;
 // Holder walks stop this deep, so containers that hold each other end.
 constexpr std::size_t kMaxDepth = 64;
 constexpr uint16_t kNone = 0xFFFF;
 
 std::vector<uint16_t> area(UsecodeHost& host, uint16_t from, uint16_t range, bool with_contents) {
-  uint16_t e = from;
-  for (uint32_t i = 0; i < kOutermostSteps; ++i) {
-    const ItemHolder h = host.container_of(e);
-    if (h.kind != holder::kContainer) break;
-    e = h.parent;
-  }
-  const auto record = host.item_record(e);
+  const auto record = host.item_record(host.outermost_container(from).value_or(from));
   if (!record) return {};
   return host.actor_search(record->x, record->y, range, with_contents);
 }

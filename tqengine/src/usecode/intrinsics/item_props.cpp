@@ -12,7 +12,6 @@ namespace intrinsics {
 
 namespace {
 
-constexpr std::uint32_t kRootSteps = 32;
 constexpr unsigned kExplosiveBit = 45;
 
 // The footprint in 32-unit cells along x and y (exchanged for a mirrored
@@ -197,15 +196,7 @@ std::int32_t get_container(IntrinsicCall& call) {
 }
 
 std::int32_t get_root_container(IntrinsicCall& call) {
-  std::uint16_t e = arg_item(call);
-  std::uint16_t found = 0;
-  for (std::uint32_t i = 0; i < kRootSteps; ++i) {
-    const ItemHolder h = call.host.container_of(e);
-    if (h.kind != holder::kContainer) break;
-    found = h.parent;
-    e = h.parent;
-  }
-  return found;
+  return call.host.outermost_container(arg_item(call)).value_or(0);
 }
 
 std::int32_t get_ethereal_top(IntrinsicCall& call) { return call.host.ethereal_top().value_or(0); }
