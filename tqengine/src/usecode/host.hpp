@@ -51,6 +51,13 @@ struct MoveReport {
   bool operator==(const MoveReport&) const = default;
 };
 
+// The family in a shape's type-flag word (bits 12 to 15).
+constexpr std::uint8_t type_family(std::uint64_t type_flags) {
+  return static_cast<std::uint8_t>((type_flags >> 12) & 0x0F);
+}
+// Items of this family carry a class number in their quality.
+inline constexpr std::uint8_t kClassFamily = 4;
+
 struct CreatedActor {
   bool created = false;
   std::uint8_t dexterity = 0;

@@ -109,7 +109,7 @@ std::optional<int32_t> field_of(uint8_t op, const StoredItem& item, UsecodeHost&
     case '?': return item.flags;
     case '*': return item.quality;
     case '#': return item.npc;
-    case ':': return static_cast<int32_t>((host.type_flags(item.shape) >> 12) & 0xF);
+    case ':': return type_family(host.type_flags(item.shape));
     default: return std::nullopt;
   }
 }

@@ -150,12 +150,10 @@ std::int32_t get_footpad(IntrinsicCall& call) {
   return 0;
 }
 
-std::int32_t get_family(IntrinsicCall& call) {
-  return static_cast<std::int32_t>((flags_of_item(call) >> 12) & 0x0F);
-}
+std::int32_t get_family(IntrinsicCall& call) { return type_family(flags_of_item(call)); }
 
 std::int32_t get_family_of_type(IntrinsicCall& call) {
-  return static_cast<std::int32_t>((call.host.type_flags(arg_word(call, 0)) >> 12) & 0x0F);
+  return type_family(call.host.type_flags(arg_word(call, 0)));
 }
 
 std::int32_t get_type_flag(IntrinsicCall& call) {
@@ -175,9 +173,9 @@ std::int32_t get_weight(IntrinsicCall& call) {
   const std::uint64_t t = call.host.type_flags(r->shape);
   const std::uint64_t w = (t >> 48) & 0xFF;
   const std::uint64_t q = r->quality;
-  switch ((t >> 12) & 0x0F) {
-    case 2: return static_cast<std::int32_t>((w * q + 9) / 10);
-    case 9: return static_cast<std::int32_t>(w * q);
+  switch (type_family(t)) {
+    case family::kQuantity: return static_cast<std::int32_t>((w * q + 9) / 10);
+    case family::kQuantityB: return static_cast<std::int32_t>(w * q);
     default: return static_cast<std::int32_t>(10 * w);
   }
 }
