@@ -203,9 +203,7 @@ std::optional<StackError> loop_next(UsecodeVm& machine, ProcessStack& s, Usecode
   const std::size_t count = list != nullptr ? heap::element_count(*list) : 0;
   const auto script = machine.loop_scripts.find(id);
   for (std::size_t k = first; k < count; ++k) {
-    Bytes element = *heap::list_element(machine.heap, id, k);
-    element.resize(2, 0);
-    const uint16_t item = bytes::load_u16(element.data());
+    const uint16_t item = heap::element_id(*heap::list_element(machine.heap, id, k));
     const auto record = host.item_record(item);
     if (!record) continue;
     if (script != machine.loop_scripts.end() && !eval_loop_script(script->second, *record, host)) {
