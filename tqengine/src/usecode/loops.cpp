@@ -114,11 +114,6 @@ std::optional<int32_t> field_of(uint8_t op, const StoredItem& item, UsecodeHost&
   }
 }
 
-void write_word(ProcessStack& s, int64_t at, uint16_t v) {
-  const uint8_t bytes[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  stack::write_at(s, at, bytes);
-}
-
 }  // namespace
 
 uint32_t loop_record_size(uint8_t kind) {
@@ -186,8 +181,8 @@ std::optional<StackError> loop_start(UsecodeVm& machine, ProcessStack& s, Usecod
   if (s.sp < size) return StackError::Overflow;
   s.sp -= size;
   std::fill_n(s.buffer.begin() + s.sp, size, uint8_t{0});
-  write_word(s, s.sp, static_cast<uint16_t>(std::int16_t{variable}));
-  write_word(s, int64_t{s.sp} + 4, id);
+  stack::set_word_at(s, s.sp, static_cast<uint16_t>(std::int16_t{variable}));
+  stack::set_word_at(s, int64_t{s.sp} + 4, id);
   return loop_next(machine, s, host);
 }
 
@@ -209,14 +204,14 @@ std::optional<StackError> loop_next(UsecodeVm& machine, ProcessStack& s, Usecode
     if (script != machine.loop_scripts.end() && !eval_loop_script(script->second, *record, host)) {
       continue;
     }
-    write_word(s, local, item);
-    write_word(s, sp + 2, static_cast<uint16_t>(k + 1));
+    stack::set_word_at(s, local, item);
+    stack::set_word_at(s, sp + 2, static_cast<uint16_t>(k + 1));
     return stack::push_word(s, 1) ? std::nullopt : std::optional(StackError::Overflow);
   }
-  write_word(s, local, 0);
+  stack::set_word_at(s, local, 0);
   heap::free_list(machine.heap, id, false);
   if (script != machine.loop_scripts.end()) machine.loop_scripts.erase(script);
-  write_word(s, sp + 4, 0);
+  stack::set_word_at(s, sp + 4, 0);
   return stack::push_word(s, 0) ? std::nullopt : std::optional(StackError::Overflow);
 }
 

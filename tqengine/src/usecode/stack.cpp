@@ -86,9 +86,9 @@ StackResult<Unit> enter(ProcessStack& s, std::uint16_t class_number, std::uint32
     bytes::store_u16(at + 2, static_cast<std::uint16_t>(s.ip));
     bytes::store_u16(at + 4, s.class_number);
   } else {
-    write_at(s, record, word_bytes(static_cast<std::uint16_t>(s.bp)));
-    write_at(s, record + 2, word_bytes(static_cast<std::uint16_t>(s.ip)));
-    write_at(s, record + 4, word_bytes(s.class_number));
+    set_word_at(s, record, static_cast<std::uint16_t>(s.bp));
+    set_word_at(s, record + 2, static_cast<std::uint16_t>(s.ip));
+    set_word_at(s, record + 4, s.class_number);
   }
   s.sp = record;
   s.bp = record;
@@ -134,6 +134,10 @@ std::uint16_t word_at(const ProcessStack& s, std::int64_t address) {
   return bytes::load_u16(b.data());
 }
 
+void set_word_at(ProcessStack& s, std::int64_t address, std::uint16_t value) {
+  write_at(s, address, word_bytes(value));
+}
+
 std::uint32_t dword_at(const ProcessStack& s, std::int64_t address) {
   std::array<std::uint8_t, 4> b{};
   read_at(s, address, b);
@@ -157,7 +161,7 @@ void write_local(ProcessStack& s, std::int8_t offset, ByteView bytes) {
 }
 
 void set_local_word(ProcessStack& s, std::int8_t offset, std::uint16_t value) {
-  write_local(s, offset, word_bytes(value));
+  set_word_at(s, local_address(s, offset), value);
 }
 
 void set_local_dword(ProcessStack& s, std::int8_t offset, std::uint32_t value) {

@@ -63,6 +63,7 @@ void read_at(const ProcessStack& s, std::int64_t address, std::span<std::uint8_t
 Bytes read_at(const ProcessStack& s, std::int64_t address, std::uint32_t n);
 void write_at(ProcessStack& s, std::int64_t address, ByteView bytes);
 std::uint16_t word_at(const ProcessStack& s, std::int64_t address);
+void set_word_at(ProcessStack& s, std::int64_t address, std::uint16_t value);
 std::uint32_t dword_at(const ProcessStack& s, std::int64_t address);
 
 // The locals at bp + offset, through the same checks.
