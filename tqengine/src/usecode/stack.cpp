@@ -108,11 +108,24 @@ bool leave(ProcessStack& s) {
   return ip == kNone && class_number == kNone;
 }
 
-void read_at(const ProcessStack& s, std::int64_t address, std::span<std::uint8_t> out) {
+void read_clipped(ByteView buffer, std::int64_t address, std::span<std::uint8_t> out) {
+  const auto size = static_cast<std::int64_t>(buffer.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     const std::int64_t a = address + static_cast<std::int64_t>(i);
-    out[i] = (a >= 0 && a < ProcessStack::kSize) ? s.buffer[static_cast<std::size_t>(a)] : 0;
+    out[i] = (a >= 0 && a < size) ? buffer[static_cast<std::size_t>(a)] : 0;
   }
+}
+
+void write_clipped(MutableByteView buffer, std::int64_t address, ByteView bytes) {
+  const auto size = static_cast<std::int64_t>(buffer.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::int64_t a = address + static_cast<std::int64_t>(i);
+    if (a >= 0 && a < size) buffer[static_cast<std::size_t>(a)] = bytes[i];
+  }
+}
+
+void read_at(const ProcessStack& s, std::int64_t address, std::span<std::uint8_t> out) {
+  read_clipped(s.buffer, address, out);
 }
 
 Bytes read_at(const ProcessStack& s, std::int64_t address, std::uint32_t n) {
@@ -122,10 +135,7 @@ Bytes read_at(const ProcessStack& s, std::int64_t address, std::uint32_t n) {
 }
 
 void write_at(ProcessStack& s, std::int64_t address, ByteView bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::int64_t a = address + static_cast<std::int64_t>(i);
-    if (a >= 0 && a < ProcessStack::kSize) s.buffer[static_cast<std::size_t>(a)] = bytes[i];
-  }
+  write_clipped(s.buffer, address, bytes);
 }
 
 std::uint16_t word_at(const ProcessStack& s, std::int64_t address) {
