@@ -68,13 +68,6 @@ std::vector<ByteView> elements(const HeapList& list) {
   return out;
 }
 
-// The string id a string list's element holds in its first two bytes.
-std::uint16_t string_id(ByteView element) {
-  if (element.empty()) return 0;
-  if (element.size() == 1) return element[0];
-  return bytes::load_u16(element.data());
-}
-
 // The text a string id names, empty when missing; valid while the strings
 // stay as they are.
 ByteView text_view(const UsecodeHeap& h, std::uint16_t id) {
@@ -133,11 +126,11 @@ std::optional<Joined> join_texts(const UsecodeHeap& h, const HeapList& l, const 
   ViewSet texts;
   std::set<std::uint16_t> named;
   for (const ByteView e : elements(l)) {
-    texts.insert(text_view(h, string_id(e)));
-    named.insert(string_id(e));
+    texts.insert(text_view(h, element_id(e)));
+    named.insert(element_id(e));
   }
   for (const ByteView e : elements(r)) {
-    const std::uint16_t id = string_id(e);
+    const std::uint16_t id = element_id(e);
     if (!texts.insert(text_view(h, id)).second) {
       if (named.count(id) == 0) out.freed.push_back(id);
       continue;
@@ -163,6 +156,12 @@ std::string_view message(HeapError error) {
 
 std::size_t element_count(const HeapList& list) {
   return list.bytes.size() / std::max<std::size_t>(list.element_size, 1);
+}
+
+std::uint16_t element_id(ByteView element) {
+  if (element.empty()) return 0;
+  if (element.size() == 1) return element[0];
+  return bytes::load_u16(element.data());
 }
 
 std::uint16_t new_string(UsecodeHeap& h, Bytes bytes) {
@@ -236,7 +235,7 @@ std::uint16_t copy_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
     const std::size_t size = copy.element_size;
     for (std::size_t i = 0; i < element_count(copy); ++i) {
       const MutableByteView element(copy.bytes.data() + i * size, size);
-      const std::uint16_t dup = dup_string(h, string_id(element));
+      const std::uint16_t dup = dup_string(h, element_id(element));
       made.push_back(dup);
       write_id(element, dup);
     }
@@ -252,7 +251,7 @@ void free_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
   const HeapList* list = h.lists.find(id);
   if (list == nullptr) return;
   if (strings) {
-    for (const ByteView e : elements(*list)) free_string(h, string_id(e));
+    for (const ByteView e : elements(*list)) free_string(h, element_id(e));
   }
   erase_list(h, id);
 }
@@ -289,7 +288,7 @@ void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool
     HeapList* list = find_list(h, l);
     if (list == nullptr) return;
     if (strings) {
-      for (const ByteView e : elements(*list)) free_string(h, string_id(e));
+      for (const ByteView e : elements(*list)) free_string(h, element_id(e));
     }
     set_bytes(h, *list, {});
     return;
@@ -298,15 +297,15 @@ void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool
   std::set<std::uint16_t> right_ids;
   ViewSet removed;
   for (const ByteView e : elements(right)) {
-    right_ids.insert(string_id(e));
-    removed.insert(strings ? text_view(h, string_id(e)) : e);
+    right_ids.insert(element_id(e));
+    removed.insert(strings ? text_view(h, element_id(e)) : e);
   }
   HeapList* left = find_list(h, l);
   Bytes kept;
   std::vector<std::uint16_t> dropped;
   for (const ByteView e : left != nullptr ? elements(*left) : std::vector<ByteView>{}) {
     // r's strings go first, so an element of l naming one of them reads empty.
-    const std::uint16_t id = string_id(e);
+    const std::uint16_t id = element_id(e);
     const ByteView key = !strings ? e : right_ids.count(id) != 0 ? ByteView{} : text_view(h, id);
     if (removed.count(key) == 0) {
       kept.insert(kept.end(), e.begin(), e.end());
@@ -325,15 +324,15 @@ bool list_contains(UsecodeHeap& h, std::uint16_t id, ByteView probe, bool string
   bool found = false;
   if (const HeapList* list = find_list(h, id)) {
     if (strings) {
-      const ByteView wanted = text_view(h, string_id(probe));
+      const ByteView wanted = text_view(h, element_id(probe));
       for (const ByteView e : elements(*list)) {
-        found = found || std::ranges::equal(text_view(h, string_id(e)), wanted);
+        found = found || std::ranges::equal(text_view(h, element_id(e)), wanted);
       }
     } else if (probe.size() == list->element_size) {
       for (const ByteView e : elements(*list)) found = found || std::ranges::equal(e, probe);
     }
   }
-  if (strings) free_string(h, string_id(probe));
+  if (strings) free_string(h, element_id(probe));
   free_list(h, id, strings);
   return found;
 }
@@ -342,7 +341,7 @@ std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id) {
   std::vector<Bytes> texts;
   const HeapList* list = h.lists.find(id);
   if (list == nullptr) return texts;
-  for (const ByteView e : elements(*list)) texts.push_back(text_of(h, string_id(e)));
+  for (const ByteView e : elements(*list)) texts.push_back(text_of(h, element_id(e)));
   return texts;
 }
 

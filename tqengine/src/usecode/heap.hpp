@@ -59,6 +59,9 @@ inline constexpr std::size_t kMaxObjectBytes = 65536;
 std::string_view message(HeapError error);
 
 std::size_t element_count(const HeapList& list);
+// The id an element holds in its first two bytes (those it lacks read 0):
+// a string list's string, a loop list's item.
+std::uint16_t element_id(ByteView element);
 
 // New ids run 1 to 65535 and wrap, skipping live ones; 0 when every id of
 // the kind is live (counted in `refused`) or the budget has no room,

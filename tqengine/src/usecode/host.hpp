@@ -51,6 +51,13 @@ struct MoveReport {
   bool operator==(const MoveReport&) const = default;
 };
 
+// The family in a shape's type-flag word (bits 12 to 15).
+constexpr std::uint8_t type_family(std::uint64_t type_flags) {
+  return static_cast<std::uint8_t>((type_flags >> 12) & 0x0F);
+}
+// Items of this family carry a class number in their quality.
+inline constexpr std::uint8_t kClassFamily = 4;
+
 struct CreatedActor {
   bool created = false;
   std::uint8_t dexterity = 0;
@@ -76,6 +83,10 @@ class UsecodeHost {
   // The item's holder kind and parent; both 0 when the item is not in the
   // current World. Kind 1 means it lies inside the container `parent`.
   virtual ItemHolder container_of(std::uint16_t item) = 0;
+  // The last container found by asking `container_of` from the item up, at
+  // most 32 times and only while it reports kind 1; none for an item that
+  // lies in no container.
+  std::optional<std::uint16_t> outermost_container(std::uint16_t item);
 
   // --- Items: create, destroy, search, weigh, move ---
   // Item 1 is never destroyed.
@@ -143,3 +154,14 @@ class UsecodeHost {
   virtual bool actor_anim_start(std::uint16_t, std::uint32_t, std::uint32_t) { return false; }
   virtual void set_anim_pid(std::uint16_t, std::uint16_t) {}
 };
+
+inline std::optional<std::uint16_t> UsecodeHost::outermost_container(std::uint16_t item) {
+  constexpr std::uint32_t kSteps = 32;
+  std::optional<std::uint16_t> found;
+  for (std::uint32_t i = 0; i < kSteps; ++i) {
+    const ItemHolder h = container_of(found.value_or(item));
+    if (h.kind != holder::kContainer) break;
+    found = h.parent;
+  }
+  return found;
+}

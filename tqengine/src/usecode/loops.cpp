@@ -17,19 +17,12 @@ using std::uint16_t;
 using std::uint32_t;
 using std::uint8_t;
 
-constexpr uint32_t kOutermostSteps = 32;
 // Holder walks stop this deep, so containers that hold each other end.
 constexpr std::size_t kMaxDepth = 64;
 constexpr uint16_t kNone = 0xFFFF;
 
 std::vector<uint16_t> area(UsecodeHost& host, uint16_t from, uint16_t range, bool with_contents) {
-  uint16_t e = from;
-  for (uint32_t i = 0; i < kOutermostSteps; ++i) {
-    const ItemHolder h = host.container_of(e);
-    if (h.kind != holder::kContainer) break;
-    e = h.parent;
-  }
-  const auto record = host.item_record(e);
+  const auto record = host.item_record(host.outermost_container(from).value_or(from));
   if (!record) return {};
   return host.actor_search(record->x, record->y, range, with_contents);
 }
@@ -116,14 +109,9 @@ std::optional<int32_t> field_of(uint8_t op, const StoredItem& item, UsecodeHost&
     case '?': return item.flags;
     case '*': return item.quality;
     case '#': return item.npc;
-    case ':': return static_cast<int32_t>((host.type_flags(item.shape) >> 12) & 0xF);
+    case ':': return type_family(host.type_flags(item.shape));
     default: return std::nullopt;
   }
-}
-
-void write_word(ProcessStack& s, int64_t at, uint16_t v) {
-  const uint8_t bytes[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  stack::write_at(s, at, bytes);
 }
 
 }  // namespace
@@ -193,8 +181,8 @@ std::optional<StackError> loop_start(UsecodeVm& machine, ProcessStack& s, Usecod
   if (s.sp < size) return StackError::Overflow;
   s.sp -= size;
   std::fill_n(s.buffer.begin() + s.sp, size, uint8_t{0});
-  write_word(s, s.sp, static_cast<uint16_t>(std::int16_t{variable}));
-  write_word(s, int64_t{s.sp} + 4, id);
+  stack::set_word_at(s, s.sp, static_cast<uint16_t>(std::int16_t{variable}));
+  stack::set_word_at(s, int64_t{s.sp} + 4, id);
   return loop_next(machine, s, host);
 }
 
@@ -210,22 +198,20 @@ std::optional<StackError> loop_next(UsecodeVm& machine, ProcessStack& s, Usecode
   const std::size_t count = list != nullptr ? heap::element_count(*list) : 0;
   const auto script = machine.loop_scripts.find(id);
   for (std::size_t k = first; k < count; ++k) {
-    Bytes element = *heap::list_element(machine.heap, id, k);
-    element.resize(2, 0);
-    const uint16_t item = bytes::load_u16(element.data());
+    const uint16_t item = heap::element_id(*heap::list_element(machine.heap, id, k));
     const auto record = host.item_record(item);
     if (!record) continue;
     if (script != machine.loop_scripts.end() && !eval_loop_script(script->second, *record, host)) {
       continue;
     }
-    write_word(s, local, item);
-    write_word(s, sp + 2, static_cast<uint16_t>(k + 1));
+    stack::set_word_at(s, local, item);
+    stack::set_word_at(s, sp + 2, static_cast<uint16_t>(k + 1));
     return stack::push_word(s, 1) ? std::nullopt : std::optional(StackError::Overflow);
   }
-  write_word(s, local, 0);
+  stack::set_word_at(s, local, 0);
   heap::free_list(machine.heap, id, false);
   if (script != machine.loop_scripts.end()) machine.loop_scripts.erase(script);
-  write_word(s, sp + 4, 0);
+  stack::set_word_at(s, sp + 4, 0);
   return stack::push_word(s, 0) ? std::nullopt : std::optional(StackError::Overflow);
 }
 

@@ -108,7 +108,8 @@ std::uint16_t start(UsecodeVm& m, std::uint16_t class_number, std::uint32_t ip, 
 
 std::uint32_t event_class(const UsecodeFile& file, std::uint16_t item, const StoredItem& record,
                           std::uint64_t type_flags, std::uint32_t event) {
-  if (((type_flags >> 12) & 0xF) == 4) return std::uint32_t{record.quality} + kFamilyClassBase;
+  if (type_family(type_flags) == kClassFamily)
+    return std::uint32_t{record.quality} + kFamilyClassBase;
   const std::uint32_t npc_class = item | kNpcClassBit;
   if (item >= 1 && item <= 255 && usecode::event_offset(file, npc_class, event)) return npc_class;
   return record.shape;

@@ -86,9 +86,9 @@ StackResult<Unit> enter(ProcessStack& s, std::uint16_t class_number, std::uint32
     bytes::store_u16(at + 2, static_cast<std::uint16_t>(s.ip));
     bytes::store_u16(at + 4, s.class_number);
   } else {
-    write_at(s, record, word_bytes(static_cast<std::uint16_t>(s.bp)));
-    write_at(s, record + 2, word_bytes(static_cast<std::uint16_t>(s.ip)));
-    write_at(s, record + 4, word_bytes(s.class_number));
+    set_word_at(s, record, static_cast<std::uint16_t>(s.bp));
+    set_word_at(s, record + 2, static_cast<std::uint16_t>(s.ip));
+    set_word_at(s, record + 4, s.class_number);
   }
   s.sp = record;
   s.bp = record;
@@ -108,11 +108,24 @@ bool leave(ProcessStack& s) {
   return ip == kNone && class_number == kNone;
 }
 
-void read_at(const ProcessStack& s, std::int64_t address, std::span<std::uint8_t> out) {
+void read_clipped(ByteView buffer, std::int64_t address, std::span<std::uint8_t> out) {
+  const auto size = static_cast<std::int64_t>(buffer.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     const std::int64_t a = address + static_cast<std::int64_t>(i);
-    out[i] = (a >= 0 && a < ProcessStack::kSize) ? s.buffer[static_cast<std::size_t>(a)] : 0;
+    out[i] = (a >= 0 && a < size) ? buffer[static_cast<std::size_t>(a)] : 0;
   }
+}
+
+void write_clipped(MutableByteView buffer, std::int64_t address, ByteView bytes) {
+  const auto size = static_cast<std::int64_t>(buffer.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::int64_t a = address + static_cast<std::int64_t>(i);
+    if (a >= 0 && a < size) buffer[static_cast<std::size_t>(a)] = bytes[i];
+  }
+}
+
+void read_at(const ProcessStack& s, std::int64_t address, std::span<std::uint8_t> out) {
+  read_clipped(s.buffer, address, out);
 }
 
 Bytes read_at(const ProcessStack& s, std::int64_t address, std::uint32_t n) {
@@ -122,16 +135,17 @@ Bytes read_at(const ProcessStack& s, std::int64_t address, std::uint32_t n) {
 }
 
 void write_at(ProcessStack& s, std::int64_t address, ByteView bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::int64_t a = address + static_cast<std::int64_t>(i);
-    if (a >= 0 && a < ProcessStack::kSize) s.buffer[static_cast<std::size_t>(a)] = bytes[i];
-  }
+  write_clipped(s.buffer, address, bytes);
 }
 
 std::uint16_t word_at(const ProcessStack& s, std::int64_t address) {
   std::array<std::uint8_t, 2> b{};
   read_at(s, address, b);
   return bytes::load_u16(b.data());
+}
+
+void set_word_at(ProcessStack& s, std::int64_t address, std::uint16_t value) {
+  write_at(s, address, word_bytes(value));
 }
 
 std::uint32_t dword_at(const ProcessStack& s, std::int64_t address) {
@@ -157,7 +171,7 @@ void write_local(ProcessStack& s, std::int8_t offset, ByteView bytes) {
 }
 
 void set_local_word(ProcessStack& s, std::int8_t offset, std::uint16_t value) {
-  write_local(s, offset, word_bytes(value));
+  set_word_at(s, local_address(s, offset), value);
 }
 
 void set_local_dword(ProcessStack& s, std::int8_t offset, std::uint32_t value) {

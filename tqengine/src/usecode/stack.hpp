@@ -58,11 +58,15 @@ StackResult<Unit> enter(ProcessStack& s, std::uint16_t class_number, std::uint32
 bool leave(ProcessStack& s);
 
 // Bytes at an address that may lie outside the buffer: those outside read
-// as 0, and writes to them are dropped one by one.
+// as 0, and writes to them are dropped one by one. The clipped pair does the
+// same over any buffer (the globals are reached through pointers too).
+void read_clipped(ByteView buffer, std::int64_t address, std::span<std::uint8_t> out);
+void write_clipped(MutableByteView buffer, std::int64_t address, ByteView bytes);
 void read_at(const ProcessStack& s, std::int64_t address, std::span<std::uint8_t> out);
 Bytes read_at(const ProcessStack& s, std::int64_t address, std::uint32_t n);
 void write_at(ProcessStack& s, std::int64_t address, ByteView bytes);
 std::uint16_t word_at(const ProcessStack& s, std::int64_t address);
+void set_word_at(ProcessStack& s, std::int64_t address, std::uint16_t value);
 std::uint32_t dword_at(const ProcessStack& s, std::int64_t address);
 
 // The locals at bp + offset, through the same checks.

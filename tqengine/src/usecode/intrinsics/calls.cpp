@@ -10,7 +10,6 @@ namespace intrinsics {
 
 namespace {
 
-constexpr std::uint32_t kOutermostSteps = 32;
 constexpr std::uint16_t kWindowOpen = 0x0100;
 
 std::uint32_t arg_bytes(const IntrinsicCall& call, std::size_t at, std::size_t n) {
@@ -48,13 +47,7 @@ void write_arg_bytes(IntrinsicCall& call, UsecodePointer p, ByteView bytes) {
 }
 
 std::optional<StoredItem> item_world_position(IntrinsicCall& call, std::uint16_t item) {
-  std::uint16_t e = item;
-  for (std::uint32_t i = 0; i < kOutermostSteps; ++i) {
-    const ItemHolder h = call.host.container_of(e);
-    if (h.kind != holder::kContainer) break;
-    e = h.parent;
-  }
-  return call.host.item_record(e);
+  return call.host.item_record(call.host.outermost_container(item).value_or(item));
 }
 
 void apply_change(StoredItem& r, RecordChange change, std::uint32_t value) {

@@ -8,21 +8,14 @@ namespace intrinsics::item_props {
 
 namespace {
 
-constexpr std::uint64_t kFamilyQuality = 1;
-constexpr std::uint64_t kFamilyQuantity = 2;
-constexpr std::uint64_t kFamilyClass = 4;
-constexpr std::uint64_t kFamilyQuantityB = 9;
+constexpr std::uint8_t kFamilyQuality = 1;
 
 std::optional<StoredItem> record_of(IntrinsicCall& call) {
   return call.host.item_record(arg_item(call));
 }
 
-std::uint64_t family_of(IntrinsicCall& call, std::uint32_t shape) {
-  return (call.host.type_flags(shape) >> 12) & 0x0F;
-}
-
-bool is_quantity(std::uint64_t family) {
-  return family == kFamilyQuantity || family == kFamilyQuantityB;
+std::uint8_t family_of(IntrinsicCall& call, std::uint32_t shape) {
+  return type_family(call.host.type_flags(shape));
 }
 
 template <class F>
@@ -79,16 +72,16 @@ std::int32_t get_quality(IntrinsicCall& call) {
   return r && family_of(call, r->shape) == kFamilyQuality ? r->quality : 0;
 }
 std::int32_t set_quality(IntrinsicCall& call) {
-  return set_quality_if(call, [](std::uint64_t f) { return f != 0; });
+  return set_quality_if(call, [](std::uint8_t f) { return f != 0; });
 }
 std::int32_t get_quantity(IntrinsicCall& call) {
   const auto r = record_of(call);
-  return r && is_quantity(family_of(call, r->shape)) ? r->quality : 0;
+  return r && family::is_quantity(family_of(call, r->shape)) ? r->quality : 0;
 }
-std::int32_t set_quantity(IntrinsicCall& call) { return set_quality_if(call, is_quantity); }
+std::int32_t set_quantity(IntrinsicCall& call) { return set_quality_if(call, family::is_quantity); }
 std::int32_t get_unk_egg_type(IntrinsicCall& call) {
   const auto r = record_of(call);
-  return r && family_of(call, r->shape) == kFamilyClass ? r->quality : 0;
+  return r && family_of(call, r->shape) == kClassFamily ? r->quality : 0;
 }
 
 std::int32_t get_status(IntrinsicCall& call) {

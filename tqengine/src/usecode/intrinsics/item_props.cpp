@@ -12,7 +12,6 @@ namespace intrinsics {
 
 namespace {
 
-constexpr std::uint32_t kRootSteps = 32;
 constexpr unsigned kExplosiveBit = 45;
 
 // The footprint in 32-unit cells along x and y (exchanged for a mirrored
@@ -151,12 +150,10 @@ std::int32_t get_footpad(IntrinsicCall& call) {
   return 0;
 }
 
-std::int32_t get_family(IntrinsicCall& call) {
-  return static_cast<std::int32_t>((flags_of_item(call) >> 12) & 0x0F);
-}
+std::int32_t get_family(IntrinsicCall& call) { return type_family(flags_of_item(call)); }
 
 std::int32_t get_family_of_type(IntrinsicCall& call) {
-  return static_cast<std::int32_t>((call.host.type_flags(arg_word(call, 0)) >> 12) & 0x0F);
+  return type_family(call.host.type_flags(arg_word(call, 0)));
 }
 
 std::int32_t get_type_flag(IntrinsicCall& call) {
@@ -176,9 +173,9 @@ std::int32_t get_weight(IntrinsicCall& call) {
   const std::uint64_t t = call.host.type_flags(r->shape);
   const std::uint64_t w = (t >> 48) & 0xFF;
   const std::uint64_t q = r->quality;
-  switch ((t >> 12) & 0x0F) {
-    case 2: return static_cast<std::int32_t>((w * q + 9) / 10);
-    case 9: return static_cast<std::int32_t>(w * q);
+  switch (type_family(t)) {
+    case family::kQuantity: return static_cast<std::int32_t>((w * q + 9) / 10);
+    case family::kQuantityB: return static_cast<std::int32_t>(w * q);
     default: return static_cast<std::int32_t>(10 * w);
   }
 }
@@ -197,15 +194,7 @@ std::int32_t get_container(IntrinsicCall& call) {
 }
 
 std::int32_t get_root_container(IntrinsicCall& call) {
-  std::uint16_t e = arg_item(call);
-  std::uint16_t found = 0;
-  for (std::uint32_t i = 0; i < kRootSteps; ++i) {
-    const ItemHolder h = call.host.container_of(e);
-    if (h.kind != holder::kContainer) break;
-    found = h.parent;
-    e = h.parent;
-  }
-  return found;
+  return call.host.outermost_container(arg_item(call)).value_or(0);
 }
 
 std::int32_t get_ethereal_top(IntrinsicCall& call) { return call.host.ethereal_top().value_or(0); }

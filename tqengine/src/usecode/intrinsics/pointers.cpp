@@ -10,20 +10,8 @@ bool names_heap(std::uint16_t high) {
 
 Bytes read_globals(ByteView globals, std::uint16_t offset, std::uint32_t n) {
   Bytes out(n, 0);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint64_t at = std::uint64_t{offset} + i;
-    if (at >= globals.size()) break;
-    out[i] = globals[static_cast<std::size_t>(at)];
-  }
+  stack::read_clipped(globals, offset, out);
   return out;
-}
-
-void write_globals(MutableByteView globals, std::uint16_t offset, ByteView bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::uint64_t at = std::uint64_t{offset} + i;
-    if (at >= globals.size()) break;
-    globals[static_cast<std::size_t>(at)] = bytes[i];
-  }
 }
 
 }  // namespace
@@ -51,7 +39,7 @@ void write_arg_bytes(ScriptMemory& machine, std::uint16_t pid, ProcessStack& own
   if (high == pid) {
     stack::write_at(own, low, bytes);
   } else if (high == pointer::kGlobals) {
-    write_globals(machine.globals(), low, bytes);
+    stack::write_clipped(machine.globals(), low, bytes);
   } else if (!names_heap(high)) {
     if (ProcessStack* other = machine.stack_of(high)) stack::write_at(*other, low, bytes);
   }

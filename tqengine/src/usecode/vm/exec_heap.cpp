@@ -1,7 +1,5 @@
 #include "tqengine/src/usecode/vm/exec_heap.hpp"
 
-#include <algorithm>
-
 #include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/intrinsics/pointers.hpp"
 
@@ -13,13 +11,6 @@ using std::uint16_t;
 using std::uint32_t;
 
 uint16_t local_id(const Exec& x) { return stack::local_word(x.s, x.i8(0)); }
-
-// The string id held in a value's first two bytes.
-uint16_t id_in(const Bytes& value) {
-  uint8_t bytes[2] = {0, 0};
-  std::copy_n(value.begin(), std::min<std::size_t>(2, value.size()), bytes);
-  return bytes::load_u16(bytes);
-}
 
 // Element 0 is the value pushed first, the deepest bytes.
 Step create_list(Exec& x) {
@@ -44,7 +35,7 @@ Step assign_element(Exec& x) {
   if (!value) return x.fail(value.error());
   if (index == 0) return Step::Next;
   if (x.b8(2) != 0) {
-    const uint16_t copy = heap::dup_string(x.vm.heap, id_in(*value));
+    const uint16_t copy = heap::dup_string(x.vm.heap, heap::element_id(*value));
     *value = {static_cast<uint8_t>(copy), static_cast<uint8_t>(copy >> 8)};
   }
   heap::set_list_element(x.vm.heap, local_id(x), index - 1u, *value);
@@ -59,7 +50,7 @@ Step push_element(Exec& x) {
   if (!x.pop_word(index) || !x.pop_word(list)) return x.underflow();
   const auto element = index == 0 ? std::nullopt : heap::list_element(x.vm.heap, list, index - 1u);
   if (x.b8(1) != 0) {
-    return x.pushed_word(heap::dup_string(x.vm.heap, element ? id_in(*element) : 0));
+    return x.pushed_word(heap::dup_string(x.vm.heap, element ? heap::element_id(*element) : 0));
   }
   Bytes value = element ? *element : Bytes{};
   value.resize(x.b8(0), 0);

@@ -89,8 +89,7 @@ Step for_each(Exec& x) {
   const uint16_t list = stack::word_at(x.s, sp + 2);
   const auto next = static_cast<uint16_t>(counter + 1);
   if (const auto element = heap::list_element(x.vm.heap, list, next)) {
-    const uint8_t stored[2] = {static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8)};
-    stack::write_at(x.s, sp, stored);
+    stack::set_word_at(x.s, sp, next);
     const std::size_t n = std::min<std::size_t>(x.b8(1), element->size());
     stack::write_local(x.s, x.i8(0), ByteView(element->data(), n));
     return Step::Next;
