@@ -10,8 +10,6 @@ namespace intrinsics {
 
 namespace {
 
-constexpr std::uint16_t kWindowOpen = 0x0100;
-
 std::uint32_t arg_bytes(const IntrinsicCall& call, std::size_t at, std::size_t n) {
   if (at > call.arguments.size() || call.arguments.size() - at < n) return 0;
   std::uint32_t v = 0;
@@ -62,8 +60,10 @@ void apply_change(StoredItem& r, RecordChange change, std::uint32_t value) {
       break;
     case RecordChange::SecondExtra: r.map_array = static_cast<std::uint8_t>(value); break;
     case RecordChange::AndFlags: r.flags &= word; break;
-    case RecordChange::ClearWindowOpen: r.flags &= static_cast<std::uint16_t>(~kWindowOpen); break;
-    case RecordChange::SetWindowOpen: r.flags |= kWindowOpen; break;
+    case RecordChange::ClearWindowOpen:
+      r.flags &= static_cast<std::uint16_t>(~itemflag::kWindowOpen);
+      break;
+    case RecordChange::SetWindowOpen: r.flags |= itemflag::kWindowOpen; break;
     case RecordChange::OrFlags: r.flags |= word; break;
     case RecordChange::Quality: r.quality = word; break;
     case RecordChange::Frame: r.frame = value; break;
