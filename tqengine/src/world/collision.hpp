@@ -13,15 +13,8 @@
 #include <span>
 
 #include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/point.hpp"
 #include "tqengine/src/world/world.hpp"
-
-struct WorldPoint {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t z = 0;
-
-  bool operator==(const WorldPoint&) const = default;
-};
 
 namespace collision {
 
