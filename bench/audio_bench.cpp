@@ -9,7 +9,7 @@
 #include "tqdata/src/fluid_synth.hpp"
 #include "tqdata/src/music.hpp"
 #include "tqdata/src/soundfont.hpp"
-#include "tqview/src/output.hpp"
+#include "tqview/src/audio/output.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tqengine/src/game/film.hpp"
+#include "tqengine/src/film/film.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto archive = flex::open_skf(Bytes(data, data + size));

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tqview/src/settings.hpp"
+#include "tqview/src/platform/settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

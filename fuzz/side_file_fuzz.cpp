@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tqengine/src/game/side_file.hpp"
+#include "tqengine/src/game/run/side_file.hpp"
 #include "tqengine/src/world/world.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

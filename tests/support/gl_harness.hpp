@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tqdata/src/error.hpp"
-#include "tqview/src/gpu.hpp"
+#include "tqview/src/platform/gpu.hpp"
 
 class GlHarness {
  public:

@@ -12,7 +12,7 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqtool/tool_run.hpp"
 #include "tqdata/src/font.hpp"
-#include "tqengine/src/game/film.hpp"
+#include "tqengine/src/film/film.hpp"
 
 namespace {
 

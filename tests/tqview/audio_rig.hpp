@@ -11,7 +11,7 @@
 #include "tests/support/recording_synth.hpp"
 #include "tests/support/sound_writer.hpp"
 #include "tests/support/xmidi_writer.hpp"
-#include "tqview/src/audio.hpp"
+#include "tqview/src/audio/audio.hpp"
 
 namespace support {
 

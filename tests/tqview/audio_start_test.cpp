@@ -1,4 +1,4 @@
-#include "tqview/src/audio.hpp"
+#include "tqview/src/audio/audio.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tqview/src/output.hpp"
-#include "tqview/src/voices.hpp"
+#include "tqview/src/audio/output.hpp"
+#include "tqview/src/audio/voices.hpp"
 
 namespace {
 

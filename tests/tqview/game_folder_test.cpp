@@ -1,4 +1,4 @@
-#include "tqview/src/game_folder.hpp"
+#include "tqview/src/platform/game_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/recording_boxes.hpp"
-#include "tqview/src/settings.hpp"
+#include "tqview/src/platform/settings.hpp"
 
 namespace {
 

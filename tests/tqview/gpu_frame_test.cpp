@@ -1,4 +1,4 @@
-#include "tqview/src/gpu_frame.hpp"
+#include "tqview/src/platform/gpu_frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tqview/src/mixer.hpp"
+#include "tqview/src/audio/mixer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tqview/src/music.hpp"
+#include "tqview/src/audio/music.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/tqview/audio_rig.hpp"
-#include "tqview/src/output.hpp"
+#include "tqview/src/audio/output.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/output.hpp"
+#include "tqview/src/audio/output.hpp"
 
 #include <gtest/gtest.h>
 

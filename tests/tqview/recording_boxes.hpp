@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tqview/src/message_box.hpp"
+#include "tqview/src/platform/message_box.hpp"
 
 namespace support {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/settings.hpp"
+#include "tqview/src/platform/settings.hpp"
 
 #include <gtest/gtest.h>
 

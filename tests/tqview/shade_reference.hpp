@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tqview/src/gpu_frame.hpp"
+#include "tqview/src/platform/gpu_frame.hpp"
 
 namespace reference {
 

@@ -1,11 +1,11 @@
-#include "tqview/src/speech.hpp"
+#include "tqview/src/audio/speech.hpp"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/audio_rig.hpp"
-#include "tqview/src/speech_text.hpp"
-#include "tqview/src/voices.hpp"
+#include "tqview/src/audio/speech_text.hpp"
+#include "tqview/src/audio/voices.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/startup.hpp"
+#include "tqview/src/app/startup.hpp"
 
 #include <gtest/gtest.h>
 

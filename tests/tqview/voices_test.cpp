@@ -1,11 +1,11 @@
-#include "tqview/src/voices.hpp"
+#include "tqview/src/audio/voices.hpp"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/audio_rig.hpp"
 #include "tqdata/src/datafolder.hpp"
-#include "tqview/src/music.hpp"
+#include "tqview/src/audio/music.hpp"
 
 namespace {
 

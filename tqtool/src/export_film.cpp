@@ -8,7 +8,7 @@
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/font.hpp"
-#include "tqengine/src/game/film.hpp"
+#include "tqengine/src/film/film.hpp"
 #include "tqtool/src/export_images.hpp"
 #include "tqtool/src/export_picture.hpp"
 #include "tqtool/src/png.hpp"

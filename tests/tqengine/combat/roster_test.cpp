@@ -1,4 +1,4 @@
-#include "tqengine/src/game/roster.hpp"
+#include "tqengine/src/combat/roster.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "tests/support/fixture_data.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/tqengine/game/travel_fixture.hpp"
-#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
 namespace {

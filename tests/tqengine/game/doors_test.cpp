@@ -4,8 +4,8 @@
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tqengine/src/game/start.hpp"
-#include "tqengine/src/game/tick.hpp"
+#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/game/run/tick.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/game.hpp"
-#include "tqengine/src/game/tick.hpp"
+#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/world/holders.hpp"
 

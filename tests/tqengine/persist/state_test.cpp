@@ -1,4 +1,4 @@
-#include "tqengine/src/game/persist_state.hpp"
+#include "tqengine/src/persist/state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "tests/support/world_builder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/save_entries.hpp"
-#include "tqengine/src/game/persist_cache.hpp"
+#include "tqengine/src/persist/cache.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace {

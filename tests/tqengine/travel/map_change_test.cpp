@@ -2,7 +2,7 @@
 
 #include "tests/tqengine/game/travel_fixture.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/travel.hpp"
+#include "tqengine/src/travel/travel.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"

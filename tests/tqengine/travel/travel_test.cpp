@@ -1,4 +1,4 @@
-#include "tqengine/src/game/travel.hpp"
+#include "tqengine/src/travel/travel.hpp"
 
 #include <gtest/gtest.h>
 

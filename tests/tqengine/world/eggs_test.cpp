@@ -1,4 +1,4 @@
-#include "tqengine/src/game/eggs.hpp"
+#include "tqengine/src/world/eggs.hpp"
 
 #include <gtest/gtest.h>
 

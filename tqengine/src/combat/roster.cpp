@@ -1,4 +1,4 @@
-#include "tqengine/src/game/roster.hpp"
+#include "tqengine/src/combat/roster.hpp"
 
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/npc_stats.hpp"

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/film.hpp"
+#include "tqengine/src/film/film.hpp"
 
 #include <algorithm>
 #include <utility>

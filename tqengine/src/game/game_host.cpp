@@ -170,24 +170,23 @@ bool GameHost::in_fast_area(std::int32_t x, std::int32_t y) {
   return world::in_fast_area(p_.world, x, y);
 }
 
-void GameHost::set_item_position(std::uint16_t item, HostPoint at) {
+void GameHost::set_item_position(std::uint16_t item, WorldPoint at) {
   world::place_in_world(p_.world, p_.view, item, at.x, at.y, at.z);
 }
 
-bool GameHost::fits_at(std::uint32_t shape, HostPoint at) {
+bool GameHost::fits_at(std::uint32_t shape, WorldPoint at) {
   if (!p_.view.has_info(shape) || (p_.view.info(shape).flags & shapeflag::kSolid) == 0) {
     return true;
   }
-  return !collision::blocked_at(p_.world, p_.view, shape, {at.x, at.y, at.z}, std::nullopt).blocked;
+  return !collision::blocked_at(p_.world, p_.view, shape, at, std::nullopt).blocked;
 }
 
-bool GameHost::fits_at_point(std::uint32_t shape, HostPoint at, std::uint8_t flags, bool ignore,
+bool GameHost::fits_at_point(std::uint32_t shape, WorldPoint at, std::uint8_t flags, bool ignore,
                              std::uint16_t ignored) {
   std::optional<std::uint32_t> reference;
   if (ignore) reference = world::index_of(p_.world, ignored);
-  const WorldPoint point{at.x, at.y, at.z};
   const bool solid = (p_.view.info(shape).flags & shapeflag::kSolid) != 0;
-  if (solid && collision::blocked_at(p_.world, p_.view, shape, point, reference).blocked) {
+  if (solid && collision::blocked_at(p_.world, p_.view, shape, at, reference).blocked) {
     return false;
   }
   if (flags & 0x04) return true;

@@ -60,22 +60,22 @@ class GameHost final : public UsecodeHost {
   std::optional<std::uint16_t> ethereal_top() override;
   std::optional<std::uint16_t> pop_ethereal(const EtherealDestination& to) override;
   CreatedActor create_actor(std::uint16_t npc, std::uint32_t shape, std::uint32_t frame) override;
-  bool fits_at(std::uint32_t shape, HostPoint at) override;
-  bool fits_at_point(std::uint32_t shape, HostPoint at, std::uint8_t flags, bool ignore,
+  bool fits_at(std::uint32_t shape, WorldPoint at) override;
+  bool fits_at_point(std::uint32_t shape, WorldPoint at, std::uint8_t flags, bool ignore,
                      std::uint16_t ignored) override;
   std::uint16_t anim_of(std::uint16_t actor) override;
   std::optional<NpcStats> npc_stats(std::uint16_t n) override;
   void set_npc_stats(std::uint16_t n, const NpcStats& stats) override;
   std::uint32_t total_weight(std::uint16_t item) override;
   std::uint8_t npc_dead(std::uint16_t n) override;
-  std::optional<MoveReport> move_item(std::uint16_t item, HostPoint to, bool undo) override;
+  std::optional<MoveReport> move_item(std::uint16_t item, WorldPoint to, bool undo) override;
   bool fits_in_container(std::uint16_t item, std::uint16_t container, bool flag) override;
   bool can_reach(std::uint16_t item, std::uint16_t other, std::int32_t range) override;
   std::optional<std::int32_t> item_range(std::uint16_t item, std::uint16_t other) override;
   std::uint8_t event_item(std::uint16_t item) override;
   bool in_fast_area(std::int32_t x, std::int32_t y) override;
   bool equip(std::uint16_t holder, std::uint16_t item) override;
-  void set_item_position(std::uint16_t item, HostPoint at) override;
+  void set_item_position(std::uint16_t item, WorldPoint at) override;
   void reset_item(std::uint16_t actor) override;
   bool actor_anim_start(std::uint16_t actor, std::uint32_t action,
                         std::uint32_t direction) override;

@@ -156,7 +156,7 @@ std::optional<std::uint16_t> GameHost::pop_ethereal(const EtherealDestination& t
   const auto top = ethereal_top();
   if (!top) return std::nullopt;
   const ItemNumber item = *top;
-  const HostPoint& at = to.point;
+  const WorldPoint& at = to.point;
   if (to.kind == 0) {
     world::set_off_map(p_.world, item, false);
   } else if (to.kind == 1) {
@@ -200,7 +200,7 @@ bool GameHost::equip(std::uint16_t holder, std::uint16_t item) {
   return true;
 }
 
-std::optional<MoveReport> GameHost::move_item(std::uint16_t item, HostPoint to, bool undo) {
+std::optional<MoveReport> GameHost::move_item(std::uint16_t item, WorldPoint to, bool undo) {
   auto index = world::index_of(p_.world, item);
   if (!index) return std::nullopt;
   StoredItem saved = p_.world.item(*index).stored;
@@ -211,8 +211,7 @@ std::optional<MoveReport> GameHost::move_item(std::uint16_t item, HostPoint to, 
   }
   MoveReport report;
   report.before = collision::touching_items(p_.world, item);
-  const collision::MoveAlong moved =
-      collision::move_along(p_.world, p_.view, item, {to.x, to.y, to.z});
+  const collision::MoveAlong moved = collision::move_along(p_.world, p_.view, item, to);
   if (undo && moved.hit) {
     world::replace_record(p_.world, p_.view, *index, saved);
     return std::nullopt;

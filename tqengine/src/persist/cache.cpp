@@ -1,4 +1,4 @@
-#include "tqengine/src/game/persist_cache.hpp"
+#include "tqengine/src/persist/cache.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/persist_state.hpp"
+#include "tqengine/src/persist/state.hpp"
 
 #include <fmt/format.h>
 
@@ -9,8 +9,8 @@
 #include "tqdata/src/maplists.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/save_entries.hpp"
-#include "tqengine/src/game/persist_cache.hpp"
-#include "tqengine/src/game/persist_surroundings.hpp"
+#include "tqengine/src/persist/cache.hpp"
+#include "tqengine/src/persist/surroundings.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace persist {

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/persist_surroundings.hpp"
+#include "tqengine/src/persist/surroundings.hpp"
 
 #include <array>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include "tqdata/src/maplists.hpp"
 #include "tqdata/src/objcache.hpp"
-#include "tqengine/src/game/persist_cache.hpp"
+#include "tqengine/src/persist/cache.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace persist {

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/travel.hpp"
+#include "tqengine/src/travel/travel.hpp"
 
 #include <fmt/format.h>
 
@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "tqengine/src/game/eggs.hpp"
-#include "tqengine/src/game/roster.hpp"
-#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/world/eggs.hpp"
+#include "tqengine/src/combat/roster.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"
+#include "tqengine/src/world/windows.hpp"
 
 namespace travel {
 
@@ -154,7 +154,7 @@ void change_map(Game& g, std::uint16_t map, std::optional<std::uint16_t> keep) {
   target.classic_climbing = g.world.classic_climbing;
   World left = std::exchange(g.world, std::move(target));
   world::leave_map(left);
-  game::close_item_windows(g.world, *g.world_data);
+  world::close_item_windows(g.world, *g.world_data);
   const std::uint16_t left_map = left.map();
   g.other_worlds.insert_or_assign(left_map, std::move(left));
 

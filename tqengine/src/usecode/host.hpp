@@ -15,22 +15,14 @@
 #include "tqdata/src/map.hpp"
 #include "tqdata/src/npc.hpp"
 #include "tqengine/src/world/item.hpp"
-
-// A position as scripts give it to the host.
-struct HostPoint {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t z = 0;
-
-  bool operator==(const HostPoint&) const = default;
-};
+#include "tqengine/src/world/point.hpp"
 
 // Where `pop_ethereal` puts the item: kind 0 back where it was, 1 into the
 // world at the point, anything else into the container.
 struct EtherealDestination {
   std::uint16_t kind = 0;
   std::uint16_t container = 0;
-  HostPoint point{};
+  WorldPoint point{};
 };
 
 // One frame entry of an animation as scripts read it.
@@ -106,7 +98,7 @@ class UsecodeHost {
   virtual std::optional<std::uint16_t> item_map(std::uint16_t) { return std::nullopt; }
   virtual void remove_item_from_map(std::uint16_t, bool) {}
   virtual std::uint32_t total_weight(std::uint16_t) { return 0; }
-  virtual std::optional<MoveReport> move_item(std::uint16_t, HostPoint, bool /*undo*/) {
+  virtual std::optional<MoveReport> move_item(std::uint16_t, WorldPoint, bool /*undo*/) {
     return std::nullopt;
   }
   virtual bool fits_in_container(std::uint16_t, std::uint16_t, bool) { return false; }
@@ -119,9 +111,9 @@ class UsecodeHost {
   virtual std::uint8_t event_item(std::uint16_t) { return 2; }
   virtual bool in_fast_area(std::int32_t, std::int32_t) { return false; }
   virtual bool equip(std::uint16_t /*holder*/, std::uint16_t /*item*/) { return false; }
-  virtual void set_item_position(std::uint16_t, HostPoint) {}
-  virtual bool fits_at(std::uint32_t, HostPoint) { return false; }
-  virtual bool fits_at_point(std::uint32_t /*shape*/, HostPoint, std::uint8_t /*flags*/,
+  virtual void set_item_position(std::uint16_t, WorldPoint) {}
+  virtual bool fits_at(std::uint32_t, WorldPoint) { return false; }
+  virtual bool fits_at_point(std::uint32_t /*shape*/, WorldPoint, std::uint8_t /*flags*/,
                              bool /*ignore*/, std::uint16_t /*ignored*/) {
     return false;
   }

@@ -1,12 +1,12 @@
-#include "tqview/src/startup.hpp"
+#include "tqview/src/app/startup.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <ostream>
 
-#include "tqview/src/game_folder.hpp"
-#include "tqview/src/numbers.hpp"
+#include "tqview/src/platform/game_folder.hpp"
+#include "tqview/src/platform/numbers.hpp"
 
 namespace startup {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/audio.hpp"
+#include "tqview/src/audio/audio.hpp"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -10,11 +10,11 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/fluid_synth.hpp"
 #include "tqdata/src/soundfont.hpp"
-#include "tqview/src/game_folder.hpp"
-#include "tqview/src/music.hpp"
-#include "tqview/src/output.hpp"
-#include "tqview/src/settings.hpp"
-#include "tqview/src/voices.hpp"
+#include "tqview/src/platform/game_folder.hpp"
+#include "tqview/src/audio/music.hpp"
+#include "tqview/src/audio/output.hpp"
+#include "tqview/src/platform/settings.hpp"
+#include "tqview/src/audio/voices.hpp"
 
 namespace audio {
 

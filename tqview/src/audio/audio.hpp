@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tqdata/src/error.hpp"
-#include "tqview/src/audio_record.hpp"
-#include "tqview/src/settings.hpp"
+#include "tqview/src/audio/audio_record.hpp"
+#include "tqview/src/platform/settings.hpp"
 
 namespace audio {
 

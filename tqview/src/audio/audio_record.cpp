@@ -1,10 +1,10 @@
-#include "tqview/src/audio_record.hpp"
+#include "tqview/src/audio/audio_record.hpp"
 
 #include <SDL.h>
 
 #include <utility>
 
-#include "tqview/src/output.hpp"
+#include "tqview/src/audio/output.hpp"
 
 namespace audio {
 

@@ -14,8 +14,8 @@
 #include "tqdata/src/error.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/music.hpp"
-#include "tqview/src/mixer.hpp"
-#include "tqview/src/settings.hpp"
+#include "tqview/src/audio/mixer.hpp"
+#include "tqview/src/platform/settings.hpp"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/music.hpp"
+#include "tqview/src/audio/music.hpp"
 
 #include <algorithm>
 #include <cmath>

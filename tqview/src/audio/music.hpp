@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tqdata/src/music.hpp"
-#include "tqview/src/audio_record.hpp"
+#include "tqview/src/audio/audio_record.hpp"
 
 namespace audio {
 

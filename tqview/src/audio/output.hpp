@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "tqview/src/mixer.hpp"
+#include "tqview/src/audio/mixer.hpp"
 
 namespace audio {
 

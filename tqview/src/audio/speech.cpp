@@ -1,11 +1,11 @@
-#include "tqview/src/speech.hpp"
+#include "tqview/src/audio/speech.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "tqdata/src/datafolder.hpp"
-#include "tqview/src/speech_text.hpp"
-#include "tqview/src/voices.hpp"
+#include "tqview/src/audio/speech_text.hpp"
+#include "tqview/src/audio/voices.hpp"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/speech_text.hpp"
+#include "tqview/src/audio/speech_text.hpp"
 
 #include "tqdata/src/text.hpp"
 

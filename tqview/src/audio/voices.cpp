@@ -1,4 +1,4 @@
-#include "tqview/src/voices.hpp"
+#include "tqview/src/audio/voices.hpp"
 
 #include <algorithm>
 #include <tuple>

@@ -10,7 +10,7 @@
 
 #include "tqdata/src/error.hpp"
 #include "tqdata/src/sound.hpp"
-#include "tqview/src/audio_record.hpp"
+#include "tqview/src/audio/audio_record.hpp"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/folder_dialog.hpp"
+#include "tqview/src/platform/folder_dialog.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>

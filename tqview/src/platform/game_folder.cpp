@@ -1,12 +1,12 @@
-#include "tqview/src/game_folder.hpp"
+#include "tqview/src/platform/game_folder.hpp"
 
 #include <fmt/format.h>
 
 #include <cstdlib>
 
 #include "tqdata/src/datafolder.hpp"
-#include "tqview/src/folder_dialog.hpp"
-#include "tqview/src/settings.hpp"
+#include "tqview/src/platform/folder_dialog.hpp"
+#include "tqview/src/platform/settings.hpp"
 
 namespace settings {
 

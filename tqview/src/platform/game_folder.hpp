@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tqdata/src/error.hpp"
-#include "tqview/src/message_box.hpp"
+#include "tqview/src/platform/message_box.hpp"
 
 namespace settings {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/gl_window.hpp"
+#include "tqview/src/platform/gl_window.hpp"
 
 #include <string>
 

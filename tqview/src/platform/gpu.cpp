@@ -1,4 +1,4 @@
-#include "tqview/src/gpu.hpp"
+#include "tqview/src/platform/gpu.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "tqview/src/gpu_program.hpp"
+#include "tqview/src/platform/gpu_program.hpp"
 
 Presenter::~Presenter() {
   if (context == nullptr) return;

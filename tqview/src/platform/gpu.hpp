@@ -18,8 +18,8 @@
 #include <span>
 
 #include "tqdata/src/error.hpp"
-#include "tqview/src/gl_window.hpp"
-#include "tqview/src/gpu_frame.hpp"
+#include "tqview/src/platform/gl_window.hpp"
+#include "tqview/src/platform/gpu_frame.hpp"
 
 struct LayerSlot {
   GLuint texture = 0;  // 0 until the first upload

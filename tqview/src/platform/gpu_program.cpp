@@ -1,4 +1,4 @@
-#include "tqview/src/gpu_program.hpp"
+#include "tqview/src/platform/gpu_program.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tqview/src/shader_source.hpp"
+#include "tqview/src/platform/shader_source.hpp"
 
 namespace gpu {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/keymap.hpp"
+#include "tqview/src/platform/keymap.hpp"
 
 namespace app {
 

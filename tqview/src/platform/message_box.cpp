@@ -1,4 +1,4 @@
-#include "tqview/src/message_box.hpp"
+#include "tqview/src/platform/message_box.hpp"
 
 #include <SDL.h>
 

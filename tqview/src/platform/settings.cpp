@@ -1,4 +1,4 @@
-#include "tqview/src/settings.hpp"
+#include "tqview/src/platform/settings.hpp"
 
 #include <fmt/format.h>
 
@@ -13,7 +13,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/files.hpp"
 #include "tqdata/src/text.hpp"
-#include "tqview/src/numbers.hpp"
+#include "tqview/src/platform/numbers.hpp"
 
 namespace settings {
 

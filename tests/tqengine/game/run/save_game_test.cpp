@@ -1,4 +1,4 @@
-#include "tqengine/src/game/save_game.hpp"
+#include "tqengine/src/game/run/save_game.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
-#include "tqengine/src/game/side_file.hpp"
-#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/game/run/side_file.hpp"
+#include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"

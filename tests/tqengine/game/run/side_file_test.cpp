@@ -1,4 +1,4 @@
-#include "tqengine/src/game/side_file.hpp"
+#include "tqengine/src/game/run/side_file.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/game/run/start.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/game/run/start.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/tick.hpp"
+#include "tqengine/src/game/run/tick.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/save_game.hpp"
+#include "tqengine/src/game/run/save_game.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/files.hpp"
 #include "tqdata/src/slots.hpp"
-#include "tqengine/src/game/side_file.hpp"
+#include "tqengine/src/game/run/side_file.hpp"
 
 namespace game {
 

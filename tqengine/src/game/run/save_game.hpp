@@ -9,7 +9,7 @@
 
 #include "tqdata/src/result.hpp"
 #include "tqengine/src/game/game.hpp"
-#include "tqengine/src/game/persist_state.hpp"
+#include "tqengine/src/persist/state.hpp"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/side_file.hpp"
+#include "tqengine/src/game/run/side_file.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "tqengine/src/game/start.hpp"
+#include "tqengine/src/game/run/start.hpp"
 
 #include <fmt/format.h>
 
@@ -8,13 +8,14 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
-#include "tqengine/src/game/roster.hpp"
-#include "tqengine/src/game/side_file.hpp"
+#include "tqengine/src/combat/roster.hpp"
+#include "tqengine/src/game/run/side_file.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/item.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/queries.hpp"
+#include "tqengine/src/world/windows.hpp"
 
 namespace game {
 
@@ -78,15 +79,6 @@ void dress_avatar(World& w, const WorldData& data) {
 
 }  // namespace
 
-void close_item_windows(World& w, const WorldData& data) {
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (w.item(i).removed || (w.item(i).stored.flags & itemflag::kWindowOpen) == 0) continue;
-    StoredItem s = w.item(i).stored;
-    s.flags = static_cast<std::uint16_t>(s.flags & ~itemflag::kWindowOpen);
-    world::replace_record(w, data, i, s);
-  }
-}
-
 Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> scripts,
                                       std::optional<std::uint16_t> map) {
   std::vector<std::uint16_t> maps = maps_of(data.fixed);
@@ -98,7 +90,7 @@ Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> 
   g.world = std::move(loaded).value();
   g.map_list = std::move(maps);
   g.world.visited = 1;
-  close_item_windows(g.world, *g.world_data);
+  world::close_item_windows(g.world, *g.world_data);
   if (g.new_game != 0) dress_avatar(g.world, *g.world_data);
   combat::restore_roster(g, true);
   return g;

@@ -18,9 +18,6 @@ namespace game {
 Result<Game, std::string> start_or_load(const std::filesystem::path& folder, bool load,
                                         std::uint32_t slot, std::optional<std::uint16_t> map);
 
-// No item of the World shows an open item window any longer.
-void close_item_windows(World& w, const WorldData& data);
-
 // The Game on its start map; only start_or_load calls it.
 Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> scripts,
                                       std::optional<std::uint16_t> map);

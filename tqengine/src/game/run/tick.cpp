@@ -1,4 +1,4 @@
-#include "tqengine/src/game/tick.hpp"
+#include "tqengine/src/game/run/tick.hpp"
 
 #include <fmt/format.h>
 
@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/eggs.hpp"
+#include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/game/fast_area.hpp"
-#include "tqengine/src/game/travel.hpp"
+#include "tqengine/src/travel/travel.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
