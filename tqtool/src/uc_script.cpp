@@ -51,15 +51,6 @@ std::string readable_kind(std::uint8_t style) {
                                        : fmt::format("kind {}", style);
 }
 
-// The process a left-over request holds that only the game would finish:
-// camera scrolls, launches and sprites.
-std::optional<std::uint16_t> waiting_pid(const ScriptRequest& request) {
-  if (const auto* r = std::get_if<ScriptRequest::CameraScroll>(&request.body)) return r->pid;
-  if (const auto* r = std::get_if<ScriptRequest::Launch>(&request.body)) return r->pid;
-  if (const auto* r = std::get_if<ScriptRequest::Sprite>(&request.body)) return r->pid;
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> class_name(const UsecodeFile& file, std::uint32_t class_number) {
@@ -121,9 +112,11 @@ ScriptRun::ScriptRun(const GameData& data, const WorldData& view, const UsecodeF
 
 std::vector<GameEvent> ScriptRun::step() {
   vm::tick(machine_, host_, file_);
-  for (const ScriptRequest& r : requests::take(machine_.requests)) {
-    if (const auto pid = waiting_pid(r)) procs::finish(machine_, *pid, 0);
-  }
+  // A script run has no game to carry requests out: each kind is passed
+  // over, and the process it holds goes on at once.
+  requests::dispatch(requests::take(machine_.requests), [this](const auto& request) {
+    if (const auto pid = requests::waiting_pid(request)) procs::finish(machine_, *pid, 0);
+  });
   return events::take(machine_.events);
 }
 

@@ -4,9 +4,12 @@
 // camera, sprites, practice). Bodies append them to the machine's list; the
 // game takes the whole list after every scheduler step and carries the
 // requests out in order. The machine never removes, reorders or merges
-// entries. The variant's index is the request's kind number.
+// entries. The variant's index is the request's kind number; every kind's
+// handler lives with the part of the game that owns it, and `dispatch`
+// walks a list over a handler set.
 
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -178,5 +181,43 @@ void append(ScriptRequestList& list, Kind&& request) {
 }
 // The whole list in append order; the list is left empty.
 ScriptRequestList take(ScriptRequestList& list);
+
+// The process a request of this kind keeps waiting until it is carried
+// out; none for kinds that hold no process.
+template <class Kind>
+std::optional<std::uint16_t> waiting_pid(const Kind& request) {
+  if constexpr (requires { request.pid; }) {
+    return request.pid != 0 ? std::optional<std::uint16_t>(request.pid) : std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+}
+std::optional<std::uint16_t> waiting_pid(const ScriptRequest& request);
+
+// What a handler tells the dispatcher: go on with the next request, or end
+// the tick here and drop the requests behind this one.
+enum class Outcome { next, end_tick };
+
+// Hands each request to the handler of its kind, in list order, until one
+// answers Outcome::end_tick. A handler set holds one handler for every
+// kind: with a kind left out the visit does not compile. Handlers may
+// answer void, which means Outcome::next.
+template <class Handlers>
+Outcome dispatch(const ScriptRequestList& list, Handlers&& handlers) {
+  for (const ScriptRequest& request : list) {
+    const Outcome outcome = std::visit(
+        [&](const auto& kind) {
+          if constexpr (std::is_void_v<decltype(handlers(kind))>) {
+            handlers(kind);
+            return Outcome::next;
+          } else {
+            return Outcome{handlers(kind)};
+          }
+        },
+        request.body);
+    if (outcome == Outcome::end_tick) return outcome;
+  }
+  return Outcome::next;
+}
 
 }  // namespace requests
