@@ -190,7 +190,7 @@ bool GameHost::fits_at_point(std::uint32_t shape, WorldPoint at, std::uint8_t fl
     return false;
   }
   if (flags & 0x04) return true;
-  return collision::surface_at(p_.world, p_.view, shape, point, flags, reference).ok;
+  return collision::surface_at(p_.world, p_.view, shape, at, flags, reference).ok;
 }
 
 namespace host {
