@@ -1,12 +1,10 @@
 // What intrinsic bodies share: argument reads, writes through pointer
 // arguments, the outermost container's position, the read-change-write of
-// item records, and the trace line of a call.
+// item records.
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
@@ -131,12 +129,6 @@ TEST(IntrinsicCalls, ChangesOfAMissingItemWriteNothing) {
   intrinsics::change_item_position(c, 1, 2, 3, 4);
   EXPECT_EQ(f.host.items.size(), 1u);
   EXPECT_EQ(f.host.items[300].quality, 5);
-}
-
-TEST(IntrinsicCalls, TraceLinesNameTheRowAndShowTheBytes) {
-  const std::uint8_t args[] = {0x0B, 0xA0};
-  EXPECT_EQ(intrinsics::trace_line(3, 0x0B6, args, -2), "[3] calli 0x0b6 random [0b, a0] -> -2");
-  EXPECT_EQ(intrinsics::trace_line(4, 0x001, {}, 0), "[4] calli 0x001 ? [] -> 0");
 }
 
 }  // namespace

@@ -261,4 +261,10 @@ TEST(IntrinsicTable, CallsWithoutARoutineAreCountedAndAnswerZero) {
   EXPECT_EQ(machine.missing_intrinsics, want);
 }
 
+TEST(IntrinsicTable, TraceLinesNameTheRowAndShowTheBytes) {
+  const std::uint8_t args[] = {0x0B, 0xA0};
+  EXPECT_EQ(intrinsics::trace_line(3, 0x0B6, args, -2), "[3] calli 0x0b6 random [0b, a0] -> -2");
+  EXPECT_EQ(intrinsics::trace_line(4, 0x001, {}, 0), "[4] calli 0x001 ? [] -> 0");
+}
+
 }  // namespace

@@ -1,10 +1,6 @@
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
 #include "tqengine/src/usecode/host.hpp"
-#include "tqengine/src/usecode/intrinsics/table.hpp"
 
 namespace intrinsics {
 
@@ -89,13 +85,6 @@ void change_item_position(IntrinsicCall& call, std::int32_t x, std::int32_t y, s
   record->z = z;
   record->map_array = map;
   call.host.set_item_record(item, *record);
-}
-
-std::string trace_line(std::uint16_t pid, std::uint16_t number, ByteView arguments,
-                       std::int32_t result) {
-  const auto name = name_of(number);
-  return fmt::format("[{}] calli {:#05x} {} [{:02x}] -> {}", pid, number,
-                     name ? *name : std::string_view("?"), fmt::join(arguments, ", "), result);
 }
 
 }  // namespace intrinsics

@@ -1,7 +1,7 @@
 #pragma once
 // What intrinsic bodies share: reading their arguments, writing through
-// pointer arguments, an item's position in the world, the read-change-write
-// of an item's record, and the trace line of each call.
+// pointer arguments, an item's position in the world and the read-change-write
+// of an item's record.
 //
 // Arguments are raw little-endian bytes at fixed offsets; one that lies
 // wholly or partly past the given bytes reads 0. Most item bodies take a
@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/map.hpp"
@@ -54,10 +53,5 @@ void change_item_position(IntrinsicCall& call, std::int32_t x, std::int32_t y, s
                           std::uint8_t map);
 // The change applied to a record, for callers that hold the record already.
 void apply_change(StoredItem& record, RecordChange change, std::uint32_t value);
-
-// The trace line of one call made by a script: pid, number, name, argument
-// bytes and result.
-std::string trace_line(std::uint16_t pid, std::uint16_t number, ByteView arguments,
-                       std::int32_t result);
 
 }  // namespace intrinsics

@@ -1,5 +1,8 @@
 #include "tqengine/src/usecode/intrinsics/table.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <array>
 
@@ -276,6 +279,13 @@ std::optional<std::string_view> name_of(std::uint16_t number) {
   const IntrinsicEntry* row = find(number);
   if (row == nullptr) return std::nullopt;
   return row->name;
+}
+
+std::string trace_line(std::uint16_t pid, std::uint16_t number, ByteView arguments,
+                       std::int32_t result) {
+  const auto name = name_of(number);
+  return fmt::format("[{}] calli {:#05x} {} [{:02x}] -> {}", pid, number,
+                     name ? *name : std::string_view("?"), fmt::join(arguments, ", "), result);
 }
 
 }  // namespace intrinsics

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "tqdata/src/bytes.hpp"
@@ -45,5 +46,9 @@ std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, st
                   ByteView arguments, const UsecodeFile& archive, UsecodeHost& host);
 // The row's name (rows without a body have names too); none without a row.
 std::optional<std::string_view> name_of(std::uint16_t number);
+// The trace line of one call made by a script: pid, number, name, argument
+// bytes and result.
+std::string trace_line(std::uint16_t pid, std::uint16_t number, ByteView arguments,
+                       std::int32_t result);
 
 }  // namespace intrinsics
