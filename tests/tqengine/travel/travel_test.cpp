@@ -174,25 +174,4 @@ TEST(StepMap, WrapsBothWaysAndCountsFromTheFirstMapWhenOffTheList) {
   }
 }
 
-TEST(RecreateTree, KeepsTheNestingUnderNewNumbersAndSkipsOrphans) {
-  Game g = bare_game();
-  npc(g, g.world, 1, 100);
-  const ItemTree tree = {
-      {500, 1, record(kBag, 0)},
-      {501, 500, record(kCoin, 1)},
-      {503, 502, record(kCoin, 2)},  // its parent comes later: skipped
-      {502, 1, record(kBag, 3)},
-  };
-  world::recreate_tree(g.world, *g.world_data, 1, tree);
-  const std::vector<ItemNumber> top = contents::children(g.world, 1);
-  ASSERT_EQ(top.size(), 2u);
-  EXPECT_EQ(world::find(g.world, top[0])->stored.x, 0);
-  EXPECT_EQ(world::find(g.world, top[1])->stored.x, 3);
-  const std::vector<ItemNumber> inner = contents::children(g.world, top[0]);
-  ASSERT_EQ(inner.size(), 1u);
-  EXPECT_EQ(world::find(g.world, inner[0])->stored.x, 1);
-  EXPECT_TRUE(contents::children(g.world, top[1]).empty());
-  EXPECT_EQ(world::find(g.world, 500), nullptr);
-}
-
 }  // namespace

@@ -354,6 +354,26 @@ StoredItem lying(std::uint32_t shape, std::int32_t x, std::uint16_t flags = 0) {
   return s;
 }
 
+TEST_F(Trees, RecreateKeepsTheNestingUnderNewNumbersAndSkipsOrphans) {
+  const ItemNumber root = b.add(kBag, 100, 100);
+  const ItemTree tree = {
+      {500, root, lying(kBag, 0)},
+      {501, 500, lying(kThing, 1)},
+      {503, 502, lying(kThing, 2)},  // its parent comes later: skipped
+      {502, root, lying(kBag, 3)},
+  };
+  world::recreate_tree(w(), d(), root, tree);
+  const Numbers top = contents::children(w(), root);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(world::find(w(), top[0])->stored.x, 0);
+  EXPECT_EQ(world::find(w(), top[1])->stored.x, 3);
+  const Numbers inner = contents::children(w(), top[0]);
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(world::find(w(), inner[0])->stored.x, 1);
+  EXPECT_TRUE(contents::children(w(), top[1]).empty());
+  EXPECT_EQ(world::find(w(), 500), nullptr);
+}
+
 TEST_F(Trees, SaveRecordsListNonFixedLiveItemsWithTheirContents) {
   const ItemNumber bag = b.add(lying(kBag, 10));
   StoredItem inner = lying(kBag, 3);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -221,19 +220,3 @@ void step_map(Game& g, std::int64_t step) {
 }
 
 }  // namespace travel
-
-namespace world {
-
-void recreate_tree(World& w, const WorldData& data, ItemNumber root,
-                   std::span<const ItemTreeRecord> records) {
-  std::map<ItemNumber, ItemNumber> made{{root, root}};
-  for (const ItemTreeRecord& r : records) {
-    const auto parent = made.find(r.parent);
-    if (parent == made.end()) continue;
-    const auto n = create_item(w, data, r.item, parent->second);
-    if (!n) return;  // every number is taken: nothing more can be made
-    made[r.number] = *n;
-  }
-}
-
-}  // namespace world

@@ -43,12 +43,3 @@ bool teleport(Game& g, std::uint16_t map, std::uint8_t destination);
 void step_map(Game& g, std::int64_t step);
 
 }  // namespace travel
-
-namespace world {
-
-// Creates carried records inside the root, each under a fresh number, in
-// record order; a record whose parent was not created before it is skipped.
-void recreate_tree(World& w, const WorldData& data, ItemNumber root,
-                   std::span<const ItemTreeRecord> records);
-
-}  // namespace world

@@ -59,6 +59,18 @@ void restore_item_tree(World& w, const WorldData& data, std::span<const ItemTree
   }
 }
 
+void recreate_tree(World& w, const WorldData& data, ItemNumber root,
+                   std::span<const ItemTreeRecord> records) {
+  std::map<ItemNumber, ItemNumber> made{{root, root}};
+  for (const ItemTreeRecord& r : records) {
+    const auto parent = made.find(r.parent);
+    if (parent == made.end()) continue;
+    const auto n = create_item(w, data, r.item, parent->second);
+    if (!n) return;  // every number is taken: nothing more can be made
+    made[r.number] = *n;
+  }
+}
+
 ContentsMap contents_index(std::span<const Item> items) {
   ContentsMap index;
   for (std::uint32_t i = 0; i < items.size(); ++i) {

@@ -31,6 +31,10 @@ ItemTree take_item_tree(World& w, ItemNumber item);
 // fresh number; records whose parent is never reached are dropped.
 void restore_item_tree(World& w, const WorldData& data, std::span<const ItemTreeRecord> records,
                        std::span<const ItemNumber> roots);
+// Creates carried records inside the root, each under a fresh number, in
+// record order; a record whose parent was not created before it is skipped.
+void recreate_tree(World& w, const WorldData& data, ItemNumber root,
+                   std::span<const ItemTreeRecord> records);
 
 ContentsMap contents_index(std::span<const Item> items);
 // Appends the contained-form records of everything inside the record, depth
