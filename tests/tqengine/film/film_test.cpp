@@ -79,7 +79,7 @@ TEST(FilmPlayer, FilmOfOnlyTheEventTableEndsOnTheFirstStepBlack) {
   const auto events = film::step(player, 0.0f);
   EXPECT_TRUE(player.ended);
   EXPECT_EQ(player.picture, Bytes(kFilmWidth * kFilmHeight, 0));
-  EXPECT_EQ(only<film_event::Music>(events), std::vector<film_event::Music>{{7}});
+  EXPECT_EQ(only<film::event::Music>(events), std::vector<film::event::Music>{{7}});
 }
 
 TEST(FilmPlayer, FirstStepFiresFrameZeroEventsThenDrawsTheFirstFrame) {
@@ -90,8 +90,8 @@ TEST(FilmPlayer, FirstStepFiresFrameZeroEventsThenDrawsTheFirstFrame) {
   FilmPlayer player = play(writer);
   const auto events = film::step(player, 0.0f);
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(std::get<film_event::Music>(events[0]).song, 4);
-  EXPECT_EQ(std::get<film_event::Sound>(events[1]).number, 9);
+  EXPECT_EQ(std::get<film::event::Music>(events[0]).song, 4);
+  EXPECT_EQ(std::get<film::event::Sound>(events[1]).number, 9);
   EXPECT_EQ(player.frame_counter, 1);
   EXPECT_EQ(at(player, 10, 20), 1);
   EXPECT_EQ(at(player, 12, 21), 1);
@@ -102,7 +102,7 @@ TEST(FilmPlayer, FirstStepFiresFrameZeroEventsThenDrawsTheFirstFrame) {
   EXPECT_NEAR(player.frame_timer, kDelay12, 1e-6);
   // Nothing is due until the frame's delay has passed.
   EXPECT_TRUE(film::step(player, kDelay12 - 0.001f).empty());
-  EXPECT_EQ(only<film_event::StopSound>(film::step(player, 0.002f)).size(), 1u);
+  EXPECT_EQ(only<film::event::StopSound>(film::step(player, 0.002f)).size(), 1u);
 }
 
 struct HoldCase {
@@ -143,7 +143,7 @@ TEST(FilmPlayer, MusicFadeOutHoldsThePictureWithFallingVolumeThenStopsTheMusic) 
   for (int n = 0; n < 14; ++n) {
     const auto events = film::step(player, 0.1f);
     ASSERT_EQ(events.size(), 1u) << n;
-    const float volume = std::get<film_event::MusicVolume>(events[0]).volume;
+    const float volume = std::get<film::event::MusicVolume>(events[0]).volume;
     EXPECT_LT(volume, last);
     EXPECT_GT(volume, 0.0f);
     last = volume;
@@ -151,9 +151,9 @@ TEST(FilmPlayer, MusicFadeOutHoldsThePictureWithFallingVolumeThenStopsTheMusic) 
   }
   const auto end = film::step(player, 0.1f + 1e-4f);
   ASSERT_EQ(end.size(), 3u);
-  EXPECT_EQ(std::get<film_event::Music>(end[0]).song, 0);
-  EXPECT_EQ(std::get<film_event::MusicVolume>(end[1]).volume, 1.0f);
-  EXPECT_EQ(std::get<film_event::Sound>(end[2]).number, 2);
+  EXPECT_EQ(std::get<film::event::Music>(end[0]).song, 0);
+  EXPECT_EQ(std::get<film::event::MusicVolume>(end[1]).volume, 1.0f);
+  EXPECT_EQ(std::get<film::event::Sound>(end[2]).number, 2);
   EXPECT_EQ(at(player, 0, 0), 2);
 }
 
@@ -180,22 +180,22 @@ TEST(FilmPlayer, FadesReachFullLevelAfterFourFifteenthsWhateverTheDelay) {
 TEST(FilmPlayer, EventsOfOneFrameFireInTableOrderAndLateOnesAtTheNextChance) {
   FilmPlayer player = play(counting_film(6, {{1, 5, 1}, {1, 5, 2}, {3, 5, 3}, {2, 5, 4}}));
   (void)film::step(player, 0.0f);
-  EXPECT_EQ(only<film_event::Sound>(film::step(player, kDelay12)),
-            (std::vector<film_event::Sound>{{1}, {2}}));
+  EXPECT_EQ(only<film::event::Sound>(film::step(player, kDelay12)),
+            (std::vector<film::event::Sound>{{1}, {2}}));
   // Frame 2's event waits behind frame 3's in the table.
   EXPECT_TRUE(film::step(player, kDelay12).empty());
-  EXPECT_EQ(only<film_event::Sound>(film::step(player, kDelay12)),
-            (std::vector<film_event::Sound>{{3}, {4}}));
+  EXPECT_EQ(only<film::event::Sound>(film::step(player, kDelay12)),
+            (std::vector<film::event::Sound>{{3}, {4}}));
 }
 
 TEST(FilmPlayer, LargeStepDrawsSeveralFramesAndReturnsEveryEventInOrder) {
   FilmPlayer player = play(counting_film(6, {{0, 5, 10}, {1, 5, 11}, {2, 3, 12}, {3, 6, 13}}));
   const auto events = film::step(player, 3 * kDelay12 + 0.01f);
   ASSERT_EQ(events.size(), 4u);
-  EXPECT_EQ(std::get<film_event::Sound>(events[0]).number, 10);
-  EXPECT_EQ(std::get<film_event::Sound>(events[1]).number, 11);
-  EXPECT_EQ(std::get<film_event::Music>(events[2]).song, 12);
-  EXPECT_EQ(std::get<film_event::StopSound>(events[3]).number, 13);
+  EXPECT_EQ(std::get<film::event::Sound>(events[0]).number, 10);
+  EXPECT_EQ(std::get<film::event::Sound>(events[1]).number, 11);
+  EXPECT_EQ(std::get<film::event::Music>(events[2]).song, 12);
+  EXPECT_EQ(std::get<film::event::StopSound>(events[3]).number, 13);
   EXPECT_EQ(player.frame_counter, 4);
   EXPECT_EQ(at(player, 0, 0), 4);
   (void)film::step(player, 100.0f);
@@ -221,7 +221,7 @@ TEST(FilmPlayer, ShowEntryPlaysSoundsAndTakesTextFromTheEntryBefore) {
   (void)film::step(player, 0.0f);
   auto events = film::step(player, kDelay12);
   ASSERT_EQ(events.size(), 1u);
-  const SoundSample& s = std::get<film_event::Audio>(events[0]).sound;
+  const SoundSample& s = std::get<film::event::Audio>(events[0]).sound;
   EXPECT_EQ(s.rate, 8000u);
   EXPECT_EQ(s.samples, (Bytes{128, 192, 64}));
   ASSERT_TRUE(player.subtitle);
@@ -254,7 +254,7 @@ TEST(FilmPlayer, ShowEntryWithArgumentZeroShowsAndPlaysNothing) {
   sound_like.cue(13, 14, static_cast<std::uint16_t>(text + 1)).cue(13, 14, 0);
   FilmPlayer a = play(sound_like);
   const auto events = film::step(a, 20.0f);
-  EXPECT_TRUE(only<film_event::Audio>(events).empty());
+  EXPECT_TRUE(only<film::event::Audio>(events).empty());
   EXPECT_EQ(*a.subtitle, (FilmSubtitle{"Kept.", 5}));
 
   // Frame 17 makes it a text kind; argument 1 would take it as the text.

@@ -55,12 +55,12 @@ bool run_music_fade(FilmPlayer& player, float dt, std::vector<FilmEvent>& out) {
   if (!player.fade_out_running) return true;
   player.fade_out_left -= dt;
   if (player.fade_out_left > 0.0f) {
-    emit<film_event::MusicVolume>(out, {player.fade_out_left / kMusicFade});
+    emit<film::event::MusicVolume>(out, {player.fade_out_left / kMusicFade});
     return false;
   }
   player.fade_out_running = false;
-  emit<film_event::Music>(out, {0});
-  emit<film_event::MusicVolume>(out, {1.0f});
+  emit<film::event::Music>(out, {0});
+  emit<film::event::MusicVolume>(out, {1.0f});
   return true;
 }
 
@@ -75,7 +75,7 @@ void start_fade(FilmPlayer& player, std::uint8_t colour) {
 void show_entry(FilmPlayer& player, std::uint16_t n, std::vector<FilmEvent>& out) {
   if (n == 0) return;
   FilmChunk sound = chunk_at(player, n);
-  if (auto* s = std::get_if<SoundSample>(&sound)) emit<film_event::Audio>(out, {std::move(*s)});
+  if (auto* s = std::get_if<SoundSample>(&sound)) emit<film::event::Audio>(out, {std::move(*s)});
   FilmChunk text = chunk_at(player, n - 1u);
   if (auto* t = std::get_if<FilmText>(&text)) {
     if (t->text.empty())
@@ -87,9 +87,9 @@ void show_entry(FilmPlayer& player, std::uint16_t n, std::vector<FilmEvent>& out
 
 void do_event(FilmPlayer& player, const FilmCue& cue, std::vector<FilmEvent>& out) {
   switch (cue.kind) {
-    case kMusic: emit<film_event::Music>(out, {cue.argument}); break;
-    case kSound: emit<film_event::Sound>(out, {cue.argument}); break;
-    case kStopSound: emit<film_event::StopSound>(out, {cue.argument}); break;
+    case kMusic: emit<film::event::Music>(out, {cue.argument}); break;
+    case kSound: emit<film::event::Sound>(out, {cue.argument}); break;
+    case kStopSound: emit<film::event::StopSound>(out, {cue.argument}); break;
     case kFrameDelay: player.frame_delay = std::max<std::uint32_t>(cue.argument, 1); break;
     case kFadeFromBlack: start_fade(player, 0); break;
     case kFadeOut:

@@ -54,7 +54,7 @@ struct FilmPlayer {
   bool ended = false;               // no entries are left
 };
 
-namespace film_event {
+namespace film::event {
 
 struct Music {
   std::uint16_t song = 0;  // 0: the film's music stops
@@ -77,10 +77,10 @@ struct Audio {
   SoundSample sound;
 };
 
-}  // namespace film_event
+}  // namespace film::event
 
-using FilmEvent = std::variant<film_event::Music, film_event::MusicVolume, film_event::Sound,
-                               film_event::StopSound, film_event::Audio>;
+using FilmEvent = std::variant<film::event::Music, film::event::MusicVolume, film::event::Sound,
+                               film::event::StopSound, film::event::Audio>;
 
 namespace film {
 
