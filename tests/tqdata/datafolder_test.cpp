@@ -110,8 +110,7 @@ TEST_F(Language, AChosenLetterHoldsOnlyWhenPresent) {
   add_usecode(dir, "ES");
   gamedata::set_language(U'J');
   EXPECT_EQ(gamedata::effective_language(dir.path()), 'S');
-  gamedata::set_language(U'e');
-  EXPECT_EQ(gamedata::chosen_language(), 'E');
+  gamedata::set_language(U'e');  // a lower-case letter is kept upper-case
   EXPECT_EQ(gamedata::effective_language(dir.path()), 'E');
 }
 
@@ -119,10 +118,12 @@ TEST_F(Language, NamesAndStoredLetters) {
   EXPECT_EQ(gamedata::language_name('G'), "German");
   EXPECT_EQ(gamedata::language_name('J'), "Japanese");
   EXPECT_EQ(gamedata::language_name('X'), "English");
-  gamedata::set_language(U'\u0147');  // stored as its low 8 bits
-  EXPECT_EQ(static_cast<unsigned char>(gamedata::chosen_language()), 0x47u);
+  TempDir dir;
+  add_usecode(dir, "EGS");            // the automatic choice is G
+  gamedata::set_language(U'\u0153');  // stored as its low 8 bits, S
+  EXPECT_EQ(gamedata::effective_language(dir.path()), 'S');
   gamedata::set_language(std::nullopt);
-  EXPECT_EQ(gamedata::chosen_language(), 0);
+  EXPECT_EQ(gamedata::effective_language(dir.path()), 'G');
 }
 
 TEST_F(Language, FindLocalizedFallsBackToEnglish) {

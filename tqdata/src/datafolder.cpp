@@ -158,8 +158,6 @@ void set_language(std::optional<char32_t> letter) {
   }
 }
 
-char chosen_language() { return g_chosen_language.load(); }
-
 DataResult<Bytes> read_file(const fs::path& path) {
   // Non-blocking, so that a FIFO in a file's place cannot stall the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -35,8 +35,6 @@ char effective_language(const fs::path& folder);
 std::string_view language_name(char letter);
 // Sets the chosen letter; nothing means automatic.
 void set_language(std::optional<char32_t> letter);
-// The chosen letter; 0 means automatic.
-char chosen_language();
 
 // Reads a whole regular file. Anything else (a FIFO, a device, a folder) fails
 // with "{path} is not a regular file" without blocking, and a file over 1 GiB,

@@ -142,15 +142,4 @@ std::vector<NpcStats> load_npc_stats(ByteView npcs) {
   return stats;
 }
 
-DataResult<Unit> store_npc_stats(MutableByteView npcs, const std::vector<NpcStats>& stats) {
-  if (stats.size() > 1 && !fits(npcs.size(), stats.size() - 1, kNpcRecordSize)) {
-    return fail(DataError::bad("npc table too short for the stats stored"));
-  }
-  for (std::size_t n = 1; n < stats.size(); ++n) {
-    if (auto stored = set_npc_attributes(npcs, n, attributes_from_stats(stats[n])); !stored)
-      return stored;
-  }
-  return Unit{};
-}
-
 }  // namespace map

@@ -97,8 +97,5 @@ NpcAttributes attributes_from_stats(const NpcStats& s);
 
 // One NpcStats per whole record, at most 256.
 std::vector<NpcStats> load_npc_stats(ByteView npcs);
-// Stores the stats of slots 1 and up (slot 0 is never stored). Fails without
-// writing anything when the table lacks a record for one of them.
-DataResult<Unit> store_npc_stats(MutableByteView npcs, const std::vector<NpcStats>& stats);
 
 }  // namespace map

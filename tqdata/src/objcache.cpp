@@ -84,11 +84,6 @@ void zero_slot(MutableByteView cache, std::size_t n) {
 
 }  // namespace
 
-std::optional<std::uint16_t> link_of(ByteView cache, std::size_t n) {
-  if (!link_inside(cache, n)) return std::nullopt;
-  return word(cache, kLinkArray, n);
-}
-
 std::optional<NpcRecord> npc_entry(ByteView cache, std::size_t n) {
   if (n >= kNpcSlots || !link_inside(cache, n)) return std::nullopt;
   if (word(cache, kShapeArray, n) == 0) return std::nullopt;

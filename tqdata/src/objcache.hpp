@@ -94,7 +94,6 @@ std::optional<NpcRecord> avatar_record(ByteView cache, ByteView npcs);
 std::optional<NpcRecord> npc_entry(ByteView cache, std::size_t n);
 bool slot_is_free(ByteView cache, std::size_t n);
 std::optional<ContainedItem> contained_slot(ByteView cache, std::size_t n);
-std::optional<std::uint16_t> link_of(ByteView cache, std::size_t n);
 
 // Writers fail, leaving the cache unchanged, when the slot is out of their
 // range or the cache too short for what they write.
