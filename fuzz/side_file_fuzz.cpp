@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tqengine/src/game/run/side_file.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/world.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (g.restored.size() > game::kMaxRestored) std::abort();
   if (g.regeneration > 1800 || g.hunger > 200) std::abort();
   for (const auto& [npc_number, record] : g.combat_records) {
-    if (record.changeling_kind > 6 || !g.world.combat.contains(npc_number)) std::abort();
+    if (record.changeling_kind > 6 || !combat::in_combat(g.world, npc_number)) std::abort();
   }
   return 0;
 }

@@ -124,7 +124,7 @@ TEST(ItemPoint, ScalesActorsBeforeTheDivisionsAndOtherItemsAfter) {
 
 TEST_F(Paint, DrawsAMovingActorAndItsOverlayAtTheOffsetPosition) {
   const ItemNumber actor = b.npc(5, kDot, 0, 0, 0);
-  b.world().overlays[actor] = ActorOverlay{kSword, 0, 4, 0, 0};
+  actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
   paint();
   EXPECT_EQ(at(0, 0), grey(90));
   EXPECT_EQ(at(4, 0), grey(150));
@@ -147,7 +147,7 @@ TEST_F(Paint, ShowsTheInvisibleAvatarAsAShimmerUnlessInTheEditorView) {
     r.flags = itemflag::kNoVolume;
     return r;
   }());
-  b.world().overlays[kAvatar] = ActorOverlay{kSword, 0, 4, 0, 0};
+  actors::set_overlay(b.world(), kAvatar, ActorOverlay{kSword, 0, 4, 0, 0});
   paint();
   EXPECT_EQ(at(0, 0), grey(50));  // the black behind it, remapped
   EXPECT_EQ(at(4, 0), grey(50));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tests/support/world_builder.hpp"
+#include "tqengine/src/world/actor_queries.hpp"
 
 namespace {
 
@@ -113,7 +114,7 @@ class ScreenRectWithOverlay : public ::testing::TestWithParam<OverlayCase> {};
 TEST_P(ScreenRectWithOverlay, JoinsTheOverlayBox) {
   auto b = builder();
   b.npc(5, kPlain, 400, 0);
-  b.world().overlays[5] = GetParam().overlay;
+  actors::set_overlay(b.world(), 5, GetParam().overlay);
   EXPECT_EQ(painter::item_screen_rect(b.data(), b.world(), *world::index_of(b.world(), 5)),
             GetParam().expected)
       << GetParam().what;

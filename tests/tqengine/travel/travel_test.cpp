@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include "tests/support/world_builder.hpp"
 #include "tests/tqengine/game/travel_fixture.hpp"
+#include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
 
@@ -108,6 +110,40 @@ TEST(MoveAvatar, ToAnotherMapCarriesItsInventoryUnderNewNumbers) {
   ASSERT_EQ(contents::children(g.world, pack[0]).size(), 1u);
   EXPECT_TRUE(combat::in_combat(g.world, 1));
   EXPECT_EQ(g.teleport_arrival, 1);
+}
+
+TEST(MoveAvatar, ToAnotherMapTakesItsCombatModeAndNoneOfItsOtherState) {
+  struct Case {
+    const char* what;
+    bool fighting;                          // on map 3, with targets (9, 9)
+    std::optional<CombatTargets> there;     // its targets kept by map 7's World
+    std::optional<CombatTargets> expected;  // its targets on map 7 after the move
+  };
+  const Case cases[] = {
+      {"fighting, new to combat there", true, std::nullopt, CombatTargets{}},
+      {"fighting, fought there before", true, CombatTargets{4, 4}, CombatTargets{4, 4}},
+      {"at peace, fought there before", false, CombatTargets{4, 4}, std::nullopt},
+      {"at peace", false, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Game g = bare_game();
+    avatar_with_bag(g);
+    combat::set_in_combat(g.world, 1, false);
+    if (c.fighting) combat::set_target(g.world, 1, 9);
+    actors::set_overlay(g.world, 1, {300, 4, 0, 0, 0});
+    world::change_actor(g.world, 1, [](ActorState& s) {
+      s.last_action = 5;
+      s.last_direction = 3;
+      s.blocked_count = 2;
+      s.half_toggle = true;
+    });
+    World& seven = stored_map(g, 7, 1);
+    npc(g, seven, 1, 2000);
+    if (c.there) combat::restore_targets(seven, 1, *c.there);
+    ASSERT_TRUE(travel::move_avatar(g, 7, {700, 800, 8}, std::nullopt)) << c.what;
+    EXPECT_EQ(world::actor_state(g.world, 1), ActorState{.combat = c.expected}) << c.what;
+    EXPECT_EQ(world::find_actor(g.other_worlds.at(3), 1), nullptr) << c.what;
+  }
 }
 
 TEST(MoveAvatar, WithoutAnAvatarChangesNothing) {

@@ -40,8 +40,8 @@ TEST(StepList, FollowsTheHalvesLeadInAndWrapOfTheAction) {
   };
   for (const Case& c : cases) {
     World w = world::empty_world(0);
-    if (c.toggled) w.half_toggles.insert(20);
-    w.last_anim[20] = static_cast<std::uint16_t>(c.last);
+    w.actors[20].half_toggle = c.toggled;
+    w.actors[20].last_action = static_cast<std::uint16_t>(c.last);
     EXPECT_EQ(actors::step_list(w, 20, 0, c.flags, c.n), c.expected) << c.what;
   }
 }
@@ -161,8 +161,8 @@ TEST_F(ActorAnim, ARemovedActorTakesItsAnimationAndStateAlong) {
   actors::start_animation(w(), d(), walker, kWalk, 2);
   world::remove_item(w(), walker);
   EXPECT_TRUE(w().animations.empty());
-  EXPECT_FALSE(w().last_anim.contains(walker));
-  EXPECT_FALSE(w().last_dir.contains(walker));
+  EXPECT_FALSE(world::actor_state(w(), walker).last_action);
+  EXPECT_FALSE(world::actor_state(w(), walker).last_direction);
   tick();
   EXPECT_EQ(actors::start_animation(w(), d(), walker, kWalk, 2), actors::AnimStart{});
 }
@@ -173,19 +173,19 @@ TEST_F(ActorAnim, TheHalfToggleFlipsOnlyWhenAnUnlimitedAnimationRunsToItsEnd) {
   actors::start_animation(w(), d(), walker, kHalves, 0);
   EXPECT_EQ(w().animations[0].steps, (Steps{4, 5, 6}));
   for (int t = 0; t < 3; ++t) tick();
-  EXPECT_TRUE(w().half_toggles.contains(walker));
+  EXPECT_TRUE(world::actor_state(w(), walker).half_toggle);
   actors::start_animation(w(), d(), walker, kHalves, 0);
   EXPECT_EQ(w().animations[0].steps, (Steps{7, 1, 2, 3}));
   for (int t = 0; t < 4; ++t) tick();
-  EXPECT_FALSE(w().half_toggles.contains(walker));
+  EXPECT_FALSE(world::actor_state(w(), walker).half_toggle);
 
   actors::start_animation(w(), d(), walker, kHalves, 0, 2);
   for (int t = 0; t < 2; ++t) tick();
-  EXPECT_FALSE(w().half_toggles.contains(walker));
+  EXPECT_FALSE(world::actor_state(w(), walker).half_toggle);
   actors::start_animation(w(), d(), walker, kHalves, 0);
   tick();
   actors::stop_animation(w(), d(), walker);
-  EXPECT_FALSE(w().half_toggles.contains(walker));
+  EXPECT_FALSE(world::actor_state(w(), walker).half_toggle);
 }
 
 // --- stop -------------------------------------------------------------------------

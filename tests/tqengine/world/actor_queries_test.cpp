@@ -8,7 +8,7 @@ namespace {
 
 TEST(Actors, OverlayIsTheStoredOneOrNone) {
   World w = world::empty_world(0);
-  w.overlays[7] = {300, 4, -2, 5, 1};
+  w.actors[7].overlay = ActorOverlay{300, 4, -2, 5, 1};
   const ActorOverlay held = actors::overlay(w, 7);
   EXPECT_TRUE(actors::has_overlay(held));
   EXPECT_EQ(held.shape, 300u);

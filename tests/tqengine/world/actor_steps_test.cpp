@@ -41,8 +41,7 @@ TEST_F(ActorAnim, FacingMatchesTheMirrorFlagThenTheLastDirectionThenTheFrame) {
   };
   for (const Case& c : cases) {
     world::set_record_of(w(), b.data(), walker, showing(at(walker), c.frame, c.mirrored));
-    w().last_dir.clear();
-    if (c.last_dir) w().last_dir[walker] = *c.last_dir;
+    world::change_actor(w(), walker, [&c](ActorState& s) { s.last_direction = c.last_dir; });
     EXPECT_EQ(actors::facing(w(), table(), walker), c.expected) << c.what;
   }
   EXPECT_EQ(actors::facing(w(), table(), 999), std::nullopt);
@@ -56,7 +55,7 @@ TEST_F(ActorAnim, TryStepsGivesTheEndWithoutChangingTheWorld) {
   EXPECT_EQ(actors::try_steps(w(), table(), walker, kWalk, 2, 3), (WorldPoint{652, 700, kTop}));
   EXPECT_EQ(at(walker), before);
   EXPECT_TRUE(w().animations.empty());
-  EXPECT_TRUE(w().last_anim.empty());
+  EXPECT_TRUE(w().actors.empty()) << "no last action, nor any other state";
 }
 
 TEST_F(ActorAnim, TryStepsRefusesAWallAndWhatTheTableLacks) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/fixture_data.hpp"
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_records.hpp"
@@ -12,6 +14,7 @@
 #include "tests/support/objcache_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/world_builder.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/holders.hpp"
@@ -27,6 +30,15 @@ using support::ObjectCacheWriter;
 using Numbers = std::vector<ItemNumber>;
 
 constexpr std::uint16_t u16(std::uint32_t v) { return static_cast<std::uint16_t>(v); }
+
+// Actor number -> its last action, for the actors that have one.
+std::map<ItemNumber, std::uint16_t> last_actions(const World& w) {
+  std::map<ItemNumber, std::uint16_t> out;
+  for (const auto& [n, state] : w.actors) {
+    if (state.last_action) out[n] = *state.last_action;
+  }
+  return out;
+}
 
 World load(const GameData& data, std::uint16_t map = 0) {
   auto w = world::load_map(data, WorldData(data), map);
@@ -163,10 +175,10 @@ TEST(LoadMap, LastAnimationsComeFromWholeEnoughNpcRecords) {
   Bytes table = npcs.table();
   table.resize(49 * 3 + 7);  // record 3 holds only bytes 0 to 6
   const World w = load(support::fixture_data_with({}, {}, &cache, table));
-  EXPECT_EQ(w.last_anim, (std::map<ItemNumber, std::uint16_t>{{1, 0x1234}, {3, 9}}));
+  EXPECT_EQ(last_actions(w), (std::map<ItemNumber, std::uint16_t>{{1, 0x1234}, {3, 9}}));
   table.resize(49 * 3 + 6);
   const World shorter = load(support::fixture_data_with({}, {}, &cache, table));
-  EXPECT_EQ(shorter.last_anim, (std::map<ItemNumber, std::uint16_t>{{1, 0x1234}}));
+  EXPECT_EQ(last_actions(shorter), (std::map<ItemNumber, std::uint16_t>{{1, 0x1234}}));
 }
 
 TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
@@ -256,12 +268,12 @@ TEST(MapTableLookups, FindsAnNpcWhereItStandsOnTheMap) {
   EXPECT_EQ(world::find_in_maps(&table, 7), std::optional<std::uint16_t>{2})
       << "removed records never count";
 
-  table.at(2).combat[7] = {};
-  table.at(9).combat[7] = {};
-  table.at(9).combat[8] = {};
+  combat::set_in_combat(table.at(2), 7, true);
+  combat::set_in_combat(table.at(9), 7, true);
+  combat::set_in_combat(table.at(9), 8, true);
   world::drop_from_combat(table, 7);
-  EXPECT_TRUE(table.at(2).combat.empty());
-  EXPECT_EQ(table.at(9).combat.size(), 1u);
+  EXPECT_TRUE(combat::fighters(table.at(2)).empty());
+  EXPECT_EQ(combat::fighters(table.at(9)).size(), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tests/support/objcache_writer.hpp"
 #include "tests/support/world_builder.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/game_worlds.hpp"
 
 namespace {
@@ -225,7 +226,7 @@ TEST_F(Allies, LeaveOutTheDeadStrangersFightersHiddenAndUnknown) {
   stats[ally(12, 5000, 5000)].dead = true;
   stats[ally(13, 5000, 5000)].alignment = 2;
   stats[ally(14, 5000, 5000)].enemy_alignment = 2;
-  b.world().combat[ally(15, 5000, 5000)] = {};
+  combat::set_in_combat(b.world(), ally(15, 5000, 5000), true);
   ally(16, 5000, 5000, false);
   ally(200, 5000, 5000);  // beyond the stats table
   ally(17, 5000, 5000);

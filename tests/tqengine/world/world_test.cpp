@@ -150,13 +150,13 @@ TEST_F(WorldNumbers, SequenceNumbersGoAfterForFlaggedItemsAndBeforeOtherwise) {
 TEST_F(WorldNumbers, RemovalDropsTheActorsGameState) {
   World& w = b.world();
   const ItemNumber n = b.npc(9, 1, 0, 0);
-  w.combat[9] = {3, 3};
-  w.combat[8] = {9, 9};
-  w.overlays[9] = {};
-  w.last_anim[9] = 2;
-  w.last_dir[9] = 4;
-  w.blocked_counts[9] = 1;
-  w.half_toggles.insert(9);
+  w.actors[9] = {.overlay = ActorOverlay{300, 0, 0, 0, 0},
+                 .blocked_count = 1,
+                 .last_action = 2,
+                 .last_direction = 4,
+                 .half_toggle = true,
+                 .combat = CombatTargets{3, 3}};
+  w.actors[8].combat = CombatTargets{9, 9};
   for (ItemNumber actor : {8, 9, 7}) {
     ActorAnimation animation;
     animation.actor = actor;
@@ -165,9 +165,9 @@ TEST_F(WorldNumbers, RemovalDropsTheActorsGameState) {
   w.ethereal = {9, 300, 9};
   world::drain_changed(w);
   world::remove_item(w, n);
-  EXPECT_EQ(w.combat.size(), 1u);
-  EXPECT_TRUE(w.overlays.empty() && w.last_anim.empty() && w.last_dir.empty());
-  EXPECT_TRUE(w.blocked_counts.empty() && w.half_toggles.empty());
+  EXPECT_EQ(w.actors.size(), 1u);
+  EXPECT_EQ(world::find_actor(w, 9), nullptr);
+  EXPECT_EQ(world::actor_state(w, 8).combat, (CombatTargets{9, 9}));
   ASSERT_EQ(w.animations.size(), 2u);
   EXPECT_EQ(w.animations[0].actor, 8);
   EXPECT_EQ(w.animations[1].actor, 7);

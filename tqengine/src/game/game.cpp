@@ -4,6 +4,7 @@
 
 #include "tqdata/src/save_entries.hpp"
 #include "tqengine/src/world/body_totals.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/roofs.hpp"
 
@@ -62,7 +63,7 @@ bool avatar_on_map(const Game& g) {
   return a != nullptr && (a->stored.x != 0 || a->stored.y != 0 || a->stored.z != 0);
 }
 
-bool avatar_in_combat(const Game& g) { return g.world.combat.contains(kAvatar); }
+bool avatar_in_combat(const Game& g) { return combat::in_combat(g.world, kAvatar); }
 
 std::optional<std::int32_t> avatar_roof(const Game& g) {
   std::optional<std::int32_t> roof = g.roof_cache.answer;

@@ -7,10 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/combat/roster.hpp"
 #include "tqengine/src/usecode/procs.hpp"
-#include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/windows.hpp"
@@ -164,7 +163,7 @@ void change_map(Game& g, std::uint16_t map, std::optional<std::uint16_t> keep) {
 bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::uint16_t> keep) {
   auto a = world::stored_record(g.world, kAvatar);
   if (!a) return false;
-  const bool fighting = combat::in_combat(g.world, kAvatar);
+  const ActorState before = world::actor_state(g.world, kAvatar);
   const bool other_map = map != g.world.map();
   ItemTree carried;
   if (other_map) {
@@ -181,7 +180,7 @@ bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::u
   // Always back under number 1: a damaged NPC word must not file the
   // Avatar over another NPC and leave the map without one.
   file_npc(g.world, *g.world_data, kAvatar, *a, true);
-  combat::set_in_combat(g.world, kAvatar, fighting);
+  world::carry_actor(before, g.world, kAvatar);
   if (other_map) {
     for (ItemTreeRecord& r : carried) r.item.flags = without_window(r.item.flags);
     world::take_item_tree(g.world, kAvatar);

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "tqengine/src/world/actor_queries.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/ground.hpp"
 #include "tqengine/src/world/step_lists.hpp"
 #include "tqengine/src/world/steps.hpp"
@@ -96,8 +97,15 @@ std::uint32_t run(World& w, ActorAnimation record) {
 }
 
 void set_last(World& w, ItemNumber actor, std::uint64_t action, std::uint64_t direction) {
-  w.last_anim[actor] = static_cast<std::uint16_t>(action);
-  w.last_dir[actor] = static_cast<std::uint16_t>(direction);
+  world::change_actor(w, actor, [action, direction](ActorState& s) {
+    s.last_action = static_cast<std::uint16_t>(action);
+    s.last_direction = static_cast<std::uint16_t>(direction);
+  });
+}
+
+void set_last_action(World& w, ItemNumber actor, std::uint64_t action) {
+  world::change_actor(
+      w, actor, [action](ActorState& s) { s.last_action = static_cast<std::uint16_t>(action); });
 }
 
 }  // namespace
@@ -110,7 +118,8 @@ const AnimFrame* entry_of(const AnimTable& table, std::uint32_t shape, const Ani
 
 std::vector<std::uint64_t> step_list(const World& w, ItemNumber actor, std::uint64_t action,
                                      std::uint16_t flags, std::uint64_t n) {
-  const bool toggled = w.half_toggles.contains(actor);
+  const ActorState* s = world::find_actor(w, actor);
+  const bool toggled = s && s->half_toggle;
   return anim::step_sequence(flags, n, toggled ? 1 : 0, last_action(w, actor) == action);
 }
 
@@ -131,7 +140,9 @@ AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::ui
   StepMotion motion = step_motion(w, d, actor, first);
   const bool blocked = motion.kind == StepMotion::Kind::kBlocked;
   if (blocked && !(act->flags & actflag::kGoesOnBlocked)) {
-    w.last_dir[actor] = static_cast<std::uint16_t>(direction);
+    world::change_actor(w, actor, [direction](ActorState& s) {
+      s.last_direction = static_cast<std::uint16_t>(direction);
+    });
     on_blocked(w, d, actor, first, std::nullopt, 0);
     return {true, 0};
   }
@@ -162,7 +173,7 @@ AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uin
   ActorAnimation record = new_record(actor, *saved, *act, action, direction, std::move(steps));
   record.in_place = 1;
   const std::uint32_t ticks = run(w, std::move(record));
-  w.last_anim[actor] = static_cast<std::uint16_t>(last_action);
+  set_last_action(w, actor, last_action);
   return {true, ticks};
 }
 
@@ -207,9 +218,8 @@ StepMotion step_motion(World& w, const AnimData& d, ItemNumber actor, const Anim
   const std::int32_t dy = offset.dy;
   std::int32_t dz = e->z_offset;
   const AnimAction* act = anim::action(d.table, stored.shape, s.action);
-  const auto entry = w.combat.find(actor);
-  if (act && (act->flags & actflag::kFlying) && entry != w.combat.end()) {
-    if (const Item* target = world::find(w, entry->second.current)) {
+  if (act && (act->flags & actflag::kFlying) && combat::in_combat(w, actor)) {
+    if (const Item* target = world::find(w, combat::targets(w, actor).current)) {
       dz += sign_toward(stored.z, target->stored.z);
     }
   }
@@ -287,8 +297,10 @@ void on_blocked(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
                 std::uint16_t pid) {
   const Item* it = world::find(w, actor);
   if (!it) return;
-  w.last_anim[actor] = static_cast<std::uint16_t>(kBlockedAction);
-  ++w.blocked_counts[actor];
+  world::change_actor(w, actor, [](ActorState& state) {
+    state.last_action = static_cast<std::uint16_t>(kBlockedAction);
+    ++state.blocked_count;
+  });
   if (pid != 0) w.finished_pids.push_back(pid);
   if (queue_if_death_action(w, d.table, actor, s.action)) return;
 
@@ -304,7 +316,7 @@ void on_blocked(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
     w.unsupported.push_back(u);
   }
   std::uint64_t stand = kStandAction;
-  if (w.combat.contains(actor) && anim::action(d.table, shape, kCombatStandAction)) {
+  if (combat::in_combat(w, actor) && anim::action(d.table, shape, kCombatStandAction)) {
     stand = kCombatStandAction;
   }
   if (follow_up) {

@@ -16,11 +16,6 @@ std::optional<std::uint64_t> direction_showing(const AnimTable& table, const Sto
   return std::nullopt;
 }
 
-bool same_overlay(const ActorOverlay& a, const ActorOverlay& b) {
-  return a.mirrored == b.mirrored && a.shape == b.shape && a.frame == b.frame && a.dx == b.dx &&
-         a.dy == b.dy;
-}
-
 }  // namespace
 
 bool is_animating(const World& w, ItemNumber actor) {
@@ -29,38 +24,36 @@ bool is_animating(const World& w, ItemNumber actor) {
 }
 
 std::uint64_t last_action(const World& w, ItemNumber actor) {
-  const auto found = w.last_anim.find(actor);
-  return found == w.last_anim.end() ? 2 : found->second;
+  const ActorState* s = world::find_actor(w, actor);
+  return s && s->last_action ? *s->last_action : 2;
 }
 
 std::uint32_t blocked_count(const World& w, ItemNumber actor) {
-  const auto found = w.blocked_counts.find(actor);
-  return found == w.blocked_counts.end() ? 0 : found->second;
+  const ActorState* s = world::find_actor(w, actor);
+  return s ? s->blocked_count : 0;
 }
 
 std::optional<std::uint64_t> facing(const World& w, const AnimTable& table, ItemNumber actor) {
   const Item* it = world::find(w, actor);
   if (!it) return std::nullopt;
   if (auto d = direction_showing(table, it->stored, true)) return d;
-  if (const auto last = w.last_dir.find(actor); last != w.last_dir.end()) return last->second;
+  const ActorState* s = world::find_actor(w, actor);
+  if (s && s->last_direction) return *s->last_direction;
   return direction_showing(table, it->stored, false);
 }
 
 void set_overlay(World& w, ItemNumber actor, const ActorOverlay& o) {
-  const auto found = w.overlays.find(actor);
-  if (found != w.overlays.end() && same_overlay(found->second, o)) return;
-  if (!has_overlay(o)) {
-    if (found == w.overlays.end()) return;
-    w.overlays.erase(found);
-  } else {
-    w.overlays[actor] = o;
-  }
+  const std::optional<ActorOverlay> wanted =
+      has_overlay(o) ? std::optional<ActorOverlay>(o) : std::nullopt;
+  const ActorState* s = world::find_actor(w, actor);
+  if ((s ? s->overlay : std::nullopt) == wanted) return;
+  world::change_actor(w, actor, [&wanted](ActorState& state) { state.overlay = wanted; });
   if (const auto index = world::index_of(w, actor)) world::mark_changed(w, *index);
 }
 
 ActorOverlay overlay(const World& w, ItemNumber actor) {
-  const auto found = w.overlays.find(actor);
-  return found == w.overlays.end() ? ActorOverlay{} : found->second;
+  const ActorState* s = world::find_actor(w, actor);
+  return s && s->overlay ? *s->overlay : ActorOverlay{};
 }
 
 DrawOffset draw_offset(const World& w, ItemNumber item) {

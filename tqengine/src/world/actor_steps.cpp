@@ -16,7 +16,7 @@ struct FollowUp {
 };
 
 void flip_half_toggle(World& w, ItemNumber actor) {
-  if (!w.half_toggles.erase(actor)) w.half_toggles.insert(actor);
+  world::change_actor(w, actor, [](ActorState& s) { s.half_toggle = !s.half_toggle; });
 }
 
 // An animation that only changes the frame shows entry k.
@@ -87,6 +87,10 @@ std::vector<Unsupported> step_all(World& w, const AnimData& d, std::span<const I
   std::move(started.begin(), started.end(), std::back_inserter(w.animations));
   return std::exchange(w.unsupported, {});
 }
+
+std::vector<SpecialStep> take_special_steps(World& w) { return std::exchange(w.special_steps, {}); }
+
+std::vector<ItemNumber> take_death_queue(World& w) { return std::exchange(w.death_queue, {}); }
 
 std::optional<WorldPoint> try_steps(const World& w, const AnimTable& table, ItemNumber actor,
                                     std::uint64_t action, std::uint64_t direction,

@@ -1,6 +1,6 @@
 #pragma once
-// The tick's pass over the running actor animations, and the trial of a
-// whole animation that changes nothing.
+// The tick's pass over the running actor animations, the lists it leaves for
+// the tick, and the trial of a whole animation that changes nothing.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +15,12 @@ namespace actors {
 // starts the follow-ups of those that ended, and hands out the actors that
 // stepped off their support.
 std::vector<Unsupported> step_all(World& w, const AnimData& d, std::span<const ItemNumber> frozen);
+
+// The frames that triggered special handling and the actors whose death
+// action ended, in the order the steps filed them; each list is left empty
+// for the next tick.
+std::vector<SpecialStep> take_special_steps(World& w);
+std::vector<ItemNumber> take_death_queue(World& w);
 
 // Where the animation would leave the actor, from where it stands, when
 // none of its first `limit` steps (all when 0) is refused.

@@ -1,6 +1,6 @@
 #pragma once
-// The actor records that the game keeps in each World next to its items: the
-// running animations, the overlays, the combat targets and the smooth move.
+// The actor records that the game keeps in each World next to its items: one
+// state record per actor, the running animations and the smooth move.
 
 #include <cstdint>
 #include <map>
@@ -36,6 +36,8 @@ struct ActorOverlay {
   std::int32_t dx = 0;
   std::int32_t dy = 0;
   std::uint8_t mirrored = 2;
+
+  bool operator==(const ActorOverlay&) const = default;
 };
 
 // An actor's current target (0 = nobody yet) and the first nonzero target it
@@ -47,9 +49,43 @@ struct CombatTargets {
   bool operator==(const CombatTargets&) const = default;
 };
 
-// Actor number -> its targets. An actor is in combat mode exactly when it has
-// an entry.
+// Actor number -> its targets, ascending: who fights in a World, as a save
+// records it. An actor is in combat mode exactly when it has an entry.
 using CombatMap = std::map<ItemNumber, CombatTargets>;
+
+// Everything a World keeps about one actor beside its item record, so that
+// removing the actor, its death and a map change each deal with one record.
+// It takes the place of the separate tables keyed by actor number that its
+// fields are named after (overlays, blocked_counts, last_actions,
+// last_directions, half_toggles and the combat map): each record is one
+// actor's row of all of them. A field at its default means "none", and a
+// record with nothing left in it is not kept: the World holds records only
+// for actors that have some state.
+struct ActorState {
+  std::optional<ActorOverlay> overlay;  // never one with mirrored byte 2
+  std::uint32_t blocked_count = 0;      // stops because a step was blocked
+  // The last action started (61 after a blocked stop) and the last direction
+  // started; an animation's end leaves them.
+  std::optional<std::uint16_t> last_action;
+  std::optional<std::uint16_t> last_direction;
+  // Its next two-half animation plays the first half.
+  bool half_toggle = false;
+  // Present exactly while the actor is in combat mode.
+  std::optional<CombatTargets> combat;
+
+  bool operator==(const ActorState&) const = default;
+  bool empty() const { return *this == ActorState{}; }
+};
+
+// Combat mode on keeps the targets the actor has (none for a newcomer); off
+// drops them.
+inline void set_combat_mode(ActorState& s, bool on) {
+  if (!on) {
+    s.combat.reset();
+  } else if (!s.combat) {
+    s.combat = CombatTargets{};
+  }
+}
 
 // A sound that an animation step makes. Kind 2: the frame's own sound; 1: a
 // footstep during action 1; 0: any other footstep.

@@ -4,36 +4,57 @@
 
 namespace combat {
 
+namespace {
+
+// The actor's targets while it is in combat mode.
+const CombatTargets* entry_of(const World& w, ItemNumber actor) {
+  const ActorState* s = world::find_actor(w, actor);
+  return s && s->combat ? &*s->combat : nullptr;
+}
+
+}  // namespace
+
 void set_in_combat(World& w, ItemNumber actor, bool on) {
-  if (on) {
-    w.combat.try_emplace(actor);
-  } else {
-    w.combat.erase(actor);
-  }
+  world::change_actor(w, actor, [on](ActorState& s) { set_combat_mode(s, on); });
 }
 
 void set_target(World& w, ItemNumber actor, ItemNumber target) {
-  CombatTargets& t = w.combat[actor];
-  t.current = target;
-  if (t.first == 0) t.first = target;
+  world::change_actor(w, actor, [target](ActorState& s) {
+    set_combat_mode(s, true);
+    s.combat->current = target;
+    if (s.combat->first == 0) s.combat->first = target;
+  });
 }
 
 void change_target(World& w, ItemNumber actor, ItemNumber target) {
-  const auto found = w.combat.find(actor);
-  if (found != w.combat.end()) found->second.current = target;
+  if (!entry_of(w, actor)) return;
+  world::change_actor(w, actor, [target](ActorState& s) { s.combat->current = target; });
+}
+
+void restore_targets(World& w, ItemNumber actor, CombatTargets targets) {
+  world::change_actor(w, actor, [targets](ActorState& s) { s.combat = targets; });
 }
 
 CombatTargets targets(const World& w, ItemNumber actor) {
-  const auto found = w.combat.find(actor);
-  return found == w.combat.end() ? CombatTargets{} : found->second;
+  const CombatTargets* t = entry_of(w, actor);
+  return t ? *t : CombatTargets{};
 }
 
-bool in_combat(const World& w, ItemNumber actor) { return w.combat.contains(actor); }
+bool in_combat(const World& w, ItemNumber actor) { return entry_of(w, actor) != nullptr; }
 
 std::vector<ItemNumber> actors_in_combat(const World& w) {
   std::vector<ItemNumber> out;
-  out.reserve(w.combat.size());
-  for (const auto& [actor, t] : w.combat) out.push_back(actor);
+  for (const auto& [actor, s] : w.actors) {
+    if (s.combat) out.push_back(actor);
+  }
+  return out;
+}
+
+CombatMap fighters(const World& w) {
+  CombatMap out;
+  for (const auto& [actor, s] : w.actors) {
+    if (s.combat) out.emplace_hint(out.end(), actor, *s.combat);
+  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include "tqdata/src/maplists.hpp"
 #include "tqdata/src/npc.hpp"
 #include "tqdata/src/objcache.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/queries.hpp"
@@ -92,7 +93,7 @@ void read_last_anims(World& w, const GameData& data) {
     if (n == 0 || n >= kFirstItemNumber) continue;
     // Read only when the table holds the NPC's record up to byte 6.
     const auto anim = bytes::u16_at(table, std::uint64_t{n} * map::kNpcRecordSize + 5);
-    if (anim) w.last_anim[n] = *anim;
+    if (anim) world::change_actor(w, n, [&anim](ActorState& s) { s.last_action = *anim; });
   }
 }
 
@@ -219,7 +220,7 @@ std::optional<std::uint16_t> find_in_maps(const MapTable* table, ItemNumber npc)
 }
 
 void drop_from_combat(MapTable& table, ItemNumber actor) {
-  for (auto& [map, w] : table) w.combat.erase(actor);
+  for (auto& [map, w] : table) combat::set_in_combat(w, actor, false);
 }
 
 }  // namespace world

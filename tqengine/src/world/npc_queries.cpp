@@ -5,6 +5,7 @@
 
 #include "tqdata/src/objcache.hpp"
 #include "tqengine/src/world/chains.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 
 namespace {
 
@@ -94,7 +95,7 @@ std::vector<ItemNumber> allies_near(const World& w, NpcStatsTable stats, ItemNum
   if (!own || !box) return {};
   constexpr std::int64_t kReach = 1024;
   return npcs_between(2, kLastNpc, [&](ItemNumber n) {
-    if (n == hit || w.combat.contains(n)) return false;
+    if (n == hit || combat::in_combat(w, n)) return false;
     const Item* it = world::find(w, n);
     if (!it || it->off_map) return false;
     const std::int64_t dx = std::llabs(std::int64_t{it->stored.x} - box->x0);

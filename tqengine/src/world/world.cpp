@@ -81,13 +81,6 @@ std::uint32_t append_record(World& w, const Item& item, ItemNumber n) {
   return index;
 }
 
-// Most removals are of items that have no state beside the record, so the
-// side tables are mostly empty: skip the call into them.
-template <class Table>
-void erase_key(Table& table, ItemNumber n) {
-  if (!table.empty()) table.erase(n);
-}
-
 }  // namespace
 
 std::uint64_t next_generation() { return generation_counter.fetch_add(1); }
@@ -103,6 +96,24 @@ World empty_world(std::uint16_t map) {
 std::optional<StoredItem> stored_record(const World& w, ItemNumber n) {
   if (const Item* item = find(w, n)) return item->stored;
   return std::nullopt;
+}
+
+ActorState actor_state(const World& w, ItemNumber n) {
+  const ActorState* s = find_actor(w, n);
+  return s ? *s : ActorState{};
+}
+
+void forget_actor(World& w, ItemNumber n) {
+  // Most removals are of items that have no state beside the record: skip
+  // the calls into empty lists.
+  if (!w.actors.empty()) w.actors.erase(n);
+  if (!w.animations.empty()) {
+    std::erase_if(w.animations, [n](const ActorAnimation& a) { return a.actor == n; });
+  }
+}
+
+void carry_actor(const ActorState& from, World& to, ItemNumber n) {
+  change_actor(to, n, [&](ActorState& s) { set_combat_mode(s, from.combat.has_value()); });
 }
 
 void mark_changed(World& w, std::uint32_t index) {
@@ -264,15 +275,7 @@ void set_frame(World& w, const WorldData& data, std::uint32_t index, std::uint32
 }
 
 void remove_item(World& w, ItemNumber n) {
-  erase_key(w.combat, n);
-  erase_key(w.overlays, n);
-  erase_key(w.last_anim, n);
-  erase_key(w.last_dir, n);
-  erase_key(w.blocked_counts, n);
-  erase_key(w.half_toggles, n);
-  if (!w.animations.empty()) {
-    std::erase_if(w.animations, [n](const ActorAnimation& a) { return a.actor == n; });
-  }
+  forget_actor(w, n);
   if (!w.ethereal.empty()) std::erase(w.ethereal, n);
   const auto index = index_of(w, n);
   if (!index) return;

@@ -11,8 +11,10 @@
 // counters and the free-number search move only through the operations of
 // namespace world declared here, which keep them in step; the moves, the
 // map load and the game build on those. The game's working state beside the
-// records (animations, overlays, combat, the ethereal stack, the random
-// generator, ...) is plain members that the game reads and writes itself.
+// records (the actors' state and animations, the ethereal stack, the random
+// generator, ...) is plain members that the game reads and writes itself;
+// an actor's state goes through the operations on its record below, which
+// keep only actors that have some.
 //
 // Items are never taken out of the record list: a removed item stays as a
 // tombstone whose number no longer resolves, so record indices are stable
@@ -24,6 +26,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "tqdata/src/map.hpp"
@@ -88,14 +91,11 @@ class WorldItems {
 };
 
 struct World : WorldItems {
+  // One record per actor that has state, by ascending number.
+  std::map<ItemNumber, ActorState> actors;
+  // The running animations in start order, at most one per actor.
   std::vector<ActorAnimation> animations;
   std::vector<ItemNumber> ethereal;  // items scripts took out of their place, top last
-  CombatMap combat;
-  std::map<ItemNumber, ActorOverlay> overlays;
-  std::map<ItemNumber, std::uint32_t> blocked_counts;
-  std::map<ItemNumber, std::uint16_t> last_anim;
-  std::map<ItemNumber, std::uint16_t> last_dir;
-  std::set<ItemNumber> half_toggles;
   // What the animation steps leave for the game's tick to drain, in the
   // order the steps made them.
   std::vector<StepSound> step_sounds;
@@ -134,6 +134,36 @@ inline const Item* find(const World& w, ItemNumber n) {
   return i ? &w.items()[*i] : nullptr;
 }
 std::optional<StoredItem> stored_record(const World& w, ItemNumber n);
+
+// The actor's state record, or null when it has none.
+inline const ActorState* find_actor(const World& w, ItemNumber n) {
+  const auto found = w.actors.find(n);
+  return found == w.actors.end() ? nullptr : &found->second;
+}
+// A copy of the actor's state record; an empty one when it has none.
+ActorState actor_state(const World& w, ItemNumber n);
+// Changes the actor's state record, an empty one when it has none; a record
+// left with nothing in it goes.
+template <class Change>
+void change_actor(World& w, ItemNumber n, Change&& change) {
+  const auto found = w.actors.find(n);
+  if (found == w.actors.end()) {
+    ActorState fresh;
+    change(fresh);
+    if (!fresh.empty()) w.actors.emplace(n, std::move(fresh));
+    return;
+  }
+  change(found->second);
+  if (found->second.empty()) w.actors.erase(found);
+}
+// Drops everything the World keeps about the actor: its state record and its
+// animation. Whatever ends an actor's state in a World comes here.
+void forget_actor(World& w, ItemNumber n);
+// Gives the actor in `to` what of its state `from` (its record in the World
+// it comes from) goes along to another World: its combat mode. Its targets
+// there stay those `to` holds (none when it enters combat there); the rest
+// of its state stays behind.
+void carry_actor(const ActorState& from, World& to, ItemNumber n);
 
 // Files a new item under the given number, lying in the world; returns its
 // record index.

@@ -19,6 +19,7 @@
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/game/run/side_file.hpp"
 #include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"
@@ -109,8 +110,8 @@ class SaveGame : public ::testing::Test {
     g.hunger = 20;
     g.restored = {{"torch", 5}, {"heart", 77}};
     ASSERT_TRUE(world::index_of(w, 2));
-    w.combat[1] = {2, 2};
-    w.combat[2] = {1, 0};
+    combat::restore_targets(w, 1, {2, 2});
+    combat::restore_targets(w, 2, {1, 0});
     CombatRecord& r = g.combat_records[2];
     r.changeling = 1;
     r.changeling_kind = 3;
@@ -144,7 +145,7 @@ TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) 
   EXPECT_EQ(back.regeneration, g.regeneration);
   EXPECT_EQ(back.hunger, g.hunger);
   EXPECT_EQ(back.restored, g.restored);
-  EXPECT_EQ(back.world.combat, g.world.combat);
+  EXPECT_EQ(combat::fighters(back.world), combat::fighters(g.world));
   // The roster gives each fighter a fresh record at the start; the side file
   // puts the changeling state back into it.
   ASSERT_EQ(back.combat_records.size(), 1u);
@@ -291,7 +292,7 @@ TEST_F(SaveGame, AnNpcFightingOnAMapLeftEarlierIsSavedInCombat) {
   ASSERT_TRUE(left);
   constexpr ItemNumber kOther = 3;  // the fixture puts NPC 3 on map 1
   ASSERT_TRUE(world::index_of(*left, kOther));
-  left->combat[kOther] = {};
+  combat::set_in_combat(*left, kOther, true);
   g.other_worlds.emplace(1, std::move(left).value());
   ASSERT_FALSE(g.npc_stats[kOther].flag_b3);
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "fight"));

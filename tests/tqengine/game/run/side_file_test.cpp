@@ -8,6 +8,7 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 
 namespace {
 
@@ -69,8 +70,8 @@ TEST_F(SideFile, WritesTargetsChangelingsAndRestoredEntriesInOrder) {
   g->practice = {1, 2, 3};
   g->regeneration = 1799;
   g->hunger = 200;
-  g->world.combat[7] = {1, 2};
-  g->world.combat[3] = {0, 0};
+  combat::restore_targets(g->world, 7, {1, 2});
+  combat::restore_targets(g->world, 3, {0, 0});
   g->combat_records[9] = changeling(1, 4, 100, 200);
   g->combat_records[5] = changeling(0, 2, 1, 1);  // no changeling: not written
   g->restored = {{"torch", 5}, {"heart", 0}};
@@ -85,7 +86,7 @@ TEST_F(SideFile, AMatchingFileRestoresWhatItWasWrittenFrom) {
   g->practice = {4, 5, 6};
   g->regeneration = 30;
   g->hunger = 9;
-  g->world.combat[kVillager] = {1, 1};
+  combat::restore_targets(g->world, kVillager, {1, 1});
   g->combat_records[kVillager] = changeling(1, 3, 7, 8);
   g->restored = {{"keg", 12}};
   const std::string text = game::write_side_file(*g, kHash);
@@ -95,7 +96,7 @@ TEST_F(SideFile, AMatchingFileRestoresWhatItWasWrittenFrom) {
   EXPECT_EQ(fresh->practice, g->practice);
   EXPECT_EQ(fresh->regeneration, 30u);
   EXPECT_EQ(fresh->hunger, 9);
-  EXPECT_EQ(fresh->world.combat, g->world.combat);
+  EXPECT_EQ(combat::fighters(fresh->world), combat::fighters(g->world));
   EXPECT_EQ(fresh->combat_records, g->combat_records);
   EXPECT_EQ(fresh->restored, g->restored);
 }
@@ -139,12 +140,12 @@ TEST_F(SideFile, LinesAreClampedAndTheirNumbersCounted) {
 
 TEST_F(SideFile, ATargetLineNeedsItsActorInTheWorld) {
   game::read_side_file(*g, head() + "target 2 0 0\ntarget 70 1 1\n", kHash);
-  EXPECT_EQ(g->world.combat, (CombatMap{{kVillager, {0, 0}}}));
+  EXPECT_EQ(combat::fighters(g->world), (CombatMap{{kVillager, {0, 0}}}));
 }
 
 TEST_F(SideFile, AChangelingLineMakesACombatMemberWithItsKind) {
   game::read_side_file(*g, head() + "changeling 2 9 1 2\nchangeling 70 1 1 1\n", kHash);
-  EXPECT_TRUE(g->world.combat.contains(kVillager));
+  EXPECT_TRUE(combat::in_combat(g->world, kVillager));
   ASSERT_EQ(g->combat_records.size(), 1u);
   EXPECT_EQ(g->combat_records.at(kVillager), (changeling(1, 0, 1, 2)));
 }
@@ -166,7 +167,7 @@ TEST_F(SideFile, AnotherSavesFileAppliesOnlyItsRestoredLines) {
   EXPECT_FALSE(game::read_side_file(*g, text, kHash));
   EXPECT_EQ(g->practice, (std::array<std::uint32_t, 3>{}));
   EXPECT_EQ(g->regeneration, 0u);
-  EXPECT_TRUE(g->world.combat.empty());
+  EXPECT_TRUE(combat::fighters(g->world).empty());
   EXPECT_EQ(g->restored, (std::vector<RestoredEntry>{{"torch", 5}, {"heart", 0}, {"keg", 0}}));
 }
 
@@ -181,7 +182,7 @@ TEST_F(SideFile, WithoutItsMarkerNothingIsApplied) {
 
 TEST_F(SideFile, AvatarLinesChangeNothingWithoutAnActionState) {
   EXPECT_TRUE(game::read_side_file(*g, head() + "avatar 10 down\navatar -1 hanging\n", kHash));
-  EXPECT_TRUE(g->world.combat.empty());
+  EXPECT_TRUE(combat::fighters(g->world).empty());
 }
 
 TEST_F(SideFile, KeepsNoMoreRestoredEntriesThanTheGameHasRestorableItems) {

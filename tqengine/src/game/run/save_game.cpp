@@ -8,6 +8,7 @@
 #include "tqdata/src/files.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/game/run/side_file.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 
 namespace game {
 
@@ -19,7 +20,7 @@ constexpr ItemNumber kLastNpc = 255;
 // visited last, wins.
 void mark_in_combat(std::vector<NpcStats>& stats, const World& w) {
   for (ItemNumber n = 1; n <= kLastNpc && n < stats.size(); ++n) {
-    if (world::index_of(w, n)) stats[n].flag_b3 = w.combat.contains(n);
+    if (world::index_of(w, n)) stats[n].flag_b3 = combat::in_combat(w, n);
   }
 }
 

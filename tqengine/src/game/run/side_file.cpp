@@ -43,7 +43,7 @@ void apply_restored(Game& g, const std::vector<std::string_view>& words) {
 void apply_target(Game& g, const std::vector<std::uint32_t>& n) {
   const ItemNumber actor = low16(n[0]);
   if (!world::index_of(g.world, actor)) return;
-  g.world.combat[actor] = CombatTargets{low16(n[1]), low16(n[2])};
+  combat::restore_targets(g.world, actor, CombatTargets{low16(n[1]), low16(n[2])});
 }
 
 void apply_changeling(Game& g, const std::vector<std::uint32_t>& n) {
@@ -99,7 +99,7 @@ std::string write_side_file(const Game& g, std::uint64_t hash) {
   std::string out = fmt::format("{}\nsave {:016x}\n", kMarker, hash);
   out += fmt::format("growth {} {} {}\n", g.practice[0], g.practice[1], g.practice[2]);
   out += fmt::format("recovery {} {}\n", g.regeneration, g.hunger);
-  for (const auto& [actor, targets] : g.world.combat)
+  for (const auto& [actor, targets] : combat::fighters(g.world))
     out += fmt::format("target {} {} {}\n", actor, targets.current, targets.first);
   for (const auto& [npc, record] : g.combat_records) {
     if (record.changeling == 0) continue;
