@@ -18,7 +18,7 @@ namespace {
 void tick_loop(benchmark::State& state, Game& g) {
   for (auto _ : state) {
     game::tick(g);
-    benchmark::DoNotOptimize(g.ticks);
+    benchmark::DoNotOptimize(g.clock.ticks);
   }
   state.counters["scripts"] = g.scripts.has_value() ? 1 : 0;
 }

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // The empty save's hash, so that the seeds' bound lines apply.
   (void)game::read_side_file(g, text, game::save_hash({}));
-  if (g.restored.size() > game::kMaxRestored) std::abort();
-  if (g.regeneration > 1800 || g.hunger > 200) std::abort();
+  if (g.restored.entries.size() > game::kMaxRestored) std::abort();
+  if (g.vitals.regeneration > 1800 || g.vitals.hunger > 200) std::abort();
   for (const auto& [npc_number, record] : g.combat_records) {
     if (record.changeling_kind > 6 || !combat::in_combat(g.world, npc_number)) std::abort();
   }

@@ -102,8 +102,8 @@ int play_new_game(const fs::path& folder) {
     return 1;
   }
   const Item* avatar = world::find(g->world, kAvatar);
-  fmt::print("new game on map {} at {}:{:02}", g->world.map(), g->clock / game::kTicksPerHour,
-             g->clock % game::kTicksPerHour / game::kTicksPerMinute);
+  fmt::print("new game on map {} at {}:{:02}", g->world.map(), g->clock.time / game::kTicksPerHour,
+             g->clock.time % game::kTicksPerHour / game::kTicksPerMinute);
   if (avatar != nullptr) {
     fmt::print(", the Avatar at ({}, {}, {})", avatar->stored.x, avatar->stored.y,
                avatar->stored.z);

@@ -6,7 +6,8 @@
 
 #include "tests/support/fixture_data.hpp"
 #include "tests/support/fixture_shapes.hpp"
-#include "tests/tqengine/game/travel_fixture.hpp"
+#include "tests/tqengine/travel/travel_fixture.hpp"
+#include "tqengine/src/game/combat_records.hpp"
 #include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
@@ -47,11 +48,8 @@ TEST(RestoreRoster, WithoutTheStatsKeepsTheMembersAndRenewsTheirRecords) {
   fought(g, 5);
   combat::set_in_combat(g.world, 1, true);
   combat::set_in_combat(g.world, 4, true);
-  CombatRecord& old = g.combat_records[4];
-  old.cast_flag = 1;
-  old.cast_pid = 33;
-  old.wait = 60;
-  g.combat_records[1].wait = 5;
+  game::combat_records::replace(g.combat_records, 4, {.cast_flag = 1, .cast_pid = 33, .wait = 60});
+  game::combat_records::replace(g.combat_records, 1, {.wait = 5});
   combat::restore_roster(g, false);
   EXPECT_EQ(combat::actors_in_combat(g.world), (std::vector<ItemNumber>{1, 4}));
   EXPECT_EQ(g.combat_records.at(4), CombatRecord{});

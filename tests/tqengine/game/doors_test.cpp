@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixture_game.hpp"
+#include "tests/support/game_builder.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/game/run/tick.hpp"
 
 namespace {
 
-Game scriptless_game() {
-  GameData data;
-  data.clock = 1000;
-  return game::assemble(std::move(data), std::nullopt, 0);
+Game scriptless_game(std::uint32_t ticks = 0) {
+  return support::GameBuilder(0).ticks(ticks).build();
 }
 
 GameEvent bark(std::string text) {
@@ -28,8 +27,7 @@ TEST(Doors, WithoutScriptsPostedEventsAreDroppedAndNothingStarts) {
 }
 
 TEST(Doors, ALookIsRecordedEvenWithoutScripts) {
-  Game g = scriptless_game();
-  g.ticks = 41;
+  Game g = scriptless_game(41);
   EXPECT_FALSE(game::look_at(g, 300));
   ASSERT_TRUE(g.last_look.has_value());
   EXPECT_EQ(g.last_look->item, 300);

@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/game_builder.hpp"
+
 namespace {
 
 constexpr std::uint32_t kPerson = 1;
 constexpr std::uint32_t kGhoulShape = 96;
 
 struct Arena {
-  Arena() {
-    GameData data;
-    data.shape_info.resize(100);
-    data.shape_info[kPerson] = {.x_size = 1, .y_size = 1, .z_size = 5};
-    data.shape_info[kGhoulShape] = {.x_size = 1, .y_size = 1, .z_size = 5};
-    data.clock = 1000;
-    g = game::assemble(std::move(data), std::nullopt, 0);
+  Arena()
+      : g(support::GameBuilder(0)
+              .shape(kPerson, {.x_size = 1, .y_size = 1, .z_size = 5})
+              .shape(kGhoulShape, {.x_size = 1, .y_size = 1, .z_size = 5})
+              .build()) {
     npc(1, kPerson, true);
     npc(5, kPerson, true);
     npc(6, kGhoulShape, true);

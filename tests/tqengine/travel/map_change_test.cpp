@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tests/tqengine/game/travel_fixture.hpp"
+#include "tests/tqengine/travel/travel_fixture.hpp"
+#include "tqengine/src/game/camera.hpp"
+#include "tqengine/src/game/clock.hpp"
+#include "tqengine/src/game/combat_records.hpp"
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/travel/travel.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/combat_state.hpp"
@@ -22,19 +26,20 @@ TEST(ChangeMap, ToTheCurrentMapChangesNothing) {
   npc(g, g.world, 1, 100);
   const std::uint16_t pid = add_native(g, 5);
   game::post_event(g, {GameEvent::Sound{.sound = 3, .item = 1}});
-  g.combat_records[5].wait = 9;
-  g.map_entered = 0;
-  g.hour_cache = 4;
-  g.accumulator = 0.02f;
+  game::combat_records::replace(g.combat_records, 5, {.wait = 9});
+  game::tick_flags::take_map_entered(g.flags);
+  game::clock::set_time(g.clock, 4 * game::kTicksPerHour);
+  game::clock::note_hour(g.clock);
+  game::clock::add_frame_time(g.clock, 0.02f);
   travel::change_map(g, 3, std::nullopt);
   EXPECT_EQ(g.world.map(), 3);
-  EXPECT_TRUE(g.other_worlds.empty());
+  EXPECT_TRUE(g.maps.left.empty());
   EXPECT_NE(vm::find(g.scripts->machine, pid), nullptr);
   EXPECT_EQ(g.scripts->machine.events.size(), 1u);
   EXPECT_EQ(g.combat_records.size(), 1u);
-  EXPECT_EQ(g.map_entered, 0);
-  EXPECT_EQ(g.hour_cache, 4u);
-  EXPECT_EQ(g.accumulator, 0.02f);
+  EXPECT_EQ(g.flags.map_entered, 0);
+  EXPECT_EQ(g.clock.hour_cache, 4u);
+  EXPECT_EQ(g.clock.accumulator, 0.02f);
 }
 
 TEST(ChangeMap, LeavingAndComingBackRestoresTheSameWorldWithoutANewRoster) {
@@ -52,8 +57,8 @@ TEST(ChangeMap, LeavingAndComingBackRestoresTheSameWorldWithoutANewRoster) {
   EXPECT_EQ(g.world.visited, 1);
   EXPECT_TRUE(combat::in_combat(g.world, 9));  // the first entry rebuilds the roster
   EXPECT_TRUE(g.combat_records.contains(9));
-  ASSERT_EQ(g.other_worlds.size(), 1u);
-  EXPECT_TRUE(g.other_worlds.contains(3));
+  ASSERT_EQ(g.maps.left.size(), 1u);
+  EXPECT_TRUE(g.maps.left.contains(3));
 
   combat::set_in_combat(g.world, 9, false);
   travel::change_map(g, 3, std::nullopt);
@@ -78,7 +83,7 @@ TEST(ChangeMap, AnNpcWaitingOffTheMapForTheEnteredMapComesAlongWithItsInventory)
   const ItemNumber taken = *world::add_item(seven, *g.world_data, record(kCoin, 50), true);
 
   travel::change_map(g, 7, std::nullopt);
-  const World& left = g.other_worlds.at(3);
+  const World& left = g.maps.left.at(3);
   EXPECT_EQ(world::find(left, 6), nullptr);
   EXPECT_EQ(world::find(left, bag), nullptr);
   EXPECT_NE(world::find(left, 8), nullptr);
@@ -110,8 +115,8 @@ TEST(ChangeMap, LeavingDropsTheEtherealItemsAndEnteringClosesItemWindows) {
   world::drain_changed(seven);
 
   travel::change_map(g, 7, std::nullopt);
-  EXPECT_EQ(world::find(g.other_worlds.at(3), floating), nullptr);
-  EXPECT_TRUE(g.other_worlds.at(3).ethereal.empty());
+  EXPECT_EQ(world::find(g.maps.left.at(3), floating), nullptr);
+  EXPECT_TRUE(g.maps.left.at(3).ethereal.empty());
   EXPECT_EQ(world::find(g.world, chest)->stored.flags & kWindowOpen, 0);
   EXPECT_EQ(g.world.changed().size(), 1u);
 }
@@ -122,14 +127,17 @@ TEST(ChangeMap, StartsThePerMapStateAfreshAndClearsTheScriptsButTheKeptProcess) 
   const std::uint16_t kept = add_native(g, 5);
   const std::uint16_t dropped = add_native(g, 6);
   game::post_event(g, {GameEvent::Sound{.sound = 3, .item = 1}});
-  g.combat_records[5].wait = 9;
-  g.map_entered = 0;
-  g.hour_cache = 4;
-  g.accumulator = 0.02f;
-  g.followed_item = 40;
-  g.camera_follow = 0;
-  g.camera_pan = true;
-  g.roof_cache = {.answer = 80, .at = CameraPoint{1, 2, 3}};
+  game::combat_records::replace(g.combat_records, 5, {.wait = 9});
+  game::tick_flags::take_map_entered(g.flags);
+  game::clock::set_time(g.clock, 4 * game::kTicksPerHour);
+  game::clock::note_hour(g.clock);
+  game::clock::add_frame_time(g.clock, 0.02f);
+  npc(g, g.world, 1, 100);
+  game::refresh_roof_cache(g);  // looked up over the Avatar on this map
+  ASSERT_TRUE(g.camera.roof.at.has_value());
+  game::camera::follow(g.camera, 40);
+  game::camera::rest_at(g.camera, {});
+  game::camera::pan_to(g.camera, {});
   g.world.classic_climbing = 1;
 
   travel::change_map(g, 7, kept);
@@ -137,14 +145,14 @@ TEST(ChangeMap, StartsThePerMapStateAfreshAndClearsTheScriptsButTheKeptProcess) 
   EXPECT_EQ(vm::find(g.scripts->machine, dropped), nullptr);
   EXPECT_TRUE(g.scripts->machine.events.empty());
   EXPECT_TRUE(g.combat_records.empty());
-  EXPECT_EQ(g.map_entered, 1);
-  EXPECT_EQ(g.fast_area_refresh, 1);
-  EXPECT_EQ(g.hour_cache, std::nullopt);
-  EXPECT_EQ(g.accumulator, 0.0f);
-  EXPECT_EQ(g.camera_follow, 1);
-  EXPECT_EQ(g.followed_item, 1);
-  EXPECT_FALSE(g.camera_pan);
-  EXPECT_FALSE(g.roof_cache.at.has_value());
+  EXPECT_EQ(g.flags.map_entered, 1);
+  EXPECT_EQ(g.flags.fast_area_refresh, 1);
+  EXPECT_EQ(g.clock.hour_cache, std::nullopt);
+  EXPECT_EQ(g.clock.accumulator, 0.0f);
+  EXPECT_EQ(g.camera.follow, 1);
+  EXPECT_EQ(g.camera.followed, 1);
+  EXPECT_FALSE(g.camera.pan);
+  EXPECT_FALSE(g.camera.roof.at.has_value());
   EXPECT_EQ(g.world.classic_climbing, 1);
 }
 

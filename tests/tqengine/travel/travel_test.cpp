@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "tests/support/world_builder.hpp"
-#include "tests/tqengine/game/travel_fixture.hpp"
+#include "tests/tqengine/travel/travel_fixture.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
@@ -79,8 +79,8 @@ TEST(MoveAvatar, WithinItsMapKeepsInventoryNumbersCombatAndFrame) {
   EXPECT_EQ(contents::children(g.world, 1), std::vector<ItemNumber>{c.bag});
   EXPECT_EQ(contents::children(g.world, c.bag), std::vector<ItemNumber>{c.coin});
   EXPECT_TRUE(combat::in_combat(g.world, 1));
-  EXPECT_EQ(g.teleport_arrival, 1);
-  EXPECT_TRUE(g.other_worlds.empty());
+  EXPECT_EQ(g.flags.teleport_arrival, 1);
+  EXPECT_TRUE(g.maps.left.empty());
 }
 
 TEST(MoveAvatar, ToAnotherMapCarriesItsInventoryUnderNewNumbers) {
@@ -93,8 +93,8 @@ TEST(MoveAvatar, ToAnotherMapCarriesItsInventoryUnderNewNumbers) {
 
   ASSERT_TRUE(travel::move_avatar(g, 7, {700, 800, 8}, std::nullopt));
   ASSERT_EQ(g.world.map(), 7);
-  EXPECT_EQ(world::find(g.other_worlds.at(3), 1), nullptr);
-  EXPECT_EQ(world::find(g.other_worlds.at(3), c.bag), nullptr);
+  EXPECT_EQ(world::find(g.maps.left.at(3), 1), nullptr);
+  EXPECT_EQ(world::find(g.maps.left.at(3), c.bag), nullptr);
   const Item* a = world::find(g.world, 1);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->stored.x, 700);
@@ -109,7 +109,7 @@ TEST(MoveAvatar, ToAnotherMapCarriesItsInventoryUnderNewNumbers) {
   EXPECT_EQ(bag->stored.flags & kWindowOpen, 0);
   ASSERT_EQ(contents::children(g.world, pack[0]).size(), 1u);
   EXPECT_TRUE(combat::in_combat(g.world, 1));
-  EXPECT_EQ(g.teleport_arrival, 1);
+  EXPECT_EQ(g.flags.teleport_arrival, 1);
 }
 
 TEST(MoveAvatar, ToAnotherMapTakesItsCombatModeAndNoneOfItsOtherState) {
@@ -142,7 +142,7 @@ TEST(MoveAvatar, ToAnotherMapTakesItsCombatModeAndNoneOfItsOtherState) {
     if (c.there) combat::restore_targets(seven, 1, *c.there);
     ASSERT_TRUE(travel::move_avatar(g, 7, {700, 800, 8}, std::nullopt)) << c.what;
     EXPECT_EQ(world::actor_state(g.world, 1), ActorState{.combat = c.expected}) << c.what;
-    EXPECT_EQ(world::find_actor(g.other_worlds.at(3), 1), nullptr) << c.what;
+    EXPECT_EQ(world::find_actor(g.maps.left.at(3), 1), nullptr) << c.what;
   }
 }
 
@@ -151,7 +151,7 @@ TEST(MoveAvatar, WithoutAnAvatarChangesNothing) {
   stored_map(g, 7, 1);
   EXPECT_FALSE(travel::move_avatar(g, 7, {1, 2, 3}, std::nullopt));
   EXPECT_EQ(g.world.map(), 3);
-  EXPECT_EQ(g.teleport_arrival, 0);
+  EXPECT_EQ(g.flags.teleport_arrival, 0);
 }
 
 TEST(Teleport, GoesToTheFirstDestinationWithTheNumberOnAMapLeftEarlier) {
@@ -176,9 +176,9 @@ TEST(Teleport, AMissingDestinationSaysSoAndKeepsTheMapItLoaded) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "teleport: no destination 5 on map 7\nteleport: no destination 2 on map 3\n");
   EXPECT_EQ(g.world.map(), 3);
-  EXPECT_TRUE(g.other_worlds.contains(7));
+  EXPECT_TRUE(g.maps.left.contains(7));
   EXPECT_EQ(world::find(g.world, 1)->stored.x, 100);
-  EXPECT_EQ(g.teleport_arrival, 0);
+  EXPECT_EQ(g.flags.teleport_arrival, 0);
 }
 
 TEST(Teleport, WithoutAnAvatarDoesNothing) {
@@ -186,7 +186,7 @@ TEST(Teleport, WithoutAnAvatarDoesNothing) {
   destination(g, g.world, 5, 300);
   EXPECT_FALSE(travel::teleport(g, 3, 5));
   EXPECT_FALSE(travel::teleport(g, 7, 5));
-  EXPECT_TRUE(g.other_worlds.empty());
+  EXPECT_TRUE(g.maps.left.empty());
 }
 
 TEST(StepMap, WrapsBothWaysAndCountsFromTheFirstMapWhenOffTheList) {
@@ -202,7 +202,7 @@ TEST(StepMap, WrapsBothWaysAndCountsFromTheFirstMapWhenOffTheList) {
   for (const Case& c : cases) {
     Game g = bare_game();
     g.world = world::empty_world(c.from);
-    for (const std::uint16_t m : g.map_list) {
+    for (const std::uint16_t m : g.maps.list) {
       if (m != c.from) stored_map(g, m, 1);
     }
     travel::step_map(g, c.step);

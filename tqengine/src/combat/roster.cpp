@@ -1,5 +1,6 @@
 #include "tqengine/src/combat/roster.hpp"
 
+#include "tqengine/src/game/combat_records.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
 #include "tqengine/src/world/scenery.hpp"
@@ -37,7 +38,7 @@ void fresh_record(Game& g, ItemNumber actor, std::uint16_t cast_flag, std::uint1
   r.changeling = it != nullptr && it->stored.shape == kChangelingShape ? 1 : 0;
   r.cast_flag = cast_flag;
   r.cast_pid = cast_pid;
-  g.combat_records.insert_or_assign(actor, r);
+  game::combat_records::replace(g.combat_records, actor, r);
 }
 
 void restore_roster(Game& g, bool from_stats) {

@@ -1,5 +1,9 @@
 #include "tqengine/src/game/doors.hpp"
 
+#include <algorithm>
+#include <utility>
+
+#include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/game_host.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
@@ -8,10 +12,19 @@ namespace game {
 
 namespace {
 
+// The wanderers' native processes (type 517) keep nobody busy.
+constexpr std::uint16_t kWanderType = 517;
+
 // Lent for one call into the machine, over the Game's current World, its
 // data, its NPC stats and the Worlds of the maps left earlier.
 GameHost lend_host(Game& g) {
-  return GameHost(HostParts{g.world, *g.world_data, *g.data, g.npc_stats, &g.other_worlds});
+  return GameHost(HostParts{g.world, *g.world_data, *g.data, g.npc_stats, &g.maps.left});
+}
+
+bool live_process(const Process& p) {
+  if (p.finished) return false;
+  return p.stack() != nullptr ||
+         (std::holds_alternative<NativeBody>(p.body) && p.type != kWanderType);
 }
 
 }  // namespace
@@ -32,7 +45,7 @@ bool call_event(Game& g, ItemNumber item, std::uint16_t event) {
 }
 
 bool look_at(Game& g, ItemNumber item) {
-  g.last_look = LastLook{item, g.ticks};
+  g.last_look = LastLook{item, g.clock.ticks};
   return call_event(g, item, 0);
 }
 
@@ -47,6 +60,30 @@ void run_scripts(Game& g) {
   if (!g.scripts) return;
   GameHost host = lend_host(g);
   vm::tick(g.scripts->machine, host, g.scripts->archive);
+}
+
+bool finish_ended_processes(Game& g, TickScratch&) {
+  const std::vector<std::uint16_t> pids = std::exchange(g.world.finished_pids, {});
+  if (!g.scripts) return true;
+  for (const std::uint16_t pid : pids) procs::finish(g.scripts->machine, pid, 0);
+  return true;
+}
+
+bool run_script_machine(Game& g, TickScratch&) {
+  if (!g.scripts) return false;
+  g.scripts->machine.minutes = g.clock.time / kTicksPerMinute;
+  g.scripts->machine.clock = g.clock.time;
+  run_scripts(g);
+  return true;
+}
+
+bool scripts_busy(Game& g) {
+  if (!g.scripts) return false;
+  UsecodeVm& m = g.scripts->machine;
+  if (std::any_of(m.processes.begin(), m.processes.end(), live_process)) return true;
+  m.avatar_in_stasis = false;
+  camera::follow_avatar(g.camera);
+  return false;
 }
 
 }  // namespace game

@@ -30,7 +30,7 @@ bool ends_as_temporary(Game& g, ItemNumber n) {
 }  // namespace
 
 void fast_area_events(Game& g) {
-  const FastAreaChange change = update_fast_area(g.world, {g.view_width, g.view_height});
+  const FastAreaChange change = update_fast_area(g.world, g.camera.view);
   for (const ItemNumber n : change.entered) {
     const Item* it = find(g.world, n);
     const NpcStats* s = it != nullptr && it->stored.npc != 0 ? stats_of(g.npc_stats, n) : nullptr;
@@ -44,6 +44,11 @@ void fast_area_events(Game& g) {
     if (n != kAvatar && ends_as_temporary(g, n)) continue;
     game::call_event(g, n, kEventLeave);
   }
+}
+
+bool run_fast_area_events(Game& g, game::TickScratch&) {
+  if (g.clock.ticks % 10 == 1 || g.flags.fast_area_refresh != 0) fast_area_events(g);
+  return true;
 }
 
 bool item_event_check(const Game& g, ItemNumber a, ItemNumber b) {

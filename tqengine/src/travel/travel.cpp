@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "tqengine/src/combat/roster.hpp"
+#include "tqengine/src/game/camera.hpp"
+#include "tqengine/src/game/clock.hpp"
+#include "tqengine/src/game/combat_records.hpp"
+#include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/maps.hpp"
+#include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/world/holders.hpp"
@@ -21,6 +27,7 @@ namespace {
 constexpr ItemNumber kFirstNpc = 2;
 constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint16_t kStruckDown = 0x0080;
+constexpr std::uint16_t kEventCachedIn = 4;
 
 // An NPC carried from the World it waited in into the one being entered.
 struct CarriedNpc {
@@ -42,13 +49,13 @@ std::uint16_t without_window(std::uint16_t flags) {
 // Puts the map's World into the table of maps left unless it is there,
 // building it from the map data. False, with a line, when it can't be built.
 bool stage_world(Game& g, std::uint16_t map) {
-  if (g.other_worlds.contains(map)) return true;
+  if (g.maps.left.contains(map)) return true;
   auto loaded = world::load_map(*g.data, *g.world_data, map);
   if (!loaded) {
     fmt::print(stderr, "travel: {}\n", loaded.error().to_string());
     return false;
   }
-  g.other_worlds.insert_or_assign(map, std::move(loaded).value());
+  game::maps::keep(g.maps, std::move(loaded).value());
   return true;
 }
 
@@ -81,7 +88,7 @@ void clear_ethereal(World& w) {
 // one, with what they carry.
 std::vector<CarriedNpc> take_npcs_bound_for(Game& g, std::uint16_t map) {
   std::vector<CarriedNpc> carried;
-  for (auto& [number, w] : g.other_worlds) {
+  for (auto& [number, w] : g.maps.left) {
     std::vector<ItemNumber> bound;
     for (ItemNumber n = kFirstNpc; n <= kLastNpc; ++n) {
       const Item* it = world::find(w, n);
@@ -111,17 +118,13 @@ void bring_npcs(Game& g, std::vector<CarriedNpc> carried) {
 // What belongs to the map left: paths, combat records, pending lists. The
 // camera follows the Avatar again and the entered map is announced.
 void start_afresh(Game& g, bool first_visit) {
-  g.combat_records.clear();
+  game::combat_records::forget_all(g.combat_records);
   combat::restore_roster(g, first_visit);
-  g.camera_follow = 1;
-  g.followed_item = kAvatar;
-  g.camera_pan = false;
-  g.hour_cache.reset();
-  // The roof looked up on the map left says nothing of this one.
-  g.roof_cache = {};
-  g.map_entered = 1;
-  g.fast_area_refresh = 1;
-  g.accumulator = 0.0f;
+  game::camera::follow_avatar(g.camera);
+  game::clock::forget_hour(g.clock);
+  game::camera::forget_roof(g.camera);
+  game::tick_flags::enter_map(g.flags);
+  game::clock::drop_frame_time(g.clock);
 }
 
 }  // namespace
@@ -146,15 +149,14 @@ void change_map(Game& g, std::uint16_t map, std::optional<std::uint16_t> keep) {
   strike_down_the_struck(g);
   clear_ethereal(g.world);
 
-  World target = std::move(g.other_worlds.extract(map).mapped());
+  World target = std::move(*game::maps::take(g.maps, map));
   const bool first_visit = target.visited == 0;
   target.visited = 1;
   target.classic_climbing = g.world.classic_climbing;
   World left = std::exchange(g.world, std::move(target));
   world::leave_map(left);
   world::close_item_windows(g.world, *g.world_data);
-  const std::uint16_t left_map = left.map();
-  g.other_worlds.insert_or_assign(left_map, std::move(left));
+  game::maps::keep(g.maps, std::move(left));
 
   bring_npcs(g, take_npcs_bound_for(g, map));
   start_afresh(g, first_visit);
@@ -187,7 +189,7 @@ bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::u
     world::recreate_tree(g.world, *g.world_data, kAvatar, carried);
   }
   renew_avatar_pose(g);
-  g.teleport_arrival = 1;
+  game::tick_flags::arrive_by_teleport(g.flags);
   return true;
 }
 
@@ -197,7 +199,7 @@ bool teleport(Game& g, std::uint16_t map, std::uint8_t destination) {
   if (map == g.world.map()) {
     to = find_destination(*g.world_data, g.world, destination);
   } else if (stage_world(g, map)) {
-    to = find_destination(*g.world_data, g.other_worlds.at(map), destination);
+    to = find_destination(*g.world_data, g.maps.left.at(map), destination);
   }
   if (!to) {
     fmt::print(stderr, "teleport: no destination {} on map {}\n", destination, map);
@@ -207,7 +209,7 @@ bool teleport(Game& g, std::uint16_t map, std::uint8_t destination) {
 }
 
 void step_map(Game& g, std::int64_t step) {
-  const std::vector<std::uint16_t>& maps = g.map_list;
+  const std::vector<std::uint16_t>& maps = g.maps.list;
   if (maps.empty()) return;
   const auto count = static_cast<std::int64_t>(maps.size());
   const auto at = std::find(maps.begin(), maps.end(), g.world.map());
@@ -216,6 +218,19 @@ void step_map(Game& g, std::int64_t step) {
   const std::int64_t j = ((i + step % count) % count + count) % count;
   change_map(g, maps[static_cast<std::size_t>(j)], std::nullopt);
   renew_avatar_pose(g);
+}
+
+// The periodic world routine that also runs here is built later.
+bool enter_map(Game& g, game::TickScratch&) {
+  if (!game::tick_flags::take_map_entered(g.flags) || !g.scripts) return true;
+  std::vector<ItemNumber> entered;
+  const World& w = g.world;
+  for (std::size_t i = 0; i < w.items().size() && i < w.numbers().size(); ++i) {
+    const Item& it = w.items()[i];
+    if (w.numbers()[i] > 255 && !it.removed && !it.off_map) entered.push_back(w.numbers()[i]);
+  }
+  for (const ItemNumber n : entered) game::call_event(g, n, kEventCachedIn);
+  return true;
 }
 
 }  // namespace travel

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "tqengine/src/game/game.hpp"
+#include "tqengine/src/game/tick_step.hpp"
 #include "tqengine/src/world/collision.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/trees.hpp"
@@ -41,5 +42,9 @@ bool teleport(Game& g, std::uint16_t map, std::uint8_t destination);
 // The next (+1) or previous (-1) map of the map list, wrapping; from a map
 // not in the list, counted from the first. The Avatar is not moved.
 void step_map(Game& g, std::int64_t step);
+
+// Tick step: on the first tick on a map, every item numbered above 255 that
+// lies on it gets its cachedIn event, in record order.
+bool enter_map(Game& g, game::TickScratch&);
 
 }  // namespace travel

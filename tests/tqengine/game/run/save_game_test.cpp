@@ -17,8 +17,13 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqengine/src/game/clock.hpp"
+#include "tqengine/src/game/combat_records.hpp"
+#include "tqengine/src/game/maps.hpp"
+#include "tqengine/src/game/restored.hpp"
 #include "tqengine/src/game/run/side_file.hpp"
 #include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/game/vitals.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
@@ -102,21 +107,17 @@ class SaveGame : public ::testing::Test {
     g.npc_stats[2].strength = 33;
     g.npc_stats[2].hit_points = 7;
     g.npc_stats[1].mana = 99;
-    g.clock += 12345;
+    game::clock::set_time(g.clock, g.clock.time + 12345);
     ASSERT_TRUE(g.scripts);
     g.scripts->machine.global_bytes.at(3) = 0x5A;
-    g.practice = {4, 5, 6};
-    g.regeneration = 300;
-    g.hunger = 20;
-    g.restored = {{"torch", 5}, {"heart", 77}};
+    game::vitals::set_practice(g.vitals, {4, 5, 6});
+    game::vitals::set_recovery(g.vitals, 300, 20);
+    game::restored::add(g.restored, {"torch", 5});
+    game::restored::add(g.restored, {"heart", 77});
     ASSERT_TRUE(world::index_of(w, 2));
     combat::restore_targets(w, 1, {2, 2});
     combat::restore_targets(w, 2, {1, 0});
-    CombatRecord& r = g.combat_records[2];
-    r.changeling = 1;
-    r.changeling_kind = 3;
-    r.disguise = 40;
-    r.hiding = 50;
+    game::combat_records::set_changeling(g.combat_records, 2, 3, 40, 50);
   }
 
   support::TempDir dir;
@@ -140,11 +141,11 @@ TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) 
   }
   EXPECT_EQ(back.npc_stats, stats);
   EXPECT_EQ(back.scripts->machine.global_bytes, g.scripts->machine.global_bytes);
-  EXPECT_EQ(back.clock, g.clock);
-  EXPECT_EQ(back.practice, g.practice);
-  EXPECT_EQ(back.regeneration, g.regeneration);
-  EXPECT_EQ(back.hunger, g.hunger);
-  EXPECT_EQ(back.restored, g.restored);
+  EXPECT_EQ(back.clock.time, g.clock.time);
+  EXPECT_EQ(back.vitals.practice, g.vitals.practice);
+  EXPECT_EQ(back.vitals.regeneration, g.vitals.regeneration);
+  EXPECT_EQ(back.vitals.hunger, g.vitals.hunger);
+  EXPECT_EQ(back.restored.entries, g.restored.entries);
   EXPECT_EQ(combat::fighters(back.world), combat::fighters(g.world));
   // The roster gives each fighter a fresh record at the start; the side file
   // puts the changeling state back into it.
@@ -196,7 +197,7 @@ TEST_F(SaveGame, AReadOnlySaveFolderKeepsTheOldSlotAndSideFile) {
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
   const Bytes old_save = read(slot_path(3));
   const Bytes old_side = read(game::side_file_path(slot_path(3)));
-  g.clock += 1;
+  game::clock::set_time(g.clock, g.clock.time + 1);
   const fs::path folder = dir.path() / "Savegame";
   // A read-only folder stops everyone but root; for root, a folder where the
   // writer's temporary file must go does the same.
@@ -216,14 +217,14 @@ TEST_F(SaveGame, ASideFileThatCannotBeReplacedKeepsTheOldOneWhole) {
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
   const Bytes old_side = read(game::side_file_path(slot_path(3)));
   fs::create_directories(dir.path() / "Savegame" / "TQSAVE.003.vmg.tmp");
-  g.practice = {1, 1, 1};
+  game::vitals::set_practice(g.vitals, {1, 1, 1});
   auto saved = game::save_to_slot(g, dir.path(), 3, "new");
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().starts_with("saving the side file for slot 3: ")) << saved.error();
   EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
   // The save itself is written; its old side file no longer matches it.
   Game back = load(3);
-  EXPECT_EQ(back.practice, (std::array<std::uint32_t, 3>{}));
+  EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{}));
 }
 
 TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
@@ -250,18 +251,18 @@ TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
 
 TEST_F(SaveGame, AReplacedSaveFileKeepsOnlyTheRestoredLinesOfItsSideFile) {
   Game g = new_game();
-  g.practice = {9, 9, 9};
-  g.restored = {{"torch", 5}};
+  game::vitals::set_practice(g.vitals, {9, 9, 9});
+  game::restored::add(g.restored, {"torch", 5});
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "mine"));
   fs::copy_file(slot_path(1), slot_path(3), fs::copy_options::overwrite_existing);
   Game back = load(3);
-  EXPECT_EQ(back.practice, (std::array<std::uint32_t, 3>{}));
-  EXPECT_EQ(back.restored, g.restored);
+  EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{}));
+  EXPECT_EQ(back.restored.entries, g.restored.entries);
 }
 
 TEST_F(SaveGame, UnreadableSideFilesArePassedOver) {
   Game g = new_game();
-  g.restored = {{"torch", 5}};
+  game::restored::add(g.restored, {"torch", 5});
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "mine"));
   const fs::path side = game::side_file_path(slot_path(3));
   std::string text;
@@ -280,10 +281,10 @@ TEST_F(SaveGame, UnreadableSideFilesArePassedOver) {
   for (const Case& c : cases) {
     support::write_file(side, c.content);
     Game back = load(3);
-    EXPECT_TRUE(back.restored.empty()) << c.name;
+    EXPECT_TRUE(back.restored.entries.empty()) << c.name;
   }
   fs::remove(side);
-  EXPECT_TRUE(load(3).restored.empty());
+  EXPECT_TRUE(load(3).restored.entries.empty());
 }
 
 TEST_F(SaveGame, AnNpcFightingOnAMapLeftEarlierIsSavedInCombat) {
@@ -293,7 +294,7 @@ TEST_F(SaveGame, AnNpcFightingOnAMapLeftEarlierIsSavedInCombat) {
   constexpr ItemNumber kOther = 3;  // the fixture puts NPC 3 on map 1
   ASSERT_TRUE(world::index_of(*left, kOther));
   combat::set_in_combat(*left, kOther, true);
-  g.other_worlds.emplace(1, std::move(left).value());
+  game::maps::keep(g.maps, std::move(left).value());
   ASSERT_FALSE(g.npc_stats[kOther].flag_b3);
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "fight"));
   EXPECT_FALSE(g.npc_stats[kOther].flag_b3) << "the game itself is left alone";

@@ -7,7 +7,10 @@
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tqengine/src/game/combat_records.hpp"
+#include "tqengine/src/game/restored.hpp"
 #include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/game/vitals.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
 namespace {
@@ -67,14 +70,15 @@ TEST_F(SideFile, AFreshGameWritesTheFourFixedLines) {
 }
 
 TEST_F(SideFile, WritesTargetsChangelingsAndRestoredEntriesInOrder) {
-  g->practice = {1, 2, 3};
-  g->regeneration = 1799;
-  g->hunger = 200;
+  game::vitals::set_practice(g->vitals, {1, 2, 3});
+  game::vitals::set_recovery(g->vitals, 1799, 200);
   combat::restore_targets(g->world, 7, {1, 2});
   combat::restore_targets(g->world, 3, {0, 0});
-  g->combat_records[9] = changeling(1, 4, 100, 200);
-  g->combat_records[5] = changeling(0, 2, 1, 1);  // no changeling: not written
-  g->restored = {{"torch", 5}, {"heart", 0}};
+  game::combat_records::replace(g->combat_records, 9, changeling(1, 4, 100, 200));
+  // no changeling: not written
+  game::combat_records::replace(g->combat_records, 5, changeling(0, 2, 1, 1));
+  game::restored::add(g->restored, {"torch", 5});
+  game::restored::add(g->restored, {"heart", 0});
   EXPECT_EQ(game::write_side_file(*g, kHash), head() +
                                                   "growth 1 2 3\nrecovery 1799 200\n"
                                                   "target 3 0 0\ntarget 7 1 2\n"
@@ -83,28 +87,27 @@ TEST_F(SideFile, WritesTargetsChangelingsAndRestoredEntriesInOrder) {
 }
 
 TEST_F(SideFile, AMatchingFileRestoresWhatItWasWrittenFrom) {
-  g->practice = {4, 5, 6};
-  g->regeneration = 30;
-  g->hunger = 9;
+  game::vitals::set_practice(g->vitals, {4, 5, 6});
+  game::vitals::set_recovery(g->vitals, 30, 9);
   combat::restore_targets(g->world, kVillager, {1, 1});
-  g->combat_records[kVillager] = changeling(1, 3, 7, 8);
-  g->restored = {{"keg", 12}};
+  game::combat_records::replace(g->combat_records, kVillager, changeling(1, 3, 7, 8));
+  game::restored::add(g->restored, {"keg", 12});
   const std::string text = game::write_side_file(*g, kHash);
   auto fresh = game::start_or_load(dir_->path(), false, 0, std::nullopt);
   ASSERT_TRUE(fresh);
   EXPECT_TRUE(game::read_side_file(*fresh, text, kHash));
-  EXPECT_EQ(fresh->practice, g->practice);
-  EXPECT_EQ(fresh->regeneration, 30u);
-  EXPECT_EQ(fresh->hunger, 9);
+  EXPECT_EQ(fresh->vitals.practice, g->vitals.practice);
+  EXPECT_EQ(fresh->vitals.regeneration, 30u);
+  EXPECT_EQ(fresh->vitals.hunger, 9);
   EXPECT_EQ(combat::fighters(fresh->world), combat::fighters(g->world));
   EXPECT_EQ(fresh->combat_records, g->combat_records);
-  EXPECT_EQ(fresh->restored, g->restored);
+  EXPECT_EQ(fresh->restored.entries, g->restored.entries);
 }
 
 TEST_F(SideFile, AcceptsCarriageReturnLineEnds) {
   const std::string text = fmt::format("veltmoorgate 1\r\nsave {:016x}\r\ngrowth 7 8 9\r\n", kHash);
   EXPECT_TRUE(game::read_side_file(*g, text, kHash));
-  EXPECT_EQ(g->practice, (std::array<std::uint32_t, 3>{7, 8, 9}));
+  EXPECT_EQ(g->vitals.practice, (std::array<std::uint32_t, 3>{7, 8, 9}));
 }
 
 TEST_F(SideFile, LinesAreClampedAndTheirNumbersCounted) {
@@ -128,13 +131,12 @@ TEST_F(SideFile, LinesAreClampedAndTheirNumbersCounted) {
       {"unknown 1 2 3", 0, 0, {0, 0, 0}},
   };
   for (const Case& c : cases) {
-    g->regeneration = 0;
-    g->hunger = 0;
-    g->practice = {};
+    game::vitals::set_recovery(g->vitals, 0, 0);
+    game::vitals::set_practice(g->vitals, {});
     game::read_side_file(*g, head() + c.line + "\n", kHash);
-    EXPECT_EQ(g->regeneration, c.regeneration) << c.line;
-    EXPECT_EQ(g->hunger, c.hunger) << c.line;
-    EXPECT_EQ(g->practice, c.practice) << c.line;
+    EXPECT_EQ(g->vitals.regeneration, c.regeneration) << c.line;
+    EXPECT_EQ(g->vitals.hunger, c.hunger) << c.line;
+    EXPECT_EQ(g->vitals.practice, c.practice) << c.line;
   }
 }
 
@@ -165,17 +167,18 @@ TEST_F(SideFile, AnotherSavesFileAppliesOnlyItsRestoredLines) {
   const std::string text = head(kHash + 1) + "growth 1 2 3\nrecovery 5 5\ntarget 2 1 1\n" +
                            "restored torch 5\nrestored heart\nrestored\nrestored keg x\n";
   EXPECT_FALSE(game::read_side_file(*g, text, kHash));
-  EXPECT_EQ(g->practice, (std::array<std::uint32_t, 3>{}));
-  EXPECT_EQ(g->regeneration, 0u);
+  EXPECT_EQ(g->vitals.practice, (std::array<std::uint32_t, 3>{}));
+  EXPECT_EQ(g->vitals.regeneration, 0u);
   EXPECT_TRUE(combat::fighters(g->world).empty());
-  EXPECT_EQ(g->restored, (std::vector<RestoredEntry>{{"torch", 5}, {"heart", 0}, {"keg", 0}}));
+  EXPECT_EQ(g->restored.entries,
+            (std::vector<RestoredEntry>{{"torch", 5}, {"heart", 0}, {"keg", 0}}));
 }
 
 TEST_F(SideFile, WithoutItsMarkerNothingIsApplied) {
   for (const std::string marker : {"", "veltmoorgate 2", "veltmoorgate 1 ", "VELTMOORGATE 1"}) {
-    g->restored.clear();
+    game::restored::forget_all(g->restored);
     EXPECT_FALSE(game::read_side_file(*g, marker + "\nrestored torch 5\n", kHash)) << marker;
-    EXPECT_TRUE(g->restored.empty()) << marker;
+    EXPECT_TRUE(g->restored.entries.empty()) << marker;
   }
   EXPECT_FALSE(game::read_side_file(*g, "veltmoorgate 1", kHash));  // no save line
 }
@@ -189,8 +192,8 @@ TEST_F(SideFile, KeepsNoMoreRestoredEntriesThanTheGameHasRestorableItems) {
   std::string text = head();
   for (int i = 0; i < 100000; ++i) text += fmt::format("restored name{} {}\n", i, i);
   game::read_side_file(*g, text, kHash);
-  ASSERT_EQ(g->restored.size(), game::kMaxRestored);
-  EXPECT_EQ(g->restored.back(), (RestoredEntry{"name7", 7}));
+  ASSERT_EQ(g->restored.entries.size(), game::kMaxRestored);
+  EXPECT_EQ(g->restored.entries.back(), (RestoredEntry{"name7", 7}));
 }
 
 }  // namespace

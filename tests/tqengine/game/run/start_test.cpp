@@ -12,6 +12,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/world/contents.hpp"
 
 namespace {
@@ -37,11 +38,11 @@ TEST(StartOrLoad, ANewGameStartsFromTheDataFolderAtNineWithTheAvatarOnItsMap) {
   FixtureFolder f;
   auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
   ASSERT_TRUE(g) << g.error();
-  EXPECT_EQ(g->new_game, 1);
-  EXPECT_EQ(g->clock, 243000u);
-  EXPECT_EQ(g->hour_cache, 9u);
+  EXPECT_EQ(g->flags.new_game, 1);
+  EXPECT_EQ(g->clock.time, 243000u);
+  EXPECT_EQ(g->clock.hour_cache, 9u);
   EXPECT_TRUE(g->scripts.has_value());
-  EXPECT_FALSE(g->map_list.empty());
+  EXPECT_FALSE(g->maps.list.empty());
   EXPECT_NE(world::find(g->world, 1), nullptr);
   EXPECT_EQ(g->npc_stats.size(), 256u);
 }
@@ -75,14 +76,14 @@ TEST(StartOrLoad, WithoutGamedatFilesANewGameStartsFromSlotZeroAndRunsTheSchedul
   f.copy_slot(1, 0);
   auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
   ASSERT_TRUE(g) << g.error();
-  EXPECT_EQ(g->hour_cache, std::nullopt);
+  EXPECT_EQ(g->clock.hour_cache, std::nullopt);
 }
 
 TEST(StartOrLoad, ALoadSetsTheHourCacheAndAMissingSlotSaysWhich) {
   FixtureFolder f;
   auto g = game::start_or_load(f.dir.path(), true, 1, std::nullopt);
   ASSERT_TRUE(g) << g.error();
-  EXPECT_EQ(g->hour_cache, g->clock / 27000);
+  EXPECT_EQ(g->clock.hour_cache, g->clock.time / 27000);
   auto missing = game::start_or_load(f.dir.path(), true, 7, std::nullopt);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("save 7: ")) << missing.error();
@@ -124,7 +125,7 @@ TEST(AvatarQueries, TheAvatarIsOnTheMapWhileTheCameraFollowsIt) {
   ASSERT_TRUE(g) << g.error();
   EXPECT_TRUE(game::avatar_on_map(*g));
   EXPECT_FALSE(game::avatar_in_combat(*g));
-  g->followed_item = 5;
+  game::camera::follow(g->camera, 5);
   EXPECT_FALSE(game::avatar_on_map(*g));
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tqengine/src/usecode/vm/scheduler.hpp"
+#include "tests/support/game_builder.hpp"
+#include "tqengine/src/game/camera.hpp"
+#include "tqengine/src/game/tick_flags.hpp"
 
 namespace {
 
@@ -13,19 +15,18 @@ constexpr std::uint32_t kAvatarShape = 1;
 constexpr std::uint32_t kUsecodeEgg = 5;  // family 4
 constexpr std::uint32_t kTeleporter = 6;  // family 8
 
+support::GameBuilder builder(bool scripts = false, std::optional<std::uint32_t> clock = 1000) {
+  support::GameBuilder b(3);
+  b.shape(kAvatarShape, {.x_size = 2, .y_size = 2, .z_size = 8})
+      .shape(kUsecodeEgg, {.family = 4})
+      .shape(kTeleporter, {.family = 8})
+      .clock(clock);
+  if (scripts) b.scripts();
+  return b;
+}
+
 Game bare_game(bool scripts = false, std::optional<std::uint32_t> clock = 1000) {
-  GameData data;
-  data.shape_info.resize(8);
-  data.shape_info[kAvatarShape] = {.x_size = 2, .y_size = 2, .z_size = 8};
-  data.shape_info[kUsecodeEgg] = {.family = 4};
-  data.shape_info[kTeleporter] = {.family = 8};
-  data.clock = clock;
-  std::optional<ScriptState> state;
-  if (scripts) {
-    state.emplace();
-    state->machine = vm::make(state->archive, std::nullopt);
-  }
-  return game::assemble(std::move(data), std::move(state), 3);
+  return builder(scripts, clock).build();
 }
 
 ItemNumber lay(Game& g, ItemNumber n, std::uint32_t shape, std::int32_t x,
@@ -38,8 +39,7 @@ ItemNumber lay(Game& g, ItemNumber n, std::uint32_t shape, std::int32_t x,
   s.npc_array = 0x11;
   s.map_array = map_array;
   s.npc = n == 1 ? 1 : 0;
-  world::insert_item(g.world, *g.world_data, s, n, true);
-  return n;
+  return support::lay(g, g.world, n, s);
 }
 
 std::vector<std::string> recorded_tick(Game& g) {
@@ -64,8 +64,8 @@ TEST(Tick, RunsItsThirtyFourStepsInOrderWhileScriptsRun) {
 TEST(Tick, EndsAfterTheWorldStepsWithoutScripts) {
   Game g = bare_game(false);
   EXPECT_EQ(recorded_tick(g), first_steps(32));
-  EXPECT_EQ(g.ticks, 1u);
-  EXPECT_EQ(g.clock, 1001u);
+  EXPECT_EQ(g.clock.ticks, 1u);
+  EXPECT_EQ(g.clock.time, 1001u);
 }
 
 TEST(Tick, ATeleportByAnEggEndsTheTickAndDropsTheEggsAfterIt) {
@@ -82,7 +82,7 @@ TEST(Tick, ATeleportByAnEggEndsTheTickAndDropsTheEggsAfterIt) {
   world::insert_item(g.world, *g.world_data, dest, 302, true);
   EXPECT_EQ(recorded_tick(g), first_steps(12));
   EXPECT_EQ(world::find(g.world, 1)->stored.x, 5000);
-  EXPECT_EQ(g.teleport_arrival, 1);
+  EXPECT_EQ(g.flags.teleport_arrival, 1);
   EXPECT_EQ(world::find(g.world, later)->hatched, 1);  // marked, never hatched
 }
 
@@ -90,39 +90,50 @@ TEST(Tick, ATeleportByAnEggToAnotherMapEntersItAndEndsTheTick) {
   Game g = bare_game(true);
   lay(g, 1, kAvatarShape, 100);
   lay(g, 300, kTeleporter, 100, 2, 7);
-  World seven = world::empty_world(7);
+  World& seven = support::left_map(g, 7);
   StoredItem dest;
   dest.shape = kTeleporter;
   dest.frame = 1;
   dest.x = 5000;
   dest.y = 4000;
   dest.quality = 2;
-  world::insert_item(seven, *g.world_data, dest, 400, true);
-  g.other_worlds.emplace(7, std::move(seven));
+  support::lay(g, seven, 400, dest);
   EXPECT_EQ(recorded_tick(g), first_steps(12));
   EXPECT_EQ(g.world.map(), 7);
   ASSERT_NE(world::find(g.world, 1), nullptr);
   EXPECT_EQ(world::find(g.world, 1)->stored.y, 4000);
-  EXPECT_EQ(g.teleport_arrival, 1);
-  EXPECT_EQ(g.map_entered, 1);  // the next tick announces the map
+  EXPECT_EQ(g.flags.teleport_arrival, 1);
+  EXPECT_EQ(g.flags.map_entered, 1);  // the next tick announces the map
+}
+
+// Nothing answers them yet, but the World's lists must not grow tick by tick.
+TEST(Tick, TakesTheFrameTriggersAndTheDeathsOutOfTheWorldEveryTick) {
+  Game g = bare_game(false);
+  for (int i = 0; i < 3; ++i) {
+    g.world.special_steps.push_back({5, 3});
+    g.world.death_queue.push_back(6);
+    game::tick(g);
+    EXPECT_TRUE(g.world.special_steps.empty()) << i;
+    EXPECT_TRUE(g.world.death_queue.empty()) << i;
+  }
 }
 
 TEST(Tick, ANewGameWithoutAFirstEggSaysSoOnceAndPlaysOn) {
   Game g = bare_game(false, std::nullopt);
-  EXPECT_EQ(g.clock, 243000u);
+  EXPECT_EQ(g.clock.time, 243000u);
   testing::internal::CaptureStderr();
   game::tick(g);
   game::tick(g);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "new game: no FIRST egg on map 3\n");
-  EXPECT_EQ(g.ticks, 2u);
+  EXPECT_EQ(g.clock.ticks, 2u);
 }
 
 TEST(Tick, RunsTheSchedulesWhenTheHourChanges) {
   Game g = bare_game(false, 26998);
   game::tick(g);
-  EXPECT_EQ(g.hour_cache, 0u);
+  EXPECT_EQ(g.clock.hour_cache, 0u);
   game::tick(g);
-  EXPECT_EQ(g.hour_cache, 1u);
+  EXPECT_EQ(g.clock.hour_cache, 1u);
 }
 
 TEST(Tick, RegenerationIsCappedAtTwiceTheStatAndComesAtItsTicks) {
@@ -138,15 +149,13 @@ TEST(Tick, RegenerationIsCappedAtTwiceTheStatAndComesAtItsTicks) {
   EXPECT_EQ(a.mana, 4);
   for (int i = 0; i < 900; ++i) game::tick(g);
   EXPECT_EQ(a.hit_points, 10);
-  EXPECT_EQ(g.hunger, 1);
-  EXPECT_EQ(g.regeneration, 0u);
+  EXPECT_EQ(g.vitals.hunger, 1);
+  EXPECT_EQ(g.vitals.regeneration, 0u);
 }
 
 TEST(QuakeJitter, WrapsInSignedEightBits) {
-  Game g = bare_game(true);
+  Game g = builder(true).quake({.offset_x = -128, .velocity_x = 127}).build();
   g.scripts->machine.quake = 200;
-  g.quake.offset_x = -128;
-  g.quake.velocity_x = 127;
   XorShift32 rng{0x2545F491};
   const std::int32_t d = (rng.next() & 1) != 0 ? 1 : -1;
   game::tick(g);
@@ -178,13 +187,13 @@ TEST(Update, RunsOneTickForEveryThirtiethOfASecondOfClampedTime) {
                        Case{0.033333335f, 1, 1}, Case{2.0f, 1, 15}, Case{-1.0f, 4, 0}}) {
     Game g = bare_game(false);
     for (int i = 0; i < c.frames; ++i) game::update(g, c.dt);
-    EXPECT_EQ(g.ticks, c.ticks) << c.dt << " x" << c.frames;
+    EXPECT_EQ(g.clock.ticks, c.ticks) << c.dt << " x" << c.frames;
   }
 }
 
 TEST(Update, ReportsAndClearsTheFastAreaRefreshFlag) {
   Game g = bare_game(false);
-  g.fast_area_refresh = 1;
+  game::tick_flags::refresh_fast_area(g.flags);
   EXPECT_EQ(game::update(g, 0.0f), 0x01000001u);
   EXPECT_EQ(game::update(g, 0.0f), 0u);
 }
@@ -196,12 +205,12 @@ namespace {
 TEST(Update, WhenNoScriptRunsTheAvatarLeavesStasisAndTheCameraFollowsIt) {
   Game g = bare_game(true);
   g.scripts->machine.avatar_in_stasis = true;
-  g.followed_item = 300;
-  g.camera_pan = true;
+  game::camera::follow(g.camera, 300);
+  game::camera::pan_to(g.camera, {});
   EXPECT_EQ(game::update(g, 0.0f) & 0x10000u, 0u);
   EXPECT_FALSE(g.scripts->machine.avatar_in_stasis);
-  EXPECT_EQ(g.followed_item, 1);
-  EXPECT_FALSE(g.camera_pan);
+  EXPECT_EQ(g.camera.followed, 1);
+  EXPECT_FALSE(g.camera.pan);
 }
 
 }  // namespace

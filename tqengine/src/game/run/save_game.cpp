@@ -34,13 +34,13 @@ persist::StoredState collect_save_state(const Game& g) {
   std::optional<ByteView> globals;
   if (g.scripts) globals = ByteView(g.scripts->machine.global_bytes);
   std::vector<NpcStats> stats = g.npc_stats;
-  for (const auto& [map, w] : g.other_worlds) mark_in_combat(stats, w);
+  for (const auto& [map, w] : g.maps.left) mark_in_combat(stats, w);
   mark_in_combat(stats, g.world);
   // The Avatar's half toggle belongs to its action state, which this game
   // does not keep yet: the stored bit stays as it was read.
   std::vector<const World*> worlds{&g.world};
-  for (const auto& [map, w] : g.other_worlds) worlds.push_back(&w);
-  return persist::store_state(*g.data, worlds, stats, globals, g.clock);
+  for (const auto& [map, w] : g.maps.left) worlds.push_back(&w);
+  return persist::store_state(*g.data, worlds, stats, globals, g.clock.time);
 }
 
 Result<std::filesystem::path, std::string> save_to_slot(const Game& g,

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <system_error>
@@ -11,6 +10,9 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/save.hpp"
 #include "tqdata/src/text.hpp"
+#include "tqengine/src/game/combat_records.hpp"
+#include "tqengine/src/game/restored.hpp"
+#include "tqengine/src/game/vitals.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
 namespace game {
@@ -34,10 +36,10 @@ std::vector<std::uint32_t> numbers_of(const std::vector<std::string_view>& words
 std::uint16_t low16(std::uint32_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
 
 void apply_restored(Game& g, const std::vector<std::string_view>& words) {
-  if (words.size() < 2 || g.restored.size() >= kMaxRestored) return;
+  if (words.size() < 2) return;
   const std::uint32_t minute =
       words.size() >= 3 ? save::parse_decimal_u32(words[2]).value_or(0) : 0;
-  g.restored.push_back({std::string(words[1]), minute});
+  restored::add(g.restored, {std::string(words[1]), minute});
 }
 
 void apply_target(Game& g, const std::vector<std::uint32_t>& n) {
@@ -53,11 +55,7 @@ void apply_changeling(Game& g, const std::vector<std::uint32_t>& n) {
   const bool dead = npc < g.npc_stats.size() && g.npc_stats[npc].dead;
   if (dead && kind != 4 && kind != 5) return;
   combat::set_in_combat(g.world, npc, true);
-  CombatRecord& record = g.combat_records[npc];
-  record.changeling = 1;
-  record.changeling_kind = kind;
-  record.disguise = n[2];
-  record.hiding = n[3];
+  combat_records::set_changeling(g.combat_records, npc, kind, n[2], n[3]);
 }
 
 // A line other than "restored", applied only for the matching save.
@@ -65,10 +63,9 @@ void apply_bound_line(Game& g, const std::vector<std::string_view>& words) {
   const std::string_view kind = words[0];
   const std::vector<std::uint32_t> n = numbers_of(words);
   if (kind == "recovery" && n.size() == 2) {
-    g.regeneration = std::min(n[0], kRegenerationCycle);
-    g.hunger = static_cast<std::uint16_t>(std::min<std::uint32_t>(low16(n[1]), kMaxHunger));
+    vitals::set_recovery(g.vitals, n[0], low16(n[1]));
   } else if (kind == "growth" && n.size() == 3) {
-    g.practice = {n[0], n[1], n[2]};
+    vitals::set_practice(g.vitals, {n[0], n[1], n[2]});
   } else if (kind == "target" && n.size() == 3) {
     apply_target(g, n);
   } else if (kind == "changeling" && n.size() == 4) {
@@ -97,8 +94,9 @@ std::filesystem::path side_file_path(const std::filesystem::path& save_file) {
 
 std::string write_side_file(const Game& g, std::uint64_t hash) {
   std::string out = fmt::format("{}\nsave {:016x}\n", kMarker, hash);
-  out += fmt::format("growth {} {} {}\n", g.practice[0], g.practice[1], g.practice[2]);
-  out += fmt::format("recovery {} {}\n", g.regeneration, g.hunger);
+  const Vitals& v = g.vitals;
+  out += fmt::format("growth {} {} {}\n", v.practice[0], v.practice[1], v.practice[2]);
+  out += fmt::format("recovery {} {}\n", v.regeneration, v.hunger);
   for (const auto& [actor, targets] : combat::fighters(g.world))
     out += fmt::format("target {} {} {}\n", actor, targets.current, targets.first);
   for (const auto& [npc, record] : g.combat_records) {
@@ -106,7 +104,7 @@ std::string write_side_file(const Game& g, std::uint64_t hash) {
     out += fmt::format("changeling {} {} {} {}\n", npc, record.changeling_kind, record.disguise,
                        record.hiding);
   }
-  for (const RestoredEntry& r : g.restored)
+  for (const RestoredEntry& r : g.restored.entries)
     out += fmt::format("restored {} {}\n", r.name, r.minute);
   return out;
 }

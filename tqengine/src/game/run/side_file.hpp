@@ -25,8 +25,7 @@
 namespace game {
 
 // The reader keeps no more restored entries than the game has restorable
-// items, and reads no side file larger than this.
-inline constexpr std::size_t kMaxRestored = 8;
+// items (kMaxRestored), and reads no side file larger than this.
 inline constexpr std::uint64_t kMaxSideFileBytes = 1 << 20;
 
 // The 64-bit FNV-1a hash of the bytes.

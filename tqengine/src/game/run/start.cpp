@@ -9,6 +9,8 @@
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/combat/roster.hpp"
+#include "tqengine/src/game/clock.hpp"
+#include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/game/run/side_file.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
@@ -88,10 +90,10 @@ Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> 
   auto loaded = world::load_map(*g.data, *g.world_data, chosen);
   if (!loaded) return fail(fmt::format("map {}: {}", chosen, loaded.error().to_string()));
   g.world = std::move(loaded).value();
-  g.map_list = std::move(maps);
+  maps::set_list(g.maps, std::move(maps));
   g.world.visited = 1;
   world::close_item_windows(g.world, *g.world_data);
-  if (g.new_game != 0) dress_avatar(g.world, *g.world_data);
+  if (g.flags.new_game != 0) dress_avatar(g.world, *g.world_data);
   combat::restore_roster(g, true);
   return g;
 }
@@ -130,7 +132,7 @@ Result<Game, std::string> start_or_load(const std::filesystem::path& folder, boo
   }
   auto g = start_world(std::move(data).value(), std::move(scripts), map);
   if (!g) return g;
-  if (!fell_back) g.value().hour_cache = g.value().clock / kTicksPerHour;
+  if (!fell_back) clock::note_hour(g.value().clock);
   if (load) {
     const auto file = gamedata::find_file(folder, "SAVEGAME/" + save::slot_file_name(slot));
     if (file) apply_side_file(g.value(), *file);

@@ -1,6 +1,7 @@
 #pragma once
-// The frame update and the tick: the Game advances in fixed steps of 1/30 s,
-// each running its steps in a fixed order.
+// The frame update and the tick: the Game advances in fixed steps of 1/30 s
+// (kTickSeconds), each running its steps in a fixed order. Each step's body
+// lives in the module of the concern that owns it; the tick only lists them.
 
 #include <cstdint>
 #include <functional>
@@ -10,9 +11,6 @@
 #include "tqengine/src/game/game.hpp"
 
 namespace game {
-
-inline constexpr float kTickSeconds = 0.033333335f;  // 1/30 in single precision
-inline constexpr float kMaxFrameSeconds = 0.5f;
 
 // Hears the name of every tick step just before it runs.
 using StepObserver = std::function<void(std::string_view)>;

@@ -1,13 +1,10 @@
 #pragma once
-// A small Game for the travel tests: a few shapes, the current map 3, and
-// helpers that lay items into any of its Worlds.
+// A small Game for the travel tests: a few shapes, the current map 3 of the
+// map list 2, 3, 7, and helpers that lay items into any of its Worlds.
 
 #include <cstdint>
-#include <optional>
 
-#include "tqengine/src/game/game.hpp"
-#include "tqengine/src/usecode/vm/scheduler.hpp"
-#include "tqengine/src/world/holders.hpp"
+#include "tests/support/game_builder.hpp"
 
 namespace travel_fixture {
 
@@ -18,30 +15,18 @@ inline constexpr std::uint32_t kCoin = 4;
 inline constexpr std::uint32_t kTeleporter = 6;  // family 8: frame 0 fires, frame 1 arrives
 
 inline Game bare_game(bool scripts = false) {
-  GameData data;
-  data.shape_info.resize(8);
-  data.shape_info[kAvatarShape] = {.x_size = 2, .y_size = 2, .z_size = 8};
-  data.shape_info[kNpcShape] = {.x_size = 2, .y_size = 2, .z_size = 8};
-  data.shape_info[kBag] = {.family = 6, .volume = 20};
-  data.shape_info[kTeleporter] = {.family = 8};
-  data.clock = 1000;
-  std::optional<ScriptState> state;
-  if (scripts) {
-    state.emplace();
-    state->machine = vm::make(state->archive, std::nullopt);
-  }
-  Game g = game::assemble(std::move(data), std::move(state), 3);
-  g.world.visited = 1;  // as the start leaves it
-  g.map_list = {2, 3, 7};
-  return g;
+  support::GameBuilder b(3);
+  b.shape(kAvatarShape, {.x_size = 2, .y_size = 2, .z_size = 8})
+      .shape(kNpcShape, {.x_size = 2, .y_size = 2, .z_size = 8})
+      .shape(kBag, {.family = 6, .volume = 20})
+      .shape(kTeleporter, {.family = 8})
+      .started({2, 3, 7});
+  if (scripts) b.scripts();
+  return b.build();
 }
 
 inline StoredItem record(std::uint32_t shape, std::int32_t x, std::int32_t y = 100) {
-  StoredItem s;
-  s.shape = shape;
-  s.x = x;
-  s.y = y;
-  return s;
+  return support::stored_at(shape, x, y);
 }
 
 // An NPC (1 to 255) under its number, lying on the map or waiting off it.
@@ -50,15 +35,12 @@ inline ItemNumber npc(const Game& g, World& w, ItemNumber n, std::int32_t x,
   StoredItem s = record(n == 1 ? kAvatarShape : kNpcShape, x);
   s.npc = n;
   s.map_array = map_byte;
-  world::insert_item(w, *g.world_data, s, n, on_map);
-  return n;
+  return support::lay(g, w, n, s, on_map);
 }
 
 inline ItemNumber put(const Game& g, World& w, ItemNumber into, std::uint32_t shape,
                       std::uint16_t flags = 0) {
-  StoredItem s = record(shape, 0, 0);
-  s.flags = flags;
-  return *world::create_item(w, *g.world_data, s, into);
+  return support::put(g, w, into, support::stored_at(shape, 0, 0, 0, flags));
 }
 
 inline ItemNumber destination(const Game& g, World& w, std::uint16_t number, std::int32_t x) {
@@ -71,9 +53,7 @@ inline ItemNumber destination(const Game& g, World& w, std::uint16_t number, std
 
 // A map left earlier (or never entered when `visited` is 0).
 inline World& stored_map(Game& g, std::uint16_t map, std::uint8_t visited = 0) {
-  World w = world::empty_world(map);
-  w.visited = visited;
-  return g.other_worlds.insert_or_assign(map, std::move(w)).first->second;
+  return support::left_map(g, map, visited);
 }
 
 }  // namespace travel_fixture

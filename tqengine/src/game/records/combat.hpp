@@ -1,6 +1,7 @@
 #pragma once
 // What the Game keeps for each NPC that takes combat turns: its facing, its
-// cast process and its countdowns, keyed by actor number.
+// cast process and its countdowns, keyed by actor number. Changed through
+// game/combat_records.hpp.
 
 #include <cstdint>
 #include <map>
