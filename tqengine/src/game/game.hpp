@@ -3,8 +3,9 @@
 // from, the World of the current map, the optional script state and the NPC
 // stats table, then the sub-records of the game's concerns. Each sub-record
 // is defined in game/records/ and changed only through the operations of
-// its own module (named beside it); a new concern adds its record there, a
-// line here and its module.
+// its own module (named beside it). The records sit below this header and
+// their modules above it, so that a module's tick steps may take the whole
+// Game. A new concern adds its record there, a line here and its module.
 
 #include <cstdint>
 #include <memory>
