@@ -28,7 +28,7 @@ void BM_GameTickFixtureStartMap(benchmark::State& state) {
   support::write_fixture_game(dir.path());
   auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
   if (!g) {
-    state.SkipWithError(g.error().c_str());
+    state.SkipWithError(g.error().to_string().c_str());
     return;
   }
   tick_loop(state, *g);
@@ -40,7 +40,7 @@ BENCHMARK(BM_GameTickFixtureStartMap);
 Game largest_map_game(benchmark::State& state) {
   auto g =
       game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
-  if (!g) state.SkipWithError(g.error().c_str());
+  if (!g) state.SkipWithError(g.error().to_string().c_str());
   return g ? std::move(g).value() : Game{};
 }
 
@@ -72,7 +72,7 @@ void BM_SaveToSlotLargestMap(benchmark::State& state) {
   for (auto _ : state) {
     auto saved = game::save_to_slot(g, dir.path(), 1, "benchmark");
     if (!saved) {
-      state.SkipWithError(saved.error().c_str());
+      state.SkipWithError(saved.error().to_string().c_str());
       return;
     }
   }

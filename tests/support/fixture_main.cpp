@@ -98,7 +98,7 @@ int show_world(const fs::path& folder, std::string_view map_arg) {
 int play_new_game(const fs::path& folder) {
   auto g = game::start_or_load(folder, false, 0, std::nullopt);
   if (!g) {
-    fmt::print(stderr, "tqfixture: {}\n", g.error());
+    fmt::print(stderr, "tqfixture: {}\n", g.error().to_string());
     return 1;
   }
   const Item* avatar = world::find(g->world, kAvatar);

@@ -51,6 +51,25 @@ std::string readable_kind(std::uint8_t style) {
                                        : fmt::format("kind {}", style);
 }
 
+// A script run has no game to carry requests out. Camera scrolls, launches
+// and sprites would end by themselves in a game a moment later, so their
+// processes go on at once; every other kind is left undone, and a process
+// that waits on it waits on.
+struct RunRequests {
+  UsecodeVm& machine;
+
+  template <class Kind>
+  void operator()(const Kind&) const {}
+  void operator()(const ScriptRequest::CameraScroll& r) const { release(r); }
+  void operator()(const ScriptRequest::Launch& r) const { release(r); }
+  void operator()(const ScriptRequest::Sprite& r) const { release(r); }
+
+  template <class Kind>
+  void release(const Kind& r) const {
+    if (const auto pid = requests::waiting_pid(r)) procs::finish(machine, *pid, 0);
+  }
+};
+
 }  // namespace
 
 std::optional<std::string> class_name(const UsecodeFile& file, std::uint32_t class_number) {
@@ -112,11 +131,7 @@ ScriptRun::ScriptRun(const GameData& data, const WorldData& view, const UsecodeF
 
 std::vector<GameEvent> ScriptRun::step() {
   vm::tick(machine_, host_, file_);
-  // A script run has no game to carry requests out: each kind is passed
-  // over, and the process it holds goes on at once.
-  requests::dispatch(requests::take(machine_.requests), [this](const auto& request) {
-    if (const auto pid = requests::waiting_pid(request)) procs::finish(machine_, *pid, 0);
-  });
+  requests::dispatch(requests::take(machine_.requests), RunRequests{machine_});
   return events::take(machine_.events);
 }
 

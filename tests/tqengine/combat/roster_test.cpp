@@ -103,7 +103,7 @@ TEST(StartWorld, AnNpcStoredAsFightingThatIsAliveRejoinsTheCombatMap) {
   npcs.npc(6, {.flags_b = 0x18});  // fighting, but dead
   auto g = game::start_world(support::fixture_data_with(fixed, {}, &cache, npcs.table()),
                              std::nullopt, std::nullopt);
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   ASSERT_NE(world::find(g->world, 5), nullptr);
   ASSERT_NE(world::find(g->world, 6), nullptr);
   EXPECT_EQ(combat::actors_in_combat(g->world), std::vector<ItemNumber>{5});

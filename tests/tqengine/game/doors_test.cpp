@@ -47,7 +47,7 @@ TEST(NewGame, TheFirstEggsOpeningBarkComesOutOnTheFirstUpdate) {
   support::TempDir dir;
   support::write_fixture_game(dir.path());
   auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   ASSERT_NE(world::find(g->world, 1), nullptr);
   EXPECT_EQ(g->world.map(), 0);
   game::update(*g, game::kTickSeconds);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tests/tqengine/usecode/machine_fixture.hpp"
@@ -87,6 +89,62 @@ TEST(ScriptRequests, TheListKeepsDuplicatesInAppendOrderUntilTaken) {
                      {ScriptRequest::Hatch{StoredItem{.x = 5, .shape = 33}}},
                  }));
   EXPECT_NE(got[0], (ScriptRequest{ScriptRequest::Hit{400, 1, 3, -7, 0x31}}));
+}
+
+// Every kind that holds a process names it; the others hold none, and a
+// process id of 0 is none.
+TEST(ScriptRequests, KindsThatHoldAProcessNameIt) {
+  const std::vector<std::pair<ScriptRequest, std::optional<std::uint16_t>>> cases = {
+      {{ScriptRequest::BringHere{1, 41, {}}}, 41},
+      {{ScriptRequest::Pathfind{42, 3, {}, 0}}, 42},
+      {{ScriptRequest::CameraScroll{43, {}}}, 43},
+      {{ScriptRequest::Launch{300, 44, 1, 2, 3, 4}}, 44},
+      {{ScriptRequest::ChangeMap{5, 7, 45, {}}}, 45},
+      {{ScriptRequest::Sprite{46, 5, 0, 9, 1, 1, {}}}, 46},
+      {{ScriptRequest::Sprite{0, 5, 0, 9, 1, 1, {}}}, std::nullopt},
+      {{ScriptRequest::Hit{400, 1, 3, -7, 0x30}}, std::nullopt},
+      {{ScriptRequest::CameraFollow{1, 1}}, std::nullopt},
+  };
+  for (const auto& [request, pid] : cases) {
+    EXPECT_EQ(requests::waiting_pid(request), pid) << "kind " << int{request.kind()};
+  }
+}
+
+// A handler set that notes each kind it is handed, and ends the tick at a
+// teleport to an egg.
+struct NotingHandlers {
+  std::vector<std::uint8_t>& seen;
+
+  template <class Kind>
+  requests::Outcome operator()(const Kind& r) const {
+    seen.push_back(ScriptRequest{r}.kind());
+    return std::is_same_v<Kind, ScriptRequest::TeleportToEgg> ? requests::Outcome::end_tick
+                                                              : requests::Outcome::next;
+  }
+};
+
+TEST(ScriptRequests, DispatchWalksTheListInOrderUntilAHandlerEndsTheTick) {
+  ScriptRequestList list;
+  requests::append(list, ScriptRequest::Fall{500});
+  requests::append(list, ScriptRequest::Hit{400, 1, 3, -7, 0x30});
+  requests::append(list, ScriptRequest::TeleportToEgg{2, 7});
+  requests::append(list, ScriptRequest::Feed{3});
+  std::vector<std::uint8_t> seen;
+  EXPECT_EQ(requests::dispatch(list, NotingHandlers{seen}), requests::Outcome::end_tick);
+  EXPECT_EQ(seen, (std::vector<std::uint8_t>{10, 6, 15}));
+
+  seen.clear();
+  list.erase(list.begin() + 2);
+  EXPECT_EQ(requests::dispatch(list, NotingHandlers{seen}), requests::Outcome::next);
+  EXPECT_EQ(seen, (std::vector<std::uint8_t>{10, 6, 23}));
+}
+
+TEST(ScriptRequests, AHandlerThatAnswersNothingGoesOnToTheNext) {
+  ScriptRequestList list;
+  for (int i = 0; i < 3; ++i) requests::append(list, ScriptRequest::Fall{500});
+  int count = 0;
+  EXPECT_EQ(requests::dispatch(list, [&](const auto&) { ++count; }), requests::Outcome::next);
+  EXPECT_EQ(count, 3);
 }
 
 // A machine with an event, a request and a playing sound queued.

@@ -51,7 +51,7 @@ struct Folder {
     const auto uc = support::assemble("class Main\nwords 8192 8192\nmain:\n suspend\n");
     support::write_file(dir / "usecode/eusecode.flx", uc.archive);
   }
-  Result<ScriptState, std::string> build(const GameData& data) {
+  ErrorResult<ScriptState> build(const GameData& data) {
     return usecode::new_script_state(dir.path(), data,
                                      [this](std::string_view l) { lines.emplace_back(l); });
   }
@@ -67,7 +67,7 @@ TEST(ScriptState, StartsFromTheSavedGlobalsNameAndSoundLengths) {
   data.flags = Bytes{0xAB, 0xCD};
   data.avatar_name = "Lyra";
   auto state = f.build(data);
-  ASSERT_TRUE(state) << state.error();
+  ASSERT_TRUE(state) << state.error().to_string();
   const UsecodeVm& m = state->machine;
   EXPECT_EQ(m.global_bytes.size(), 2048u);
   EXPECT_EQ(m.global_bytes[0], 0xAB);
@@ -84,7 +84,7 @@ TEST(ScriptState, KeepsTheDefaultsWithoutSavedStateOrSounds) {
   GameData data;
   data.flags = Bytes(5000, 0xFF);  // longer than the globals: cut
   auto state = f.build(data);
-  ASSERT_TRUE(state) << state.error();
+  ASSERT_TRUE(state) << state.error().to_string();
   EXPECT_EQ(state->machine.avatar_name, "Avatar");
   EXPECT_EQ(state->machine.global_bytes, Bytes(2048, 0xFF));
   EXPECT_TRUE(state->machine.sound_lengths.empty());
@@ -95,7 +95,7 @@ TEST(ScriptState, ADamagedSoundArchiveLeavesTheScriptsRunningWithAWarning) {
   Folder f;
   support::write_file(f.dir / "SOUND/SOUND.FLX", Bytes(40, 0));
   auto state = f.build(GameData{});
-  ASSERT_TRUE(state) << state.error();
+  ASSERT_TRUE(state) << state.error().to_string();
   EXPECT_TRUE(state->machine.sound_lengths.empty());
   ASSERT_EQ(f.lines.size(), 1u);
   const std::string path = (f.dir / "SOUND/SOUND.FLX").string();
@@ -108,13 +108,14 @@ TEST(ScriptState, WithoutUsecodeTheErrorTextComesBack) {
   support::TempDir dir;
   auto state = usecode::new_script_state(dir.path(), GameData{});
   ASSERT_FALSE(state);
-  EXPECT_NE(state.error().find("USECODE"), std::string::npos) << state.error();
+  EXPECT_NE(state.error().to_string().find("USECODE"), std::string::npos)
+      << state.error().to_string();
 
   Folder broken;
   support::write_file(broken.dir / "usecode/eusecode.flx", Bytes(10, 0));
   auto bad = broken.build(GameData{});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), "bad data: flex too short");
+  EXPECT_EQ(bad.error().to_string(), "bad data: flex too short");
 }
 
 }  // namespace

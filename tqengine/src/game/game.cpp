@@ -1,6 +1,7 @@
 #include "tqengine/src/game/game.hpp"
 
 #include "tqdata/src/save_entries.hpp"
+#include "tqengine/src/usecode/vm.hpp"
 #include "tqengine/src/world/body_totals.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/contents.hpp"
@@ -27,10 +28,20 @@ Game assemble(GameData data, std::optional<ScriptState> scripts, std::uint16_t m
   g.world = world::empty_world(map);
   g.npc_stats = npc_stats_of(*g.data);
   g.scripts = std::move(scripts);
+  g.print_line = g.scripts ? g.scripts->machine.print_line : vm::error_stream_sink();
   g.flags.new_game = g.data->clock ? 0 : 1;
   g.clock.time = g.data->clock.value_or(kNewGameClock);
   g.flags.avatar_dead = g.npc_stats[1].dead ? 1 : 0;
   return g;
+}
+
+void print_line(const Game& g, std::string_view line) {
+  if (g.print_line) g.print_line(line);
+}
+
+void set_line_sink(Game& g, LineSink sink) {
+  if (g.scripts) g.scripts->machine.print_line = sink;
+  g.print_line = std::move(sink);
 }
 
 void set_avatar_name(Game& g, std::string_view name) {

@@ -36,6 +36,10 @@ struct Game {
   World world;
   std::vector<NpcStats> npc_stats;
   std::optional<ScriptState> scripts;
+  // Where the game's own lines go (a map it can't enter, a new game without
+  // its first egg): the script machine's sink when there are scripts, so
+  // that both reach one place. Changed through game::set_line_sink.
+  LineSink print_line;
 
   Maps maps;                          // game/maps.hpp
   Clock clock;                        // game/clock.hpp
@@ -61,5 +65,10 @@ void set_avatar_name(Game& g, std::string_view name);
 // The armour shown in the Avatar's paperdoll: its worn direct contents.
 std::int32_t avatar_armour_total(const Game& g);
 bool avatar_in_combat(const Game& g);
+
+// Reports one line of the game's own.
+void print_line(const Game& g, std::string_view line);
+// Sends the game's lines and the script machine's to the sink.
+void set_line_sink(Game& g, LineSink sink);
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <variant>
 
 #include "tqengine/src/game/doors.hpp"
@@ -32,7 +31,7 @@ bool hatch_first_egg(Game& g, game::TickScratch&) {
     game::call_event(g, w.numbers()[i], kEventHatch);
     return true;
   }
-  fmt::print(stderr, "new game: no FIRST egg on map {}\n", w.map());
+  game::print_line(g, fmt::format("new game: no FIRST egg on map {}", w.map()));
   return true;
 }
 

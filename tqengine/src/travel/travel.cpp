@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -52,7 +51,7 @@ bool stage_world(Game& g, std::uint16_t map) {
   if (g.maps.left.contains(map)) return true;
   auto loaded = world::load_map(*g.data, *g.world_data, map);
   if (!loaded) {
-    fmt::print(stderr, "travel: {}\n", loaded.error().to_string());
+    game::print_line(g, fmt::format("travel: {}", loaded.error().to_string()));
     return false;
   }
   game::maps::keep(g.maps, std::move(loaded).value());
@@ -202,7 +201,7 @@ bool teleport(Game& g, std::uint16_t map, std::uint8_t destination) {
     to = find_destination(*g.world_data, g.maps.left.at(map), destination);
   }
   if (!to) {
-    fmt::print(stderr, "teleport: no destination {} on map {}\n", destination, map);
+    game::print_line(g, fmt::format("teleport: no destination {} on map {}", destination, map));
     return false;
   }
   return move_avatar(g, map, *to, std::nullopt);

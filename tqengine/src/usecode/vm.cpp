@@ -14,8 +14,7 @@ TimerBody* Process::timer() { return std::get_if<TimerBody>(&body); }
 
 bool Process::runnable() const { return !finished && wait_kind == 0 && stack() != nullptr; }
 
-UsecodeVm::UsecodeVm()
-    : print_line([](std::string_view line) { fmt::print(stderr, "{}\n", line); }) {}
+UsecodeVm::UsecodeVm() : print_line(vm::error_stream_sink()) {}
 
 ProcessStack* UsecodeVm::stack_of(std::uint16_t pid) {
   Process* p = vm::find(*this, pid);
@@ -23,6 +22,10 @@ ProcessStack* UsecodeVm::stack_of(std::uint16_t pid) {
 }
 
 namespace vm {
+
+LineSink error_stream_sink() {
+  return [](std::string_view line) { fmt::print(stderr, "{}\n", line); };
+}
 
 namespace {
 

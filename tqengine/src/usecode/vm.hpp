@@ -119,6 +119,9 @@ const Process* find(const UsecodeVm& m, std::uint16_t pid);
 // Processes that have not ended.
 std::size_t live_count(const UsecodeVm& m);
 // One line on the machine's error stream.
+// Writes each line to the error stream: the sink a machine, and a game,
+// start with.
+LineSink error_stream_sink();
 void print(UsecodeVm& m, std::string_view line);
 
 }  // namespace vm

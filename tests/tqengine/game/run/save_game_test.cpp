@@ -81,12 +81,12 @@ class SaveGame : public ::testing::Test {
 
   Game new_game() {
     auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
-    EXPECT_TRUE(g) << g.error();
+    EXPECT_TRUE(g) << g.error().to_string();
     return std::move(g).value();
   }
   Game load(std::uint32_t slot) {
     auto g = game::start_or_load(dir.path(), true, slot, std::nullopt);
-    EXPECT_TRUE(g) << g.error();
+    EXPECT_TRUE(g) << g.error().to_string();
     return std::move(g).value();
   }
   fs::path slot_path(std::uint32_t slot) const {
@@ -127,7 +127,7 @@ TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) 
   Game g = new_game();
   play(g);
   auto path = game::save_to_slot(g, dir.path(), 3, "Round trip");
-  ASSERT_TRUE(path) << path.error();
+  ASSERT_TRUE(path) << path.error().to_string();
   EXPECT_EQ(*path, slot_path(3));
   EXPECT_TRUE(fs::exists(game::side_file_path(*path)));
 
@@ -187,7 +187,7 @@ TEST_F(SaveGame, SlotZeroIsRefusedAndNothingIsWritten) {
   const auto before = folder_listing(dir.path() / "Savegame");
   auto saved = game::save_to_slot(g, dir.path(), 0, "never");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(),
+  EXPECT_EQ(saved.error().to_string(),
             "saving to slot 0: slot 0 is the new game the original ships with; pick another");
   EXPECT_EQ(folder_listing(dir.path() / "Savegame"), before);
 }
@@ -207,7 +207,8 @@ TEST_F(SaveGame, AReadOnlySaveFolderKeepsTheOldSlotAndSideFile) {
   auto saved = game::save_to_slot(g, dir.path(), 3, "new");
   fs::permissions(folder, fs::perms::owner_all);
   ASSERT_FALSE(saved);
-  EXPECT_TRUE(saved.error().starts_with("saving to slot 3: ")) << saved.error();
+  EXPECT_TRUE(saved.error().to_string().starts_with("saving to slot 3: "))
+      << saved.error().to_string();
   EXPECT_EQ(read(slot_path(3)), old_save);
   EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
 }
@@ -220,7 +221,8 @@ TEST_F(SaveGame, ASideFileThatCannotBeReplacedKeepsTheOldOneWhole) {
   game::vitals::set_practice(g.vitals, {1, 1, 1});
   auto saved = game::save_to_slot(g, dir.path(), 3, "new");
   ASSERT_FALSE(saved);
-  EXPECT_TRUE(saved.error().starts_with("saving the side file for slot 3: ")) << saved.error();
+  EXPECT_TRUE(saved.error().to_string().starts_with("saving the side file for slot 3: "))
+      << saved.error().to_string();
   EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
   // The save itself is written; its old side file no longer matches it.
   Game back = load(3);
@@ -242,9 +244,11 @@ TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
     ASSERT_TRUE(world::add_item(g.world, *g.world_data, key, true));
   auto saved = game::save_to_slot(g, dir.path(), 3, "full");
   ASSERT_FALSE(saved);
-  EXPECT_TRUE(saved.error().starts_with("saving to slot 3: ")) << saved.error();
-  EXPECT_NE(saved.error().find("found no free slot in the object cache"), std::string::npos)
-      << saved.error();
+  EXPECT_TRUE(saved.error().to_string().starts_with("saving to slot 3: "))
+      << saved.error().to_string();
+  EXPECT_NE(saved.error().to_string().find("found no free slot in the object cache"),
+            std::string::npos)
+      << saved.error().to_string();
   EXPECT_EQ(read(slot_path(3)), old_save);
   EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
 }

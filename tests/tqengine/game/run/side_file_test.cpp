@@ -46,7 +46,7 @@ class SideFile : public ::testing::Test {
   }
   void SetUp() override {
     auto started = game::start_or_load(dir_->path(), false, 0, std::nullopt);
-    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(started) << started.error().to_string();
     g = std::make_unique<Game>(std::move(started).value());
     ASSERT_TRUE(world::index_of(g->world, kVillager));
   }

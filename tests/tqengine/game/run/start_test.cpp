@@ -37,7 +37,7 @@ struct FixtureFolder {
 TEST(StartOrLoad, ANewGameStartsFromTheDataFolderAtNineWithTheAvatarOnItsMap) {
   FixtureFolder f;
   auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   EXPECT_EQ(g->flags.new_game, 1);
   EXPECT_EQ(g->clock.time, 243000u);
   EXPECT_EQ(g->clock.hour_cache, 9u);
@@ -52,7 +52,7 @@ TEST(StartOrLoad, AMapArgumentThatFixedLacksFallsBackToTheFirstMapWithItsLine) {
   testing::internal::CaptureStderr();
   auto g = game::start_or_load(f.dir.path(), false, 0, std::uint16_t{9});
   const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   EXPECT_EQ(err, "map 9 is empty; starting at map 0\n");
   EXPECT_EQ(g->world.map(), 0);
   auto three = game::start_or_load(f.dir.path(), false, 0, std::uint16_t{3});
@@ -65,9 +65,9 @@ TEST(StartOrLoad, WithoutGamedatFilesOrASlotZeroThereIsNoGameToStart) {
   f.remove("GAMEDAT/NPCDATA.DAT");
   auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
   ASSERT_FALSE(g);
-  EXPECT_TRUE(g.error().starts_with(
+  EXPECT_TRUE(g.error().to_string().starts_with(
       "no game to start: GAMEDAT holds none and SAVEGAME/TQSAVE.000 can't be read ("))
-      << g.error();
+      << g.error().to_string();
 }
 
 TEST(StartOrLoad, WithoutGamedatFilesANewGameStartsFromSlotZeroAndRunsTheSchedules) {
@@ -75,18 +75,18 @@ TEST(StartOrLoad, WithoutGamedatFilesANewGameStartsFromSlotZeroAndRunsTheSchedul
   f.remove("GAMEDAT/NPCDATA.DAT");
   f.copy_slot(1, 0);
   auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   EXPECT_EQ(g->clock.hour_cache, std::nullopt);
 }
 
 TEST(StartOrLoad, ALoadSetsTheHourCacheAndAMissingSlotSaysWhich) {
   FixtureFolder f;
   auto g = game::start_or_load(f.dir.path(), true, 1, std::nullopt);
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   EXPECT_EQ(g->clock.hour_cache, g->clock.time / 27000);
   auto missing = game::start_or_load(f.dir.path(), true, 7, std::nullopt);
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("save 7: ")) << missing.error();
+  EXPECT_TRUE(missing.error().to_string().starts_with("save 7: ")) << missing.error().to_string();
 }
 
 TEST(StartOrLoad, WithoutAUsecodeArchiveTheGameRunsWithoutScripts) {
@@ -95,7 +95,7 @@ TEST(StartOrLoad, WithoutAUsecodeArchiveTheGameRunsWithoutScripts) {
   testing::internal::CaptureStderr();
   auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
   const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   EXPECT_FALSE(g->scripts.has_value());
   EXPECT_TRUE(err.starts_with("scripts disabled: ")) << err;
 }
@@ -107,7 +107,7 @@ namespace {
 TEST(AvatarQueries, TheNameChangesItsThreeCopiesAndOnlyTheNameBytes) {
   FixtureFolder f;
   auto g = game::start_or_load(f.dir.path(), true, 1, std::nullopt);
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   ASSERT_TRUE(g->data->save_entries.contains("AVATAR.DAT"));
   const Bytes before = g->data->save_entries.at("AVATAR.DAT");
   game::set_avatar_name(*g, "Rowan");
@@ -122,7 +122,7 @@ TEST(AvatarQueries, TheNameChangesItsThreeCopiesAndOnlyTheNameBytes) {
 TEST(AvatarQueries, TheAvatarIsOnTheMapWhileTheCameraFollowsIt) {
   FixtureFolder f;
   auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   EXPECT_TRUE(game::avatar_on_map(*g));
   EXPECT_FALSE(game::avatar_in_combat(*g));
   game::camera::follow(g->camera, 5);
@@ -145,7 +145,7 @@ TEST(StartWorld, ANewAvatarPutsOnItsFirstContainerAndDropsShapeSixtyFour) {
   cache.contained(402, 1, 3, 3, 64);
   auto g =
       game::start_world(support::fixture_data_with(fixed, {}, &cache), std::nullopt, std::nullopt);
-  ASSERT_TRUE(g) << g.error();
+  ASSERT_TRUE(g) << g.error().to_string();
   const std::vector<ItemNumber> carried = contents::children(g->world, 1);
   ASSERT_EQ(carried.size(), 2u);
   const StoredItem& bag = world::find(g->world, carried[0])->stored;

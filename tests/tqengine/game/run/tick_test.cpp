@@ -8,6 +8,7 @@
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
+#include "tqengine/src/usecode/vm.hpp"
 
 namespace {
 
@@ -116,6 +117,15 @@ TEST(Tick, TakesTheFrameTriggersAndTheDeathsOutOfTheWorldEveryTick) {
     EXPECT_TRUE(g.world.special_steps.empty()) << i;
     EXPECT_TRUE(g.world.death_queue.empty()) << i;
   }
+}
+
+TEST(Tick, TheGamesLinesAndTheScriptMachinesGoToOneSink) {
+  Game g = builder(true, std::nullopt).build();
+  std::vector<std::string> lines;
+  game::set_line_sink(g, [&](std::string_view line) { lines.emplace_back(line); });
+  game::tick(g);
+  vm::print(g.scripts->machine, "from a script");
+  EXPECT_EQ(lines, (std::vector<std::string>{"new game: no FIRST egg on map 3", "from a script"}));
 }
 
 TEST(Tick, ANewGameWithoutAFirstEggSaysSoOnceAndPlaysOn) {

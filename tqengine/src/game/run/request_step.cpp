@@ -1,6 +1,7 @@
 #include "tqengine/src/game/run/request_step.hpp"
 
 #include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
 
 namespace game {
@@ -71,10 +72,10 @@ struct GameRequests {
 
 }  // namespace
 
-Outcome carry_out_requests(Game& g) {
-  if (!g.scripts) return Outcome::next;
+bool carry_out_requests(Game& g, TickScratch&) {
+  if (!g.scripts) return true;
   const ScriptRequestList list = requests::take(g.scripts->machine.requests);
-  return requests::dispatch(list, GameRequests{g});
+  return requests::dispatch(list, GameRequests{g}) == Outcome::next;
 }
 
 }  // namespace game

@@ -24,8 +24,8 @@ void mark_in_combat(std::vector<NpcStats>& stats, const World& w) {
   }
 }
 
-Result<std::filesystem::path, std::string> refused(std::uint32_t slot, const std::string& why) {
-  return fail(fmt::format("saving to slot {}: {}", slot, why));
+ErrorResult<std::filesystem::path> refused(std::uint32_t slot, std::string why) {
+  return fail(Error(std::move(why)).context(fmt::format("saving to slot {}", slot)));
 }
 
 }  // namespace
@@ -43,10 +43,8 @@ persist::StoredState collect_save_state(const Game& g) {
   return persist::store_state(*g.data, worlds, stats, globals, g.clock.time);
 }
 
-Result<std::filesystem::path, std::string> save_to_slot(const Game& g,
-                                                        const std::filesystem::path& folder,
-                                                        std::uint32_t slot,
-                                                        std::string_view description) {
+ErrorResult<std::filesystem::path> save_to_slot(const Game& g, const std::filesystem::path& folder,
+                                                std::uint32_t slot, std::string_view description) {
   if (slot == 0) {
     // The writer refuses the new game's slot before it touches anything.
     auto written = save::write_slot(folder, slot, description, SaveFile{});
@@ -64,13 +62,13 @@ Result<std::filesystem::path, std::string> save_to_slot(const Game& g,
   const std::filesystem::path path = std::move(written).value();
   const auto back = gamedata::read_file(path);
   if (!back) {
-    return fail(fmt::format("reading back {}: {}", path.string(), back.error().message));
+    return fail(Error(back.error().message).context(fmt::format("reading back {}", path.string())));
   }
   const std::string text = write_side_file(g, save_hash(*back));
   const ByteView side(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   if (auto replaced = files::replace(side_file_path(path), side); !replaced) {
-    return fail(
-        fmt::format("saving the side file for slot {}: {}", slot, replaced.error().message));
+    return fail(Error(replaced.error().message)
+                    .context(fmt::format("saving the side file for slot {}", slot)));
   }
   return path;
 }

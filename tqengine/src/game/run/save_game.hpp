@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tqdata/src/result.hpp"
+#include "tqdata/src/error.hpp"
 #include "tqengine/src/game/game.hpp"
 #include "tqengine/src/persist/state.hpp"
 
@@ -20,9 +20,7 @@ persist::StoredState collect_save_state(const Game& g);
 // Writes the game to SAVEGAME/TQSAVE.nnn of the folder and its side file;
 // returns the save file's path. A game whose items do not all fit the object
 // cache is not saved, and the slot keeps what it held.
-Result<std::filesystem::path, std::string> save_to_slot(const Game& g,
-                                                        const std::filesystem::path& folder,
-                                                        std::uint32_t slot,
-                                                        std::string_view description);
+ErrorResult<std::filesystem::path> save_to_slot(const Game& g, const std::filesystem::path& folder,
+                                                std::uint32_t slot, std::string_view description);
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
@@ -35,18 +34,15 @@ std::vector<std::uint16_t> maps_of(const FlexArchive& fixed) {
   return maps;
 }
 
-std::uint16_t start_map(const GameData& data, const std::vector<std::uint16_t>& maps,
-                        std::optional<std::uint16_t> wanted) {
-  std::uint16_t map = kDefaultMap;
-  if (wanted) {
-    map = *wanted;
-  } else if (data.object_cache) {
+// The map asked for, else the Avatar's map in the object cache, else the
+// default one.
+std::uint16_t wanted_map(const GameData& data, std::optional<std::uint16_t> wanted) {
+  if (wanted) return *wanted;
+  if (data.object_cache) {
     const ByteView npcs = data.npcs ? ByteView(*data.npcs) : ByteView();
-    if (const auto avatar = map::avatar_record(*data.object_cache, npcs)) map = avatar->map;
+    if (const auto avatar = map::avatar_record(*data.object_cache, npcs)) return avatar->map;
   }
-  if (std::find(maps.begin(), maps.end(), map) != maps.end()) return map;
-  fmt::print(stderr, "map {} is empty; starting at map {}\n", map, maps.front());
-  return maps.front();
+  return kDefaultMap;
 }
 
 // A new game's Avatar drops shape 64 and puts on the first container it
@@ -81,14 +77,17 @@ void dress_avatar(World& w, const WorldData& data) {
 
 }  // namespace
 
-Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> scripts,
-                                      std::optional<std::uint16_t> map) {
+ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
+                              std::optional<std::uint16_t> map) {
   std::vector<std::uint16_t> maps = maps_of(data.fixed);
-  if (maps.empty()) return fail(std::string("FIXED.DAT has no maps"));
-  const std::uint16_t chosen = start_map(data, maps, map);
+  if (maps.empty()) return fail(Error("FIXED.DAT has no maps"));
+  const std::uint16_t wanted = wanted_map(data, map);
+  const bool stands = std::find(maps.begin(), maps.end(), wanted) != maps.end();
+  const std::uint16_t chosen = stands ? wanted : maps.front();
   Game g = assemble(std::move(data), std::move(scripts), chosen);
+  if (!stands) print_line(g, fmt::format("map {} is empty; starting at map {}", wanted, chosen));
   auto loaded = world::load_map(*g.data, *g.world_data, chosen);
-  if (!loaded) return fail(fmt::format("map {}: {}", chosen, loaded.error().to_string()));
+  if (!loaded) return fail(Error(loaded.error()).context(fmt::format("map {}", chosen)));
   g.world = std::move(loaded).value();
   maps::set_list(g.maps, std::move(maps));
   g.world.visited = 1;
@@ -98,13 +97,13 @@ Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> 
   return g;
 }
 
-Result<Game, std::string> start_or_load(const std::filesystem::path& folder, bool load,
-                                        std::uint32_t slot, std::optional<std::uint16_t> map) {
+ErrorResult<Game> start_or_load(const std::filesystem::path& folder, bool load, std::uint32_t slot,
+                                std::optional<std::uint16_t> map) {
   std::optional<SaveFile> save;
   bool fell_back = false;
   if (load) {
     auto opened = save::open_slot(folder, slot);
-    if (!opened) return fail(fmt::format("save {}: {}", slot, opened.error().to_string()));
+    if (!opened) return fail(Error(opened.error()).context(fmt::format("save {}", slot)));
     save = std::move(opened).value();
   } else {
     const bool gamedat = gamedata::find_file(folder, "GAMEDAT/NONFIXED.DAT").ok() &&
@@ -113,25 +112,22 @@ Result<Game, std::string> start_or_load(const std::filesystem::path& folder, boo
     if (!gamedat) {
       auto opened = save::open_slot(folder, 0);
       if (!opened) {
-        return fail(fmt::format(
+        return fail(Error(fmt::format(
             "no game to start: GAMEDAT holds none and SAVEGAME/TQSAVE.000 can't be read ({})",
-            opened.error().to_string()));
+            opened.error().to_string())));
       }
       save = std::move(opened).value();
       fell_back = true;
     }
   }
   auto data = gamedata::load_game_data(folder, save ? &*save : nullptr);
-  if (!data) return fail(fmt::format("loading {}: {}", folder.string(), data.error().to_string()));
+  if (!data) return fail(Error(data.error()).context(fmt::format("loading {}", folder.string())));
   std::optional<ScriptState> scripts;
   auto state = usecode::new_script_state(folder, data.value());
-  if (state) {
-    scripts = std::move(state).value();
-  } else {
-    fmt::print(stderr, "scripts disabled: {}\n", state.error());
-  }
+  if (state) scripts = std::move(state).value();
   auto g = start_world(std::move(data).value(), std::move(scripts), map);
   if (!g) return g;
+  if (!state) print_line(g.value(), fmt::format("scripts disabled: {}", state.error().to_string()));
   if (!fell_back) clock::note_hour(g.value().clock);
   if (load) {
     const auto file = gamedata::find_file(folder, "SAVEGAME/" + save::slot_file_name(slot));

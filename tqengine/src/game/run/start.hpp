@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tqdata/src/result.hpp"
+#include "tqdata/src/error.hpp"
 #include "tqengine/src/game/game.hpp"
 
 namespace game {
@@ -15,11 +15,11 @@ namespace game {
 // A new game (load false; the slot is ignored) or the save in the slot; the
 // map, when given, chooses the start map. Without scripts the game runs on
 // after the line "scripts disabled: {}".
-Result<Game, std::string> start_or_load(const std::filesystem::path& folder, bool load,
-                                        std::uint32_t slot, std::optional<std::uint16_t> map);
+ErrorResult<Game> start_or_load(const std::filesystem::path& folder, bool load, std::uint32_t slot,
+                                std::optional<std::uint16_t> map);
 
 // The Game on its start map; only start_or_load calls it.
-Result<Game, std::string> start_world(GameData data, std::optional<ScriptState> scripts,
-                                      std::optional<std::uint16_t> map);
+ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
+                              std::optional<std::uint16_t> map);
 
 }  // namespace game

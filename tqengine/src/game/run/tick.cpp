@@ -9,6 +9,7 @@
 #include "tqengine/src/game/fast_area.hpp"
 #include "tqengine/src/game/npc_stats.hpp"
 #include "tqengine/src/game/quake.hpp"
+#include "tqengine/src/game/run/request_step.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/game/tick_step.hpp"
 #include "tqengine/src/game/vitals.hpp"
@@ -59,7 +60,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"track the fast-area actors", built_later},
     {"refill the free NPC numbers", built_later},
     {"run the script machine", game::run_script_machine},
-    {"carry out the script requests", built_later},
+    {"carry out the script requests", carry_out_requests},
     {"step the camera and the talk gestures", built_later},
 }};
 

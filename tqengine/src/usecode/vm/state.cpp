@@ -47,10 +47,10 @@ std::vector<std::uint32_t> sound_lengths(const FlexArchive& archive) {
   return out;
 }
 
-Result<ScriptState, std::string> new_script_state(const std::filesystem::path& folder,
-                                                  const GameData& data, LineSink print_line) {
+ErrorResult<ScriptState> new_script_state(const std::filesystem::path& folder, const GameData& data,
+                                          LineSink print_line) {
   auto file = usecode::load(folder);
-  if (!file) return fail(file.error().to_string());
+  if (!file) return fail(Error(file.error()));
   std::optional<ByteView> globals;
   if (data.flags) globals = ByteView(*data.flags);
   UsecodeVm machine = vm::make(*file, globals);

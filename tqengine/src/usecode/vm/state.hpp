@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tqdata/src/error.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/gamedata.hpp"
-#include "tqdata/src/result.hpp"
 #include "tqdata/src/usecode.hpp"
 #include "tqengine/src/usecode/vm.hpp"
 
@@ -28,8 +28,8 @@ inline constexpr std::uint32_t kMaxSoundTicks = 1800;  // one minute
 // globals and Avatar name and the lengths of SOUND/SOUND.FLX; the error
 // text when the archive cannot be read. `print_line` receives the
 // machine's lines, this function's warning included (stderr when empty).
-Result<ScriptState, std::string> new_script_state(const std::filesystem::path& folder,
-                                                  const GameData& data, LineSink print_line = {});
+ErrorResult<ScriptState> new_script_state(const std::filesystem::path& folder, const GameData& data,
+                                          LineSink print_line = {});
 
 // Per entry number, the sound's length in ticks: samples × 30 / rate,
 // at most kMaxSoundTicks; 0 for an absent entry or one without a header.
