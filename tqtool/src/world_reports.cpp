@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tqdata/src/image.hpp"
-#include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/travel/travel.hpp"
+#include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/paint.hpp"

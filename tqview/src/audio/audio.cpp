@@ -10,11 +10,11 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/fluid_synth.hpp"
 #include "tqdata/src/soundfont.hpp"
-#include "tqview/src/platform/game_folder.hpp"
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/audio/output.hpp"
-#include "tqview/src/platform/settings.hpp"
 #include "tqview/src/audio/voices.hpp"
+#include "tqview/src/platform/game_folder.hpp"
+#include "tqview/src/platform/settings.hpp"
 
 namespace audio {
 
