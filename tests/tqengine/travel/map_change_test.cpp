@@ -21,16 +21,22 @@ std::uint16_t add_native(Game& g, ItemNumber item) {
   return procs::insert(g.scripts->machine, std::nullopt, NativeBody{}, item, 0x100);
 }
 
-TEST(ChangeMap, ToTheCurrentMapChangesNothing) {
-  Game g = bare_game(true);
-  npc(g, g.world, 1, 100);
-  const std::uint16_t pid = add_native(g, 5);
+// A queued event, a combat record, the map-entered flag taken, a known hour
+// and time left over from a frame: the state a map change starts afresh.
+void fill_per_map_state(Game& g) {
   game::post_event(g, {GameEvent::Sound{.sound = 3, .item = 1}});
   game::combat_records::replace(g.combat_records, 5, {.wait = 9});
   game::tick_flags::take_map_entered(g.flags);
   game::clock::set_time(g.clock, 4 * game::kTicksPerHour);
   game::clock::note_hour(g.clock);
   game::clock::add_frame_time(g.clock, 0.02f);
+}
+
+TEST(ChangeMap, ToTheCurrentMapChangesNothing) {
+  Game g = bare_game(true);
+  npc(g, g.world, 1, 100);
+  const std::uint16_t pid = add_native(g, 5);
+  fill_per_map_state(g);
   travel::change_map(g, 3, std::nullopt);
   EXPECT_EQ(g.world.map(), 3);
   EXPECT_TRUE(g.maps.left.empty());
@@ -126,12 +132,7 @@ TEST(ChangeMap, StartsThePerMapStateAfreshAndClearsTheScriptsButTheKeptProcess) 
   stored_map(g, 7, 1);
   const std::uint16_t kept = add_native(g, 5);
   const std::uint16_t dropped = add_native(g, 6);
-  game::post_event(g, {GameEvent::Sound{.sound = 3, .item = 1}});
-  game::combat_records::replace(g.combat_records, 5, {.wait = 9});
-  game::tick_flags::take_map_entered(g.flags);
-  game::clock::set_time(g.clock, 4 * game::kTicksPerHour);
-  game::clock::note_hour(g.clock);
-  game::clock::add_frame_time(g.clock, 0.02f);
+  fill_per_map_state(g);
   npc(g, g.world, 1, 100);
   game::refresh_roof_cache(g);  // looked up over the Avatar on this map
   ASSERT_TRUE(g.camera.roof.at.has_value());
