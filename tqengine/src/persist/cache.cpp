@@ -79,9 +79,7 @@ void store_npc_record(const GameData& data, const World& w, ItemNumber n, const 
 }
 
 // Frees what the listed NPCs carried in the base cache.
-void free_carried(MutableByteView cache, std::span<const NpcEntry> npcs) {
-  std::set<std::uint16_t> listed;
-  for (const NpcEntry& e : npcs) listed.insert(e.npc);
+void free_carried(MutableByteView cache, const std::set<std::uint16_t>& listed) {
   const auto holders = holders_of(cache);
   for (const auto& [slot, holder] : holders) {
     const std::uint16_t end = chain_end(holders, slot, map::kNpcSlots);
@@ -112,7 +110,8 @@ void clear_chained_items(MutableByteView cache, ByteView side) {
 }
 
 std::vector<NpcEntry> store_npcs(const GameData& data, std::span<const World* const> worlds,
-                                 MutableByteView cache, std::optional<MutableByteView> npcdata) {
+                                 MutableByteView cache, std::optional<MutableByteView> npcdata,
+                                 Refusals& refusals) {
   std::vector<NpcEntry> stored;
   std::set<std::uint16_t> taken;
   const World* avatar_in = avatar_world(worlds);
@@ -129,6 +128,9 @@ std::vector<NpcEntry> store_npcs(const GameData& data, std::span<const World* co
         s.flags = near ? static_cast<std::uint16_t>(s.flags | map::kFastAreaFlag)
                        : static_cast<std::uint16_t>(s.flags & ~map::kFastAreaFlag);
       }
+      const bool high = npcdata && map::has_npc_record(*npcdata, n);
+      const auto why = cache_cannot_hold(s, high ? RecordForm::kNpcWithRecord : RecordForm::kNpc);
+      if (why) refusals.add(n, s, *why);
       (void)map::store_npc(cache, n, s, map_byte);
       if (npcdata) store_npc_record(data, w, n, s, *npcdata);
       stored.push_back({&w, n});
@@ -144,8 +146,28 @@ std::vector<NpcEntry> store_npcs(const GameData& data, std::span<const World* co
   return stored;
 }
 
-CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry> npcs) {
-  free_carried(cache, npcs);
+void clear_gone_npcs(MutableByteView cache, std::span<const World* const> worlds,
+                     std::span<const NpcEntry> npcs) {
+  std::set<std::uint16_t> maps, written, gone;
+  for (const World* w : worlds) maps.insert(w->map());
+  for (const NpcEntry& e : npcs) written.insert(e.npc);
+  for (std::uint16_t n = 1; n < map::kNpcSlots; ++n) {
+    const auto entry = map::npc_entry(cache, n);
+    if (!entry || written.contains(n) || !maps.contains(entry->map)) continue;
+    // At (0, 0) an NPC is kept out of its map's load: no World lost it.
+    if (entry->item.x == 0 && entry->item.y == 0) continue;
+    (void)map::store_npc(cache, n, StoredItem{}, 0);
+    (void)map::set_link(cache, n, 0);
+    gone.insert(n);
+  }
+  if (!gone.empty()) free_carried(cache, gone);
+}
+
+CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry> npcs,
+                                Refusals& refusals) {
+  std::set<std::uint16_t> listed;
+  for (const NpcEntry& e : npcs) listed.insert(e.npc);
+  free_carried(cache, listed);
   CarriedSlots out;
   std::set<std::uint16_t> given;
   std::size_t cursor = map::kNpcSlots;
@@ -168,8 +190,9 @@ CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry>
       stack.pop_back();
       for (const ItemNumber child : contents::children(w, item)) {
         const Item* found = world::find(w, child);
-        // Shape 0 marks a free slot: such an item cannot be held in the cache.
-        if (found == nullptr || found->stored.shape == 0 || !seen.insert(child).second) continue;
+        if (found == nullptr || !seen.insert(child).second) continue;
+        if (const auto why = cache_cannot_hold(found->stored, RecordForm::kContained))
+          refusals.add(child, found->stored, *why);
         const auto slot = full ? std::nullopt : take_slot(found->stored.link);
         if (!slot) {
           // Out of slots: the rest is walked only to be counted.

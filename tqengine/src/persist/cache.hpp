@@ -5,7 +5,8 @@
 // goes into its own slot with what it carries, and the NPC records take the
 // statistics, poses and equipment.
 //
-// Items that find no free slot are counted, never dropped in silence.
+// Items that find no free slot are counted, and items a slot cannot hold
+// are refused by name: none is dropped in silence.
 
 #include <cstdint>
 #include <map>
@@ -17,6 +18,7 @@
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/npc.hpp"
+#include "tqengine/src/persist/limits.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace persist {
@@ -45,10 +47,18 @@ void clear_chained_items(MutableByteView cache, ByteView side);
 // Writes every NPC of the Worlds (the current one first) into its slot and,
 // when there are NPC records, its frame, last action and facing into them.
 std::vector<NpcEntry> store_npcs(const GameData& data, std::span<const World* const> worlds,
-                                 MutableByteView cache, std::optional<MutableByteView> npcdata);
+                                 MutableByteView cache, std::optional<MutableByteView> npcdata,
+                                 Refusals& refusals);
+// Clears the slots of the NPCs that the cache places on the map of one of
+// the Worlds (not at (0, 0), where a load leaves them out) but that no World
+// holds any more, with what they carried: a removed NPC must not come back
+// on a load.
+void clear_gone_npcs(MutableByteView cache, std::span<const World* const> worlds,
+                     std::span<const NpcEntry> npcs);
 // Writes what the NPCs carry, in contained form, each item in its old slot
 // when that is free.
-CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry> npcs);
+CarriedSlots store_npc_contents(MutableByteView cache, std::span<const NpcEntry> npcs,
+                                Refusals& refusals);
 // The seven equipment words of each NPC: body slots 1 to 6, then a worn
 // container, each the cache slot of the worn item.
 void store_equipment(const GameData& data, MutableByteView npcdata, std::span<const NpcEntry> npcs,

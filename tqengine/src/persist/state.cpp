@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bitset>
 #include <set>
 
 #include "tqdata/src/flex.hpp"
@@ -10,8 +11,9 @@
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqengine/src/persist/cache.hpp"
+#include "tqengine/src/persist/limits.hpp"
+#include "tqengine/src/persist/nonfixed.hpp"
 #include "tqengine/src/persist/surroundings.hpp"
-#include "tqengine/src/world/trees.hpp"
 
 namespace persist {
 
@@ -43,15 +45,25 @@ void put_archive(StoredState& out, std::string_view name, std::optional<ByteView
   save::insert(out.entries, name, std::move(written).value());
 }
 
-void store_nonfixed(StoredState& out, std::span<const World* const> worlds) {
+// What the cache pass leaves for the rest of the save.
+struct CacheOutcome {
+  const World* avatar_world = nullptr;  // the World whose blocks the cache holds
+  Surroundings surroundings;
+};
+
+void store_nonfixed(StoredState& out, std::span<const World* const> worlds,
+                    const CacheOutcome& cached, Refusals& refusals) {
   const auto base = archive_of(out.entries, "NONFIXED.DAT");
   std::size_t count = base ? base->count() : kDefaultMapCount;
   for (const World* w : worlds) count = std::max<std::size_t>(count, std::size_t{w->map()} + 1);
   std::vector<Bytes> records(count);
   std::vector<flex::WriteEntry> entries(count);
   for (std::size_t i = 0; base && i < count; ++i) entries[i] = flex::entry(*base, i);
+  static const std::bitset<4096> kNoBlocks;
   for (const World* w : worlds) {
-    records[w->map()] = world::save_records(*w);
+    const bool here = w == cached.avatar_world;
+    records[w->map()] =
+        nonfixed_records(*w, here ? cached.surroundings.cached : kNoBlocks, here, refusals);
     entries[w->map()] =
         records[w->map()].empty() ? flex::WriteEntry{} : ByteView(records[w->map()]);
   }
@@ -68,11 +80,12 @@ std::vector<flex::WriteEntry> with_entries(const FlexArchive& base, ByteView fir
   return entries;
 }
 
-std::uint64_t store_cache(StoredState& out, const GameData& data,
-                          std::span<const World* const> worlds,
-                          const std::vector<NpcStats>& stats) {
+CacheOutcome store_cache(StoredState& out, const GameData& data,
+                         std::span<const World* const> worlds, const std::vector<NpcStats>& stats,
+                         Refusals& refusals) {
+  CacheOutcome outcome;
   const auto base = archive_of(out.entries, "ITEMCACH.DAT");
-  if (!base) return 0;
+  if (!base) return outcome;
   Bytes cache(flex::entry(*base, 0).value_or(ByteView{}).begin(),
               flex::entry(*base, 0).value_or(ByteView{}).end());
   Bytes side(flex::entry(*base, 1).value_or(ByteView{}).begin(),
@@ -85,16 +98,18 @@ std::uint64_t store_cache(StoredState& out, const GameData& data,
   }
   (void)map::purge_free_items(cache, side);
   clear_chained_items(cache, side);
-  const auto npcs = store_npcs(data, worlds, cache,
-                               npcdata ? std::optional<MutableByteView>(*npcdata) : std::nullopt);
-  const CarriedSlots carried = store_npc_contents(cache, npcs);
-  std::uint64_t unplaced = carried.unplaced;
+  const auto npcs =
+      store_npcs(data, worlds, cache,
+                 npcdata ? std::optional<MutableByteView>(*npcdata) : std::nullopt, refusals);
+  clear_gone_npcs(cache, worlds, npcs);
+  const CarriedSlots carried = store_npc_contents(cache, npcs, refusals);
   const auto holder = std::find_if(worlds.begin(), worlds.end(),
                                    [](const World* w) { return world::index_of(*w, kAvatar); });
   if (holder != worlds.end()) {
     std::set<std::uint16_t> taken;
     for (const auto& [item, slot] : carried.slots) taken.insert(slot);
-    unplaced += store_surroundings(data, **holder, cache, side, std::move(taken));
+    outcome.avatar_world = *holder;
+    outcome.surroundings = store_surroundings(data, **holder, cache, side, taken, refusals);
   } else {
     map::clear_grid(side);
   }
@@ -111,7 +126,9 @@ std::uint64_t store_cache(StoredState& out, const GameData& data,
                 with_entries(*npc_base, *npcdata, std::nullopt));
   // A cache too short to hold a slot holds none of them; the items stay
   // in NONFIXED.DAT, which the load then reads whole.
-  return cache.size() >= map::kCacheSize ? unplaced : 0;
+  if (cache.size() >= map::kCacheSize)
+    out.unplaced = carried.unplaced + outcome.surroundings.unplaced;
+  return outcome;
 }
 
 void store_flags(StoredState& out, std::optional<ByteView> globals) {
@@ -152,14 +169,21 @@ StoredState store_state(const GameData& data, std::span<const World* const> worl
                         std::uint32_t clock) {
   StoredState out;
   out.entries = data.save_entries;
-  store_nonfixed(out, worlds);
-  out.unplaced = store_cache(out, data, worlds, stats);
+  Refusals refusals;
+  const CacheOutcome cached = store_cache(out, data, worlds, stats, refusals);
+  store_nonfixed(out, worlds, cached, refusals);
+  if (refusals.any()) out.error = refusals.text();
   store_flags(out, globals);
   store_kernel(out, clock);
   const std::uint16_t map = worlds.empty() ? 0 : worlds.front()->map();
   save::write_vmgate(out.entries, {{"version", std::to_string(kVmgateVersion)},
                                    {"clock", std::to_string(clock)},
                                    {"map", std::to_string(map)}});
+  out.left_out_blocks.map = map;
+  if (worlds.empty()) return out;
+  out.left_out_blocks.blocks = cached.avatar_world == worlds.front()
+                                   ? cached.surroundings.left_out
+                                   : blocks_with_items(data, *worlds.front());
   return out;
 }
 

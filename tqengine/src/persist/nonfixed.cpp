@@ -1,0 +1,72 @@
+#include "tqengine/src/persist/nonfixed.hpp"
+
+#include <fmt/format.h>
+
+#include <map>
+
+#include "tqengine/src/persist/blocks.hpp"
+#include "tqengine/src/world/queries.hpp"
+
+namespace persist {
+
+namespace {
+
+void append(Bytes& out, const ItemRecord& record) {
+  out.insert(out.end(), record.begin(), record.end());
+}
+
+std::optional<std::uint16_t> block_of(const StoredItem& s) {
+  const std::int32_t cx = s.x >> 9, cy = s.y >> 9;
+  if (cx < 0 || cx >= kGridSide || cy < 0 || cy >= kGridSide) return std::nullopt;
+  return static_cast<std::uint16_t>(cx * kGridSide + cy);
+}
+
+bool is_saved(const World& w, std::uint32_t i) {
+  const Item& it = w.item(i);
+  return it.holder_class == holderclass::kNonFixed && !it.removed && !it.off_map &&
+         !world::left_out_of_save(w, w.numbers()[i]);
+}
+
+// One top-level item with everything below it. `check_holders` is false
+// where the surroundings pass has already answered for what only the cache
+// can carry.
+void append_tree(const World& w, ItemNumber top, bool check_holders, Bytes& out,
+                 Refusals& refusals) {
+  const StoredItem& s = world::find(w, top)->stored;
+  if (const auto why = out_of_range(s, RecordForm::kWorld)) refusals.add(top, s, *why);
+  append(out, map::pack_item_record(s));
+  std::map<ItemNumber, std::uint32_t> depth{{top, 0}};
+  for (const auto& [n, holder] : tree_below(w, top)) {
+    const auto above = depth.find(holder);
+    if (above == depth.end()) continue;  // below an item the records cannot hold
+    const Item& h = *world::find(w, holder);
+    const StoredItem& c = world::find(w, n)->stored;
+    if (h.family != family::kContainer) {
+      if (check_holders)
+        refusals.add(n, c,
+                     fmt::format("held by item {}, which is not a container, on map {}: "
+                                 "only the object cache carries such contents",
+                                 holder, w.map()));
+      continue;
+    }
+    if (const auto why = out_of_range(c, RecordForm::kContained)) refusals.add(n, c, *why);
+    depth[n] = above->second + 1;
+    append(out, map::pack_contained_record(c, depth[n]));
+  }
+}
+
+}  // namespace
+
+Bytes nonfixed_records(const World& w, const std::bitset<4096>& cached, bool grid_checked,
+                       Refusals& refusals) {
+  Bytes out;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    if (!is_saved(w, i)) continue;
+    const auto block = block_of(w.item(i).stored);
+    if (block && cached.test(*block)) continue;
+    append_tree(w, w.numbers()[i], !(grid_checked && block), out, refusals);
+  }
+  return out;
+}
+
+}  // namespace persist
