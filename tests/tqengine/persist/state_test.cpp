@@ -270,12 +270,15 @@ TEST(StoreState, ItemsThatFindNoSlotAreCounted) {
   p.here.put(bag, kThing);
   p.here.put(bag, kThing);
   p.npc(p.here, 2, 1100, 1100);
-  p.here.put(2, kThing);
-  // Three free slots: the NPC's item takes one, the bag and one of its
-  // items the others; the last item finds none.
-  EXPECT_EQ(p.store({&p.here.world()}).unplaced, 1u);
+  for (int k = 0; k < 4; ++k) p.here.put(2, kThing);
+  // Three free slots: three of the NPC's four items take them, the last
+  // finds none. The bag's block no longer fits and is left out of the
+  // cache: NONFIXED.DAT carries it, so it counts for nothing.
+  const auto s = p.store({&p.here.world()});
+  EXPECT_EQ(s.unplaced, 1u);
+  EXPECT_EQ(s.left_out_blocks.blocks, (std::vector<std::uint16_t>{1 * 64 + 1}));
   p.here.add(kThing, 1020, 1020);
-  EXPECT_EQ(p.store({&p.here.world()}).unplaced, 2u);
+  EXPECT_EQ(p.store({&p.here.world()}).unplaced, 1u);
 }
 
 TEST(StoreState, OtherEntriesPassThroughUnchanged) {

@@ -167,6 +167,7 @@ TEST_F(SaveGame, SavingALoadedGameAgainWritesTheSameBytes) {
   Game twice = load(4);
   ASSERT_TRUE(game::save_to_slot(twice, dir.path(), 5, "same"));
   EXPECT_EQ(inventory(twice.world), inventory(g.world));
+  EXPECT_EQ(read(slot_path(4)), read(slot_path(3))) << "the loaded game saves what it was saved as";
   EXPECT_EQ(read(slot_path(5)), read(slot_path(4)));
   EXPECT_EQ(read(game::side_file_path(slot_path(5))), read(game::side_file_path(slot_path(4))));
 }
@@ -236,12 +237,12 @@ TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
   const Bytes old_side = read(game::side_file_path(slot_path(3)));
   const Item* avatar = world::find(g.world, kAvatar);
   ASSERT_NE(avatar, nullptr);
+  // Carried by the Avatar: only the object cache holds what NPCs carry.
   StoredItem key;
   key.shape = shape::kKey;
-  key.x = avatar->stored.x;
-  key.y = avatar->stored.y;
+  key.x = key.y = 1;
   for (int i = 0; i < static_cast<int>(map::kCacheSlots); ++i)
-    ASSERT_TRUE(world::add_item(g.world, *g.world_data, key, true));
+    ASSERT_TRUE(world::create_item(g.world, *g.world_data, key, kAvatar));
   auto saved = game::save_to_slot(g, dir.path(), 3, "full");
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().to_string().starts_with("saving to slot 3: "))

@@ -1,0 +1,34 @@
+#pragma once
+// A save as a player meets it: start a new game, save it, load the save,
+// and save the loaded game again. The items must all come back, and the
+// second save must equal the first.
+//
+//   tqfixture full <folder> && tqfixture savecheck <folder>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tqdata/src/result.hpp"
+#include "tqengine/src/world/world.hpp"
+
+namespace support {
+
+// Every live item of the World with the chain of its holders, in terms that
+// survive a load (numbers from 256 up are given afresh by every load),
+// sorted.
+std::vector<std::string> inventory(const World& w);
+
+struct SaveCheck {
+  std::size_t items = 0;            // in the new game's World
+  std::size_t left_out_blocks = 0;  // of the first save
+  std::vector<std::string> lost;    // in the new game, not after the load
+  std::vector<std::string> gained;  // after the load, not in the new game
+  bool same_bytes = false;          // the loaded game's save equals the first
+};
+
+// Saves into `slot` and `slot` + 1 of the folder's SAVEGAME/.
+Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, std::uint32_t slot);
+
+}  // namespace support
