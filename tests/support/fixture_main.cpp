@@ -8,6 +8,10 @@
 //                              lists the items around the Avatar
 //   tqfixture play <folder>    starts a new game, runs its first frame and
 //                              prints the barks it made
+//   tqfixture savecheck <folder>
+//                              starts a new game, saves it into slots 1
+//                              and 2 through a load, and fails unless every
+//                              item came back and the two saves are equal
 
 #include <fmt/format.h>
 
@@ -20,6 +24,7 @@
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/full_game.hpp"
+#include "tests/support/save_check.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/gamedata.hpp"
@@ -118,12 +123,40 @@ int play_new_game(const fs::path& folder) {
   return 0;
 }
 
+int check_save(const fs::path& folder) {
+  const auto check = support::check_save(folder, 1);
+  if (!check) {
+    fmt::print(stderr, "tqfixture: {}\n", check.error());
+    return 1;
+  }
+  fmt::print("savecheck: {} items, {} blocks left out of the object cache\n", check->items,
+             check->left_out_blocks);
+  constexpr std::size_t kShown = 10;
+  for (const auto& [what, keys] : {std::pair("lost", &check->lost), {"gained", &check->gained}}) {
+    for (std::size_t k = 0; k < keys->size() && k < kShown; ++k)
+      fmt::print("  {}: {}\n", what, (*keys)[k]);
+  }
+  if (!check->lost.empty() || !check->gained.empty()) {
+    fmt::print(stderr, "tqfixture: a save and its load lost {} items and gained {}\n",
+               check->lost.size(), check->gained.size());
+    return 1;
+  }
+  if (!check->same_bytes) {
+    fmt::print(stderr, "tqfixture: the loaded game's save differs from the first\n");
+    return 1;
+  }
+  fmt::print("savecheck: every item came back; the loaded game saves the same bytes\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
-    std::fputs("usage: tqfixture write|full|flex|play <folder> | tqfixture world <folder> <map>\n",
-               stderr);
+    std::fputs(
+        "usage: tqfixture write|full|flex|play|savecheck <folder> | tqfixture world <folder> "
+        "<map>\n",
+        stderr);
     return 2;
   }
   const std::string_view command = argv[1];
@@ -140,6 +173,7 @@ int main(int argc, char** argv) {
     if (command == "flex") return list_archives(folder);
     if (command == "world") return show_world(folder, argv[3]);
     if (command == "play") return play_new_game(folder);
+    if (command == "savecheck") return check_save(folder);
   } catch (const std::exception& e) {
     fmt::print(stderr, "tqfixture: {}\n", e.what());
     return 1;
