@@ -300,7 +300,9 @@ TEST(StoreState, WithoutTheAvatarTheGridIsEmptied) {
   old.world(300, 100, 100, 0, kThing).push_block(0, 0, 300);
   save::insert(p.data.save_entries, "ITEMCACH.DAT", old.archive());
   p.here.add(kThing, 100, 100);
-  const Bytes side = entry_of(p.store({&p.here.world()}).entries, "ITEMCACH.DAT", 1);
+  const auto s = p.store({&p.here.world()});
+  EXPECT_EQ(s.left_out_blocks.blocks, std::vector<std::uint16_t>{0}) << "every block with items";
+  const Bytes side = entry_of(s.entries, "ITEMCACH.DAT", 1);
   ASSERT_GE(side.size(), map::kIndexGridEnd);
   EXPECT_TRUE(std::all_of(side.begin() + map::kIndexHeads, side.begin() + map::kIndexGridEnd,
                           [](std::uint8_t b) { return b == 0; }));

@@ -125,7 +125,11 @@ std::size_t records_in(const persist::StoredState& s) {
 }
 
 TEST(Surroundings, BlocksNearestTheAvatarFillTheCacheAndOneThatDoesNotFitIsLeftOutWhole) {
-  MapGame g({}, cache_with_free(4));
+  support::ObjectCacheWriter cache = cache_with_free(4);
+  // Standing on the block left out: as a chain's head it would make the
+  // load take that block from the cache.
+  cache.slot(2, {1150, 600, 0, kPerson, 0, 0, 0, 0, 0, 0});
+  MapGame g({}, cache);
   g.lying(kThing, 1010, 1010);  // the Avatar's block (1, 1): two items
   g.lying(kThing, 1020, 1020);
   g.lying(kThing, 1100, 600);  // block (2, 1): three items, one slot too many
@@ -141,6 +145,7 @@ TEST(Surroundings, BlocksNearestTheAvatarFillTheCacheAndOneThatDoesNotFitIsLeftO
   for (const std::uint16_t b : {block(1, 1), block(9, 9)})
     EXPECT_NE(bytes::load_u16(side.data() + map::kIndexHeads + 2 * b), 0) << b;
   EXPECT_EQ(bytes::load_u16(side.data() + map::kIndexHeads + 2 * block(2, 1)), 0);
+  EXPECT_EQ(bytes::load_u16(side.data() + map::kIndexMarks + 2 * block(2, 1)), 0);
   EXPECT_EQ(records_in(s), 3u) << "NONFIXED.DAT holds the block left out, and only it";
   EXPECT_EQ(support::inventory(g.reload(s)), support::inventory(g.world()));
 }
