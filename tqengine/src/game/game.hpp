@@ -18,6 +18,7 @@
 #include "tqengine/src/game/records/camera.hpp"
 #include "tqengine/src/game/records/clock.hpp"
 #include "tqengine/src/game/records/combat.hpp"
+#include "tqengine/src/game/records/fixed_edits.hpp"
 #include "tqengine/src/game/records/last_look.hpp"
 #include "tqengine/src/game/records/maps.hpp"
 #include "tqengine/src/game/records/quake.hpp"
@@ -49,6 +50,7 @@ struct Game {
   Quake quake;                        // game/quake.hpp
   CombatRecords combat_records;       // game/combat_records.hpp
   Restored restored;                  // game/restored.hpp
+  FixedEdits fixed_edits;             // game/fixed_edits.hpp
   std::optional<LastLook> last_look;  // game::look_at, game/doors.hpp
 };
 

@@ -2,6 +2,7 @@
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/objcache.hpp"
+#include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/collision.hpp"
 #include "tqengine/src/world/contents.hpp"
@@ -50,6 +51,8 @@ void GameHost::set_item_record(std::uint16_t item, const StoredItem& record) {
     // A map that does not read keeps no record: the write is dropped.
     auto loaded = world::load_map(p_.data, p_.view, *map);
     if (!loaded) return;
+    if (p_.fixed_edits)
+      game::fixed_edits::apply_pending(*p_.fixed_edits, p_.data, p_.view, *loaded);
     found = p_.other_maps->emplace(*map, std::move(*loaded)).first;
   }
   world::set_record_of(found->second, p_.view, item, record);

@@ -9,6 +9,7 @@
 
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/npc.hpp"
+#include "tqengine/src/game/records/fixed_edits.hpp"
 #include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/map_table.hpp"
@@ -21,6 +22,8 @@ struct HostParts {
   const GameData& data;
   std::vector<NpcStats>& npc_stats;
   MapTable* other_maps = nullptr;  // none: acts as empty, and nothing is added
+  // Applied to a map's World built here; none: there are none.
+  FixedEdits* fixed_edits = nullptr;
 };
 
 class GameHost final : public UsecodeHost {

@@ -11,6 +11,7 @@
 #include "tqengine/src/game/clock.hpp"
 #include "tqengine/src/game/combat_records.hpp"
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/usecode/procs.hpp"
@@ -46,7 +47,8 @@ std::uint16_t without_window(std::uint16_t flags) {
 }
 
 // Puts the map's World into the table of maps left unless it is there,
-// building it from the map data. False, with a line, when it can't be built.
+// building it from the map data with the fixed-item edits a load left for
+// it. False, with a line, when it can't be built.
 bool stage_world(Game& g, std::uint16_t map) {
   if (g.maps.left.contains(map)) return true;
   auto loaded = world::load_map(*g.data, *g.world_data, map);
@@ -54,6 +56,7 @@ bool stage_world(Game& g, std::uint16_t map) {
     game::print_line(g, fmt::format("travel: {}", loaded.error().to_string()));
     return false;
   }
+  game::fixed_edits::apply_pending(g.fixed_edits, *g.data, *g.world_data, *loaded);
   game::maps::keep(g.maps, std::move(loaded).value());
   return true;
 }

@@ -1,0 +1,200 @@
+#include "tqengine/src/game/fixed_edits.hpp"
+
+#include <algorithm>
+#include <compare>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tqdata/src/flex.hpp"
+#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/trees.hpp"
+
+namespace game::fixed_edits {
+
+namespace {
+
+constexpr std::int32_t kGridSide = 64;
+// Stands for every frame of a shape that animates: the animation moves its
+// frame, which is no change of the item.
+constexpr std::uint32_t kAnyFrame = 0xFFFFFFFF;
+
+bool outside(const Blocks& skipped, const StoredItem& s) {
+  const std::int32_t bx = s.x >> 9;
+  const std::int32_t by = s.y >> 9;
+  if (bx < 0 || bx >= kGridSide || by < 0 || by >= kGridSide) return true;
+  return !skipped.test(static_cast<std::size_t>(bx * kGridSide + by));
+}
+
+std::uint16_t without_window(std::uint16_t flags) {
+  return static_cast<std::uint16_t>(flags & ~itemflag::kWindowOpen);
+}
+
+// The contents as a World build makes them: each record at the depth it
+// lands in, marked contained, no item window open.
+Bytes as_built(const WorldData& view, ByteView contents) {
+  Bytes out;
+  std::size_t open = 1;
+  for (NestedItem nested : map::parse_contained(contents)) {
+    const std::size_t depth = std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open);
+    nested.item.flags = without_window(nested.item.flags | itemflag::kContained);
+    const ItemRecord record = map::pack_contained_record(nested.item, depth);
+    out.insert(out.end(), record.begin(), record.end());
+    open = depth + (view.info(nested.item.shape).family == family::kContainer ? 1 : 0);
+  }
+  return out;
+}
+
+// A record's fields as two builds are compared: all but the NPC word and
+// the open-window bit, the frame as given.
+using Fields = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::uint32_t, std::uint32_t,
+                          std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint8_t>;
+
+Fields fields_of(const StoredItem& s, std::uint32_t frame) {
+  return {s.x,       s.y,    s.z,         s.shape,    frame, without_window(s.flags),
+          s.quality, s.link, s.npc_array, s.map_array};
+}
+
+// An item as two builds are compared: its fields, with the frame of a shape
+// that animates left out, and its contents as built.
+struct Look {
+  Fields fields;
+  Bytes contents;
+
+  auto operator<=>(const Look&) const = default;
+};
+
+Look look_of(const WorldData& view, const StoredItem& s, Bytes contents) {
+  return {fields_of(s, view.animates(s.shape) ? kAnyFrame : s.frame), std::move(contents)};
+}
+
+bool lies_fixed(const Item& it) {
+  return it.holder_class == holderclass::kFixed && !it.removed && it.holder.kind == holder::kWorld;
+}
+
+// The map's fixed items as FIXED.DAT builds them, globs expanded; none when
+// the entry is missing or its globs expand past a map (no World is built).
+std::vector<MapItem> built_items(const GameData& data, std::uint16_t map) {
+  const auto entry = flex::entry(data.fixed, map);
+  if (!entry) return {};
+  auto expanded = map::expand_globs(*entry, data.globs, data.shape_info);
+  return expanded ? std::move(expanded).value() : std::vector<MapItem>{};
+}
+
+// Makes a lying item anew as a fixed item, its contents inside it as a World
+// build nests them.
+void lay(World& w, const WorldData& view, const MapItem& m) {
+  StoredItem s = m.item;
+  s.npc = 0;
+  const auto n = world::add_item(w, view, s, true);
+  if (!n) return;  // every number is taken
+  world::set_holder_class(w, *world::index_of(w, *n), holderclass::kFixed);
+  std::vector<ItemNumber> open{*n};
+  for (const NestedItem& nested : map::parse_contained(m.contents)) {
+    open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
+    const auto made = world::create_item(w, view, nested.item, open.back());
+    if (!made) return;
+    if (view.info(nested.item.shape).family == family::kContainer) open.push_back(*made);
+  }
+}
+
+}  // namespace
+
+Blocks cached_blocks(ByteView cache, ByteView index, std::uint16_t map) {
+  const auto cached = map::cached_items(cache, index);
+  if (!cached || cached->map != map) return {};
+  return cached->cached_blocks;
+}
+
+Blocks cached_blocks(const GameData& data, std::uint16_t map) {
+  if (!data.object_cache || !data.cache_index) return {};
+  return cached_blocks(*data.object_cache, *data.cache_index, map);
+}
+
+MapFixedEdits differences(const GameData& data, const WorldData& view, const World& w,
+                          const Blocks& skipped) {
+  const std::vector<MapItem> built = built_items(data, w.map());
+  // Each look of the build with the positions in `built` that have it,
+  // matched off against the World's items one by one.
+  std::map<Look, std::vector<std::size_t>> unmatched;
+  for (std::size_t i = built.size(); i-- > 0;) {
+    if (!outside(skipped, built[i].item)) continue;
+    unmatched[look_of(view, built[i].item, as_built(view, built[i].contents))].push_back(i);
+  }
+  MapFixedEdits out;
+  const ContentsMap held = world::contents_index(w.items());
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    if (!lies_fixed(it) || !outside(skipped, it.stored)) continue;
+    Bytes records;
+    world::walk_contents(w, held, i, 1, records);
+    Bytes contents = as_built(view, records);
+    const auto found = unmatched.find(look_of(view, it.stored, contents));
+    if (found != unmatched.end() && !found->second.empty()) {
+      found->second.pop_back();
+      continue;
+    }
+    StoredItem s = it.stored;
+    s.flags = without_window(s.flags);
+    s.npc = 0;
+    out.lying.push_back({s, std::move(contents)});
+  }
+  std::vector<std::size_t> gone;
+  for (const auto& [look, positions] : unmatched)
+    gone.insert(gone.end(), positions.begin(), positions.end());
+  std::sort(gone.begin(), gone.end());
+  for (const std::size_t i : gone) out.gone.push_back(built[i].item);
+  return out;
+}
+
+void apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Blocks& skipped) {
+  // The fixed items lying outside the skipped blocks by their fields, the
+  // first in record order last, so that it is taken first.
+  std::map<Fields, std::vector<ItemNumber>> lying;
+  for (std::uint32_t i = static_cast<std::uint32_t>(w.items().size()); i-- > 0;) {
+    const Item& it = w.item(i);
+    if (lies_fixed(it) && outside(skipped, it.stored))
+      lying[fields_of(it.stored, it.stored.frame)].push_back(w.numbers()[i]);
+  }
+  for (const StoredItem& s : edits.gone) {
+    if (!outside(skipped, s)) continue;
+    const auto found = lying.find(fields_of(s, s.frame));
+    if (found == lying.end() || found->second.empty()) continue;
+    const ItemNumber n = found->second.back();
+    found->second.pop_back();
+    world::take_item_tree(w, n);
+    world::remove_item(w, n);
+  }
+  for (const MapItem& m : edits.lying) {
+    if (outside(skipped, m.item)) lay(w, view, m);
+  }
+}
+
+void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w) {
+  auto node = f.pending.extract(w.map());
+  if (node.empty()) return;
+  apply(w, view, node.mapped(), cached_blocks(data, w.map()));
+}
+
+FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out) {
+  FixedEdits out;
+  for (const auto& [map, edits] : g.fixed_edits.pending) {
+    if (map != g.world.map() && !g.maps.left.contains(map)) out.pending.emplace(map, edits);
+  }
+  const auto take = [&](const World& w, const Blocks& skipped) {
+    MapFixedEdits edits = differences(*g.data, *g.world_data, w, skipped);
+    if (!edits.empty()) out.pending[w.map()] = std::move(edits);
+  };
+  for (const auto& [map, w] : g.maps.left) take(w, Blocks{});
+  Blocks cached;
+  cached.set();
+  for (const std::uint16_t b : left_out) {
+    if (b < cached.size()) cached.reset(b);
+  }
+  take(g.world, cached);
+  return out;
+}
+
+}  // namespace game::fixed_edits

@@ -1,0 +1,50 @@
+#pragma once
+// The fixed items that FIXED.DAT would bring back wrongly. A World built from
+// the data takes its fixed items from FIXED.DAT except in the blocks the
+// object cache holds; what happened to them since (taken, destroyed, moved,
+// changed, their contents changed) is kept as the differences from that
+// build, taken when a game is saved and applied when the map's World is
+// built again.
+//
+// Blocks are numbered (x >> 9) * 64 + (y >> 9), as in the cache's grid.
+
+#include <bitset>
+#include <cstdint>
+#include <span>
+
+#include "tqdata/src/bytes.hpp"
+#include "tqdata/src/gamedata.hpp"
+#include "tqdata/src/objcache.hpp"
+#include "tqengine/src/game/game.hpp"
+#include "tqengine/src/game/records/fixed_edits.hpp"
+#include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/world.hpp"
+
+namespace game::fixed_edits {
+
+using Blocks = std::bitset<map::kBlocks>;
+
+// The blocks of the map that a World build takes from the object cache: none
+// unless the cache holds items and its index names the map.
+Blocks cached_blocks(ByteView cache, ByteView index, std::uint16_t map);
+// The same for a build from the loaded data.
+Blocks cached_blocks(const GameData& data, std::uint16_t map);
+
+// How the World's fixed items lying in the world, outside the skipped
+// blocks, differ from those its map's FIXED.DAT entry builds there.
+MapFixedEdits differences(const GameData& data, const WorldData& view, const World& w,
+                          const Blocks& skipped);
+// Brings a World built from the data in line with the edits, outside the
+// skipped blocks: the gone records are taken out with their contents, the
+// lying items made anew as fixed items.
+void apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Blocks& skipped);
+// Takes the pending edits of the World's map, if any, and applies them to
+// the World, which must be fresh from the data.
+void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w);
+
+// The edits a save carries: those still pending for maps not in memory, and
+// the differences of every World in memory; for the current World only in
+// `left_out`, the blocks of its map that the save's object cache leaves out.
+FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out);
+
+}  // namespace game::fixed_edits
