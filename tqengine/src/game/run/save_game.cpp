@@ -7,6 +7,8 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/files.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqengine/src/game/fixed_edits.hpp"
+#include "tqengine/src/game/run/fixed_edit_lines.hpp"
 #include "tqengine/src/game/run/side_file.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
@@ -57,6 +59,12 @@ ErrorResult<std::filesystem::path> save_to_slot(const Game& g, const std::filesy
                                      "keeps its old save",
                                      state.unplaced, state.unplaced == 1 ? "item" : "items"));
   }
+  const FixedEdits fixed = fixed_edits::for_save(g, state.left_out_blocks.blocks);
+  if (!fixed_edit_lines::fit(fixed)) {
+    return refused(slot,
+                   "the fixed items changed are too many for the side file; the slot keeps its "
+                   "old save");
+  }
   auto written = save::write_slot(folder, slot, description, state.entries);
   if (!written) return refused(slot, written.error().message);
   const std::filesystem::path path = std::move(written).value();
@@ -64,7 +72,7 @@ ErrorResult<std::filesystem::path> save_to_slot(const Game& g, const std::filesy
   if (!back) {
     return fail(Error(back.error().message).context(fmt::format("reading back {}", path.string())));
   }
-  const std::string text = write_side_file(g, save_hash(*back));
+  const std::string text = write_side_file(g, save_hash(*back), fixed);
   const ByteView side(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   if (auto replaced = files::replace(side_file_path(path), side); !replaced) {
     return fail(Error(replaced.error().message)

@@ -11,7 +11,9 @@
 #include "tqdata/src/save.hpp"
 #include "tqdata/src/text.hpp"
 #include "tqengine/src/game/combat_records.hpp"
+#include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/restored.hpp"
+#include "tqengine/src/game/run/fixed_edit_lines.hpp"
 #include "tqengine/src/game/vitals.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
@@ -70,6 +72,8 @@ void apply_bound_line(Game& g, const std::vector<std::string_view>& words) {
     apply_target(g, n);
   } else if (kind == "changeling" && n.size() == 4) {
     apply_changeling(g, n);
+  } else if (kind == "fixed") {
+    fixed_edit_lines::read(g.fixed_edits, words);
   }
   // "avatar" restores a pose of the Avatar's action state, which this game
   // does not keep yet: such a line changes nothing.
@@ -92,7 +96,7 @@ std::filesystem::path side_file_path(const std::filesystem::path& save_file) {
   return side;
 }
 
-std::string write_side_file(const Game& g, std::uint64_t hash) {
+std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits& fixed) {
   std::string out = fmt::format("{}\nsave {:016x}\n", kMarker, hash);
   const Vitals& v = g.vitals;
   out += fmt::format("growth {} {} {}\n", v.practice[0], v.practice[1], v.practice[2]);
@@ -106,6 +110,7 @@ std::string write_side_file(const Game& g, std::uint64_t hash) {
   }
   for (const RestoredEntry& r : g.restored.entries)
     out += fmt::format("restored {} {}\n", r.name, r.minute);
+  fixed_edit_lines::write(fixed, out);
   return out;
 }
 
@@ -129,6 +134,7 @@ bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
       apply_bound_line(g, words);
     }
   }
+  fixed_edits::apply_pending(g.fixed_edits, *g.data, *g.world_data, g.world);
   return match;
 }
 

@@ -10,6 +10,7 @@
 //   target {actor} {current} {first}     one per combat member, ascending
 //   changeling {npc} {kind} {a} {b}      one per changeling record, ascending
 //   restored {name} {minute}             one per restored entry, in order
+//   fixed {map} gone|lies ...            fixed-item edits (fixed_edit_lines.hpp)
 //
 // Lines end in "\n" (read also with "\r\n"). A file written for other bytes
 // than the save it sits beside applies only its restored lines.
@@ -33,7 +34,8 @@ std::uint64_t save_hash(ByteView bytes);
 // "{save file}.vmg".
 std::filesystem::path side_file_path(const std::filesystem::path& save_file);
 
-std::string write_side_file(const Game& g, std::uint64_t hash);
+// `fixed` is what the save carries of the fixed items (fixed_edits::for_save).
+std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits& fixed = {});
 // Applies the text; true when its marker and hash lines match this hash.
 bool read_side_file(Game& g, std::string_view text, std::uint64_t hash);
 // The last step of a load: reads the save file and its side file and applies

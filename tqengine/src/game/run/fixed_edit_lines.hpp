@@ -1,0 +1,35 @@
+#pragma once
+// The side file's lines of the fixed-item edits, one line per item, maps
+// ascending, each map's gone records before its lying items:
+//
+//   fixed {map} gone {x} {y} {z} {shape} {frame} {flags} {quality} {npc} {map_byte} {link}
+//   fixed {map} lies {x} {y} {z} {shape} {frame} {flags} {quality} {npc} {map_byte} {link}
+//   {contents}
+//
+// x, y and z are signed decimals, the other numbers unsigned (npc and
+// map_byte the record's two extra bytes); contents is "-" for none, else the
+// contained-form 16-byte records of everything inside the item, in
+// lower-case hexadecimal.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tqengine/src/game/records/fixed_edits.hpp"
+
+namespace game::fixed_edit_lines {
+
+// The most bytes the lines may take: with the side file's other lines they
+// stay under the size a load reads.
+inline constexpr std::size_t kMaxBytes = 768 * 1024;
+
+void write(const FixedEdits& f, std::string& out);
+// Whether the lines of the edits take at most kMaxBytes.
+bool fit(const FixedEdits& f);
+// Reads a line split into words, the first "fixed", into the edits. A line
+// that does not parse, a value out of its field's range, or a map past
+// map::kMaxMapItems gone records or lying items leaves the edits alone and
+// gives false.
+bool read(FixedEdits& f, const std::vector<std::string_view>& words);
+
+}  // namespace game::fixed_edit_lines
