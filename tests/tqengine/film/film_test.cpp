@@ -1,10 +1,12 @@
 #include "tqengine/src/film/film.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -334,6 +336,39 @@ TEST(FilmPlayer, UnreadableEntriesAreSkippedAndPalettesTakenOnTheWay) {
   (void)film::step(player, kDelay12);
   EXPECT_TRUE(player.ended);
   EXPECT_EQ(at(player, 5, 5), 1);
+}
+
+// What a step leaves behind, in a line two runs can be compared by.
+std::string trace(const FilmPlayer& p, const std::vector<FilmEvent>& events) {
+  std::string line = fmt::format("frame {} timer {} fade {} left {} at {} |", p.frame_counter,
+                                 p.frame_timer, p.fade_level, p.fade_out_left, at(p, 0, 0));
+  for (const FilmEvent& e : events) {
+    line += fmt::format(" {}", e.index());
+    if (const auto* v = std::get_if<film::event::MusicVolume>(&e))
+      line += fmt::format("={}", v->volume);
+  }
+  return line;
+}
+
+// A bad frame time counts as no time: the film plays on exactly as if the
+// step had been given 0, through its frames, its fade and its music fade-out.
+TEST(FilmPlayer, ANanOrNegativeStepCountsAsNoTime) {
+  const float bad_steps[] = {std::numeric_limits<float>::quiet_NaN(), -0.05f, -1000.0f,
+                             -std::numeric_limits<float>::infinity()};
+  // A fade from black at the start, a music fade-out at frame 2.
+  const FilmWriter writer = counting_film(6, {{0, 8, 0}, {2, 4, 0}});
+  for (const float bad : bad_steps) {
+    FilmPlayer good = play(writer);
+    FilmPlayer hurt = play(writer);
+    for (int n = 0; n < 80; ++n) {
+      const float dt = n == 0 ? 0.0f : 0.05f;
+      // Every fifth step is a bad one: mid-fade, mid-frame, mid-fade-out.
+      const bool now = n % 5 == 1;
+      const std::string expected = trace(good, film::step(good, now ? 0.0f : dt));
+      ASSERT_EQ(trace(hurt, film::step(hurt, now ? bad : dt)), expected) << bad << " step " << n;
+    }
+    EXPECT_TRUE(hurt.ended) << bad;
+  }
 }
 
 }  // namespace

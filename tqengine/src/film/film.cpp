@@ -180,6 +180,9 @@ FilmPlayer new_player(FilmArchive archive) {
 }
 
 std::vector<FilmEvent> step(FilmPlayer& player, float dt) {
+  // A NaN would poison the film's clock for good, and a negative step would
+  // run the clock and the fades backwards.
+  if (!(dt >= 0.0f)) dt = 0.0f;
   std::vector<FilmEvent> out;
   move_fade(player, dt);
   if (!run_music_fade(player, dt, out)) return out;
