@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -78,12 +79,12 @@ TEST_F(SideFile, WritesTargetsChangelingsAndRestoredEntriesInOrder) {
   // no changeling: not written
   game::combat_records::replace(g->combat_records, 5, changeling(0, 2, 1, 1));
   game::restored::add(g->restored, {"torch", 5});
-  game::restored::add(g->restored, {"heart", 0});
+  game::restored::add(g->restored, {"has-heart", 0});
   EXPECT_EQ(game::write_side_file(*g, kHash), head() +
                                                   "growth 1 2 3\nrecovery 1799 200\n"
                                                   "target 3 0 0\ntarget 7 1 2\n"
                                                   "changeling 9 4 100 200\n"
-                                                  "restored torch 5\nrestored heart 0\n");
+                                                  "restored torch 5\nrestored has-heart 0\n");
 }
 
 TEST_F(SideFile, AMatchingFileRestoresWhatItWasWrittenFrom) {
@@ -91,7 +92,7 @@ TEST_F(SideFile, AMatchingFileRestoresWhatItWasWrittenFrom) {
   game::vitals::set_recovery(g->vitals, 30, 9);
   combat::restore_targets(g->world, kVillager, {1, 1});
   game::combat_records::replace(g->combat_records, kVillager, changeling(1, 3, 7, 8));
-  game::restored::add(g->restored, {"keg", 12});
+  game::restored::add(g->restored, {"trowel", 12});
   const std::string text = game::write_side_file(*g, kHash);
   auto fresh = game::start_or_load(dir_->path(), false, 0, std::nullopt);
   ASSERT_TRUE(fresh);
@@ -165,13 +166,13 @@ TEST_F(SideFile, ADeadChangelingComesBackOnlyWhileHiding) {
 
 TEST_F(SideFile, AnotherSavesFileAppliesOnlyItsRestoredLines) {
   const std::string text = head(kHash + 1) + "growth 1 2 3\nrecovery 5 5\ntarget 2 1 1\n" +
-                           "restored torch 5\nrestored heart\nrestored\nrestored keg x\n";
+                           "restored torch 5\nrestored has-heart\nrestored\nrestored quake x\n";
   EXPECT_FALSE(game::read_side_file(*g, text, kHash));
   EXPECT_EQ(g->vitals.practice, (std::array<std::uint32_t, 3>{}));
   EXPECT_EQ(g->vitals.regeneration, 0u);
   EXPECT_TRUE(combat::fighters(g->world).empty());
   EXPECT_EQ(g->restored.entries,
-            (std::vector<RestoredEntry>{{"torch", 5}, {"heart", 0}, {"keg", 0}}));
+            (std::vector<RestoredEntry>{{"torch", 5}, {"has-heart", 0}, {"quake", 0}}));
 }
 
 TEST_F(SideFile, WithoutItsMarkerNothingIsApplied) {
@@ -188,12 +189,41 @@ TEST_F(SideFile, AvatarLinesChangeNothingWithoutAnActionState) {
   EXPECT_TRUE(combat::fighters(g->world).empty());
 }
 
-TEST_F(SideFile, KeepsNoMoreRestoredEntriesThanTheGameHasRestorableItems) {
-  std::string text = head();
-  for (int i = 0; i < 100000; ++i) text += fmt::format("restored name{} {}\n", i, i);
-  game::read_side_file(*g, text, kHash);
-  ASSERT_EQ(g->restored.entries.size(), game::kMaxRestored);
-  EXPECT_EQ(g->restored.entries.back(), (RestoredEntry{"name7", 7}));
+// Each row of the restore table fires once a game, so its first entry is the
+// minute it fired; names the table lacks, however many, push none out.
+TEST_F(SideFile, KeepsEveryRestoredNameTheTableKnowsOnceEach) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<RestoredEntry> kept;
+  };
+  std::vector<std::string> crowded;
+  for (int i = 0; i < 100000; ++i) crowded.push_back(fmt::format("name{} {}", i, i));
+  crowded.insert(crowded.begin() + 500, "torch 5");
+  crowded.push_back("necromancer-key 9");
+  const std::vector<Case> cases = {
+      {"unknown names first", crowded, {{"torch", 5}, {"necromancer-key", 9}}},
+      {"a name again", {"torch 5", "quake 6", "torch 70", "quake"}, {{"torch", 5}, {"quake", 6}}},
+      {"every row",
+       {"trowel 1", "earth-book 2", "torch 3", "queen-dead 4", "has-heart 5", "dead-rest 6",
+        "quake 7", "necromancer-key 8", "trowel 9"},
+       {{"trowel", 1},
+        {"earth-book", 2},
+        {"torch", 3},
+        {"queen-dead", 4},
+        {"has-heart", 5},
+        {"dead-rest", 6},
+        {"quake", 7},
+        {"necromancer-key", 8}}},
+      {"names differ by case or a letter", {"Torch 1", "torches 2", "torc 3"}, {}},
+  };
+  for (const Case& c : cases) {
+    game::restored::forget_all(g->restored);
+    std::string text = head(kHash + 1);  // restored lines apply for any save
+    for (const std::string& line : c.lines) text += "restored " + line + "\n";
+    game::read_side_file(*g, text, kHash);
+    EXPECT_EQ(g->restored.entries, c.kept) << c.what;
+  }
 }
 
 }  // namespace

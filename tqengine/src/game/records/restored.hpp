@@ -10,7 +10,7 @@
 
 namespace game {
 
-// No more entries than the game has restorable items.
+// One entry at most for each row of the restore table.
 inline constexpr std::size_t kMaxRestored = 8;
 
 }  // namespace game
