@@ -74,6 +74,26 @@ TEST(WriteSlot, ReplacesTheSlotFileFoundWithoutRegardToCase) {
             dir / "savegame/TQSAVE.1234");
 }
 
+// A caller that binds a file of its own to the bytes learns the slot's path
+// first and writes the bytes it made: the slot gets exactly those.
+TEST(WriteSlot, ThePathAheadOfTheWriteIsTheOneTheBytesGoTo) {
+  TempDir dir;
+  auto fresh = save::slot_path(dir.path(), 7);
+  ASSERT_TRUE(fresh) << fresh.error().to_string();
+  EXPECT_EQ(*fresh, dir / "SAVEGAME/TQSAVE.007");
+  EXPECT_TRUE(fs::is_directory(dir / "SAVEGAME"));
+  write_file(dir / "SAVEGAME/tqsave.008", file_of(small_save(1, true)));
+  auto found = save::slot_path(dir.path(), 8);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, dir / "SAVEGAME/tqsave.008");
+  const Bytes bytes = file_of(small_save(2, true));
+  auto written = save::write_slot(dir.path(), 8, "eight", ByteView(bytes));
+  ASSERT_TRUE(written) << written.error().to_string();
+  EXPECT_EQ(*written, *found);
+  EXPECT_EQ(read(*found), bytes);
+  EXPECT_FALSE(save::write_slot(dir.path(), 0, "", ByteView(bytes)));
+}
+
 TEST(WriteSlot, RefusesSlotZeroAndTouchesNothing) {
   TempDir dir;
   auto written = save::write_slot(dir.path(), 0, "x", small_save(1, true));

@@ -80,6 +80,10 @@ DataResult<Unit> write_description(const fs::path& dir, std::uint32_t slot,
   return files::replace(*path, header);
 }
 
+DataError slot_zero() {
+  return DataError::bad("slot 0 is the new game the original ships with; pick another");
+}
+
 std::string description_of(ByteView header, std::uint32_t slot) {
   const std::uint64_t start = static_cast<std::uint64_t>(slot) * kHeaderRecord;
   std::string description;
@@ -142,22 +146,32 @@ std::vector<SaveSlot> list_slots(const fs::path& folder) {
   return slots;
 }
 
-DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
-                                std::string_view description, const SaveFile& save) {
-  if (slot == 0)
-    return fail(DataError::bad("slot 0 is the new game the original ships with; pick another"));
-  auto bytes = write(save);
-  if (!bytes) return fail(std::move(bytes).error());
+DataResult<fs::path> slot_path(const fs::path& folder, std::uint32_t slot) {
   auto dir = savegame_folder(folder);
   if (!dir) return fail(std::move(dir).error());
-  auto path = file_in(*dir, slot_file_name(slot));
-  if (!path) return fail(std::move(path).error());
+  return file_in(*dir, slot_file_name(slot));
+}
 
-  if (auto backed_up = back_up(*dir, *path); !backed_up) return fail(std::move(backed_up).error());
-  if (auto replaced = files::replace(*path, *bytes); !replaced)
+DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
+                                std::string_view description, const SaveFile& save) {
+  if (slot == 0) return fail(slot_zero());
+  auto bytes = write(save);
+  if (!bytes) return fail(std::move(bytes).error());
+  return write_slot(folder, slot, description, *bytes);
+}
+
+DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
+                                std::string_view description, ByteView bytes) {
+  if (slot == 0) return fail(slot_zero());
+  auto path = slot_path(folder, slot);
+  if (!path) return fail(std::move(path).error());
+  const fs::path dir = path->parent_path();
+
+  if (auto backed_up = back_up(dir, *path); !backed_up) return fail(std::move(backed_up).error());
+  if (auto replaced = files::replace(*path, bytes); !replaced)
     return fail(std::move(replaced).error());
   if (slot < kHeaderMinSize / kHeaderRecord) {
-    if (auto described = write_description(*dir, slot, description); !described) {
+    if (auto described = write_description(dir, slot, description); !described) {
       return fail(std::move(described).error());
     }
   }

@@ -50,5 +50,14 @@ std::vector<SaveSlot> list_slots(const std::filesystem::path& folder);
 DataResult<std::filesystem::path> write_slot(const std::filesystem::path& folder,
                                              std::uint32_t slot, std::string_view description,
                                              const SaveFile& save);
+// The same with the container's bytes already made (save::write), for a
+// caller that binds a file of its own to them before they land.
+DataResult<std::filesystem::path> write_slot(const std::filesystem::path& folder,
+                                             std::uint32_t slot, std::string_view description,
+                                             ByteView bytes);
+// The slot file's path: the one SAVEGAME/ holds, found without regard to
+// case, else the one write_slot will make (SAVEGAME/ is made when missing).
+DataResult<std::filesystem::path> slot_path(const std::filesystem::path& folder,
+                                            std::uint32_t slot);
 
 }  // namespace save

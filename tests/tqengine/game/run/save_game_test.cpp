@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
+#include "tqdata/src/save.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/game/clock.hpp"
 #include "tqengine/src/game/combat_records.hpp"
@@ -37,6 +39,11 @@ namespace shape = support::fixture_shape;
 Bytes read(const fs::path& p) {
   auto bytes = gamedata::read_file(p);
   return bytes ? *bytes : Bytes{};
+}
+
+// The side file bound to the save file's present bytes.
+fs::path side_of(const fs::path& save_file) {
+  return game::side_file_path(save_file, game::save_hash(read(save_file)));
 }
 
 // An item with the chain of its holders, in terms that survive a load
@@ -113,7 +120,7 @@ class SaveGame : public ::testing::Test {
     game::vitals::set_practice(g.vitals, {4, 5, 6});
     game::vitals::set_recovery(g.vitals, 300, 20);
     game::restored::add(g.restored, {"torch", 5});
-    game::restored::add(g.restored, {"heart", 77});
+    game::restored::add(g.restored, {"has-heart", 77});
     ASSERT_TRUE(world::index_of(w, 2));
     combat::restore_targets(w, 1, {2, 2});
     combat::restore_targets(w, 2, {1, 0});
@@ -129,7 +136,7 @@ TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) 
   auto path = game::save_to_slot(g, dir.path(), 3, "Round trip");
   ASSERT_TRUE(path) << path.error().to_string();
   EXPECT_EQ(*path, slot_path(3));
-  EXPECT_TRUE(fs::exists(game::side_file_path(*path)));
+  EXPECT_TRUE(fs::exists(side_of(*path)));
 
   Game back = load(3);
   EXPECT_EQ(back.world.map(), g.world.map());
@@ -169,7 +176,7 @@ TEST_F(SaveGame, SavingALoadedGameAgainWritesTheSameBytes) {
   EXPECT_EQ(inventory(twice.world), inventory(g.world));
   EXPECT_EQ(read(slot_path(4)), read(slot_path(3))) << "the loaded game saves what it was saved as";
   EXPECT_EQ(read(slot_path(5)), read(slot_path(4)));
-  EXPECT_EQ(read(game::side_file_path(slot_path(5))), read(game::side_file_path(slot_path(4))));
+  EXPECT_EQ(read(side_of(slot_path(5))), read(side_of(slot_path(4))));
 }
 
 }  // namespace
@@ -197,36 +204,47 @@ TEST_F(SaveGame, AReadOnlySaveFolderKeepsTheOldSlotAndSideFile) {
   Game g = new_game();
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
   const Bytes old_save = read(slot_path(3));
-  const Bytes old_side = read(game::side_file_path(slot_path(3)));
+  const Bytes old_side = read(side_of(slot_path(3)));
   game::clock::set_time(g.clock, g.clock.time + 1);
   const fs::path folder = dir.path() / "Savegame";
-  // A read-only folder stops everyone but root; for root, a folder where the
-  // writer's temporary file must go does the same.
+  // A read-only folder stops everyone but root at the side file, the first
+  // file a save writes; for root, a folder where the slot's temporary file
+  // must go stops the save at the slot.
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   const bool root = ::geteuid() == 0;
   if (root) fs::create_directories(folder / "TQSAVE.003.tmp");
   auto saved = game::save_to_slot(g, dir.path(), 3, "new");
   fs::permissions(folder, fs::perms::owner_all);
   ASSERT_FALSE(saved);
-  EXPECT_TRUE(saved.error().to_string().starts_with("saving to slot 3: "))
+  EXPECT_TRUE(saved.error().to_string().starts_with(root ? "saving to slot 3: "
+                                                         : "saving the side file for slot 3: "))
       << saved.error().to_string();
   EXPECT_EQ(read(slot_path(3)), old_save);
-  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
+  EXPECT_EQ(read(side_of(slot_path(3))), old_side);
 }
 
-TEST_F(SaveGame, ASideFileThatCannotBeReplacedKeepsTheOldOneWhole) {
+// The side file lands before the save: one that cannot be written stops the
+// save, and the slot keeps its old save beside its own side file.
+TEST_F(SaveGame, ASideFileThatCannotBeWrittenKeepsTheOldSaveAndItsSideFile) {
   Game g = new_game();
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
-  const Bytes old_side = read(game::side_file_path(slot_path(3)));
-  fs::create_directories(dir.path() / "Savegame" / "TQSAVE.003.vmg.tmp");
+  const Bytes old_save = read(slot_path(3));
+  const Bytes old_side = read(side_of(slot_path(3)));
   game::vitals::set_practice(g.vitals, {1, 1, 1});
+  game::clock::set_time(g.clock, g.clock.time + 1);
+  const auto next = save::write(game::collect_save_state(g).entries);
+  ASSERT_TRUE(next);
+  fs::path blocked = game::side_file_path(slot_path(3), game::save_hash(*next));
+  blocked += ".tmp";
+  fs::create_directories(blocked);
   auto saved = game::save_to_slot(g, dir.path(), 3, "new");
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().to_string().starts_with("saving the side file for slot 3: "))
       << saved.error().to_string();
-  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
-  // The save itself is written; its old side file no longer matches it.
+  EXPECT_EQ(read(slot_path(3)), old_save);
+  EXPECT_EQ(read(side_of(slot_path(3))), old_side);
   Game back = load(3);
+  EXPECT_EQ(back.clock.time + 1, g.clock.time);
   EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{}));
 }
 
@@ -234,7 +252,7 @@ TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
   Game g = new_game();
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
   const Bytes old_save = read(slot_path(3));
-  const Bytes old_side = read(game::side_file_path(slot_path(3)));
+  const Bytes old_side = read(side_of(slot_path(3)));
   const Item* avatar = world::find(g.world, kAvatar);
   ASSERT_NE(avatar, nullptr);
   // Carried by the Avatar: only the object cache holds what NPCs carry.
@@ -251,7 +269,7 @@ TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
             std::string::npos)
       << saved.error().to_string();
   EXPECT_EQ(read(slot_path(3)), old_save);
-  EXPECT_EQ(read(game::side_file_path(slot_path(3))), old_side);
+  EXPECT_EQ(read(side_of(slot_path(3))), old_side);
 }
 
 TEST_F(SaveGame, AReplacedSaveFileKeepsOnlyTheRestoredLinesOfItsSideFile) {
@@ -269,7 +287,7 @@ TEST_F(SaveGame, UnreadableSideFilesArePassedOver) {
   Game g = new_game();
   game::restored::add(g.restored, {"torch", 5});
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "mine"));
-  const fs::path side = game::side_file_path(slot_path(3));
+  const fs::path side = side_of(slot_path(3));
   std::string text;
   {
     const Bytes b = read(side);
@@ -326,6 +344,93 @@ TEST_F(SaveGame, AFixedItemPutIntoABagComesBackOnceInsideIt) {
   Game back = load(3);
   EXPECT_EQ(inventory(back.world), inventory(g.world));
   EXPECT_FALSE(first_of_shape(back.world, shape::kTorch)) << "a torch lies in the world";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> side_files(const fs::path& folder, std::string_view slot_file) {
+  std::vector<std::string> names;
+  for (const std::string& name : folder_listing(folder)) {
+    if (name.starts_with(slot_file) && name != slot_file) names.push_back(name);
+  }
+  return names;
+}
+
+// A save moves through its steps one by one; a kill after any of them leaves
+// the files as they are, and a load of the slot must still find each save
+// beside its own side file.
+TEST_F(SaveGame, AKillAtAnyStepOfASaveLeavesTheSlotWithItsOwnSideFile) {
+  Game g = new_game();
+  game::vitals::set_practice(g.vitals, {1, 1, 1});
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
+  game::vitals::set_practice(g.vitals, {2, 2, 2});
+  game::clock::set_time(g.clock, g.clock.time + 1);
+  const auto next = save::write(game::collect_save_state(g).entries);
+  ASSERT_TRUE(next);
+  const std::uint64_t hash = game::save_hash(*next);
+  const std::string text = game::write_side_file(g, hash);
+  const ByteView side(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const fs::path side_path = game::side_file_path(slot_path(3), hash);
+  fs::path side_temp = side_path;
+  side_temp += ".tmp";
+
+  struct Step {
+    const char* done;
+    std::function<void()> run;
+    std::uint32_t practice;  // what the load finds
+  };
+  const Step steps[] = {
+      {"the side file's temporary file written", [&] { support::write_file(side_temp, text); }, 1},
+      {"the side file moved into place", [&] { fs::rename(side_temp, side_path); }, 1},
+      {"the slot written", [&] { ASSERT_TRUE(save::write_slot(dir.path(), 3, "new", *next)); }, 2},
+      {"the stale side files removed", [&] { game::remove_stale_side_files(slot_path(3), hash); },
+       2},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    Game back = load(3);
+    EXPECT_EQ(back.vitals.practice[0], step.practice) << step.done;
+    EXPECT_TRUE(game::apply_side_file(back, slot_path(3))) << step.done;
+  }
+  EXPECT_EQ(side_files(dir.path() / "Savegame", "TQSAVE.003"),
+            (std::vector<std::string>{side_path.filename().string()}));
+  EXPECT_EQ(read(side_path), Bytes(side.begin(), side.end()));
+}
+
+// A save leaves one side file for its slot: the older name, the side files
+// of other saves of the slot and the temporary files of side files that never
+// landed go; other slots' files, and files that only look alike, stay.
+TEST_F(SaveGame, ASaveLeavesItsSlotOneSideFile) {
+  Game g = new_game();
+  const fs::path folder = dir.path() / "Savegame";
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 30, "other slot"));
+  const std::vector<std::string> stale = {"TQSAVE.003.vmg", "TQSAVE.003.0000000000000000.vmg",
+                                          "TQSAVE.003.00000000000000ff.vmg.tmp",
+                                          "TQSAVE.003.vmg.tmp"};
+  const std::vector<std::string> kept = {"TQSAVE.003.vmgx", "TQSAVE.003.00000000000000FF.vmg",
+                                         "TQSAVE.003.0.vmg", "TQSAVE.0030.vmg", "TQSAVE.003x.vmg"};
+  for (const std::string& name : stale) support::write_file(folder / name, "veltmoorgate 1\n");
+  for (const std::string& name : kept) support::write_file(folder / name, "veltmoorgate 1\n");
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "mine"));
+  std::vector<std::string> expected = kept;
+  expected.push_back(side_of(slot_path(3)).filename().string());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(side_files(folder, "TQSAVE.003"), expected);
+  EXPECT_TRUE(fs::exists(side_of(slot_path(30))));
+}
+
+// Saves made before side files carried the hash in their name keep theirs as
+// "TQSAVE.nnn.vmg": it still applies whole when its hash matches.
+TEST_F(SaveGame, AnOlderSaveSideFileStillAppliesWhenItsHashMatches) {
+  Game g = new_game();
+  game::vitals::set_practice(g.vitals, {7, 8, 9});
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "older"));
+  fs::rename(side_of(slot_path(3)), game::side_file_path(slot_path(3)));
+  Game back = load(3);
+  EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{7, 8, 9}));
+  EXPECT_TRUE(game::apply_side_file(back, slot_path(3)));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/files.hpp"
+#include "tqdata/src/save.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/run/fixed_edit_lines.hpp"
@@ -65,20 +65,23 @@ ErrorResult<std::filesystem::path> save_to_slot(const Game& g, const std::filesy
                    "the fixed items changed are too many for the side file; the slot keeps its "
                    "old save");
   }
-  auto written = save::write_slot(folder, slot, description, state.entries);
-  if (!written) return refused(slot, written.error().message);
-  const std::filesystem::path path = std::move(written).value();
-  const auto back = gamedata::read_file(path);
-  if (!back) {
-    return fail(Error(back.error().message).context(fmt::format("reading back {}", path.string())));
-  }
-  const std::string text = write_side_file(g, save_hash(*back), fixed);
+  const auto bytes = save::write(state.entries);
+  if (!bytes) return refused(slot, bytes.error().message);
+  const auto target = save::slot_path(folder, slot);
+  if (!target) return refused(slot, target.error().message);
+  // The side file lands first, named after the bytes about to replace the
+  // slot: a kill at any moment leaves each save beside its own side file.
+  const std::uint64_t hash = save_hash(*bytes);
+  const std::string text = write_side_file(g, hash, fixed);
   const ByteView side(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  if (auto replaced = files::replace(side_file_path(path), side); !replaced) {
+  if (auto replaced = files::replace(side_file_path(*target, hash), side); !replaced) {
     return fail(Error(replaced.error().message)
                     .context(fmt::format("saving the side file for slot {}", slot)));
   }
-  return path;
+  auto written = save::write_slot(folder, slot, description, *bytes);
+  if (!written) return refused(slot, written.error().message);
+  remove_stale_side_files(*written, hash);
+  return std::move(written).value();
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// Saving a running game: its state written into a numbered save slot, read
-// back, and the side file written next to it bound to the bytes written.
+// Saving a running game: its state written into a numbered save slot, with
+// the side file bound to the bytes written (see side_file.hpp for the order).
 
 #include <cstdint>
 #include <filesystem>
@@ -19,7 +19,8 @@ persist::StoredState collect_save_state(const Game& g);
 
 // Writes the game to SAVEGAME/TQSAVE.nnn of the folder and its side file;
 // returns the save file's path. A game whose items do not all fit the object
-// cache is not saved, and the slot keeps what it held.
+// cache is not saved, nor one whose side file cannot be written: the slot
+// keeps what it held.
 ErrorResult<std::filesystem::path> save_to_slot(const Game& g, const std::filesystem::path& folder,
                                                 std::uint32_t slot, std::string_view description);
 

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tqdata/src/datafolder.hpp"
@@ -81,6 +84,94 @@ void apply_bound_line(Game& g, const std::vector<std::string_view>& words) {
 
 }  // namespace
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSideSuffix = ".vmg";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kHashDigits = 16;
+
+struct SideName {
+  fs::path path;
+  bool landed = true;  // false: the temporary file of one that never landed
+};
+
+bool is_hash(std::string_view s) {
+  return s.size() == kHashDigits && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// Whether a file name is a side file of the save: "{save}.vmg" or
+// "{save}.{hash}.vmg", with ".tmp" behind it when it never landed.
+std::optional<SideName> side_name(const fs::path& dir, std::string_view save,
+                                  std::string_view name) {
+  SideName side{dir / name};
+  if (name.ends_with(kTemporarySuffix)) {
+    name.remove_suffix(kTemporarySuffix.size());
+    side.landed = false;
+  }
+  if (name.size() < save.size() + kSideSuffix.size() || !name.starts_with(save) ||
+      !name.ends_with(kSideSuffix)) {
+    return std::nullopt;
+  }
+  name.remove_prefix(save.size());
+  name.remove_suffix(kSideSuffix.size());
+  if (name.empty() || (name.starts_with('.') && is_hash(name.substr(1)))) return side;
+  return std::nullopt;
+}
+
+std::vector<SideName> side_files_of(const fs::path& save_file) {
+  std::vector<SideName> found;
+  const fs::path dir = save_file.parent_path().empty() ? fs::path(".") : save_file.parent_path();
+  const std::string save = save_file.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    if (auto side = side_name(dir, save, it->path().filename().string())) found.push_back(*side);
+  }
+  return found;
+}
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The side file of the save's hash, else the older name, else the newest
+// side file of the slot (ties by name, so the choice never depends on the
+// folder's order).
+std::optional<fs::path> pick_side_file(const fs::path& save_file, std::uint64_t hash) {
+  for (const fs::path& p : {side_file_path(save_file, hash), side_file_path(save_file)}) {
+    if (is_file(p)) return p;
+  }
+  std::optional<std::pair<fs::file_time_type, fs::path>> newest;
+  for (const SideName& side : side_files_of(save_file)) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(side.path, ec);
+    if (!side.landed || ec || !is_file(side.path)) continue;
+    if (!newest || std::tie(time, side.path) > std::tie(newest->first, newest->second))
+      newest.emplace(time, side.path);
+  }
+  if (!newest) return std::nullopt;
+  return newest->second;
+}
+
+// The file's text, when it is small enough and valid UTF-8.
+std::optional<std::string> side_text(const fs::path& side) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(side, ec);
+  if (ec || size > kMaxSideFileBytes) return std::nullopt;
+  const auto bytes = gamedata::read_file(side);
+  if (!bytes) return std::nullopt;
+  std::string content(bytes->begin(), bytes->end());
+  if (text::utf8_lossy(*bytes) != content) return std::nullopt;
+  return content;
+}
+
+}  // namespace
+
 std::uint64_t save_hash(ByteView bytes) {
   std::uint64_t h = kFnvBasis;
   for (const std::uint8_t b : bytes) {
@@ -90,10 +181,24 @@ std::uint64_t save_hash(ByteView bytes) {
   return h;
 }
 
+std::filesystem::path side_file_path(const std::filesystem::path& save_file, std::uint64_t hash) {
+  std::filesystem::path side = save_file;
+  side += fmt::format(".{:016x}{}", hash, kSideSuffix);
+  return side;
+}
+
 std::filesystem::path side_file_path(const std::filesystem::path& save_file) {
   std::filesystem::path side = save_file;
-  side += ".vmg";
+  side += kSideSuffix;
   return side;
+}
+
+void remove_stale_side_files(const std::filesystem::path& save_file, std::uint64_t hash) {
+  const std::filesystem::path kept = side_file_path(save_file, hash);
+  for (const SideName& side : side_files_of(save_file)) {
+    std::error_code ignored;
+    if (side.path != kept) std::filesystem::remove(side.path, ignored);
+  }
 }
 
 std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits& fixed) {
@@ -138,17 +243,14 @@ bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
   return match;
 }
 
-void apply_side_file(Game& g, const std::filesystem::path& save_file) {
-  const std::filesystem::path side = side_file_path(save_file);
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(side, ec);
-  if (ec || size > kMaxSideFileBytes) return;
+bool apply_side_file(Game& g, const std::filesystem::path& save_file) {
   const auto save_bytes = gamedata::read_file(save_file);
-  const auto side_bytes = gamedata::read_file(side);
-  if (!save_bytes || !side_bytes) return;
-  const std::string content(side_bytes->begin(), side_bytes->end());
-  if (text::utf8_lossy(*side_bytes) != content) return;
-  (void)read_side_file(g, content, save_hash(*save_bytes));
+  if (!save_bytes) return false;
+  const std::uint64_t hash = save_hash(*save_bytes);
+  const auto side = pick_side_file(save_file, hash);
+  if (!side) return false;
+  const auto content = side_text(*side);
+  return content && read_side_file(g, *content, hash);
 }
 
 }  // namespace game

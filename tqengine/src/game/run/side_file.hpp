@@ -1,6 +1,6 @@
 #pragma once
 // The side file: the Game's state that the save container has no room for,
-// in a small text file next to the save ("TQSAVE.005" has "TQSAVE.005.vmg").
+// in a small text file next to the save.
 //
 //   veltmoorgate 1
 //   save {hash}                          FNV-1a 64 of the save file, 16 hex digits
@@ -14,6 +14,22 @@
 //
 // Lines end in "\n" (read also with "\r\n"). A file written for other bytes
 // than the save it sits beside applies only its restored lines.
+//
+// A save and its side file must belong together after a kill at any moment,
+// so the side file carries the hash of the save's bytes in its name and is
+// in place before the save is:
+//
+//   1. the save's bytes are made and hashed;
+//   2. the side file goes to "TQSAVE.005.{hash}.vmg" (a temporary file,
+//      synced, then moved into place);
+//   3. the save goes over TQSAVE.005 the same way;
+//   4. the slot's other side files are removed, the "TQSAVE.005.vmg" of
+//      older saves among them.
+//
+// A kill before step 3 leaves the old save, whose side file is still there;
+// a kill after it, the new save with its own. A load hashes the save and
+// applies the side file of that hash; without one, the older name; without
+// that, the slot's newest side file, which then gives only its restored lines.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,21 +41,27 @@
 
 namespace game {
 
-// The reader keeps no more restored entries than the game has restorable
-// items (kMaxRestored), and reads no side file larger than this.
+// No side file larger than this is read.
 inline constexpr std::uint64_t kMaxSideFileBytes = 1 << 20;
 
 // The 64-bit FNV-1a hash of the bytes.
 std::uint64_t save_hash(ByteView bytes);
-// "{save file}.vmg".
+// "{save file}.{hash}.vmg", the hash in 16 lower-case hex digits.
+std::filesystem::path side_file_path(const std::filesystem::path& save_file, std::uint64_t hash);
+// "{save file}.vmg", the name older saves gave their side file.
 std::filesystem::path side_file_path(const std::filesystem::path& save_file);
+// Removes every side file of the save file's slot but the one of the hash,
+// with the temporary files of side files that never landed.
+void remove_stale_side_files(const std::filesystem::path& save_file, std::uint64_t hash);
 
 // `fixed` is what the save carries of the fixed items (fixed_edits::for_save).
 std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits& fixed = {});
 // Applies the text; true when its marker and hash lines match this hash.
+// The restored lines keep only names of the restore table, once each.
 bool read_side_file(Game& g, std::string_view text, std::uint64_t hash);
-// The last step of a load: reads the save file and its side file and applies
-// it. A missing, unreadable, oversized or non-UTF-8 side file is passed over.
-void apply_side_file(Game& g, const std::filesystem::path& save_file);
+// The last step of a load: reads the save file, picks its side file as said
+// above and applies it; true when the side file matched the save's bytes. A
+// missing, unreadable, oversized or non-UTF-8 side file is passed over.
+bool apply_side_file(Game& g, const std::filesystem::path& save_file);
 
 }  // namespace game
