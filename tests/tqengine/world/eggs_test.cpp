@@ -131,4 +131,67 @@ TEST(EggQuery, WithoutTheAvatarNothingFiresAndNothingChanges) {
   EXPECT_EQ(e.arrival, 1);
 }
 
+bool hatched(EggWorld& e, ItemNumber n) {
+  return e.b.world().item(*world::index_of(e.b.world(), n)).hatched != 0;
+}
+
+// A loaded game's Avatar has stood where it is: the eggs holding it count as
+// entered, the others are armed, and a teleporter among the first stands for
+// an arrival.
+TEST(SettleEggs, EggsHoldingTheAvatarCountAsEnteredAndATeleporterAsAnArrival) {
+  struct Case {
+    const char* what;
+    std::uint32_t shape;
+    std::uint32_t frame;
+    std::int32_t x;
+    bool inside;
+    bool arrival;
+  };
+  const Case cases[] = {
+      {"usecode egg under the Avatar", kUsecodeEgg, 0, 100, true, false},
+      {"other egg under the Avatar", kOtherEgg, 0, 100, true, false},
+      {"teleporter under the Avatar", kTeleporter, 0, 100, true, true},
+      {"destination under the Avatar", kTeleporter, 1, 100, true, false},
+      {"usecode egg away", kUsecodeEgg, 0, 1000, false, false},
+      {"teleporter away", kTeleporter, 0, 1000, false, false},
+  };
+  for (const Case& c : cases) {
+    EggWorld e;
+    StoredItem s = egg(c.shape);
+    s.frame = c.frame;
+    s.x = c.x;
+    const ItemNumber n = e.b.add(s);
+    world::set_hatched(e.b.world(), *world::index_of(e.b.world(), n), !c.inside);
+    e.avatar(100);
+    EXPECT_EQ(world::settle_eggs(e.b.world(), e.b.data()), c.arrival) << c.what;
+    EXPECT_EQ(hatched(e, n), c.inside) << c.what;
+  }
+}
+
+TEST(SettleEggs, NothingFiresUntilTheAvatarLeavesAndComesBack) {
+  EggWorld e;
+  const ItemNumber hatch = e.b.add(egg(kUsecodeEgg));
+  StoredItem tele = egg(kTeleporter);
+  tele.quality = 4;
+  tele.map_array = 2;
+  e.b.add(tele);
+  e.avatar(100);
+  e.arrival = world::settle_eggs(e.b.world(), e.b.data()) ? 1 : 0;
+  EXPECT_TRUE(e.query().empty());
+  EXPECT_TRUE(e.query().empty());
+  e.avatar(1000);
+  EXPECT_TRUE(e.query().empty());
+  EXPECT_EQ(e.arrival, 0);
+  e.avatar(100);
+  EXPECT_EQ(e.query(), (std::vector<EggEntry>{EggHatch{hatch}, EggTeleport{2, 4}}));
+}
+
+TEST(SettleEggs, WithoutTheAvatarEveryEggIsArmed) {
+  EggWorld e;
+  const ItemNumber n = e.b.add(egg(kTeleporter));
+  world::set_hatched(e.b.world(), *world::index_of(e.b.world(), n), true);
+  EXPECT_FALSE(world::settle_eggs(e.b.world(), e.b.data()));
+  EXPECT_FALSE(hatched(e, n));
+}
+
 }  // namespace

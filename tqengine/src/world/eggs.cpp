@@ -1,6 +1,7 @@
 #include "tqengine/src/world/eggs.hpp"
 
 #include <cstdlib>
+#include <optional>
 
 namespace world {
 
@@ -16,6 +17,10 @@ bool contains(const StoredItem& egg, const Item& avatar) {
   const StoredItem& a = avatar.stored;
   return a.x >= egg.x - xr && avatar.x0 < egg.x + xr && a.y >= egg.y - yr &&
          avatar.y0 < egg.y + yr && std::llabs(std::int64_t{a.z} - egg.z) <= kReachZ;
+}
+
+bool is_teleporter(const StoredItem& egg, const WorldData& data) {
+  return data.info(egg.shape).family == kTeleportFamily && egg.frame != kDestinationFrame;
 }
 
 }  // namespace
@@ -35,7 +40,7 @@ std::vector<EggEntry> egg_query(World& w, const WorldData& data, std::uint8_t& a
       continue;
     }
     const std::uint8_t fam = data.info(it.stored.shape).family;
-    const bool teleporter = fam == kTeleportFamily && it.stored.frame != kDestinationFrame;
+    const bool teleporter = is_teleporter(it.stored, data);
     in_teleporter = in_teleporter || teleporter;
     if (it.hatched != 0 || (teleporter && arrived)) continue;
     set_hatched(w, i, true);
@@ -48,6 +53,20 @@ std::vector<EggEntry> egg_query(World& w, const WorldData& data, std::uint8_t& a
   }
   if (!in_teleporter) arrival = 0;
   return entries;
+}
+
+bool settle_eggs(World& w, const WorldData& data) {
+  const Item* avatar = find(w, 1);
+  const std::optional<Item> me = avatar != nullptr ? std::optional<Item>(*avatar) : std::nullopt;
+  bool in_teleporter = false;
+  const std::vector<std::uint32_t> eggs(w.eggs().begin(), w.eggs().end());
+  for (const std::uint32_t i : eggs) {
+    const Item& it = w.item(i);
+    const bool inside = me && !it.removed && !it.off_map && contains(it.stored, *me);
+    in_teleporter = in_teleporter || (inside && is_teleporter(it.stored, data));
+    set_hatched(w, i, inside);
+  }
+  return in_teleporter;
 }
 
 }  // namespace world

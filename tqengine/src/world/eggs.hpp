@@ -36,4 +36,10 @@ inline constexpr std::uint32_t kDestinationFrame = 1;
 // cleared once no teleporter holds the Avatar.
 std::vector<EggEntry> egg_query(World& w, const WorldData& data, std::uint8_t& arrival);
 
+// The eggs as a loaded game finds them: the Avatar has stood where it is,
+// so every egg that holds it counts as entered and fires only after the
+// Avatar has left it and come back; every other egg is armed. True when a
+// teleporter holds the Avatar: the game then stands as after an arrival.
+bool settle_eggs(World& w, const WorldData& data);
+
 }  // namespace world

@@ -2,18 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <tuple>
+#include <variant>
+#include <vector>
 
 #include "tests/support/fixture_data.hpp"
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/flex.hpp"
+#include "tqdata/src/objcache.hpp"
+#include "tqdata/src/save.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/game/camera.hpp"
+#include "tqengine/src/game/run/save_game.hpp"
+#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/eggs.hpp"
+#include "tqengine/src/world/holders.hpp"
 
 namespace {
 
@@ -155,6 +167,140 @@ TEST(StartWorld, ANewAvatarPutsOnItsFirstContainerAndDropsShapeSixtyFour) {
   EXPECT_NE(bag.flags & 0x0200, 0);
   EXPECT_EQ(chest.flags & 0x0200, 0);
   EXPECT_EQ(chest.x, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Slot 1 of the fixture with some of its entries damaged, as slot 6.
+void write_damaged(const fs::path& folder, const std::function<void(SaveFile&)>& damage) {
+  auto save = save::open_slot(folder, 1);
+  ASSERT_TRUE(save) << save.error().to_string();
+  damage(*save);
+  ASSERT_TRUE(save::write_slot(folder, 6, "damaged", *save));
+}
+
+void drop_clock(SaveFile& save) {
+  save.erase("KERNEL.DAT");
+  save.erase("VMGATE.DAT");
+}
+
+// The object cache loses the Avatar's record, so no map has an Avatar.
+void drop_avatar(SaveFile& save) {
+  const auto entry = save::get(save, "ITEMCACH.DAT");
+  ASSERT_TRUE(entry);
+  auto cache = flex::parse(Bytes(entry->begin(), entry->end()));
+  ASSERT_TRUE(cache);
+  const auto first = flex::entry(*cache, 0);
+  ASSERT_TRUE(first);
+  Bytes slots(first->begin(), first->end());
+  ASSERT_TRUE(map::store_npc(slots, kAvatar, StoredItem{}, 0));
+  std::vector<flex::WriteEntry> entries;
+  for (std::size_t i = 0; i < cache->count(); ++i)
+    entries.push_back(i == 0 ? flex::WriteEntry(slots) : flex::entry(*cache, i));
+  auto rewritten = flex::write(flex::header(*cache), entries);
+  ASSERT_TRUE(rewritten);
+  save::insert(save, "ITEMCACH.DAT", std::move(rewritten).value());
+}
+
+// A load that would make a new game of a save, or leave the player no one
+// to play, is refused with the cause; nothing of it is started.
+TEST(StartOrLoad, ASaveWithoutAClockOrAnAvatarIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(SaveFile&)> damage;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no clock", drop_clock, "save 6: it holds no game clock, so it would start as a new game"},
+      {"no Avatar", drop_avatar, "save 6: the game has no Avatar: item 1 is not on map 3"},
+      {"neither",
+       [](SaveFile& s) {
+         drop_clock(s);
+         drop_avatar(s);
+       },
+       "save 6: it holds no game clock, so it would start as a new game"},
+  };
+  for (const Case& c : cases) {
+    FixtureFolder f;
+    write_damaged(f.dir.path(), c.damage);
+    testing::internal::CaptureStderr();
+    auto g = game::start_or_load(f.dir.path(), true, 6, std::nullopt);
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(g) << c.what;
+    EXPECT_EQ(g.error().to_string(), c.error) << c.what;
+  }
+}
+
+// A new game has no clock by nature, slot 0 is the new game that ships with
+// the game, and a map asked for may lie away from the Avatar.
+TEST(StartOrLoad, NewGamesAndAMapAskedForAreNotRefused) {
+  FixtureFolder f;
+  write_damaged(f.dir.path(), drop_clock);
+  auto damaged = gamedata::find_file(f.dir.path(), "SAVEGAME/TQSAVE.006");
+  ASSERT_TRUE(damaged);
+  fs::copy_file(*damaged, damaged->parent_path() / save::slot_file_name(0));
+  auto zero = game::start_or_load(f.dir.path(), true, 0, std::nullopt);
+  ASSERT_TRUE(zero) << zero.error().to_string();
+  EXPECT_EQ(zero->flags.new_game, 1);
+  f.remove("GAMEDAT/NPCDATA.DAT");
+  auto fallen_back = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
+  ASSERT_TRUE(fallen_back) << fallen_back.error().to_string();
+  EXPECT_EQ(fallen_back->flags.new_game, 1);
+
+  auto one = game::start_or_load(f.dir.path(), true, 1, std::nullopt);
+  ASSERT_TRUE(one) << one.error().to_string();
+  const std::uint16_t avatar_map = one->world.map();
+  const auto other = std::find_if(one->maps.list.begin(), one->maps.list.end(),
+                                  [&](std::uint16_t m) { return m != avatar_map; });
+  ASSERT_NE(other, one->maps.list.end());
+  auto elsewhere = game::start_or_load(f.dir.path(), true, 1, *other);
+  ASSERT_TRUE(elsewhere) << elsewhere.error().to_string();
+  EXPECT_EQ(world::find(elsewhere->world, kAvatar), nullptr);
+}
+
+// A game saved with the Avatar standing in a teleporter and a usecode egg
+// comes back as it was: neither fires on the first ticks, both once the
+// Avatar has left them and come back.
+TEST(StartOrLoad, EggsTheAvatarWasSavedStandingInWaitUntilItLeavesAndComesBack) {
+  namespace shape = support::fixture_shape;
+  FixtureFolder f;
+  auto g = game::start_or_load(f.dir.path(), false, 0, std::nullopt);
+  ASSERT_TRUE(g) << g.error().to_string();
+  const StoredItem at = world::find(g->world, kAvatar)->stored;
+  StoredItem egg;
+  egg.x = at.x;
+  egg.y = at.y;
+  egg.z = at.z;
+  egg.npc_array = 0x11;
+  egg.shape = shape::kMonsterEgg;
+  const auto hatch = world::add_item(g->world, *g->world_data, egg, true);
+  egg.shape = shape::kTeleportEgg;
+  egg.quality = 1;  // the destination on map 3
+  egg.map_array = 3;
+  ASSERT_TRUE(hatch && world::add_item(g->world, *g->world_data, egg, true));
+  ASSERT_TRUE(game::save_to_slot(*g, f.dir.path(), 5, "on the eggs"));
+
+  auto back = game::start_or_load(f.dir.path(), true, 5, std::nullopt);
+  ASSERT_TRUE(back) << back.error().to_string();
+  EXPECT_EQ(back->flags.teleport_arrival, 1);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) game::tick(*back);
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(back->world.map(), g->world.map());
+  const Item* avatar = world::find(back->world, kAvatar);
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_EQ(std::tie(avatar->stored.x, avatar->stored.y), std::tie(at.x, at.y));
+
+  World& w = back->world;
+  world::place_in_world(w, *back->world_data, kAvatar, at.x + 500, at.y, at.z);
+  EXPECT_TRUE(world::egg_query(w, *back->world_data, back->flags.teleport_arrival).empty());
+  world::place_in_world(w, *back->world_data, kAvatar, at.x, at.y, at.z);
+  const auto entries = world::egg_query(w, *back->world_data, back->flags.teleport_arrival);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<EggHatch>(entries[0]));
+  EXPECT_EQ(entries[1], (EggEntry{EggTeleport{3, 1}}));
 }
 
 }  // namespace

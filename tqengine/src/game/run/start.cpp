@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
@@ -11,7 +13,9 @@
 #include "tqengine/src/game/clock.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/game/run/side_file.hpp"
+#include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/item.hpp"
 #include "tqengine/src/world/load.hpp"
@@ -34,14 +38,17 @@ std::vector<std::uint16_t> maps_of(const FlexArchive& fixed) {
   return maps;
 }
 
+std::optional<NpcRecord> cached_avatar(const GameData& data) {
+  if (!data.object_cache) return std::nullopt;
+  const ByteView npcs = data.npcs ? ByteView(*data.npcs) : ByteView();
+  return map::avatar_record(*data.object_cache, npcs);
+}
+
 // The map asked for, else the Avatar's map in the object cache, else the
 // default one.
 std::uint16_t wanted_map(const GameData& data, std::optional<std::uint16_t> wanted) {
   if (wanted) return *wanted;
-  if (data.object_cache) {
-    const ByteView npcs = data.npcs ? ByteView(*data.npcs) : ByteView();
-    if (const auto avatar = map::avatar_record(*data.object_cache, npcs)) return avatar->map;
-  }
+  if (const auto avatar = cached_avatar(data)) return avatar->map;
   return kDefaultMap;
 }
 
@@ -75,6 +82,52 @@ void dress_avatar(World& w, const WorldData& data) {
   }
 }
 
+// Where a start takes its game from: the save of a load, GAMEDAT for a new
+// game, or slot 0 when GAMEDAT lacks its files.
+struct Source {
+  std::optional<SaveFile> save;
+  bool fell_back = false;
+};
+
+ErrorResult<Source> open_source(const std::filesystem::path& folder, bool load,
+                                std::uint32_t slot) {
+  if (load) {
+    auto opened = save::open_slot(folder, slot);
+    if (!opened) return fail(Error(opened.error()).context(fmt::format("save {}", slot)));
+    return Source{std::move(opened).value(), false};
+  }
+  const bool gamedat = gamedata::find_file(folder, "GAMEDAT/NONFIXED.DAT").ok() &&
+                       gamedata::find_file(folder, "GAMEDAT/ITEMCACH.DAT").ok() &&
+                       gamedata::find_file(folder, "GAMEDAT/NPCDATA.DAT").ok();
+  if (gamedat) return Source{};
+  auto opened = save::open_slot(folder, 0);
+  if (!opened) {
+    return fail(Error(fmt::format(
+        "no game to start: GAMEDAT holds none and SAVEGAME/TQSAVE.000 can't be read ({})",
+        opened.error().to_string())));
+  }
+  return Source{std::move(opened).value(), true};
+}
+
+ErrorResult<Game> refuse_load(std::uint32_t slot, std::string why) {
+  return fail(Error(std::move(why)).context(fmt::format("save {}", slot)));
+}
+
+// The Avatar stands on the map; a map asked for may lie elsewhere, as long
+// as the object cache still knows where the Avatar is.
+bool has_avatar(const Game& g, std::optional<std::uint16_t> map) {
+  return world::find(g.world, kAvatar) != nullptr || (map && cached_avatar(*g.data));
+}
+
+// What only a load does once the Game stands: the side file, then the eggs
+// of the map as it now is. The Avatar has stood where it is, so the eggs
+// around it wait until it leaves them.
+void finish_load(Game& g, const std::filesystem::path& folder, std::uint32_t slot) {
+  const auto file = gamedata::find_file(folder, "SAVEGAME/" + save::slot_file_name(slot));
+  if (file) (void)apply_side_file(g, *file);
+  if (world::settle_eggs(g.world, *g.world_data)) tick_flags::arrive_by_teleport(g.flags);
+}
+
 }  // namespace
 
 ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
@@ -99,40 +152,26 @@ ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
 
 ErrorResult<Game> start_or_load(const std::filesystem::path& folder, bool load, std::uint32_t slot,
                                 std::optional<std::uint16_t> map) {
-  std::optional<SaveFile> save;
-  bool fell_back = false;
-  if (load) {
-    auto opened = save::open_slot(folder, slot);
-    if (!opened) return fail(Error(opened.error()).context(fmt::format("save {}", slot)));
-    save = std::move(opened).value();
-  } else {
-    const bool gamedat = gamedata::find_file(folder, "GAMEDAT/NONFIXED.DAT").ok() &&
-                         gamedata::find_file(folder, "GAMEDAT/ITEMCACH.DAT").ok() &&
-                         gamedata::find_file(folder, "GAMEDAT/NPCDATA.DAT").ok();
-    if (!gamedat) {
-      auto opened = save::open_slot(folder, 0);
-      if (!opened) {
-        return fail(Error(fmt::format(
-            "no game to start: GAMEDAT holds none and SAVEGAME/TQSAVE.000 can't be read ({})",
-            opened.error().to_string())));
-      }
-      save = std::move(opened).value();
-      fell_back = true;
-    }
-  }
-  auto data = gamedata::load_game_data(folder, save ? &*save : nullptr);
+  auto source = open_source(folder, load, slot);
+  if (!source) return fail(std::move(source).error());
+  auto data = gamedata::load_game_data(folder, source->save ? &*source->save : nullptr);
   if (!data) return fail(Error(data.error()).context(fmt::format("loading {}", folder.string())));
+  // Slot 0 holds the new game that ships with the game, which has no clock.
+  if (load && slot != 0 && !data->clock) {
+    return refuse_load(slot, "it holds no game clock, so it would start as a new game");
+  }
   std::optional<ScriptState> scripts;
   auto state = usecode::new_script_state(folder, data.value());
   if (state) scripts = std::move(state).value();
   auto g = start_world(std::move(data).value(), std::move(scripts), map);
   if (!g) return g;
-  if (!state) print_line(g.value(), fmt::format("scripts disabled: {}", state.error().to_string()));
-  if (!fell_back) clock::note_hour(g.value().clock);
-  if (load) {
-    const auto file = gamedata::find_file(folder, "SAVEGAME/" + save::slot_file_name(slot));
-    if (file) apply_side_file(g.value(), *file);
+  if (load && !has_avatar(*g, map)) {
+    return refuse_load(
+        slot, fmt::format("the game has no Avatar: item 1 is not on map {}", g->world.map()));
   }
+  if (!state) print_line(g.value(), fmt::format("scripts disabled: {}", state.error().to_string()));
+  if (!source->fell_back) clock::note_hour(g.value().clock);
+  if (load) finish_load(g.value(), folder, slot);
   return g;
 }
 
