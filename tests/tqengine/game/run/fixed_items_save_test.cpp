@@ -14,6 +14,7 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqengine/game/run/saved_games.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
@@ -98,20 +99,8 @@ std::string fixed_lines_of(const fs::path& side) {
   return out;
 }
 
-class FixedItemsSave : public ::testing::Test {
+class FixedItemsSave : public savetest::SavedGames {
  protected:
-  void SetUp() override { support::write_fixture_game(dir.path()); }
-
-  Game new_game() {
-    auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
-    EXPECT_TRUE(g) << g.error().to_string();
-    return std::move(g).value();
-  }
-  Game load(std::uint32_t slot) {
-    auto g = game::start_or_load(dir.path(), true, slot, std::nullopt);
-    EXPECT_TRUE(g) << g.error().to_string();
-    return std::move(g).value();
-  }
   void save(const Game& g, std::uint32_t slot) {
     const auto saved = game::save_to_slot(g, dir.path(), slot, "fixed");
     ASSERT_TRUE(saved) << saved.error().to_string();
@@ -169,8 +158,6 @@ class FixedItemsSave : public ::testing::Test {
               (std::vector<std::string>{"map 0 at 710,650,0", "map 0 in 7 in 6 at 256,256,0",
                                         "map 1 in 20 at 800,820,0"}));
   }
-
-  support::TempDir dir;
 };
 
 TEST_F(FixedItemsSave, AFixedItemCarriedOffAnotherMapIsOnlyInThePack) {

@@ -14,7 +14,9 @@
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
+#include "tests/support/save_check.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqengine/game/run/saved_games.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/save.hpp"
@@ -46,33 +48,6 @@ fs::path side_of(const fs::path& save_file) {
   return game::side_file_path(save_file, game::save_hash(read(save_file)));
 }
 
-// An item with the chain of its holders, in terms that survive a load
-// (numbers from 256 up are given afresh by every load).
-std::string item_key(const World& w, ItemNumber n) {
-  std::string key;
-  for (int step = 0; step < 64; ++step) {
-    const Item* it = world::find(w, n);
-    if (it == nullptr) return key + "?";
-    const StoredItem& s = it->stored;
-    if (n < kFirstItemNumber) key += fmt::format("npc {} ", n);
-    key += fmt::format("{}:{}:{} at {},{},{}{}", s.shape, s.frame, s.quality, s.x, s.y, s.z,
-                       it->off_map != 0 && it->holder.kind == holder::kWorld ? " off" : "");
-    if (it->holder.kind == holder::kWorld) break;
-    key += " in ";
-    n = it->holder.parent;
-  }
-  return key;
-}
-
-std::vector<std::string> inventory(const World& w) {
-  std::vector<std::string> keys;
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (!w.item(i).removed) keys.push_back(item_key(w, w.numbers()[i]));
-  }
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
 std::optional<ItemNumber> first_of_shape(const World& w, std::uint32_t s, bool in_world = true) {
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     const Item& it = w.item(i);
@@ -82,20 +57,8 @@ std::optional<ItemNumber> first_of_shape(const World& w, std::uint32_t s, bool i
   return std::nullopt;
 }
 
-class SaveGame : public ::testing::Test {
+class SaveGame : public savetest::SavedGames {
  protected:
-  void SetUp() override { support::write_fixture_game(dir.path()); }
-
-  Game new_game() {
-    auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
-    EXPECT_TRUE(g) << g.error().to_string();
-    return std::move(g).value();
-  }
-  Game load(std::uint32_t slot) {
-    auto g = game::start_or_load(dir.path(), true, slot, std::nullopt);
-    EXPECT_TRUE(g) << g.error().to_string();
-    return std::move(g).value();
-  }
   fs::path slot_path(std::uint32_t slot) const {
     return dir.path() / "Savegame" / save::slot_file_name(slot);
   }
@@ -126,8 +89,6 @@ class SaveGame : public ::testing::Test {
     combat::restore_targets(w, 2, {1, 0});
     game::combat_records::set_changeling(g.combat_records, 2, 3, 40, 50);
   }
-
-  support::TempDir dir;
 };
 
 TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) {
@@ -140,7 +101,7 @@ TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) 
 
   Game back = load(3);
   EXPECT_EQ(back.world.map(), g.world.map());
-  EXPECT_EQ(inventory(back.world), inventory(g.world));
+  EXPECT_EQ(support::inventory(back.world), support::inventory(g.world));
   std::vector<NpcStats> stats = g.npc_stats;
   for (const ItemNumber fighter : {1, 2}) {  // the save notes who is in combat
     stats[fighter].flag_b3 = true;
@@ -173,7 +134,7 @@ TEST_F(SaveGame, SavingALoadedGameAgainWritesTheSameBytes) {
   ASSERT_TRUE(game::save_to_slot(once, dir.path(), 4, "same"));
   Game twice = load(4);
   ASSERT_TRUE(game::save_to_slot(twice, dir.path(), 5, "same"));
-  EXPECT_EQ(inventory(twice.world), inventory(g.world));
+  EXPECT_EQ(support::inventory(twice.world), support::inventory(g.world));
   EXPECT_EQ(read(slot_path(4)), read(slot_path(3))) << "the loaded game saves what it was saved as";
   EXPECT_EQ(read(slot_path(5)), read(slot_path(4)));
   EXPECT_EQ(read(side_of(slot_path(5))), read(side_of(slot_path(4))));
@@ -342,7 +303,7 @@ TEST_F(SaveGame, AFixedItemPutIntoABagComesBackOnceInsideIt) {
   contents::put_into(w, *g.world_data, *torch, *bag, 3, 4);
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "moved"));
   Game back = load(3);
-  EXPECT_EQ(inventory(back.world), inventory(g.world));
+  EXPECT_EQ(support::inventory(back.world), support::inventory(g.world));
   EXPECT_FALSE(first_of_shape(back.world, shape::kTorch)) << "a torch lies in the world";
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// The fixture game in a folder of its own, for suites that start, save and
+// load games as a player would.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqengine/src/game/run/start.hpp"
+
+namespace savetest {
+
+class SavedGames : public ::testing::Test {
+ protected:
+  void SetUp() override { support::write_fixture_game(dir.path()); }
+
+  Game new_game() {
+    auto g = game::start_or_load(dir.path(), false, 0, std::nullopt);
+    EXPECT_TRUE(g) << g.error().to_string();
+    return std::move(g).value();
+  }
+  Game load(std::uint32_t slot) {
+    auto g = game::start_or_load(dir.path(), true, slot, std::nullopt);
+    EXPECT_TRUE(g) << g.error().to_string();
+    return std::move(g).value();
+  }
+
+  support::TempDir dir;
+};
+
+}  // namespace savetest
