@@ -10,6 +10,7 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqengine/game/run/saved_games.hpp"
 #include "tqdata/src/text.hpp"
 #include "tqengine/src/game/run/side_file.hpp"
 #include "tqengine/src/game/run/start.hpp"
@@ -134,21 +135,8 @@ constexpr std::uint64_t kHash = 0x0123456789abcdefULL;
 
 std::string head(std::uint64_t hash) { return fmt::format("veltmoorgate 1\nsave {:016x}\n", hash); }
 
-class FixedEditsInSideFile : public ::testing::Test {
+class FixedEditsInSideFile : public savetest::NewGameOfSuite {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new support::TempDir;
-    support::write_fixture_game(dir_->path());
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override {
-    auto started = game::start_or_load(dir_->path(), false, 0, std::nullopt);
-    ASSERT_TRUE(started) << started.error().to_string();
-    g = std::make_unique<Game>(std::move(started).value());
-  }
   std::size_t torches() const {
     std::size_t n = 0;
     for (const Item& it : g->world.items()) n += !it.removed && it.stored.shape == shape::kTorch;
@@ -158,11 +146,7 @@ class FixedEditsInSideFile : public ::testing::Test {
   // The fixture's torch on map 0, in a block its object cache leaves out.
   static constexpr const char* kTorchGone = "fixed 0 gone 320 320 8 12 0 0 0 0 0 0\n";
   static constexpr const char* kElsewhere = "fixed 3 gone 300 200 0 18 0 0 0 0 0 0\n";
-  static support::TempDir* dir_;
-  std::unique_ptr<Game> g;
 };
-
-support::TempDir* FixedEditsInSideFile::dir_ = nullptr;
 
 TEST_F(FixedEditsInSideFile, TheCurrentMapsEditsApplyAtOnceTheOthersWait) {
   ASSERT_EQ(torches(), 1u);

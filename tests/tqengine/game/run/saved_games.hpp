@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,28 @@ class SavedGames : public ::testing::Test {
   }
 
   support::TempDir dir;
+};
+
+// One fixture game written for the whole suite; every test starts a new game
+// of it in `g`.
+class NewGameOfSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new support::TempDir;
+    support::write_fixture_game(dir_->path());
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    auto started = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+    ASSERT_TRUE(started) << started.error().to_string();
+    g = std::make_unique<Game>(std::move(started).value());
+  }
+
+  static inline support::TempDir* dir_ = nullptr;
+  std::unique_ptr<Game> g;
 };
 
 }  // namespace savetest

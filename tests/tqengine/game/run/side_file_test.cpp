@@ -8,6 +8,7 @@
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqengine/game/run/saved_games.hpp"
 #include "tqengine/src/game/combat_records.hpp"
 #include "tqengine/src/game/restored.hpp"
 #include "tqengine/src/game/run/start.hpp"
@@ -35,28 +36,13 @@ std::string head(std::uint64_t hash = kHash) {
 
 // One new game of the fixture for the whole suite; each test works on a
 // copy of its parts that the side file touches.
-class SideFile : public ::testing::Test {
+class SideFile : public savetest::NewGameOfSuite {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new support::TempDir;
-    support::write_fixture_game(dir_->path());
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
   void SetUp() override {
-    auto started = game::start_or_load(dir_->path(), false, 0, std::nullopt);
-    ASSERT_TRUE(started) << started.error().to_string();
-    g = std::make_unique<Game>(std::move(started).value());
+    NewGameOfSuite::SetUp();
     ASSERT_TRUE(world::index_of(g->world, kVillager));
   }
-
-  static support::TempDir* dir_;
-  std::unique_ptr<Game> g;
 };
-
-support::TempDir* SideFile::dir_ = nullptr;
 
 TEST(SaveHash, IsTheSixtyFourBitFnv1a) {
   EXPECT_EQ(game::save_hash({}), 0xcbf29ce484222325ULL);
