@@ -206,4 +206,71 @@ TEST(FixedEdits, ASaveCarriesWhatIsPendingForMapsNotInMemoryAndTheRestFromTheWor
   EXPECT_FALSE(fe::for_save(g, {}).pending.contains(kMap));
 }
 
+// The non-fixed items of the World, each with its holder, sorted.
+std::vector<std::string> non_fixed_items(const World& w) {
+  std::vector<std::string> out;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    if (it.removed || it.holder_class != holderclass::kNonFixed) continue;
+    std::string line = fmt::format("{} quality {}", it.stored.shape, it.stored.quality);
+    if (it.holder.kind == holder::kWorld) {
+      line += fmt::format(" at {},{}", it.stored.x, it.stored.y);
+    } else if (const Item* h = world::find(w, it.holder.parent)) {
+      line += fmt::format(" in {} quality {}", h->stored.shape, h->stored.quality);
+    }
+    out.push_back(line);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A post holding a post holding a chest holding a post, and a post beside:
+// the save takes the tree whole, and laid again it nests as it did.
+TEST(FixedEdits, LooseItemsOfAMapLeftGoWholeAndAreLaidAgainWhole) {
+  Game g = small_game();
+  const WorldData& view = *g.world_data;
+  World left = fresh(g);
+  StoredItem s;
+  s.shape = kPost;
+  s.x = 300;
+  s.y = 300;
+  const ItemNumber top = *world::add_item(left, view, s, true);
+  s.x = s.y = 1;
+  s.quality = 1;
+  const ItemNumber post = *world::create_item(left, view, s, top);
+  s.shape = kChest;
+  const ItemNumber chest = *world::create_item(left, view, s, post);
+  s.shape = kPost;
+  s.quality = 2;
+  ASSERT_TRUE(world::create_item(left, view, s, chest));
+  s.quality = 3;
+  ASSERT_TRUE(world::create_item(left, view, s, top));
+  const std::vector<std::string> before = non_fixed_items(left);
+  ASSERT_EQ(before.size(), non_fixed_items(fresh(g)).size() + 5);
+  g.world = world::empty_world(kMap + 1);
+  game::maps::keep(g.maps, std::move(left));
+  const FixedEdits saved = fe::for_save(g, {}, {{kMap, {top}}});
+  ASSERT_EQ(saved.pending.at(kMap).loose.size(), 1u);
+  std::vector<std::uint16_t> depths;
+  for (const NestedItem& n : map::parse_contained(saved.pending.at(kMap).loose[0].contents))
+    depths.push_back(n.depth);
+  EXPECT_EQ(depths, (std::vector<std::uint16_t>{1, 2, 3, 1}));
+  World rebuilt = fresh(g);
+  fe::apply(rebuilt, view, saved.pending.at(kMap), {});
+  EXPECT_EQ(non_fixed_items(rebuilt), before);
+  EXPECT_TRUE(fe::differences(*g.data, view, rebuilt, {}).empty());
+  // A depth past the records before it nests under the last of them.
+  MapFixedEdits skipping;
+  skipping.loose.push_back(saved.pending.at(kMap).loose[0]);
+  Bytes& contents = skipping.loose[0].contents;
+  ASSERT_EQ(contents.size(), 4 * map::kRecordSize);
+  const ItemRecord deep = map::pack_contained_record(map::parse_contained(contents)[3].item, 40);
+  std::copy(deep.begin(), deep.end(), contents.begin() + 3 * map::kRecordSize);
+  World odd = fresh(g);
+  fe::apply(odd, view, skipping, {});
+  const std::vector<std::string> nested = non_fixed_items(odd);
+  EXPECT_EQ(nested.size(), before.size());
+  EXPECT_EQ(std::count(nested.begin(), nested.end(), "1 quality 3 in 1 quality 2"), 1);
+}
+
 }  // namespace

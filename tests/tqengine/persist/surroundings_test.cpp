@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,13 +314,20 @@ TEST(SaveRefusal, NamesTheItemThatNoRecordCanHold) {
          edit(g, g.world(), kAvatar, [](StoredItem& s) { s.frame = 70000; });
        },
        "item 1 (shape 3 at 1000, 1000, 0): frame 70000 does not fit a saved record (0 to 65535)"},
-      {"a rock holding a thing on a map left earlier",
+      {"a rock holding a thing on a map left earlier, left to the side file",
        [&](MapGame& g, World& left) {
          const ItemNumber rock =
              *world::add_item(left, g.view(), support::stored_at(kRock, 100, 100), true);
          (void)world::create_item(left, g.view(), support::stored_at(kThing, 1, 1), rock);
        },
-       "(shape 1 at 1, 1, 0): held by item 256, which is not a container, on map 12"},
+       ""},
+      {"a rock holding a thing at x 300 on a map left earlier",
+       [&](MapGame& g, World& left) {
+         const ItemNumber rock =
+             *world::add_item(left, g.view(), support::stored_at(kRock, 100, 100), true);
+         (void)world::create_item(left, g.view(), support::stored_at(kThing, 300, 1), rock);
+       },
+       "(shape 1 at 300, 1, 0): x 300 does not fit a saved record (0 to 255)"},
   };
   for (const Case& c : cases) {
     MapGame g;
@@ -334,6 +342,37 @@ TEST(SaveRefusal, NamesTheItemThatNoRecordCanHold) {
     EXPECT_TRUE(s.error->starts_with("item ")) << *s.error;
     EXPECT_NE(s.error->find(c.expected), std::string::npos) << c.name << ": " << *s.error;
   }
+}
+
+// NONFIXED.DAT cannot nest anything under an item other than a container:
+// on maps other than the current one such an item is left out of the map's
+// entry whole and listed for the side file, the other items stay.
+TEST(SaveOfAnotherMap, LeavesItemsHeldByANonContainerToTheSideFile) {
+  MapGame g;
+  World left = world::empty_world(12);
+  const auto add = [&](std::uint16_t shape, std::int32_t x) {
+    return *world::add_item(left, g.view(), support::stored_at(shape, x, 100), true);
+  };
+  const auto put = [&](ItemNumber holder, std::uint16_t shape) {
+    return *world::create_item(left, g.view(), support::stored_at(shape, 1, 1), holder);
+  };
+  const ItemNumber bag = add(kBag, 100);
+  const ItemNumber rock_in_bag = put(bag, kRock);
+  put(rock_in_bag, kThing);
+  put(add(kBag, 200), kThing);
+  const ItemNumber rock = add(kRock, 300);
+  put(rock, kThing);
+  add(kRock, 400);
+  // The current map's object cache carries such contents itself.
+  g.put(g.lying(kRock, 1010, 1010), kThing);
+  const auto s = g.save({&left});
+  ASSERT_FALSE(s.error) << *s.error;
+  EXPECT_EQ(s.loose, (std::map<std::uint16_t, std::vector<ItemNumber>>{{12, {bag, rock}}}));
+  const Bytes entry = entry_of(s.entries, "NONFIXED.DAT", 12);
+  std::vector<std::uint32_t> shapes;
+  for (std::size_t at = 0; at + map::kRecordSize <= entry.size(); at += map::kRecordSize)
+    shapes.push_back(map::unpack_item_record(entry.data() + at).shape);
+  EXPECT_EQ(shapes, (std::vector<std::uint32_t>{kBag, kThing, kRock}));
 }
 
 }  // namespace

@@ -100,6 +100,57 @@ void lay(World& w, const WorldData& view, const MapItem& m) {
   }
 }
 
+// The item with its whole tree, whatever holds what: the depth of each
+// record says which record before it holds it. Deeper than a holder chain
+// may go is left out.
+MapItem loose_tree(const World& w, const ContentsMap& held, ItemNumber top) {
+  constexpr std::uint32_t kMaxDepth = 64;
+  const std::uint32_t root = *world::index_of(w, top);
+  MapItem out{w.item(root).stored, {}};
+  out.item.flags = without_window(out.item.flags);
+  out.item.npc = 0;
+  struct Entry {
+    std::uint32_t index;
+    std::uint32_t depth;
+  };
+  std::vector<Entry> stack;
+  const auto push_contents = [&](std::uint32_t at, std::uint32_t depth) {
+    const auto found = held.find(w.numbers()[at]);
+    if (found == held.end() || depth > kMaxDepth) return;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+      stack.push_back({*it, depth});
+  };
+  push_contents(root, 1);
+  // A loop of holders comes back to the top; the budget ends anything else.
+  std::size_t budget = w.items().size();
+  while (!stack.empty() && budget > 0) {
+    const Entry e = stack.back();
+    stack.pop_back();
+    if (e.index == root) continue;
+    --budget;
+    StoredItem s = w.item(e.index).stored;
+    s.flags = without_window(s.flags | itemflag::kContained);
+    const ItemRecord record = map::pack_contained_record(s, e.depth);
+    out.contents.insert(out.contents.end(), record.begin(), record.end());
+    push_contents(e.index, e.depth + 1);
+  }
+  return out;
+}
+
+// Makes a loose item anew as a non-fixed item lying on the map, its tree
+// nested by the records' depths whatever the holders' families.
+void lay_loose(World& w, const WorldData& view, const MapItem& m) {
+  const auto n = world::add_item(w, view, m.item, true);
+  if (!n) return;  // every number is taken
+  std::vector<ItemNumber> open{*n};
+  for (const NestedItem& nested : map::parse_contained(m.contents)) {
+    open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
+    const auto made = world::create_item(w, view, nested.item, open.back());
+    if (!made) return;
+    open.push_back(*made);
+  }
+}
+
 }  // namespace
 
 Blocks cached_blocks(ByteView cache, ByteView index, std::uint16_t map) {
@@ -170,6 +221,9 @@ void apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Bl
   for (const MapItem& m : edits.lying) {
     if (outside(skipped, m.item)) lay(w, view, m);
   }
+  // Loose items come from maps the object cache does not name: no block of
+  // theirs is skipped.
+  for (const MapItem& m : edits.loose) lay_loose(w, view, m);
 }
 
 void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w) {
@@ -178,7 +232,8 @@ void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, W
   apply(w, view, node.mapped(), cached_blocks(data, w.map()));
 }
 
-FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out) {
+FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out,
+                    const LooseItems& loose) {
   FixedEdits out;
   for (const auto& [map, edits] : g.fixed_edits.pending) {
     if (map != g.world.map() && !g.maps.left.contains(map)) out.pending.emplace(map, edits);
@@ -187,7 +242,16 @@ FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out) {
     MapFixedEdits edits = differences(*g.data, *g.world_data, w, skipped);
     if (!edits.empty()) out.pending[w.map()] = std::move(edits);
   };
-  for (const auto& [map, w] : g.maps.left) take(w, Blocks{});
+  for (const auto& [map, w] : g.maps.left) {
+    take(w, Blocks{});
+    const auto found = loose.find(map);
+    if (found == loose.end() || found->second.empty()) continue;
+    const ContentsMap held = world::contents_index(w.items());
+    std::vector<MapItem>& list = out.pending[map].loose;
+    for (const ItemNumber n : found->second) {
+      if (world::index_of(w, n)) list.push_back(loose_tree(w, held, n));
+    }
+  }
   Blocks cached;
   cached.set();
   for (const std::uint16_t b : left_out) {

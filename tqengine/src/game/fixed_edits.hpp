@@ -4,13 +4,16 @@
 // object cache holds; what happened to them since (taken, destroyed, moved,
 // changed, their contents changed) is kept as the differences from that
 // build, taken when a game is saved and applied when the map's World is
-// built again.
+// built again. Non-fixed items of maps left that NONFIXED.DAT cannot carry
+// go the same way, laid again whole.
 //
 // Blocks are numbered (x >> 9) * 64 + (y >> 9), as in the cache's grid.
 
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <span>
+#include <vector>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/gamedata.hpp"
@@ -42,9 +45,15 @@ void apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Bl
 // the World, which must be fresh from the data.
 void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w);
 
+// By map, the top-level non-fixed items of Worlds of maps left that the
+// save's NONFIXED.DAT leaves out.
+using LooseItems = std::map<std::uint16_t, std::vector<ItemNumber>>;
+
 // The edits a save carries: those still pending for maps not in memory, and
 // the differences of every World in memory; for the current World only in
 // `left_out`, the blocks of its map that the save's object cache leaves out.
-FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out);
+// The `loose` items of the maps left go with their whole trees.
+FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out,
+                    const LooseItems& loose = {});
 
 }  // namespace game::fixed_edits

@@ -55,16 +55,40 @@ void append_tree(const World& w, ItemNumber top, bool check_holders, Bytes& out,
   }
 }
 
+// Whether anything in the tree is held by an item other than a container.
+bool holds_under_plain(const World& w, ItemNumber top) {
+  for (const auto& [n, holder] : tree_below(w, top)) {
+    if (world::find(w, holder)->family != family::kContainer) return true;
+  }
+  return false;
+}
+
+// The range checks of a tree that goes elsewhere whole.
+void check_loose(const World& w, ItemNumber top, Refusals& refusals) {
+  const StoredItem& s = world::find(w, top)->stored;
+  if (const auto why = out_of_range(s, RecordForm::kWorld)) refusals.add(top, s, *why);
+  for (const auto& [n, holder] : tree_below(w, top)) {
+    const StoredItem& c = world::find(w, n)->stored;
+    if (const auto why = out_of_range(c, RecordForm::kContained)) refusals.add(n, c, *why);
+  }
+}
+
 }  // namespace
 
 Bytes nonfixed_records(const World& w, const std::bitset<4096>& cached, bool grid_checked,
-                       Refusals& refusals) {
+                       Refusals& refusals, std::vector<ItemNumber>* loose) {
   Bytes out;
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     if (!is_saved(w, i)) continue;
+    const ItemNumber top = w.numbers()[i];
+    if (loose != nullptr && holds_under_plain(w, top)) {
+      check_loose(w, top, refusals);
+      loose->push_back(top);
+      continue;
+    }
     const auto block = block_of(w.item(i).stored);
     if (block && cached.test(*block)) continue;
-    append_tree(w, w.numbers()[i], !(grid_checked && block), out, refusals);
+    append_tree(w, top, !(grid_checked && block), out, refusals);
   }
   return out;
 }

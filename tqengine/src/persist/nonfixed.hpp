@@ -5,9 +5,11 @@
 // The records nest contents by depth, and a load opens a depth only after a
 // container: what an item of another family holds cannot be carried, nor a
 // value past a record's fields. Such items are refused by name rather than
-// dropped or changed.
+// dropped or changed, except on maps other than the current one, where the
+// side file carries them.
 
 #include <bitset>
+#include <vector>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqengine/src/persist/limits.hpp"
@@ -18,7 +20,9 @@ namespace persist {
 // The World's records. Items on the blocks in `cached` are left out: the
 // load takes them from the object cache, which the surroundings pass has
 // checked for them, so those blocks' items are not checked here again.
+// Given `loose`, the top-level items whose trees hold anything under an item
+// other than a container are left out and listed there instead of refused.
 Bytes nonfixed_records(const World& w, const std::bitset<4096>& cached, bool grid_checked,
-                       Refusals& refusals);
+                       Refusals& refusals, std::vector<ItemNumber>* loose = nullptr);
 
 }  // namespace persist

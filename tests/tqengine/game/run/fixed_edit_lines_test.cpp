@@ -52,12 +52,20 @@ TEST(FixedEditLines, ReadBackToTheEditsTheyWereWrittenFrom) {
   f.pending[0].gone = {record(1, 2, 3, 4), far};
   f.pending[0xFFFF].lying = {{record(300, 200, 8, 6), Bytes(32, 0xAB)}, {far, Bytes{}}};
   f.pending[7].gone = {record(0, 0, 0, 0)};
+  f.pending[7].loose = {{record(-5, 9, 1, 16), Bytes(16, 0x01)}, {far, Bytes{}}};
   std::string text;
   game::fixed_edit_lines::write(f, text);
   EXPECT_TRUE(text.starts_with("fixed 0 gone 1 2 3 4 0 0 0 0 0 0\n")) << text;
   std::string ab;
   for (int i = 0; i < 32; ++i) ab += "ab";
   EXPECT_NE(text.find("fixed 65535 lies 300 200 8 6 0 0 0 0 0 0 " + ab + "\n"), std::string::npos)
+      << text;
+  std::string ones;
+  for (int i = 0; i < 16; ++i) ones += "01";
+  // A map's loose items follow its gone records and lying items.
+  EXPECT_NE(text.find("fixed 7 gone 0 0 0 0 0 0 0 0 0 0\nfixed 7 loose -5 9 1 16 0 0 0 0 0 0 " +
+                      ones + "\n"),
+            std::string::npos)
       << text;
   FixedEdits back;
   EXPECT_TRUE(read_all(back, text));
@@ -91,6 +99,8 @@ TEST(FixedEditLines, ALineThatDoesNotReadLeavesTheEditsAlone) {
       "fixed 1 lies 1 2 3 4 5 6 7 8 9 10 000000000000000000000000000000g0",  // not hex
       "fixed 1 lies 1 2 3 4 5 6 7 8 9 10 000000000000000000000000000000AB",  // upper case
       "fixed 1 lies 1 2 3 4 5 6 7 8 9 10 -- ",
+      "fixed 1 loose 1 2 3 4 5 6 7 8 9 10",    // no contents word
+      "fixed 1 loose 1 2 3 4 5 6 7 8 9 10 0",  // contents cut short
   };
   for (const char* line : cases) {
     FixedEdits f;
@@ -106,16 +116,20 @@ TEST(FixedEditLines, ALineThatDoesNotReadLeavesTheEditsAlone) {
   EXPECT_TRUE(
       game::fixed_edit_lines::read(f, text::words("fixed 1 lies " + record10 + " " + contents)));
   EXPECT_EQ(f.pending[1].gone.size(), 1u);
+  EXPECT_TRUE(game::fixed_edit_lines::read(f, text::words("fixed 1 loose " + record10 + " -")));
   EXPECT_EQ(f.pending[1].lying.size(), 2u);
+  EXPECT_EQ(f.pending[1].loose.size(), 1u);
 }
 
 TEST(FixedEditLines, AMapHoldsNoMoreEditsThanItCanHoldItems) {
   FixedEdits f;
   f.pending[4].gone.assign(map::kMaxMapItems, record(1, 1, 0, 1));
   f.pending[4].lying.assign(map::kMaxMapItems, MapItem{record(1, 1, 0, 1), {}});
+  f.pending[4].loose.assign(map::kMaxMapItems, MapItem{record(1, 1, 0, 1), {}});
   const FixedEdits full = f;
   EXPECT_FALSE(game::fixed_edit_lines::read(f, text::words("fixed 4 gone 1 1 0 1 0 0 0 0 0 0")));
   EXPECT_FALSE(game::fixed_edit_lines::read(f, text::words("fixed 4 lies 1 1 0 1 0 0 0 0 0 0 -")));
+  EXPECT_FALSE(game::fixed_edit_lines::read(f, text::words("fixed 4 loose 1 1 0 1 0 0 0 0 0 0 -")));
   EXPECT_EQ(f, full);
   EXPECT_TRUE(game::fixed_edit_lines::read(f, text::words("fixed 5 gone 1 1 0 1 0 0 0 0 0 0")));
 }

@@ -299,6 +299,44 @@ TEST_F(FixedItemsSave, FixedItemsChangedInABlockTooFullForTheCacheComeBackChange
   EXPECT_EQ(everywhere(back, shape::kKey), everywhere(g, shape::kKey));
 }
 
+// NONFIXED.DAT cannot nest contents under an item other than a container:
+// on a map left earlier such an item goes through the side file whole, and
+// comes back once, through any number of saves and loads.
+TEST_F(FixedItemsSave, ItemsHeldByANonContainerOnAnotherMapComeBackOnce) {
+  Game g = new_game();
+  go(g, 1, kOnMap1);
+  const WorldData& data = *g.world_data;
+  StoredItem table;
+  table.shape = shape::kTable;
+  table.x = 400;
+  table.y = 410;
+  const auto top = world::add_item(g.world, data, table, true);
+  ASSERT_TRUE(top);
+  StoredItem armour;
+  armour.shape = shape::kArmour;
+  ASSERT_TRUE(world::create_item(g.world, data, armour, *top));
+  go(g, 0, kHome);
+  const std::vector<std::string> tables = everywhere(g, shape::kTable);
+  const std::vector<std::string> armours = everywhere(g, shape::kArmour);
+  ASSERT_EQ(std::count(armours.begin(), armours.end(), "map 1 in 16 at 400,410,0"), 1);
+  save(g, 3);
+  EXPECT_NE(fixed_lines_of(side_of(3)).find("fixed 1 loose 400 410 0 16 "), std::string::npos);
+  Game once = load(3);
+  visit(once, {1, 0});
+  EXPECT_EQ(everywhere(once, shape::kTable), tables);
+  EXPECT_EQ(everywhere(once, shape::kArmour), armours);
+  // Saved again with map 1 built anew, then with map 1 not entered since
+  // the load.
+  save(once, 4);
+  Game twice = load(4);
+  save(twice, 5);
+  EXPECT_EQ(fixed_lines_of(side_of(5)), fixed_lines_of(side_of(4)));
+  Game thrice = load(5);
+  visit(thrice, {1, 0});
+  EXPECT_EQ(everywhere(thrice, shape::kTable), tables);
+  EXPECT_EQ(everywhere(thrice, shape::kArmour), armours);
+}
+
 // A side-file line that does not read is passed over; the others still
 // hold.
 TEST_F(FixedItemsSave, ADamagedFixedLineCostsOnlyItsOwnEdit) {

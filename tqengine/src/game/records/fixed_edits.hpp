@@ -1,5 +1,6 @@
 #pragma once
-// What the save archive cannot say about a map's fixed items: FIXED.DAT
+// What the save archive cannot say about a map's fixed items (and about the
+// non-fixed items NONFIXED.DAT cannot carry): FIXED.DAT
 // brings back every fixed item of a map it builds, except in the blocks the
 // object cache holds. For the other maps and blocks the game keeps here, per
 // map, how its fixed items differ from what FIXED.DAT builds. Changed through
@@ -23,8 +24,13 @@ struct MapFixedEdits {
   // Fixed items as they now lie, with their contents in contained form,
   // where FIXED.DAT builds nothing like them.
   std::vector<MapItem> lying;
+  // Non-fixed items lying on the map that NONFIXED.DAT cannot carry because
+  // something in them is held by an item other than a container: each with
+  // its whole tree in contained form, a record at depth d held by the last
+  // record before it at depth d - 1, the item itself at depth 0.
+  std::vector<MapItem> loose;
 
-  bool empty() const { return gone.empty() && lying.empty(); }
+  bool empty() const { return gone.empty() && lying.empty() && loose.empty(); }
   bool operator==(const MapFixedEdits&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <utility>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/map.hpp"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::string_view kKind = "fixed";
 constexpr std::string_view kGone = "gone";
 constexpr std::string_view kLies = "lies";
+constexpr std::string_view kLoose = "loose";
 constexpr std::string_view kNoContents = "-";
 constexpr std::size_t kRecordWords = 10;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
@@ -113,11 +115,14 @@ void write(const FixedEdits& f, std::string& out) {
       put_record(map, kGone, s, out);
       out += '\n';
     }
-    for (const MapItem& m : edits.lying) {
-      put_record(map, kLies, m.item, out);
-      out += ' ';
-      put_contents(m.contents, out);
-      out += '\n';
+    for (const auto& [kind, list] :
+         {std::pair{kLies, &edits.lying}, std::pair{kLoose, &edits.loose}}) {
+      for (const MapItem& m : *list) {
+        put_record(map, kind, m.item, out);
+        out += ' ';
+        put_contents(m.contents, out);
+        out += '\n';
+      }
     }
   }
 }
@@ -139,11 +144,12 @@ bool read(FixedEdits& f, const std::vector<std::string_view>& words) {
     f.pending[*map].gone.push_back(*s);
     return true;
   }
-  if (words[2] == kLies && rest.size() == kRecordWords + 1) {
+  if ((words[2] == kLies || words[2] == kLoose) && rest.size() == kRecordWords + 1) {
+    const auto list = words[2] == kLies ? &MapFixedEdits::lying : &MapFixedEdits::loose;
     const auto s = record_of(rest.first(kRecordWords));
     auto contents = contents_of(rest.back());
-    if (!s || !contents || !has_room(f, *map, &MapFixedEdits::lying)) return false;
-    f.pending[*map].lying.push_back({*s, std::move(*contents)});
+    if (!s || !contents || !has_room(f, *map, list)) return false;
+    (f.pending[*map].*list).push_back({*s, std::move(*contents)});
     return true;
   }
   return false;

@@ -1,10 +1,13 @@
 #pragma once
 // The side file's lines of the fixed-item edits, one line per item, maps
-// ascending, each map's gone records before its lying items:
+// ascending, each map's gone records before its lying items, then its loose
+// (non-fixed) items:
 //
 //   fixed {map} gone {x} {y} {z} {shape} {frame} {flags} {quality} {npc} {map_byte} {link}
 //   fixed {map} lies {x} {y} {z} {shape} {frame} {flags} {quality} {npc} {map_byte} {link}
 //   {contents}
+//   fixed {map} loose ...                 as lies, the contents nested by depth
+//                                         whatever holds them
 //
 // x, y and z are signed decimals, the other numbers unsigned (npc and
 // map_byte the record's two extra bytes); contents is "-" for none, else the
@@ -28,7 +31,7 @@ void write(const FixedEdits& f, std::string& out);
 bool fit(const FixedEdits& f);
 // Reads a line split into words, the first "fixed", into the edits. A line
 // that does not parse, a value out of its field's range, or a map past
-// map::kMaxMapItems gone records or lying items leaves the edits alone and
+// map::kMaxMapItems gone records, lying or loose items leaves the edits alone and
 // gives false.
 bool read(FixedEdits& f, const std::vector<std::string_view>& words);
 

@@ -59,7 +59,7 @@ ErrorResult<std::filesystem::path> save_to_slot(const Game& g, const std::filesy
                                      "keeps its old save",
                                      state.unplaced, state.unplaced == 1 ? "item" : "items"));
   }
-  const FixedEdits fixed = fixed_edits::for_save(g, state.left_out_blocks.blocks);
+  const FixedEdits fixed = fixed_edits::for_save(g, state.left_out_blocks.blocks, state.loose);
   if (!fixed_edit_lines::fit(fixed)) {
     return refused(slot,
                    "the fixed items changed are too many for the side file; the slot keeps its "

@@ -10,7 +10,7 @@
 //   target {actor} {current} {first}     one per combat member, ascending
 //   changeling {npc} {kind} {a} {b}      one per changeling record, ascending
 //   restored {name} {minute}             one per restored entry, in order
-//   fixed {map} gone|lies ...            fixed-item edits (fixed_edit_lines.hpp)
+//   fixed {map} gone|lies|loose ...      fixed-item edits (fixed_edit_lines.hpp)
 //
 // Lines end in "\n" (read also with "\r\n"). A file written for other bytes
 // than the save it sits beside applies only its restored lines.
