@@ -55,12 +55,9 @@ using CombatMap = std::map<ItemNumber, CombatTargets>;
 
 // Everything a World keeps about one actor beside its item record, so that
 // removing the actor, its death and a map change each deal with one record.
-// It takes the place of the separate tables keyed by actor number that its
-// fields are named after (overlays, blocked_counts, last_actions,
-// last_directions, half_toggles and the combat map): each record is one
-// actor's row of all of them. A field at its default means "none", and a
-// record with nothing left in it is not kept: the World holds records only
-// for actors that have some state.
+// A field at its default means "none", and a record with nothing left in it
+// is not kept: the World holds records only for actors that have some
+// state.
 struct ActorState {
   std::optional<ActorOverlay> overlay;  // never one with mirrored byte 2
   std::uint32_t blocked_count = 0;      // stops because a step was blocked
