@@ -1,15 +1,27 @@
 #include "tqdata/src/objcache.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 bool CachedItems::block_cached(std::int32_t x, std::int32_t y) const {
-  const std::int32_t bx = x >> 9;
-  const std::int32_t by = y >> 9;
-  if (bx < 0 || bx >= 64 || by < 0 || by >= 64) return false;
-  return cached_blocks.test(static_cast<std::size_t>(bx * 64 + by));
+  const auto block = map::block_of(x, y);
+  return block && cached_blocks.test(*block);
 }
 
 namespace map {
+
+std::optional<std::uint16_t> block_of(std::int32_t x, std::int32_t y) {
+  const std::int32_t bx = x >> 9;
+  const std::int32_t by = y >> 9;
+  if (bx < 0 || bx >= kGridSide || by < 0 || by >= kGridSide) return std::nullopt;
+  return static_cast<std::uint16_t>(bx * kGridSide + by);
+}
+
+bool in_fast_bounds(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) {
+  const std::int64_t sum = std::int64_t{bx} + by - (std::int64_t{ax} + ay);
+  const std::int64_t diff = std::int64_t{bx} - by - (std::int64_t{ax} - ay);
+  return std::abs(sum) <= 7 && std::abs(diff) <= 3;
+}
 
 namespace {
 

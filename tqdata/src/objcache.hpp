@@ -81,6 +81,14 @@ constexpr std::size_t kIndexHeads = 10;
 constexpr std::size_t kIndexMarks = 8202;
 constexpr std::size_t kIndexGridEnd = 16394;
 constexpr std::size_t kBlocks = 4096;
+constexpr std::int32_t kGridSide = 64;  // blocks of 512 units along each axis
+
+// The grid index of the 512-unit block that holds the point (bx * 64 + by),
+// none outside the grid.
+std::optional<std::uint16_t> block_of(std::int32_t x, std::int32_t y);
+// Whether block (bx, by) lies in the fast area that the grid records around
+// the Avatar's block (ax, ay): within 7 along x + y and 3 along x - y.
+bool in_fast_bounds(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by);
 constexpr std::size_t kItemFreeCount = 16394;
 constexpr std::size_t kNpcFreeCount = 16396;
 constexpr std::size_t kItemFreeHead = 16398;

@@ -106,7 +106,9 @@ TEST(ScriptRequests, KindsThatHoldAProcessNameIt) {
       {{ScriptRequest::CameraFollow{1, 1}}, std::nullopt},
   };
   for (const auto& [request, pid] : cases) {
-    EXPECT_EQ(requests::waiting_pid(request), pid) << "kind " << int{request.kind()};
+    const auto held =
+        std::visit([](const auto& r) { return requests::waiting_pid(r); }, request.body);
+    EXPECT_EQ(held, pid) << "kind " << int{request.kind()};
   }
 }
 

@@ -46,11 +46,6 @@ void fast_area_events(Game& g) {
   }
 }
 
-bool run_fast_area_events(Game& g, game::TickScratch&) {
-  if (g.clock.ticks % 10 == 1 || g.flags.fast_area_refresh != 0) fast_area_events(g);
-  return true;
-}
-
 bool item_event_check(const Game& g, ItemNumber a, ItemNumber b) {
   const Item* target = find(g.world, b);
   const NpcStats* s = stats_of(g.npc_stats, b);
@@ -69,3 +64,12 @@ bool item_event_check(const Game& g, ItemNumber a, ItemNumber b) {
 }
 
 }  // namespace world
+
+namespace game {
+
+bool run_fast_area_events(Game& g, TickScratch&) {
+  if (g.clock.ticks % 10 == 1 || g.flags.fast_area_refresh != 0) world::fast_area_events(g);
+  return true;
+}
+
+}  // namespace game

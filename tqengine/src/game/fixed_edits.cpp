@@ -9,27 +9,22 @@
 #include <vector>
 
 #include "tqdata/src/flex.hpp"
+#include "tqdata/src/objcache.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace game::fixed_edits {
 
 namespace {
 
-constexpr std::int32_t kGridSide = 64;
 // Stands for every frame of a shape that animates: the animation moves its
 // frame, which is no change of the item.
 constexpr std::uint32_t kAnyFrame = 0xFFFFFFFF;
 
 bool outside(const Blocks& skipped, const StoredItem& s) {
-  const std::int32_t bx = s.x >> 9;
-  const std::int32_t by = s.y >> 9;
-  if (bx < 0 || bx >= kGridSide || by < 0 || by >= kGridSide) return true;
-  return !skipped.test(static_cast<std::size_t>(bx * kGridSide + by));
-}
-
-std::uint16_t without_window(std::uint16_t flags) {
-  return static_cast<std::uint16_t>(flags & ~itemflag::kWindowOpen);
+  const auto block = map::block_of(s.x, s.y);
+  return !block || !skipped.test(*block);
 }
 
 // The contents as a World build makes them: each record at the depth it
@@ -39,7 +34,7 @@ Bytes as_built(const WorldData& view, ByteView contents) {
   std::size_t open = 1;
   for (NestedItem nested : map::parse_contained(contents)) {
     const std::size_t depth = std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open);
-    nested.item.flags = without_window(nested.item.flags | itemflag::kContained);
+    nested.item.flags = itemflag::without_window(nested.item.flags | itemflag::kContained);
     const ItemRecord record = map::pack_contained_record(nested.item, depth);
     out.insert(out.end(), record.begin(), record.end());
     open = depth + (view.info(nested.item.shape).family == family::kContainer ? 1 : 0);
@@ -53,7 +48,7 @@ using Fields = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::uint32_
                           std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint8_t>;
 
 Fields fields_of(const StoredItem& s, std::uint32_t frame) {
-  return {s.x,       s.y,    s.z,         s.shape,    frame, without_window(s.flags),
+  return {s.x,       s.y,    s.z,         s.shape,    frame, itemflag::without_window(s.flags),
           s.quality, s.link, s.npc_array, s.map_array};
 }
 
@@ -107,7 +102,7 @@ MapItem loose_tree(const World& w, const ContentsMap& held, ItemNumber top) {
   constexpr std::uint32_t kMaxDepth = 64;
   const std::uint32_t root = *world::index_of(w, top);
   MapItem out{w.item(root).stored, {}};
-  out.item.flags = without_window(out.item.flags);
+  out.item.flags = itemflag::without_window(out.item.flags);
   out.item.npc = 0;
   struct Entry {
     std::uint32_t index;
@@ -129,7 +124,7 @@ MapItem loose_tree(const World& w, const ContentsMap& held, ItemNumber top) {
     if (e.index == root) continue;
     --budget;
     StoredItem s = w.item(e.index).stored;
-    s.flags = without_window(s.flags | itemflag::kContained);
+    s.flags = itemflag::without_window(s.flags | itemflag::kContained);
     const ItemRecord record = map::pack_contained_record(s, e.depth);
     out.contents.insert(out.contents.end(), record.begin(), record.end());
     push_contents(e.index, e.depth + 1);
@@ -188,7 +183,7 @@ MapFixedEdits differences(const GameData& data, const WorldData& view, const Wor
       continue;
     }
     StoredItem s = it.stored;
-    s.flags = without_window(s.flags);
+    s.flags = itemflag::without_window(s.flags);
     s.npc = 0;
     out.lying.push_back({s, std::move(contents)});
   }
@@ -230,6 +225,13 @@ void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, W
   auto node = f.pending.extract(w.map());
   if (node.empty()) return;
   apply(w, view, node.mapped(), cached_blocks(data, w.map()));
+}
+
+DataResult<World> build_world(FixedEdits* f, const GameData& data, const WorldData& view,
+                              std::uint16_t map) {
+  auto loaded = world::load_map(data, view, map);
+  if (loaded && f != nullptr) apply_pending(*f, data, view, *loaded);
+  return loaded;
 }
 
 FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out,

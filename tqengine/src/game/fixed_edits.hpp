@@ -44,6 +44,10 @@ void apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Bl
 // Takes the pending edits of the World's map, if any, and applies them to
 // the World, which must be fresh from the data.
 void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w);
+// The map's World as the map data builds it, with the pending edits a load
+// left for it applied (none without `f`).
+DataResult<World> build_world(FixedEdits* f, const GameData& data, const WorldData& view,
+                              std::uint16_t map);
 
 // By map, the top-level non-fixed items of Worlds of maps left that the
 // save's NONFIXED.DAT leaves out.

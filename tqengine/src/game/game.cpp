@@ -28,7 +28,7 @@ Game assemble(GameData data, std::optional<ScriptState> scripts, std::uint16_t m
   g.world = world::empty_world(map);
   g.npc_stats = npc_stats_of(*g.data);
   g.scripts = std::move(scripts);
-  g.print_line = g.scripts ? g.scripts->machine.print_line : vm::error_stream_sink();
+  g.print_line = vm::error_stream_sink();
   g.flags.new_game = g.data->clock ? 0 : 1;
   g.clock.time = g.data->clock.value_or(kNewGameClock);
   g.flags.avatar_dead = g.npc_stats[1].dead ? 1 : 0;
@@ -36,7 +36,8 @@ Game assemble(GameData data, std::optional<ScriptState> scripts, std::uint16_t m
 }
 
 void print_line(const Game& g, std::string_view line) {
-  if (g.print_line) g.print_line(line);
+  const LineSink& sink = g.scripts ? g.scripts->machine.print_line : g.print_line;
+  if (sink) sink(line);
 }
 
 void set_line_sink(Game& g, LineSink sink) {

@@ -38,8 +38,9 @@ struct Game {
   std::vector<NpcStats> npc_stats;
   std::optional<ScriptState> scripts;
   // Where the game's own lines go (a map it can't enter, a new game without
-  // its first egg): the script machine's sink when there are scripts, so
-  // that both reach one place. Changed through game::set_line_sink.
+  // its first egg) while there are no scripts; with scripts they go to the
+  // script machine's sink, so that both reach one place. Changed through
+  // game::set_line_sink.
   LineSink print_line;
 
   Maps maps;                          // game/maps.hpp

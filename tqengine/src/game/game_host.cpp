@@ -49,10 +49,8 @@ void GameHost::set_item_record(std::uint16_t item, const StoredItem& record) {
   auto found = p_.other_maps->find(*map);
   if (found == p_.other_maps->end()) {
     // A map that does not read keeps no record: the write is dropped.
-    auto loaded = world::load_map(p_.data, p_.view, *map);
+    auto loaded = game::fixed_edits::build_world(p_.fixed_edits, p_.data, p_.view, *map);
     if (!loaded) return;
-    if (p_.fixed_edits)
-      game::fixed_edits::apply_pending(*p_.fixed_edits, p_.data, p_.view, *loaded);
     found = p_.other_maps->emplace(*map, std::move(*loaded)).first;
   }
   world::set_record_of(found->second, p_.view, item, record);

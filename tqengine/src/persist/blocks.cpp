@@ -26,11 +26,7 @@ using FrameKey = ExactKey;
 
 ExactKey exact_key(const StoredItem& s) { return {s.x, s.y, s.z, s.shape, s.frame}; }
 
-std::optional<std::uint16_t> block_of(const StoredItem& s) {
-  const std::int32_t cx = s.x >> 9, cy = s.y >> 9;
-  if (cx < 0 || cx >= kGridSide || cy < 0 || cy >= kGridSide) return std::nullopt;
-  return static_cast<std::uint16_t>(cx * kGridSide + cy);
-}
+std::optional<std::uint16_t> block_of(const StoredItem& s) { return map::block_of(s.x, s.y); }
 
 bool same_fields(const StoredItem& a, const StoredItem& b) {
   return std::tie(a.flags, a.quality, a.npc_array, a.map_array, a.link) ==
@@ -70,13 +66,11 @@ class Planner {
     return {s.x, s.y, s.z, s.shape, at->second ? kAnimated : std::int64_t{s.frame}};
   }
   std::int64_t distance(std::uint16_t block) const {
-    const std::int64_t dx = block / kGridSide - ax_, dy = block % kGridSide - ay_;
+    const std::int64_t dx = block / map::kGridSide - ax_, dy = block % map::kGridSide - ay_;
     return dx * dx + dy * dy;
   }
   bool in_fast_area(const StoredItem& s) const {
-    const std::int32_t cx = s.x >> 9, cy = s.y >> 9;
-    return std::abs(std::int64_t{cx} + cy - (std::int64_t{ax_} + ay_)) <= 7 &&
-           std::abs(std::int64_t{cx} - cy - (std::int64_t{ax_} - ay_)) <= 3;
+    return map::in_fast_bounds(ax_, ay_, s.x >> 9, s.y >> 9);
   }
 
   // The map's FIXED.DAT records as stored and with their globs expanded.

@@ -24,8 +24,6 @@
 
 namespace persist {
 
-inline constexpr std::int32_t kGridSide = 64;
-
 // One top-level item to write, with its record as written.
 struct BlockItem {
   ItemNumber number = 0;

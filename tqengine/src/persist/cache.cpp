@@ -16,8 +16,6 @@ namespace {
 constexpr std::size_t kMaxHolderSteps = 64;
 constexpr std::size_t kFacingByte = 4;
 constexpr std::size_t kFrameHighByte = 7;
-constexpr std::int32_t kNearSum = 8;
-constexpr std::int32_t kNearDiff = 4;
 
 const ShapeInfo& info_of(const GameData& data, std::uint32_t shape) {
   static const ShapeInfo kNone{};
@@ -56,9 +54,7 @@ bool near_avatar(const World& avatar_in, const World& w, const StoredItem& npc) 
   if (a == nullptr || avatar_in.map() != w.map()) return false;
   const std::int32_t ax = a->stored.x >> 9, ay = a->stored.y >> 9;
   const std::int32_t nx = npc.x >> 9, ny = npc.y >> 9;
-  const std::int64_t sum = std::int64_t{nx} + ny - (std::int64_t{ax} + ay);
-  const std::int64_t diff = std::int64_t{nx} - ny - (std::int64_t{ax} - ay);
-  return std::abs(sum) < kNearSum && std::abs(diff) < kNearDiff;
+  return map::in_fast_bounds(ax, ay, nx, ny);
 }
 
 std::optional<std::uint64_t> direction_of(const GameData& data, const World& w, ItemNumber n,

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "tqdata/src/objcache.hpp"
 #include "tqengine/src/persist/blocks.hpp"
 #include "tqengine/src/world/queries.hpp"
 
@@ -15,11 +16,7 @@ void append(Bytes& out, const ItemRecord& record) {
   out.insert(out.end(), record.begin(), record.end());
 }
 
-std::optional<std::uint16_t> block_of(const StoredItem& s) {
-  const std::int32_t cx = s.x >> 9, cy = s.y >> 9;
-  if (cx < 0 || cx >= kGridSide || cy < 0 || cy >= kGridSide) return std::nullopt;
-  return static_cast<std::uint16_t>(cx * kGridSide + cy);
-}
+std::optional<std::uint16_t> block_of(const StoredItem& s) { return map::block_of(s.x, s.y); }
 
 bool is_saved(const World& w, std::uint32_t i) {
   const Item& it = w.item(i);

@@ -87,10 +87,9 @@ class Writer {
       const Item& it = w_.item(i);
       if (it.holder_class != holderclass::kNpc || it.removed || it.off_map) continue;
       const std::uint16_t n = it.stored.npc;
-      const std::int32_t cx = square(it.stored.x), cy = square(it.stored.y);
-      if (n == 0 || n >= map::kNpcSlots || cx < 0 || cx >= kGridSide || cy < 0 || cy >= kGridSide)
-        continue;
-      const auto block = static_cast<std::uint16_t>(cx * kGridSide + cy);
+      const auto found = map::block_of(it.stored.x, it.stored.y);
+      if (n == 0 || n >= map::kNpcSlots || !found) continue;
+      const std::uint16_t block = *found;
       if (std::binary_search(left_out.begin(), left_out.end(), block)) continue;
       (void)map::set_link(cache_, n, grid_[block]);
       grid_[block] = n;

@@ -42,21 +42,16 @@ void strike_down(Game&, ItemNumber) {}
 // The Avatar's pose for its new place comes with the Avatar's actions.
 void renew_avatar_pose(Game&) {}
 
-std::uint16_t without_window(std::uint16_t flags) {
-  return static_cast<std::uint16_t>(flags & ~itemflag::kWindowOpen);
-}
-
 // Puts the map's World into the table of maps left unless it is there,
 // building it from the map data with the fixed-item edits a load left for
 // it. False, with a line, when it can't be built.
 bool stage_world(Game& g, std::uint16_t map) {
   if (g.maps.left.contains(map)) return true;
-  auto loaded = world::load_map(*g.data, *g.world_data, map);
+  auto loaded = game::fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, map);
   if (!loaded) {
     game::print_line(g, fmt::format("travel: {}", loaded.error().to_string()));
     return false;
   }
-  game::fixed_edits::apply_pending(g.fixed_edits, *g.data, *g.world_data, *loaded);
   game::maps::keep(g.maps, std::move(loaded).value());
   return true;
 }
@@ -175,7 +170,7 @@ bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::u
     carried = world::take_item_tree(g.world, kAvatar);
     world::remove_item(g.world, kAvatar);
     change_map(g, map, keep);
-    a->flags = without_window(a->flags);
+    a->flags = itemflag::without_window(a->flags);
   }
   a->x = to.x;
   a->y = to.y;
@@ -186,7 +181,7 @@ bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::u
   file_npc(g.world, *g.world_data, kAvatar, *a, true);
   world::carry_actor(before, g.world, kAvatar);
   if (other_map) {
-    for (ItemTreeRecord& r : carried) r.item.flags = without_window(r.item.flags);
+    for (ItemTreeRecord& r : carried) r.item.flags = itemflag::without_window(r.item.flags);
     world::take_item_tree(g.world, kAvatar);
     world::recreate_tree(g.world, *g.world_data, kAvatar, carried);
   }

@@ -2,8 +2,8 @@
 // Script requests: work that an intrinsic body cannot do with the host it
 // borrows (changing maps, launching projectiles, dealing damage, moving the
 // camera, sprites, practice). Bodies append them to the machine's list; the
-// game takes the whole list after every scheduler step and carries the
-// requests out in order. The machine never removes, reorders or merges
+// game takes the whole list once a tick, after the script machine's step,
+// and carries the requests out in order. The machine never removes, reorders or merges
 // entries. The variant's index is the request's kind number; every kind's
 // handler lives with the part of the game that owns it, and `dispatch`
 // walks a list over a handler set.
@@ -192,7 +192,6 @@ std::optional<std::uint16_t> waiting_pid(const Kind& request) {
     return std::nullopt;
   }
 }
-std::optional<std::uint16_t> waiting_pid(const ScriptRequest& request);
 
 // What a handler tells the dispatcher: go on with the next request, or end
 // the tick here and drop the requests behind this one.

@@ -52,6 +52,12 @@ constexpr std::uint16_t kMirrored = 0x0020;
 constexpr std::uint16_t kWindowOpen = 0x0100;  // an item window shows it
 constexpr std::uint16_t kWorn = 0x0200;
 constexpr std::uint16_t kOffMapNpc = 0x0800;
+
+// The flags with no item window open: a game starts, and a map is entered
+// or left, with none open.
+constexpr std::uint16_t without_window(std::uint16_t flags) {
+  return static_cast<std::uint16_t>(flags & ~kWindowOpen);
+}
 }  // namespace itemflag
 
 // Holder classes: which save list an item belongs to.

@@ -3,11 +3,12 @@
 // ascending, each map's gone records before its lying items, then its loose
 // (non-fixed) items:
 //
-//   fixed {map} gone {x} {y} {z} {shape} {frame} {flags} {quality} {npc} {map_byte} {link}
-//   fixed {map} lies {x} {y} {z} {shape} {frame} {flags} {quality} {npc} {map_byte} {link}
-//   {contents}
-//   fixed {map} loose ...                 as lies, the contents nested by depth
-//                                         whatever holds them
+//   fixed {map} gone {record}
+//   fixed {map} lies {record} {contents}
+//   fixed {map} loose {record} {contents}   contents nested by depth, whatever holds them
+//
+// where {record} is {x} {y} {z} {shape} {frame} {flags} {quality} {npc}
+// {map_byte} {link}, all on the one line.
 //
 // x, y and z are signed decimals, the other numbers unsigned (npc and
 // map_byte the record's two extra bytes); contents is "-" for none, else the

@@ -28,14 +28,8 @@ struct GameRequests {
   // Travel between maps.
   void operator()(const R::MoveWithinMap& r) const { pass_over(r); }
   void operator()(const R::BringHere& r) const { pass_over(r); }
-  Outcome operator()(const R::TeleportToEgg& r) const {
-    pass_over(r);
-    return Outcome::next;
-  }
-  Outcome operator()(const R::ChangeMap& r) const {
-    pass_over(r);
-    return Outcome::next;
-  }
+  void operator()(const R::TeleportToEgg& r) const { pass_over(r); }
+  void operator()(const R::ChangeMap& r) const { pass_over(r); }
   // Paths.
   void operator()(const R::Pathfind& r) const { pass_over(r); }
   // The camera.

@@ -162,14 +162,18 @@ ErrorResult<Game> start_or_load(const std::filesystem::path& folder, bool load, 
   }
   std::optional<ScriptState> scripts;
   auto state = usecode::new_script_state(folder, data.value());
-  if (state) scripts = std::move(state).value();
+  if (state) {
+    scripts = std::move(state).value();
+  } else {
+    // No Game yet to report through: its sink would be this one.
+    vm::error_stream_sink()(fmt::format("scripts disabled: {}", state.error().to_string()));
+  }
   auto g = start_world(std::move(data).value(), std::move(scripts), map);
   if (!g) return g;
   if (load && !has_avatar(*g, map)) {
     return refuse_load(
         slot, fmt::format("the game has no Avatar: item 1 is not on map {}", g->world.map()));
   }
-  if (!state) print_line(g.value(), fmt::format("scripts disabled: {}", state.error().to_string()));
   if (!source->fell_back) clock::note_hour(g.value().clock);
   if (load) finish_load(g.value(), folder, slot);
   return g;

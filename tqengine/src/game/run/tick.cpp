@@ -40,7 +40,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"collapse the dead", animations::take_deaths},
     {"step the scenery", animations::step_scenery},
     {"query the eggs", travel::query_eggs},
-    {"run the fast-area events", world::run_fast_area_events},
+    {"run the fast-area events", run_fast_area_events},
     {"run the schedules", clock::check_hour},
     {"step the path followers", built_later},
     {"step the wanderers", built_later},
