@@ -1,0 +1,39 @@
+#pragma once
+// The App's interface screens: the modal screens the key chain asks in turn
+// (slider, film, credits, options panel, menu) and the item windows, target
+// pick and drag. Readables are elements of the text layer.
+
+#include <cstdint>
+#include <optional>
+
+#include "tqview/src/ui/records/credits.hpp"
+#include "tqview/src/ui/records/film.hpp"
+#include "tqview/src/ui/records/gumps.hpp"
+#include "tqview/src/ui/records/menu.hpp"
+#include "tqview/src/ui/records/panel.hpp"
+#include "tqview/src/ui/records/slider.hpp"
+
+// A script waiting for the player to pick an item.
+struct TargetPick {
+  std::uint32_t process = 0;
+};
+
+// An item lifted by the pointer.
+struct DragState {
+  std::uint16_t item = 0;
+  std::int32_t dx = 0;  // the grip, from the item's corner
+  std::int32_t dy = 0;
+};
+
+struct Screens {
+  std::optional<SliderState> slider;
+  std::optional<FilmRun> film;
+  std::optional<Credits> credits;
+  std::optional<PanelState> panel;
+  std::optional<MenuState> menu;  // none without the menus' fonts
+  std::optional<MenuArt> menu_art;
+  GumpList gumps;
+  std::optional<TargetPick> target_pick;
+  std::optional<DragState> drag;
+  std::optional<std::uint16_t> drop_target;
+};
