@@ -1,0 +1,99 @@
+#include "tqengine/src/usecode/intrinsics/kernel.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <variant>
+
+#include "tqengine/src/usecode/heap.hpp"
+#include "tqengine/src/usecode/host.hpp"
+#include "tqengine/src/usecode/intrinsics/calls.hpp"
+#include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/usecode/requests.hpp"
+
+namespace intrinsics::kernel {
+
+namespace {
+
+bool matches(const Process& p, std::uint16_t item, std::uint16_t type) {
+  return (item == 0 || p.item == item) && (type == procs::kAnyType || p.type == type);
+}
+
+// A hit for the item waits in this tick's list: its animation must stop
+// only after the hit has been carried out.
+bool hit_pending(const ScriptRequestList& list, std::uint16_t item) {
+  return std::any_of(list.begin(), list.end(), [item](const ScriptRequest& r) {
+    const auto* hit = std::get_if<ScriptRequest::Hit>(&r.body);
+    return hit != nullptr && hit->target == item;
+  });
+}
+
+}  // namespace
+
+std::int32_t random(IntrinsicCall& call) {
+  const std::uint16_t n = arg_word(call, 0);
+  const std::uint32_t r = call.machine.random.next();
+  return n == 0 ? 0 : static_cast<std::int32_t>(r % n);
+}
+
+std::int32_t rnd_range(IntrinsicCall& call) {
+  if (call.arguments.size() < 2) return 0;
+  const std::int32_t low = arg_sword(call, 0);
+  const std::int32_t high = arg_sword(call, 2);
+  if (low >= high) return low;
+  const auto span = static_cast<std::uint32_t>(high - low + 1);
+  return low + static_cast<std::int32_t>(call.machine.random.next() % span);
+}
+
+std::int32_t num_to_str(IntrinsicCall& call) {
+  const std::string text = fmt::format("{}", arg_sword(call, 0));
+  return heap::new_string(call.machine.heap, Bytes(text.begin(), text.end()));
+}
+
+std::int32_t num_processes(IntrinsicCall& call) {
+  const std::uint16_t item = arg_word(call, 0);
+  const std::uint16_t type = arg_word(call, 2);
+  const auto& table = call.machine.processes;
+  return static_cast<std::int32_t>(std::count_if(table.begin(), table.end(), [&](const Process& p) {
+    return !p.finished && matches(p, item, type);
+  }));
+}
+
+std::int32_t reset_ref(IntrinsicCall& call) {
+  const std::uint16_t item = arg_word(call, 0);
+  if (call.arguments.size() < 4) {
+    procs::terminate_matching(call.machine, item, 0, call.pid);
+    return 0;
+  }
+  const std::uint16_t type = arg_word(call, 2);
+  procs::terminate_matching(call.machine, item, type, call.pid);
+  if (item == 0) return 0;
+  ScriptRequestList& list = call.machine.requests;
+  if (type == procs::kAnyType || type == kThrowType) {
+    requests::append(list, ScriptRequest::StopFlight{item});
+  } else if (type == kAnimTimerType) {
+    if (hit_pending(list, item)) {
+      requests::append(list, ScriptRequest::StopAnimation{item});
+    } else {
+      call.host.reset_item(item);
+    }
+  }
+  return 0;
+}
+
+std::int32_t set_avatar_in_stasis(IntrinsicCall& call) {
+  call.machine.avatar_in_stasis = arg_word(call, 0) != 0;
+  return 0;
+}
+
+std::int32_t can_exist_at(IntrinsicCall& call) {
+  const WorldPoint at{arg_word(call, 2), arg_word(call, 4), arg_byte(call, 6)};
+  const std::uint16_t ignored = arg_word(call, 10);
+  return call.host.fits_at_point(arg_word(call, 0), at, arg_byte(call, 8), ignored != 0, ignored)
+             ? 1
+             : 0;
+}
+
+}  // namespace intrinsics::kernel
