@@ -1,7 +1,7 @@
 #pragma once
-// The camera of the world view: whom it follows, whether a pan has taken it
-// away, the point it rests at otherwise, the roof found over the Avatar and
-// the size of the view. Changed through game/camera.hpp.
+// The camera of the world view: whom it follows, the smooth pan that may
+// have taken it away, the point it rests at otherwise, the roof found over
+// the Avatar and the size of the view. Changed through game/camera.hpp.
 
 #include <cstdint>
 #include <optional>
@@ -20,8 +20,17 @@ struct RoofCache {
 struct Camera {
   std::uint16_t follow = 1;  // 1: follows the followed item
   ItemNumber followed = 1;   // the Avatar
-  bool pan = false;          // a pan holds the camera at its point
-  WorldPoint point;          // where the camera rests when it follows nothing
+  // A smooth pan from `pan_start` to `pan_target`, `pan_step` of its 25
+  // steps done; `pan_process` (0: none) is finished when it ends or is
+  // replaced.
+  bool pan = false;
+  WorldPoint pan_start;
+  WorldPoint pan_target;
+  std::uint32_t pan_step = 0;
+  std::uint16_t pan_process = 0;
+  // Where the camera rests when it follows nothing, and the pan's current
+  // point while one runs.
+  WorldPoint point;
   RoofCache roof;
   ViewSize view{320.0f, 200.0f};
 };

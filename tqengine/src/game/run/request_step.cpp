@@ -1,5 +1,14 @@
 #include "tqengine/src/game/run/request_step.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "tqengine/src/game/camera.hpp"
+#include "tqengine/src/travel/bring_here.hpp"
+#include "tqengine/src/travel/script_moves.hpp"
+#include "tqengine/src/travel/travel.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
@@ -16,6 +25,7 @@ using requests::Outcome;
 // that its script goes on instead of waiting for ever.
 struct GameRequests {
   Game& g;
+  TickScratch& scratch;
 
   void pass_over(std::optional<std::uint16_t> pid) const {
     if (pid && g.scripts) procs::finish(g.scripts->machine, *pid, 0);
@@ -24,18 +34,51 @@ struct GameRequests {
   void pass_over(const Kind& r) const {
     pass_over(requests::waiting_pid(r));
   }
+  // The process joins those finished after the camera step.
+  void gather(std::optional<std::uint16_t> pid) const {
+    if (pid && *pid != 0) scratch.finish.push_back(*pid);
+  }
+  // A request that moved the Avatar to another place ends the tick; the
+  // processes gathered so far are finished first, so that none waits for
+  // ever on an id the tick would drop.
+  Outcome end_tick() const {
+    finish_gathered(g, scratch);
+    return Outcome::end_tick;
+  }
 
   // Travel between maps.
-  void operator()(const R::MoveWithinMap& r) const { pass_over(r); }
-  void operator()(const R::BringHere& r) const { pass_over(r); }
-  void operator()(const R::TeleportToEgg& r) const { pass_over(r); }
-  void operator()(const R::ChangeMap& r) const { pass_over(r); }
+  void operator()(const R::MoveWithinMap& r) const {
+    travel::actor_moved(g, r.actor, r.caller_item, r.point);
+  }
+  void operator()(const R::BringHere& r) const {
+    travel::bring_here(g, r.actor, r.point);
+    gather(r.pid);
+  }
+  Outcome operator()(const R::TeleportToEgg& r) const {
+    if (!travel::script_map_allowed(g, r.map) || !travel::teleport(g, r.map, r.egg))
+      return Outcome::next;
+    return end_tick();
+  }
+  Outcome operator()(const R::ChangeMap& r) const {
+    if (!travel::script_map_allowed(g, r.map)) {
+      pass_over(r);
+      return Outcome::next;
+    }
+    const auto keep = r.caller_pid != 0 ? std::optional<std::uint16_t>(r.caller_pid) : std::nullopt;
+    travel::move_avatar(g, r.map, r.point, keep);
+    gather(r.pid);
+    return end_tick();
+  }
   // Paths.
   void operator()(const R::Pathfind& r) const { pass_over(r); }
   // The camera.
-  void operator()(const R::CameraFollow& r) const { pass_over(r); }
-  void operator()(const R::CameraScroll& r) const { pass_over(r); }
-  void operator()(const R::CameraMove& r) const { pass_over(r); }
+  void operator()(const R::CameraFollow& r) const {
+    gather(camera::center_on(g.camera, g.world, r.follow, r.item));
+  }
+  void operator()(const R::CameraScroll& r) const {
+    gather(camera::scroll_to(g.camera, g.world, r.point, r.pid));
+  }
+  void operator()(const R::CameraMove& r) const { gather(camera::move_to(g.camera, r.point)); }
   // Actor animations.
   void operator()(const R::StopAnimation& r) const {
     actors::stop_animation(g.world, {*g.world_data, g.data->anim}, r.item);
@@ -52,7 +95,7 @@ struct GameRequests {
   void operator()(const R::StopFlight& r) const { pass_over(r); }
   void operator()(const R::Moved& r) const { pass_over(r); }
   // Creatures.
-  void operator()(const R::ActorCreated& r) const { pass_over(r); }
+  void operator()(const R::ActorCreated& r) const { travel::actor_created(g, r.npc); }
   void operator()(const R::Hatch& r) const { pass_over(r); }
   void operator()(const R::SetActivity& r) const { pass_over(r); }
   // Fireballs and item timers.
@@ -66,10 +109,16 @@ struct GameRequests {
 
 }  // namespace
 
-bool carry_out_requests(Game& g, TickScratch&) {
+bool carry_out_requests(Game& g, TickScratch& scratch) {
   if (!g.scripts) return true;
   const ScriptRequestList list = requests::take(g.scripts->machine.requests);
-  return requests::dispatch(list, GameRequests{g}) == Outcome::next;
+  return requests::dispatch(list, GameRequests{g, scratch}) == Outcome::next;
+}
+
+void finish_gathered(Game& g, TickScratch& scratch) {
+  const std::vector<std::uint16_t> pids = std::exchange(scratch.finish, {});
+  if (!g.scripts) return;
+  for (const std::uint16_t pid : pids) procs::finish(g.scripts->machine, pid, 0);
 }
 
 }  // namespace game

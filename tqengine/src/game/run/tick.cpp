@@ -22,6 +22,18 @@ namespace {
 
 bool built_later(Game&, TickScratch&) { return true; }
 
+// The talk gestures of the schedules run here once they are built.
+void step_talk_gestures(Game&) {}
+
+// The camera steps; then the processes that the requests and the camera
+// are done with are finished, and the talkers gesture.
+bool step_camera_and_talk(Game& g, TickScratch& scratch) {
+  step_camera(g, scratch);
+  finish_gathered(g, scratch);
+  step_talk_gestures(g);
+  return true;
+}
+
 struct NamedStep {
   std::string_view name;
   Step run;
@@ -61,7 +73,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"refill the free NPC numbers", built_later},
     {"run the script machine", game::run_script_machine},
     {"carry out the script requests", carry_out_requests},
-    {"step the camera and the talk gestures", built_later},
+    {"step the camera and the talk gestures", step_camera_and_talk},
 }};
 
 constexpr std::array<std::string_view, kSteps.size()> kStepNames = [] {

@@ -1,0 +1,19 @@
+#pragma once
+// Bringing an NPC that lives elsewhere onto the current map, as a script's
+// teleport of it asks: out of the World of a map left earlier with what it
+// carries and its last action, or else from its object-cache record.
+
+#include <cstdint>
+
+#include "tqengine/src/game/game.hpp"
+#include "tqengine/src/world/point.hpp"
+
+namespace travel {
+
+// Puts NPC n (2 to 255) at the point of the current map, taken from the
+// first World left earlier that holds it, else from the object cache when
+// the cache puts it on another map and the current World does not hold it.
+// Nothing happens for other numbers or when neither has it.
+void bring_here(Game& g, ItemNumber n, WorldPoint at);
+
+}  // namespace travel

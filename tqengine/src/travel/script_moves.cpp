@@ -1,0 +1,80 @@
+#include "tqengine/src/travel/script_moves.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/fast_area.hpp"
+#include "tqengine/src/world/trees.hpp"
+
+namespace travel {
+
+namespace {
+
+constexpr ItemNumber kWatcher = 7;  // the NPC whose moves wake the shape below
+constexpr std::uint32_t kWatchedShape = 567;
+constexpr std::uint16_t kEventEnterFastArea = 15;
+
+void avatar_moved(Game& g, WorldPoint to) {
+  const auto index = world::index_of(g.world, kAvatar);
+  if (!index) return;
+  const Item before = g.world.item(*index);
+  if (WorldPoint{before.stored.x, before.stored.y, before.stored.z} == to) {
+    world::fast_area_events(g);
+    return;
+  }
+  StoredItem there = before.stored;
+  there.x = to.x;
+  there.y = to.y;
+  there.z = to.z;
+  world::replace_record(g.world, *g.world_data, *index, there);
+  world::fast_area_events(g);
+  // Put back whole, its place in the draw order included.
+  world::replace_record(g.world, *g.world_data, *index, before.stored);
+  world::set_sequence(g.world, *index, before.sequence);
+}
+
+void watcher_moved(Game& g, ItemNumber caller_item) {
+  if (!g.scripts) return;
+  std::vector<ItemNumber> woken;
+  const World& w = g.world;
+  const std::size_t count = std::min(w.items().size(), w.numbers().size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const Item& it = w.items()[i];
+    const ItemNumber n = w.numbers()[i];
+    if (it.stored.shape != kWatchedShape || it.removed || it.off_map || it.fast_area != 1) continue;
+    if (n != caller_item) woken.push_back(n);
+  }
+  for (const ItemNumber n : woken) game::call_event(g, n, kEventEnterFastArea);
+}
+
+}  // namespace
+
+void actor_moved(Game& g, ItemNumber actor, ItemNumber caller_item, WorldPoint to) {
+  if (actor == kAvatar) {
+    avatar_moved(g, to);
+  } else if (actor == kWatcher) {
+    watcher_moved(g, caller_item);
+  }
+}
+
+void actor_created(Game& g, ItemNumber npc) {
+  // Only NPC numbers name the same actor in every World.
+  if (npc == 0 || npc >= kFirstItemNumber) return;
+  for (auto& [map, w] : g.maps.left) {
+    if (!world::index_of(w, npc)) continue;
+    world::take_item_tree(w, npc);
+    world::remove_item(w, npc);
+  }
+}
+
+bool script_map_allowed(const Game& g, std::uint16_t map) {
+  const std::vector<std::uint16_t>& maps = g.maps.list;
+  if (std::find(maps.begin(), maps.end(), map) != maps.end()) return true;
+  game::print_line(g, fmt::format("teleport: no map {}", map));
+  return false;
+}
+
+}  // namespace travel
