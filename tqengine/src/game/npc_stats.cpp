@@ -29,4 +29,8 @@ bool count_down(Game& g, TickScratch&) {
   return true;
 }
 
+void set_dead(Game& g, ItemNumber npc, bool dead) {
+  if (npc < g.npc_stats.size()) g.npc_stats[npc].dead = dead;
+}
+
 }  // namespace game::npc_stats

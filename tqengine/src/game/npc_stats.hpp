@@ -10,4 +10,7 @@ namespace game::npc_stats {
 // a living NPC whose feigned death reaches its rising point gets up.
 bool count_down(Game& g, TickScratch&);
 
+// Marks the NPC dead or alive; nothing for a number without a record.
+void set_dead(Game& g, ItemNumber npc, bool dead);
+
 }  // namespace game::npc_stats

@@ -1,0 +1,28 @@
+#pragma once
+// The timed effects' operations.
+
+#include <cstdint>
+#include <optional>
+
+#include "tqengine/src/game/game.hpp"
+
+namespace game::timers {
+
+// A sprite: a temporary item that plays frames first to last, `cycles`
+// times, each frame for `delay` ticks, and then goes, finishing `pid`.
+struct SpriteSpec {
+  std::uint32_t shape = 0;
+  std::uint32_t first_frame = 0;
+  std::uint32_t last_frame = 0;
+  std::uint32_t cycles = 1;
+  std::uint32_t delay = 1;
+  std::uint16_t pid = 0;
+  WorldPoint at;
+};
+
+// Lays the sprite's item under the World's next free number and starts its
+// timer behind the others. None, and nothing made, when every item number
+// is taken.
+std::optional<ItemNumber> start_sprite(Game& g, const SpriteSpec& s);
+
+}  // namespace game::timers
