@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tqengine/src/game/camera.hpp"
+#include "tqengine/src/game/run/world_requests.hpp"
 #include "tqengine/src/travel/bring_here.hpp"
 #include "tqengine/src/travel/script_moves.hpp"
 #include "tqengine/src/travel/travel.hpp"
@@ -85,26 +86,26 @@ struct GameRequests {
   }
   // Combat and its effects.
   void operator()(const R::Hit& r) const { pass_over(r); }
-  void operator()(const R::SetDead& r) const { pass_over(r); }
+  void operator()(const R::SetDead& r) const { world_requests::carry_out(g, r); }
   void operator()(const R::Explode& r) const { pass_over(r); }
-  void operator()(const R::IgniteChaos& r) const { pass_over(r); }
-  void operator()(const R::GrantPeace& r) const { pass_over(r); }
+  void operator()(const R::IgniteChaos& r) const { world_requests::carry_out(g, r); }
+  void operator()(const R::GrantPeace& r) const { world_requests::carry_out(g, r); }
   // Moving items and contacts.
   void operator()(const R::Launch& r) const { pass_over(r); }
   void operator()(const R::Fall& r) const { pass_over(r); }
   void operator()(const R::StopFlight& r) const { pass_over(r); }
-  void operator()(const R::Moved& r) const { pass_over(r); }
+  void operator()(const R::Moved& r) const { world_requests::carry_out(g, r); }
   // Creatures.
   void operator()(const R::ActorCreated& r) const { travel::actor_created(g, r.npc); }
   void operator()(const R::Hatch& r) const { pass_over(r); }
   void operator()(const R::SetActivity& r) const { pass_over(r); }
   // Fireballs and item timers.
   void operator()(const R::Fireballs& r) const { pass_over(r); }
-  void operator()(const R::Sprite& r) const { pass_over(r); }
+  void operator()(const R::Sprite& r) const { world_requests::carry_out(g, r); }
   // The Avatar's vitals and the clock.
-  void operator()(const R::Practice& r) const { pass_over(r); }
-  void operator()(const R::Feed& r) const { pass_over(r); }
-  void operator()(const R::SetHours& r) const { pass_over(r); }
+  void operator()(const R::Practice& r) const { world_requests::carry_out(g, r); }
+  void operator()(const R::Feed& r) const { world_requests::carry_out(g, r); }
+  void operator()(const R::SetHours& r) const { world_requests::carry_out(g, r); }
 };
 
 }  // namespace
