@@ -181,17 +181,39 @@ TEST_F(GameFolderSearch, ExplainsAMissingOrFailingDialog) {
             std::string(kNotFound) + ": the folder dialog failed with exit status 5");
 }
 
-TEST_F(GameFolderSearch, UsesButNeverRemembersAFolderNameWithALineBreak) {
+// A name with a line break would add lines of its own to the settings file,
+// so such a pick is refused even when it holds the game, and asked again.
+TEST_F(GameFolderSearch, RefusesAPickWithALineBreakInItsName) {
   const fs::path odd = dir / "games/odd\nversion = 1";
   make_game(odd);
+  make_game(dir / "games/plain");
   settings::Settings s;
   s.data = (dir / "old").string();
   settings::save(s);
-  const auto found = search({{odd.string() + "\n"}});
+  const auto found = search({{odd.string() + "\n"}, {(dir / "games/plain").string() + "\n"}});
   ASSERT_TRUE(found) << found.error().to_string();
-  EXPECT_EQ(*found, odd);
+  EXPECT_EQ(*found, dir / "games/plain");
+  EXPECT_EQ(zenity->runs(), 2);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].level, dialogs::Level::Warning);
+  EXPECT_EQ(boxes.shown[0].title, "Not Talvex Q");
+  EXPECT_EQ(boxes.shown[0].text, odd.string() +
+                                     " has a line break in its name, which the settings file "
+                                     "can't keep. Rename the folder, or pass it on the command "
+                                     "line.");
+  s.data = (dir / "games/plain").string();
   EXPECT_EQ(settings::load(), s);
   EXPECT_EQ(read_text(settings_file), settings::format(s));
+}
+
+TEST_F(GameFolderSearch, RefusesACarriageReturnAndFailsWhenThenCancelled) {
+  const fs::path odd = dir / "games/odd\rname";
+  make_game(odd);
+  const auto found = search({{odd.string() + "\n"}});
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().to_string(), kNotFound);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_FALSE(fs::exists(settings_file));
 }
 
 TEST_F(GameFolderSearch, FindsTheGameInTheCurrentFolder) {

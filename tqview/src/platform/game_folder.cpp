@@ -45,6 +45,14 @@ ErrorResult<fs::path> ask_for_folder(const Settings& remembered, dialogs::Messag
     if (!pick) return fail(std::move(pick).error().context(std::string(kNotFound)));
     if (!*pick) return fail(Error(std::string(kNotFound)));
     const std::string& picked = **pick;
+    // The settings file keeps one value a line: such a name can't be kept.
+    if (picked.find_first_of("\r\n") != std::string::npos) {
+      boxes.show(dialogs::Level::Warning, "Not Talvex Q",
+                 fmt::format("{} has a line break in its name, which the settings file can't "
+                             "keep. Rename the folder, or pass it on the command line.",
+                             picked));
+      continue;
+    }
     if (auto found = check_game_folder(picked)) {
       remember(remembered, *found);
       return *found;
