@@ -98,8 +98,9 @@ std::vector<std::uint16_t> GameHost::items_touching(std::uint16_t item, bool abo
   return out;
 }
 
-bool GameHost::move_up(std::uint16_t item, std::int32_t amount) {
-  return collision::move_checked(p_.world, p_.view, item, amount).moved;
+RaiseReport GameHost::move_up(std::uint16_t item, std::int32_t amount) {
+  collision::CheckedMove m = collision::move_checked(p_.world, p_.view, item, amount);
+  return {m.moved, std::move(m.left_behind)};
 }
 
 std::uint32_t GameHost::weight_on_top(std::uint16_t item) {

@@ -41,7 +41,7 @@ class GameHost final : public UsecodeHost {
   std::vector<std::uint16_t> actor_search(std::int32_t x, std::int32_t y, std::int32_t range,
                                           bool with_contents) override;
   std::vector<std::uint16_t> items_touching(std::uint16_t item, bool above, bool below) override;
-  bool move_up(std::uint16_t item, std::int32_t amount) override;
+  RaiseReport move_up(std::uint16_t item, std::int32_t amount) override;
   std::uint32_t weight_on_top(std::uint16_t item) override;
   std::vector<std::uint16_t> items_on_top(std::uint16_t item) override;
   std::vector<std::uint16_t> contents(std::uint16_t container) override;

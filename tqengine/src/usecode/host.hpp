@@ -50,6 +50,15 @@ constexpr std::uint8_t type_family(std::uint64_t type_flags) {
 // Items of this family carry a class number in their quality.
 inline constexpr std::uint8_t kClassFamily = 4;
 
+// What `move_up` did: whether the item moved the whole amount, and the
+// items it carried down that stayed behind without support.
+struct RaiseReport {
+  bool moved = false;
+  std::vector<std::uint16_t> left_behind;
+
+  bool operator==(const RaiseReport&) const = default;
+};
+
 struct CreatedActor {
   bool created = false;
   std::uint8_t dexterity = 0;
@@ -89,8 +98,7 @@ class UsecodeHost {
   virtual std::vector<std::uint16_t> items_in_area(std::int32_t, std::int32_t, std::int32_t) {
     return {};
   }
-  // Whether the item moved the whole amount.
-  virtual bool move_up(std::uint16_t, std::int32_t) { return false; }
+  virtual RaiseReport move_up(std::uint16_t, std::int32_t) { return {}; }
   virtual std::uint32_t weight_on_top(std::uint16_t) { return 0; }
   virtual std::vector<std::uint16_t> items_on_top(std::uint16_t) { return {}; }
   virtual std::uint16_t current_map() { return 0; }

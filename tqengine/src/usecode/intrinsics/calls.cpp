@@ -36,6 +36,11 @@ std::uint16_t arg_item(IntrinsicCall& call) {
   return bytes::load_u16(id.data());
 }
 
+WorldPoint arg_point(IntrinsicCall& call, std::size_t at) {
+  const Bytes b = read_arg_bytes(call.machine, call.pid, call.stack, arg_dword(call, at), 5);
+  return {bytes::load_u16(b.data()), bytes::load_u16(b.data() + 2), b[4]};
+}
+
 void write_arg_bytes(IntrinsicCall& call, UsecodePointer p, ByteView bytes) {
   write_arg_bytes(call.machine, call.pid, call.stack, p, bytes);
 }

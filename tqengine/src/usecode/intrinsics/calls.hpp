@@ -14,6 +14,7 @@
 #include "tqdata/src/map.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
 #include "tqengine/src/usecode/intrinsics/pointers.hpp"
+#include "tqengine/src/world/point.hpp"
 
 namespace intrinsics {
 
@@ -23,6 +24,10 @@ std::int16_t arg_sword(const IntrinsicCall& call, std::size_t at);
 std::uint32_t arg_dword(const IntrinsicCall& call, std::size_t at);
 // The item number that the pointer in bytes 0 to 3 names.
 std::uint16_t arg_item(IntrinsicCall& call);
+
+// The five-byte point that scripts keep in their memory (x and y as
+// unsigned words, z one byte), read through the pointer at byte `at`.
+WorldPoint arg_point(IntrinsicCall& call, std::size_t at);
 
 // Writes through a script pointer into the caller's stack, another
 // process's stack or the globals; bytes past the target are dropped.

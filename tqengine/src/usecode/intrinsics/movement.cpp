@@ -1,0 +1,152 @@
+#include "tqengine/src/usecode/intrinsics/movement.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "tqengine/src/usecode/host.hpp"
+#include "tqengine/src/usecode/intrinsics/calls.hpp"
+#include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
+#include "tqengine/src/usecode/intrinsics/item_events.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/usecode/requests.hpp"
+#include "tqengine/src/world/throw_arc.hpp"
+
+namespace intrinsics::movement {
+
+namespace {
+
+constexpr std::uint16_t kFlightType = 515;
+
+// How hard a moved item meets what it touches: the horizontal steps count
+// a quarter, the largest of the three counts twice, the sum is halved.
+std::uint16_t move_force(const StoredItem& from, WorldPoint to) {
+  const std::int64_t dx = std::llabs((std::int64_t{to.x} - from.x) >> 2);
+  const std::int64_t dy = std::llabs((std::int64_t{to.y} - from.y) >> 2);
+  const std::int64_t dz = std::llabs(std::int64_t{to.z} - from.z);
+  return static_cast<std::uint16_t>((dx + dy + dz + std::max({dx, dy, dz})) / 2);
+}
+
+std::array<std::uint8_t, 4> two_words(std::uint16_t a, std::uint16_t b) {
+  return {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
+          static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b >> 8)};
+}
+
+// Hits on every item touched after the move, then releases of every item
+// touched before it and no longer, and the mover's own release after them.
+void touch_events(IntrinsicCall& call, std::uint16_t mover, std::uint16_t force,
+                  const MoveReport& report) {
+  for (const std::uint16_t touched : report.after) {
+    start_event_now(call, touched, item_event::kGotHit, two_words(mover, force));
+    start_event_now(call, mover, item_event::kHit, two_words(touched, force));
+  }
+  bool released = false;
+  for (const std::uint16_t left : report.before) {
+    if (std::find(report.after.begin(), report.after.end(), left) != report.after.end()) continue;
+    start_event_now(call, left, item_event::kRelease);
+    released = true;
+  }
+  if (released) start_event_now(call, mover, item_event::kRelease);
+}
+
+void append_fall(IntrinsicCall& call, std::uint16_t item) {
+  requests::append(call.machine.requests, ScriptRequest::Fall{item});
+}
+
+}  // namespace
+
+std::int32_t move(IntrinsicCall& call) {
+  const std::uint16_t item = arg_item(call);
+  call.host.set_item_position(item, {arg_word(call, 4), arg_word(call, 6), arg_byte(call, 8)});
+  start_event_now(call, item, item_event::kJustMoved);
+  return 0;
+}
+
+std::int32_t legal_move_to_point(IntrinsicCall& call) {
+  const std::uint16_t item = arg_item(call);
+  const auto before = call.host.item_record(item);
+  if (!before) return 0;
+  const WorldPoint to = arg_point(call, 4);
+  const auto report = call.host.move_item(item, to, arg_word(call, 8) != 0);
+  if (!report) return 0;
+  touch_events(call, item, move_force(*before, to), *report);
+  requests::append(call.machine.requests, ScriptRequest::Moved{item});
+  return report->placed ? 1 : 0;
+}
+
+std::int32_t legal_move_to_container(IntrinsicCall& call) {
+  const std::uint16_t item = arg_item(call);
+  const Bytes held = read_arg_bytes(call.machine, call.pid, call.stack, arg_dword(call, 4), 2);
+  if (!call.host.fits_in_container(item, bytes::load_u16(held.data()), true)) return 0;
+  start_event_now(call, item, item_event::kJustMoved);
+  return 1;
+}
+
+std::int32_t ascend(IntrinsicCall& call) {
+  const RaiseReport r = call.host.move_up(arg_item(call), arg_sword(call, 4));
+  for (const std::uint16_t n : r.left_behind) append_fall(call, n);
+  return r.moved ? 1 : 0;
+}
+
+std::int32_t fall(IntrinsicCall& call) {
+  append_fall(call, arg_item(call));
+  return 0;
+}
+
+std::int32_t grab(IntrinsicCall& call) {
+  const std::uint16_t item = arg_item(call);
+  for (const std::uint16_t n : call.host.items_on_top(item)) append_fall(call, n);
+  for (const std::uint16_t n : call.host.items_touching(item, false, true)) {
+    start_event_now(call, n, item_event::kRelease);
+  }
+  return 0;
+}
+
+std::int32_t hurl(IntrinsicCall& call) {
+  const std::uint16_t item = arg_item(call);
+  const std::uint16_t pid =
+      procs::insert(call.machine, std::nullopt, NativeBody{}, item, kFlightType);
+  requests::append(call.machine.requests,
+                   ScriptRequest::Launch{item, pid, arg_sword(call, 4), arg_sword(call, 6),
+                                         arg_sword(call, 8), arg_sword(call, 10)});
+  return pid;
+}
+
+std::int32_t shoot(IntrinsicCall& call) {
+  const std::uint16_t item = arg_item(call);
+  const auto record = call.host.item_record(item);
+  if (!record || call.host.container_of(item).kind == holder::kContainer) return 0;
+  const std::int32_t speed = std::max<std::int32_t>(arg_word(call, 8), 1);
+  const std::int32_t gravity = arg_word(call, 10);
+  const items::ThrowArc arc =
+      items::throw_arc({record->x, record->y, record->z}, arg_point(call, 4), speed, gravity);
+  requests::append(call.machine.requests,
+                   ScriptRequest::Launch{item, 0, arc.vx, arc.vy, arc.vz, gravity});
+  return 0;
+}
+
+std::int32_t explode(IntrinsicCall& call) {
+  const std::size_t size = call.arguments.size();
+  std::uint8_t flag = 1;
+  if (size >= 5 && size <= 7) flag = 0;
+  if (size > 7) flag = arg_word(call, 6) != 0 ? 1 : 0;
+  requests::append(call.machine.requests, ScriptRequest::Explode{flag, arg_item(call)});
+  return 0;
+}
+
+std::int32_t receive_hit(IntrinsicCall& call) {
+  requests::append(
+      call.machine.requests,
+      ScriptRequest::Hit{arg_item(call), arg_word(call, 4), arg_word(call, 10), arg_sword(call, 8),
+                         static_cast<std::uint32_t>(arg_word(call, 6) & 7)});
+  return 0;
+}
+
+std::int32_t ignite_chaos(IntrinsicCall& call) {
+  requests::append(call.machine.requests,
+                   ScriptRequest::IgniteChaos{arg_word(call, 0), arg_word(call, 2)});
+  return 0;
+}
+
+}  // namespace intrinsics::movement
