@@ -6,14 +6,19 @@
 #include <algorithm>
 #include <array>
 
+#include "tqengine/src/usecode/intrinsics/camera_calls.hpp"
 #include "tqengine/src/usecode/intrinsics/clock.hpp"
 #include "tqengine/src/usecode/intrinsics/creation.hpp"
 #include "tqengine/src/usecode/intrinsics/fade_calls.hpp"
 #include "tqengine/src/usecode/intrinsics/item_events.hpp"
 #include "tqengine/src/usecode/intrinsics/item_props.hpp"
+#include "tqengine/src/usecode/intrinsics/kernel.hpp"
 #include "tqengine/src/usecode/intrinsics/movement.hpp"
+#include "tqengine/src/usecode/intrinsics/player_calls.hpp"
+#include "tqengine/src/usecode/intrinsics/practice.hpp"
 #include "tqengine/src/usecode/intrinsics/sound.hpp"
 #include "tqengine/src/usecode/intrinsics/talk.hpp"
+#include "tqengine/src/usecode/intrinsics/world_calls.hpp"
 
 namespace intrinsics {
 
@@ -39,7 +44,7 @@ constexpr IntrinsicEntry shared(std::uint16_t number, std::string_view name,
 }
 
 constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
-    row(0x000, "TargetGump::target"),
+    row(0x000, "TargetGump::target", &player::target),
     row(0x002, "Item::touch"),
     prop(0x003, "Item::getX", item_props::get_x),
     prop(0x004, "Item::getY", item_props::get_y),
@@ -128,7 +133,7 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     prop(0x075, "Egg::setEggYRange", item_props::set_egg_y_range),
     shared(0x076, "Egg::getEggId", 0x050),
     shared(0x077, "Egg::setEggId", 0x052),
-    row(0x079, "MonsterEgg::hatch"),
+    row(0x079, "MonsterEgg::hatch", &world_calls::hatch),
     prop(0x07A, "MonsterEgg::getMonId", item_props::get_mon_id),
     row(0x080, "Actor::isBusy"),
     row(0x081, "Actor::areEnemiesNear"),
@@ -178,47 +183,47 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x0B1, "Actor::schedule"),
     row(0x0B2, "Actor::getEquip"),
     row(0x0B3, "Actor::setEquip"),
-    row(0x0B4, "TalvexQEngine::closeItemGumps"),
-    row(0x0B5, "Camera::scrollTo"),
-    row(0x0B6, "random"),
-    row(0x0B7, "rndRange"),
-    row(0x0B8, "GrantPeaceProcess::castGrantPeace"),
-    row(0x0B9, "numToStr"),
+    row(0x0B4, "TalvexQEngine::closeItemGumps", &player::close_item_gumps),
+    row(0x0B5, "Camera::scrollTo", &camera::scroll_to),
+    row(0x0B6, "random", &kernel::random),
+    row(0x0B7, "rndRange", &kernel::rnd_range),
+    row(0x0B8, "GrantPeaceProcess::castGrantPeace", &world_calls::grant_peace),
+    row(0x0B9, "numToStr", &kernel::num_to_str),
     row(0x0BB, "MusicProcess::playMusic", &sound::play_music),
     row(0x0BC, "MainActor::getName"),
     row(0x0BD, "Item::igniteChaos", &movement::ignite_chaos),
-    row(0x0BE, "Camera::setCenterOn"),
-    row(0x0BF, "Camera::moveTo"),
-    row(0x0C6, "Camera::startQuake"),
+    row(0x0BE, "Camera::setCenterOn", &camera::set_center_on),
+    row(0x0BF, "Camera::moveTo", &camera::move_to),
+    row(0x0C6, "Camera::startQuake", &camera::start_quake),
     row(0x0C7, "Camera::stopQuake", &clock::stop_quake),
     row(0x0C8, "InverterProcess::invertScreen", &fades::invert),
-    row(0x0CA, "Kernel::getNumProcesses"),
-    row(0x0CB, "Kernel::resetRef"),
-    row(0x0CC, "MainActor::teleportToEgg"),
+    row(0x0CA, "Kernel::getNumProcesses", &kernel::num_processes),
+    row(0x0CB, "Kernel::resetRef", &kernel::reset_ref),
+    row(0x0CC, "MainActor::teleportToEgg", &world_calls::teleport_to_egg),
     shared(0x0CD, "Kernel::resetRef", 0x0CB),
     row(0x0CF, "getAvatarInStasis", &clock::avatar_in_stasis),
-    row(0x0D0, "setAvatarInStasis"),
+    row(0x0D0, "setAvatarInStasis", &kernel::set_avatar_in_stasis),
     prop(0x0D1, "Item::getEtherealTop", item_props::get_ethereal_top),
     row(0x0D2, "getCurrentTimerTick", &clock::timer_tick),
-    row(0x0D4, "CurrentMap::canExistAt"),
-    row(0x0D5, "SpriteProcess::createSprite"),
+    row(0x0D4, "CurrentMap::canExistAt", &kernel::can_exist_at),
+    row(0x0D5, "SpriteProcess::createSprite", &world_calls::create_sprite),
     shared(0x0D6, "SpriteProcess::createSprite(repeats)", 0x0D5),
     prop(0x0D7, "getFamilyOfType", item_props::get_family_of_type),
     row(0x0D8, "getGameHours", &clock::game_hours),
     row(0x0D9, "getTimeInMinutes", &clock::minutes),
     row(0x0DA, "getTimeInSeconds", &clock::seconds),
-    row(0x0DB, "setTimeInGameHours"),
+    row(0x0DB, "setTimeInGameHours", &world_calls::set_game_hours),
     row(0x0DE, "PaletteFader::fadeToBlack", &fades::to_black),
     row(0x0DF, "PaletteFader::fadeFromBlack", &fades::from_black),
     row(0x0E0, "PaletteFader::fadeToPaletteTransform", &fades::to_transform),
     row(0x0E1, "PaletteFader::lightningBolt", &fades::lightning),
     row(0x0E2, "PaletteFader::fadeToWhite", &fades::to_white),
     row(0x0E3, "PaletteFader::fadeFromWhite", &fades::from_white),
-    row(0x0E4, "Game::playEndgame"),
-    row(0x0E5, "HealProcess::feedAvatar"),
-    row(0x0E6, "MainActor::accumulateStrength"),
-    row(0x0E7, "MainActor::accumulateIntelligence"),
-    row(0x0E8, "MainActor::accumulateDexterity"),
+    row(0x0E4, "Game::playEndgame", &player::play_endgame),
+    row(0x0E5, "HealProcess::feedAvatar", &world_calls::feed_avatar),
+    row(0x0E6, "MainActor::accumulateStrength", &practice::strength),
+    row(0x0E7, "MainActor::accumulateIntelligence", &practice::intelligence),
+    row(0x0E8, "MainActor::accumulateDexterity", &practice::dexterity),
     row(0x0E9, "MainActor::clrAvatarInCombat"),
     row(0x0EA, "MainActor::setAvatarInCombat"),
     row(0x0EB, "MainActor::isAvatarInCombat"),
@@ -231,7 +236,7 @@ constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x0F4, "AudioProcess::stopSFX", &sound::stop),
     row(0x0F5, "AudioProcess::stopSFX(item)", &sound::stop_at_item),
     row(0x0F8, "MusicProcess::stopMusic", &sound::stop_music),
-    row(0x0FB, "FireballProcess::VelasBalls"),
+    row(0x0FB, "FireballProcess::VelasBalls", &world_calls::fireballs),
     row(0x0FC, "avatarCanCheat", &clock::avatar_can_cheat),
     shared(0x0FD, "makeAvatarACheater", 0x002),
     row(0x0FE, "true", &clock::yes),
