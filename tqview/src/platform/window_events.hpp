@@ -81,11 +81,19 @@ using WindowEvent = std::variant<event::Resized, event::CloseRequested, event::F
 
 namespace window_events {
 
+// Where an SDL event lands in the window: the drawable's size in pixels,
+// which places touches (SDL gives them from 0 to 1), and the drawable's
+// pixels per window unit, which places the mouse (SDL gives it in window
+// units).
+struct Frame {
+  shell::PixelSize drawable;
+  double pixel_ratio = 1.0;
+};
+
 // The shell's events for one SDL event, in order; empty for kinds the shell
-// ignores. `window` is the drawable's size, which places touches (SDL gives
-// them from 0 to 1); `typed` is the text an accompanying text-input event
-// carried for a key press.
-std::vector<shell::WindowEvent> translate(const SDL_Event& event, shell::PixelSize window,
+// ignores. A key event first reports the modifiers it leaves held. `typed`
+// is the text of the text-input event that came with a key press.
+std::vector<shell::WindowEvent> translate(const SDL_Event& event, const Frame& frame,
                                           const std::string& typed = {});
 
 }  // namespace window_events

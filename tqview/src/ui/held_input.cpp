@@ -1,0 +1,20 @@
+#include "tqview/src/ui/held_input.hpp"
+
+namespace held_input {
+
+void release_pointer(App& a) {
+  a.pointer.left_held = false;
+  a.pointer.right_held = false;
+  a.pointer.left_press.reset();
+  a.pointer.holding = false;
+  a.pointer.panning = false;
+}
+
+void forget(App& a) {
+  a.input.held_keys.clear();
+  release_pointer(a);
+  a.touch.walking = false;
+  a.screens.drag.reset();
+}
+
+}  // namespace held_input

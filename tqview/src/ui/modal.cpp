@@ -1,0 +1,20 @@
+#include "tqview/src/ui/modal.hpp"
+
+namespace screens {
+
+bool menu_open(const Screens& s) { return s.menu && s.menu->kind != MenuKind::Closed; }
+
+bool modal_up(const Screens& s) {
+  return menu_open(s) || s.panel || s.credits || s.film || s.slider;
+}
+
+bool text_holds_avatar(const App& a) {
+  const auto& text = a.services.text;
+  return text && (text->questions > 0 || text->readables > 0);
+}
+
+// The Avatar's control state comes with the Avatar's actions; until then a
+// running game counts as steered.
+bool avatar_controlled(const App& a) { return a.services.game.has_value(); }
+
+}  // namespace screens
