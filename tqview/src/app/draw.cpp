@@ -18,6 +18,8 @@ namespace {
 constexpr float kMaxFrameSeconds = 0.1f;
 constexpr std::uint32_t kRestartedOrLoaded = 1u << 24;
 constexpr std::uint32_t kMaxSpriteScale = 6;
+// The view is never zoomed out past one screen pixel a game pixel.
+constexpr float kMinZoom = 1.0f;
 
 // What the frame works with: the window's size and the zoom.
 struct Frame {
@@ -128,8 +130,10 @@ void present(App& a, const Frame& f) {
 }  // namespace
 
 std::int32_t round32(double side) {
-  const std::int32_t n = to_i32(std::ceil(side));
-  return n <= 0 ? 0 : to_i32((static_cast<double>(n) + 31) / 32) * 32;
+  if (!(side > 0)) return 0;
+  // The largest multiple of 32 a signed 32-bit side can hold.
+  constexpr double kMaxSide = 2147483616.0;
+  return to_i32(std::min(std::ceil(std::ceil(side) / 32) * 32, kMaxSide));
 }
 
 std::uint8_t world_look(std::uint8_t upscaler) {
@@ -151,7 +155,8 @@ void redraw(App& a) {
   if (!a.services.window || !a.services.presenter || !a.services.game) return;
   const shell::PixelSize size = a.services.window->inner_size();
   if (size.width == 0 || size.height == 0) return;
-  const Frame f{double(size.width), double(size.height), std::max(a.view.shown_zoom, 0.01f)};
+  const float zoom = a.view.shown_zoom >= kMinZoom ? a.view.shown_zoom : kMinZoom;  // NaN too
+  const Frame f{double(size.width), double(size.height), zoom};
   const float dt = frame_seconds(a, a.services.clock->now());
   Game& g = *a.services.game;
   if (!modal(a)) game_frame(a, g, f, dt);
