@@ -28,7 +28,7 @@ void write_slot_or_throw(const fs::path& folder, std::uint32_t slot, std::string
 void write_fixture_usecode(const fs::path& folder) {
   // Lever, Chest and Bell answer the machine's tests; Signpost is a class
   // worth a look in the tool's listing and disassembly; the demo classes
-  // follow it.
+  // follow it, then a key whose look barks numbers and the FIRST egg.
   const std::string head = R"(
     class Lever
     event 0                 ; look
@@ -91,6 +91,41 @@ void write_fixture_usecode(const fs::path& folder) {
       end
   )";
   const std::string tail = R"(
+    class Tally 21          ; the key's shape: its tag reads numbers
+    event 0                 ; look: bark each number, the last a random one
+      init 0
+      push.w -32768
+      calli 2 0xB9          ; numToStr
+      add sp 2
+      push ret.w
+      push.d bp 6
+      calli 6 0x49
+      add sp 6
+      push.w -7
+      calli 2 0xB9          ; numToStr
+      add sp 2
+      push ret.w
+      push.d bp 6
+      calli 6 0x49
+      add sp 6
+      push.w 0
+      calli 2 0xB9          ; numToStr
+      add sp 2
+      push ret.w
+      push.d bp 6
+      calli 6 0x49
+      add sp 6
+      push.w 100
+      calli 2 0xB6          ; random: 73 first in a new machine
+      add sp 2
+      push ret.w
+      calli 2 0xB9          ; numToStr
+      add sp 2
+      push ret.w
+      push.d bp 6
+      calli 6 0x49
+      add sp 6
+      end
     class FirstEgg 73       ; the FIRST egg's shape: a new game's opening
     event 7                 ; hatch
       init 0

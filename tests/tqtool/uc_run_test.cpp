@@ -79,6 +79,19 @@ TEST_F(DemoGame, EachDemoClassPrintsWhatAPlayerWouldSee) {
   }
 }
 
+TEST_F(DemoGame, TheKeysTagBarksNumbersAsTextAndTheFirstRandomNumberOfANewMachine) {
+  const ToolRun r = run({"uc", "run", "0", "s", "21", "look"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "item 276: shape 21 (Tally) frame 0 at (710, 650, 0)\n"
+            "started pid 1\n"
+            "[t0] 276 says: -32768\n"
+            "[t0] 276 says: -7\n"
+            "[t0] 276 says: 0\n"
+            "[t0] 276 says: 73\n"
+            "all processes done after 0 ticks\n");
+}
+
 TEST_F(DemoGame, PicksTheTopmostItemUnderAScreenPoint) {
   // The door at (420, 300, 0) stands at screen (30, 89); its picture reaches up.
   const ToolRun r = run({"uc", "run", "0", "30", "85", "use", "1", "1"});
@@ -119,7 +132,7 @@ TEST_F(DemoGame, SmokeCountsTheRunsBarksAndReadablesAndTheOneThatNeverEnds) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "still running after 1500 ticks: item 268 shape 17 (Fountain) event 1\n"
-            "map 0: 19 runs, 1 still running, 6 barks/reads\n"
+            "map 0: 20 runs, 1 still running, 10 barks/reads\n"
             "unimplemented: 0x04c×2\n");
 }
 
