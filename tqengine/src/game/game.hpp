@@ -22,12 +22,14 @@
 #include "tqengine/src/game/records/fixed_edits.hpp"
 #include "tqengine/src/game/records/last_look.hpp"
 #include "tqengine/src/game/records/maps.hpp"
+#include "tqengine/src/game/records/path_followers.hpp"
 #include "tqengine/src/game/records/quake.hpp"
 #include "tqengine/src/game/records/restored.hpp"
 #include "tqengine/src/game/records/target_sequence.hpp"
 #include "tqengine/src/game/records/tick_flags.hpp"
 #include "tqengine/src/game/records/timers.hpp"
 #include "tqengine/src/game/records/vitals.hpp"
+#include "tqengine/src/game/records/wanderers.hpp"
 #include "tqengine/src/usecode/vm/state.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
@@ -56,6 +58,8 @@ struct Game {
   Restored restored;                  // game/restored.hpp
   FixedEdits fixed_edits;             // game/fixed_edits.hpp
   std::optional<LastLook> last_look;  // game::look_at, game/doors.hpp
+  PathFollowers path_followers;       // path/followers.hpp
+  Wanderers wanderers;                // path/wander.hpp
   Contacts contacts;                  // game/contacts.hpp
   Timers timers;                      // game/timers.hpp
   TargetSequence target_sequence;     // game/target_sequence.hpp

@@ -14,6 +14,8 @@
 #include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
+#include "tqengine/src/path/followers.hpp"
+#include "tqengine/src/path/wander.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/world/holders.hpp"
@@ -115,6 +117,8 @@ void bring_npcs(Game& g, std::vector<CarriedNpc> carried) {
 // What belongs to the map left: paths, combat records, pending lists. The
 // camera follows the Avatar again and the entered map is announced.
 void start_afresh(Game& g, bool first_visit) {
+  path::forget_all(g.path_followers);
+  wander::forget_all(g.wanderers);
   game::combat_records::forget_all(g.combat_records);
   combat::restore_roster(g, first_visit);
   game::camera::follow_avatar(g.camera);

@@ -41,7 +41,7 @@ TEST(RequestStep, AKindNotCarriedOutYetLetsItsProcessGoOn) {
   requests::append(g.scripts->machine.requests, ScriptRequest::Hit{400, 1, 3, -7, 0});
   EXPECT_TRUE(game::carry_out_requests(g, scratch));
   EXPECT_TRUE(vm::find(g.scripts->machine, launch)->finished);
-  EXPECT_TRUE(vm::find(g.scripts->machine, path)->finished);
+  EXPECT_FALSE(vm::find(g.scripts->machine, path)->finished) << "a walk's process waits for it";
   EXPECT_FALSE(vm::find(g.scripts->machine, bystander)->finished);
 }
 

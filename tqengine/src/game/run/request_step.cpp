@@ -10,6 +10,7 @@
 #include "tqengine/src/travel/bring_here.hpp"
 #include "tqengine/src/travel/script_moves.hpp"
 #include "tqengine/src/travel/travel.hpp"
+#include "tqengine/src/path/requests.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
@@ -71,7 +72,7 @@ struct GameRequests {
     return end_tick();
   }
   // Paths.
-  void operator()(const R::Pathfind& r) const { pass_over(r); }
+  void operator()(const R::Pathfind& r) const { path::carry_out(g, r); }
   // The camera.
   void operator()(const R::CameraFollow& r) const {
     gather(camera::center_on(g.camera, g.world, r.follow, r.item));
@@ -98,7 +99,7 @@ struct GameRequests {
   // Creatures.
   void operator()(const R::ActorCreated& r) const { travel::actor_created(g, r.npc); }
   void operator()(const R::Hatch& r) const { pass_over(r); }
-  void operator()(const R::SetActivity& r) const { pass_over(r); }
+  void operator()(const R::SetActivity& r) const { path::carry_out(g, r); }
   // Fireballs and item timers.
   void operator()(const R::Fireballs& r) const { pass_over(r); }
   void operator()(const R::Sprite& r) const { world_requests::carry_out(g, r); }

@@ -13,6 +13,8 @@
 #include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/game/tick_step.hpp"
 #include "tqengine/src/game/vitals.hpp"
+#include "tqengine/src/path/followers.hpp"
+#include "tqengine/src/path/wander.hpp"
 #include "tqengine/src/travel/eggs.hpp"
 #include "tqengine/src/travel/travel.hpp"
 
@@ -54,8 +56,8 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"query the eggs", travel::query_eggs},
     {"run the fast-area events", run_fast_area_events},
     {"run the schedules", clock::check_hour},
-    {"step the path followers", built_later},
-    {"step the wanderers", built_later},
+    {"step the path followers", path::step_all},
+    {"step the wanderers", wander::step_all},
     {"count down the revivals", built_later},
     {"regenerate", vitals::regenerate},
     {"step the target sequence", built_later},

@@ -1,0 +1,138 @@
+// The pathfinder and the path followers on the largest map of the full-size
+// synthetic game: searches that run to the expansion limit, and ticks of 100
+// followers walking to random points near them (fixed seeds), each sent on
+// again when its walk ends.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "bench/largest_map.hpp"
+#include "tests/support/anim_writer.hpp"
+#include "tqengine/src/path/find.hpp"
+#include "tqengine/src/path/followers.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/usecode/vm/scheduler.hpp"
+#include "tqengine/src/world/actor_steps.hpp"
+#include "tqengine/src/world/ground.hpp"
+
+namespace {
+
+constexpr std::uint32_t kActorShape = 128;  // 1 x 1 x 5, solid
+constexpr std::uint64_t kWalk = 0;
+
+// Four entries of 8 units in climbing steps, and a standing action.
+AnimTable walk_table() {
+  support::ActionSpec walk{0, 0, {}}, stand{0, 0, {}};
+  for (std::uint16_t d = 0; d < 8; ++d) {
+    for (std::uint16_t k = 0; k < 4; ++k)
+      walk.frames.push_back(support::frame_bytes(static_cast<std::uint16_t>(d * 8 + k), 0, 0, 0, 2,
+                                                 anim::kClimbingFlag));
+    stand.frames.push_back(support::frame_bytes(d));
+  }
+  const Bytes bytes =
+      support::AnimWriter().action(kActorShape, kWalk, walk).action(kActorShape, 2, stand).build();
+  return anim::parse(bytes, anim::shape_count(bytes.size()));
+}
+
+// Actors standing on the ground at random points of the map.
+struct Walkers {
+  World world;
+  AnimTable table = walk_table();
+  std::vector<ItemNumber> actors;
+  std::mt19937 rng{4141};
+
+  explicit Walkers(std::size_t count) : world(bench::largest_map()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const WorldPoint p = bench::random_point(rng);
+      StoredItem s;
+      s.shape = kActorShape;
+      s.x = p.x;
+      s.y = p.y;
+      s.z = p.z;
+      s.npc = 2;
+      const ItemNumber a = *world::add_item(world, bench::largest_map_data(), s, true);
+      if (const auto ground = collision::ground_height(world, a)) {
+        s.z = *ground;
+        world::set_record_of(world, bench::largest_map_data(), a, s);
+      }
+      actors.push_back(a);
+    }
+  }
+  actors::AnimData data() const { return {bench::largest_map_data(), table}; }
+  WorldPoint near(ItemNumber a) {
+    std::uniform_int_distribution<std::int32_t> offset(-320, 320);
+    const StoredItem& s = world::find(world, a)->stored;
+    return {s.x + offset(rng), s.y + offset(rng), s.z};
+  }
+};
+
+// Targets out of reach: every search expands its 300 nodes, unless the
+// actor is shut in.
+void BM_PathFindToTheLimit(benchmark::State& state) {
+  Walkers w(64);
+  const actors::AnimData d = w.data();
+  std::size_t i = 0, found = 0, searches = 0;
+  for (auto _ : state) {
+    const ItemNumber a = w.actors[i++ % w.actors.size()];
+    const StoredItem& s = world::find(w.world, a)->stored;
+    const auto path = path::find(w.world, d, a, kWalk, s.x + 30000, s.y, 48, true);
+    found += path.has_value();
+    ++searches;
+    benchmark::DoNotOptimize(path);
+  }
+  state.counters["found"] = static_cast<double>(found) / static_cast<double>(searches);
+}
+BENCHMARK(BM_PathFindToTheLimit);
+
+// Searches to random points within 320 units, as wandering makes them.
+void BM_PathFindNearby(benchmark::State& state) {
+  Walkers w(64);
+  const actors::AnimData d = w.data();
+  std::size_t i = 0, found = 0, searches = 0;
+  for (auto _ : state) {
+    const ItemNumber a = w.actors[i++ % w.actors.size()];
+    const WorldPoint t = w.near(a);
+    const auto path = path::find(w.world, d, a, kWalk, t.x, t.y, 48, false);
+    found += path.has_value();
+    ++searches;
+    benchmark::DoNotOptimize(path);
+  }
+  state.counters["found"] = static_cast<double>(found) / static_cast<double>(searches);
+}
+BENCHMARK(BM_PathFindNearby);
+
+// One tick: the followers' step and the animation step they feed.
+void BM_StepFollowers100(benchmark::State& state) {
+  Walkers w(100);
+  const actors::AnimData d = w.data();
+  ScriptState scripts;
+  scripts.machine = vm::make(scripts.archive, std::nullopt);
+  UsecodeVm& m = scripts.machine;
+  PathFollowers list;
+  auto send = [&](ItemNumber a) {
+    const std::uint16_t pid = procs::insert(m, std::nullopt, NativeBody{}, a, 516);
+    list.push_back(path::new_follower(a, w.near(a), 0, 0, pid));
+  };
+  for (const ItemNumber a : w.actors) send(a);
+  std::size_t ended = 0, ticks = 0;
+  for (auto _ : state) {
+    path::step_followers(list, d, w.world, m);
+    actors::step_all(w.world, d, {});
+    w.world.step_sounds.clear();
+    w.world.unsupported.clear();
+    if (list.size() < w.actors.size()) {
+      // Each ended walk starts again from where it ended.
+      ended += w.actors.size() - list.size();
+      std::erase_if(m.processes, [](const Process& p) { return p.finished; });
+      std::vector<ItemNumber> idle = w.actors;
+      for (const PathFollower& f : list) std::erase(idle, f.actor);
+      for (const ItemNumber a : idle) send(a);
+    }
+    ++ticks;
+  }
+  state.counters["ended/tick"] = static_cast<double>(ended) / static_cast<double>(ticks);
+}
+BENCHMARK(BM_StepFollowers100);
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "tqengine/src/path/followers.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "tqengine/src/path/find.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/world/actor_queries.hpp"
+#include "tqengine/src/world/actor_steps.hpp"
+#include "tqengine/src/world/combat_state.hpp"
+
+namespace path {
+
+namespace {
+
+constexpr std::uint64_t kWalkAction = 0;
+constexpr std::uint64_t kCombatWalkAction = 8;
+constexpr std::uint64_t kStandAction = 2;
+constexpr ItemNumber kAvatar = 1;
+
+// Plays step i of the path, or plans again when it can no longer be played
+// from where the actor stands.
+Progress play(PathFollower& f, const actors::AnimData& d, World& w, std::uint64_t action,
+              std::uint64_t i) {
+  const PathStep step = (*f.path)[i];
+  if (!actors::try_steps(w, d.table, f.actor, action, step.direction, step.frames))
+    return replan(f, d, w);
+  f.last_direction = step.direction;
+  f.blocked_snapshot = actors::blocked_count(w, f.actor);
+  actors::start_animation(w, d, f.actor, action, step.direction, step.frames);
+  f.next = i + 1;
+  return kGoing;
+}
+
+Progress plan_and_play(PathFollower& f, const actors::AnimData& d, World& w, std::uint64_t action) {
+  // A radius near the 32-bit limit asks for no more than the whole map.
+  const auto within = static_cast<std::int32_t>(
+      std::min<std::int64_t>(tolerance(f), std::numeric_limits<std::int32_t>::max()));
+  const auto found = find(w, d, f.actor, action, f.target_x, f.target_y, within, f.replans != 0);
+  if (!found) {
+    follower_anim(f, d, w);
+    return kFailed;
+  }
+  f.path = found->steps;
+  f.next = 0;
+  return play(f, d, w, action, 0);
+}
+
+// Visits the followers in order, keeping those the visit keeps in their
+// order; the visits may finish processes, so they run strictly in order.
+template <class Visit>
+void keep_if(PathFollowers& list, Visit&& visit) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!visit(list[i])) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
+}
+
+}  // namespace
+
+bool process_alive(const UsecodeVm& m, std::uint16_t pid) {
+  return std::any_of(m.processes.begin(), m.processes.end(),
+                     [pid](const Process& p) { return p.pid == pid && !p.finished; });
+}
+
+PathFollower new_follower(ItemNumber actor, WorldPoint target, std::int32_t radius,
+                          std::uint64_t direction, std::uint16_t pid) {
+  PathFollower f;
+  f.last_direction = direction;
+  f.target_x = target.x;
+  f.target_y = target.y;
+  f.target_z = target.z;
+  f.radius = radius;
+  f.pid = pid;
+  f.actor = actor;
+  return f;
+}
+
+std::int64_t tolerance(const PathFollower& f) {
+  return std::int64_t{std::max(f.radius, 0)} + kArrivalSlack;
+}
+
+std::uint64_t walking_action(const World& w, const AnimTable& table, ItemNumber actor) {
+  const Item* it = world::find(w, actor);
+  if (it && combat::in_combat(w, actor) && anim::action(table, it->stored.shape, kCombatWalkAction))
+    return kCombatWalkAction;
+  return kWalkAction;
+}
+
+Progress step_follower(PathFollower& f, const actors::AnimData& d, World& w) {
+  ++f.ticks;
+  if (actors::is_animating(w, f.actor)) return kGoing;
+  const Item* it = world::find(w, f.actor);
+  // An actor gone from this World may never come back: the walk still ends
+  // at the tick limit, so its waiting script does not wait for ever.
+  if (!it) return f.ticks > kMaxTicks ? kFailed : kGoing;
+  const std::int64_t dx = std::abs(std::int64_t{it->stored.x} - f.target_x);
+  const std::int64_t dy = std::abs(std::int64_t{it->stored.y} - f.target_y);
+  if (std::max(dx, dy) <= tolerance(f)) {
+    follower_anim(f, d, w);
+    return kArrived;
+  }
+  if (f.ticks > kMaxTicks) {
+    follower_anim(f, d, w);
+    return kFailed;
+  }
+  const std::uint64_t action = walking_action(w, d.table, f.actor);
+  if (f.path) {
+    if (actors::blocked_count(w, f.actor) == f.blocked_snapshot) {
+      if (f.next < f.path->size()) return play(f, d, w, action, f.next);
+      return replan(f, d, w);
+    }
+    if (replan(f, d, w) == kFailed) return kFailed;
+  }
+  return plan_and_play(f, d, w, action);
+}
+
+void follower_anim(const PathFollower& f, const actors::AnimData& d, World& w) {
+  const auto stored = world::stored_record(w, f.actor);
+  if (!stored) return;
+  const auto* entries = anim::frames(d.table, stored->shape, kStandAction, f.last_direction);
+  if (!entries || entries->empty()) return;
+  const AnimFrame& first = entries->front();
+  StoredItem s = *stored;
+  s.frame = first.frame;
+  s.flags = static_cast<std::uint16_t>((s.flags & ~anim::kMirroredFlag) |
+                                       (first.frame_flags & anim::kMirroredFlag));
+  world::set_record_of(w, d.world, f.actor, s);
+}
+
+Progress replan(PathFollower& f, const actors::AnimData& d, World& w) {
+  if (f.replans >= kMaxReplans) {
+    follower_anim(f, d, w);
+    return kFailed;
+  }
+  ++f.replans;
+  f.path.reset();
+  return kGoing;
+}
+
+void cancel_in_combat(PathFollowers& list, const World& w, UsecodeVm& m) {
+  if (combat::actors_in_combat(w).empty()) return;
+  keep_if(list, [&](PathFollower& f) {
+    if (f.actor == kAvatar || !combat::in_combat(w, f.actor)) return true;
+    procs::finish(m, f.pid, 0);
+    return false;
+  });
+}
+
+void step_followers(PathFollowers& list, const actors::AnimData& d, World& w, UsecodeVm& m) {
+  keep_if(list, [&](PathFollower& f) {
+    if (!process_alive(m, f.pid)) {
+      follower_anim(f, d, w);
+      return false;
+    }
+    const Progress r = step_follower(f, d, w);
+    if (r == kGoing) return true;
+    procs::finish(m, f.pid, r);
+    return false;
+  });
+}
+
+void cancel_for(Game& g, ItemNumber actor) {
+  std::vector<std::uint16_t> ended;
+  keep_if(g.path_followers, [&](const PathFollower& f) {
+    if (f.actor != actor) return true;
+    ended.push_back(f.pid);
+    return false;
+  });
+  if (!g.scripts) return;
+  for (const std::uint16_t pid : ended) procs::finish(g.scripts->machine, pid, 0);
+}
+
+void forget_all(PathFollowers& list) { list.clear(); }
+
+bool step_all(Game& g, game::TickScratch&) {
+  if (!g.scripts) return true;
+  const actors::AnimData d{*g.world_data, g.data->anim};
+  cancel_in_combat(g.path_followers, g.world, g.scripts->machine);
+  step_followers(g.path_followers, d, g.world, g.scripts->machine);
+  return true;
+}
+
+}  // namespace path
