@@ -231,7 +231,7 @@ TEST(GameHost, CombatAndStatsAnswers) {
   EXPECT_EQ(host.npc_stats(kAvatar)->strength, 40);
   EXPECT_EQ(host.npc_stats(4), std::nullopt);  // not in the World
   g.stats[3].refuses_anims = true;
-  EXPECT_TRUE(host.actor_anim_start(3, 0, 2));
+  EXPECT_EQ(host.actor_anim_start(3, 0, 2), (AnimOutcome{true, 0}));
   EXPECT_FALSE(host.actor_busy(3));
 }
 

@@ -80,8 +80,8 @@ class GameHost final : public UsecodeHost {
   bool equip(std::uint16_t holder, std::uint16_t item) override;
   void set_item_position(std::uint16_t item, WorldPoint at) override;
   void reset_item(std::uint16_t actor) override;
-  bool actor_anim_start(std::uint16_t actor, std::uint32_t action,
-                        std::uint32_t direction) override;
+  AnimOutcome actor_anim_start(std::uint16_t actor, std::uint32_t action,
+                               std::uint32_t direction) override;
   void set_anim_pid(std::uint16_t actor, std::uint16_t pid) override;
 
  private:

@@ -127,11 +127,12 @@ void GameHost::reset_item(std::uint16_t actor) {
   actors::stop_animation(p_.world, {p_.view, p_.data.anim}, actor);
 }
 
-bool GameHost::actor_anim_start(std::uint16_t actor, std::uint32_t action,
-                                std::uint32_t direction) {
-  if (actor < p_.npc_stats.size() && p_.npc_stats[actor].refuses_anims) return true;
-  return actors::start_animation(p_.world, {p_.view, p_.data.anim}, actor, action, direction)
-      .started;
+AnimOutcome GameHost::actor_anim_start(std::uint16_t actor, std::uint32_t action,
+                                       std::uint32_t direction) {
+  if (actor < p_.npc_stats.size() && p_.npc_stats[actor].refuses_anims) return {true, 0};
+  const actors::AnimStart s =
+      actors::start_animation(p_.world, {p_.view, p_.data.anim}, actor, action, direction);
+  return {s.started, s.ticks};
 }
 
 void GameHost::set_anim_pid(std::uint16_t actor, std::uint16_t pid) {

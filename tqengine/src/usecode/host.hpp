@@ -64,6 +64,15 @@ struct CreatedActor {
   std::uint8_t dexterity = 0;
 };
 
+// What `actor_anim_start` did: whether the animation started and how many
+// ticks it plays (an inert actor reports a start of 0 ticks).
+struct AnimOutcome {
+  bool started = false;
+  std::uint32_t ticks = 0;
+
+  bool operator==(const AnimOutcome&) const = default;
+};
+
 class UsecodeHost {
  public:
   virtual ~UsecodeHost() = default;
@@ -151,7 +160,7 @@ class UsecodeHost {
   virtual void set_npc_stats(std::uint16_t, const NpcStats&) {}
   virtual std::uint8_t npc_dead(std::uint16_t) { return 2; }
   virtual void reset_item(std::uint16_t) {}
-  virtual bool actor_anim_start(std::uint16_t, std::uint32_t, std::uint32_t) { return false; }
+  virtual AnimOutcome actor_anim_start(std::uint16_t, std::uint32_t, std::uint32_t) { return {}; }
   virtual void set_anim_pid(std::uint16_t, std::uint16_t) {}
 };
 
