@@ -3,6 +3,7 @@
 
 #include "tqview/src/app/handlers.hpp"
 #include "tqview/src/app/pacing.hpp"
+#include "tqview/src/app/pad_buttons.hpp"
 #include "tqview/src/ui/controls.hpp"
 
 namespace app {
@@ -28,10 +29,11 @@ void touch_hold(App& a) {
 
 }  // namespace
 
-// The controller's buttons and pointer stick, the dragged item's preview
-// and the cursor's choice come with their own parts of the player; each
-// takes its place in this order, before the pacing.
+// The controller's pointer stick, the dragged item's preview and the
+// cursor's choice come with their own parts of the player; each takes its
+// place in this order, before the pacing.
 void about_to_wait(App& a, shell::EventLoop& loop) {
+  pad_buttons(a, loop);
   touch_hold(a);
   pace(a, loop);
 }
