@@ -56,8 +56,21 @@ struct Walkers {
         s.z = *ground;
         world::set_record_of(world, bench::largest_map_data(), a, s);
       }
+      // Only actors free to walk in most directions, so that searches run
+      // long; the others leave the map.
+      if (free_directions(a) < 6) {
+        world::remove_item(world, a);
+        --i;
+        continue;
+      }
       actors.push_back(a);
     }
+  }
+  int free_directions(ItemNumber a) const {
+    int free = 0;
+    for (std::uint64_t d = 0; d < 8; ++d)
+      free += actors::try_steps(world, table, a, kWalk, d) ? 1 : 0;
+    return free;
   }
   actors::AnimData data() const { return {bench::largest_map_data(), table}; }
   WorldPoint near(ItemNumber a) {
