@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/moving_items.hpp"
 #include "tqengine/src/world/actor_steps.hpp"
 #include "tqengine/src/world/scenery.hpp"
 
@@ -16,7 +17,9 @@ constexpr std::uint16_t kEventAnim = 2;
 }  // namespace
 
 bool step_actors(Game& g, TickScratch& scratch) {
-  scratch.unsupported = actors::step_all(g.world, {*g.world_data, g.data->anim}, {});
+  // Items in flight are moved by gravity, not by their animations.
+  const std::vector<ItemNumber> flying = moving_items::numbers(g.moving_items);
+  scratch.unsupported = actors::step_all(g.world, {*g.world_data, g.data->anim}, flying);
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "tqengine/src/game/records/fixed_edits.hpp"
 #include "tqengine/src/game/records/last_look.hpp"
 #include "tqengine/src/game/records/maps.hpp"
+#include "tqengine/src/game/records/moving_items.hpp"
 #include "tqengine/src/game/records/path_followers.hpp"
 #include "tqengine/src/game/records/quake.hpp"
 #include "tqengine/src/game/records/restored.hpp"
@@ -63,6 +64,7 @@ struct Game {
   Contacts contacts;                  // game/contacts.hpp
   Timers timers;                      // game/timers.hpp
   TargetSequence target_sequence;     // game/target_sequence.hpp
+  MovingItems moving_items;           // game/moving_items.hpp
 };
 
 namespace game {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "tqengine/src/game/records/moving_items.hpp"
 #include "tqengine/src/world/actors.hpp"
+#include "tqengine/src/world/touching.hpp"
 
 struct Game;
 
@@ -14,6 +16,12 @@ namespace game {
 // What one tick's steps hand to later steps of the same tick.
 struct TickScratch {
   std::vector<Unsupported> unsupported;
+  // Where the moving items stood and what touched them before they moved,
+  // the items they met and those that came to rest, for the contact and
+  // landing steps.
+  std::vector<collision::Settling> settled;
+  std::vector<Contact> contacts;
+  std::vector<Landing> landings;
   // Processes to finish with 0 once the camera has stepped, in the order
   // the request step and the camera step gathered them.
   std::vector<std::uint16_t> finish;

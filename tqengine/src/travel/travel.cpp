@@ -13,6 +13,7 @@
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/maps.hpp"
+#include "tqengine/src/game/moving_items.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/path/wander.hpp"
@@ -120,6 +121,7 @@ void start_afresh(Game& g, bool first_visit) {
   path::forget_all(g.path_followers);
   wander::forget_all(g.wanderers);
   game::combat_records::forget_all(g.combat_records);
+  game::moving_items::forget_all(g.moving_items);
   combat::restore_roster(g, first_visit);
   game::camera::follow_avatar(g.camera);
   game::clock::forget_hour(g.clock);

@@ -7,10 +7,11 @@
 
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/run/world_requests.hpp"
+#include "tqengine/src/gravity/requests.hpp"
+#include "tqengine/src/path/requests.hpp"
 #include "tqengine/src/travel/bring_here.hpp"
 #include "tqengine/src/travel/script_moves.hpp"
 #include "tqengine/src/travel/travel.hpp"
-#include "tqengine/src/path/requests.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
@@ -92,9 +93,9 @@ struct GameRequests {
   void operator()(const R::IgniteChaos& r) const { world_requests::carry_out(g, r); }
   void operator()(const R::GrantPeace& r) const { world_requests::carry_out(g, r); }
   // Moving items and contacts.
-  void operator()(const R::Launch& r) const { pass_over(r); }
-  void operator()(const R::Fall& r) const { pass_over(r); }
-  void operator()(const R::StopFlight& r) const { pass_over(r); }
+  void operator()(const R::Launch& r) const { gravity::carry_out(g, r); }
+  void operator()(const R::Fall& r) const { gravity::carry_out(g, r); }
+  void operator()(const R::StopFlight& r) const { gravity::carry_out(g, r); }
   void operator()(const R::Moved& r) const { world_requests::carry_out(g, r); }
   // Creatures.
   void operator()(const R::ActorCreated& r) const { travel::actor_created(g, r.npc); }

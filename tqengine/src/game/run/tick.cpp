@@ -12,7 +12,9 @@
 #include "tqengine/src/game/run/request_step.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/game/tick_step.hpp"
+#include "tqengine/src/game/touches.hpp"
 #include "tqengine/src/game/vitals.hpp"
+#include "tqengine/src/gravity/tick_steps.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/path/wander.hpp"
 #include "tqengine/src/travel/eggs.hpp"
@@ -64,14 +66,15 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"step the fireballs", built_later},
     {"step the delayed effects", built_later},
     {"step the item timers", built_later},
-    {"settle the moving items", built_later},
-    {"step the moving items", built_later},
+    {"settle the moving items", gravity::settle},
+    {"step the moving items", gravity::step_moving},
     {"handle the contacts", built_later},
-    {"handle the landings", built_later},
-    {"drop the unsupported actors", built_later},
+    // Fall damage and landing animations join the waking of the landed.
+    {"handle the landings", gravity::finish_landed},
+    {"drop the unsupported actors", gravity::drop_unsupported},
     {"count down the NPCs", npc_stats::count_down},
     {"take the combat turns", built_later},
-    {"track the fast-area actors", built_later},
+    {"track the fast-area actors", track_fast_area_actors},
     {"refill the free NPC numbers", built_later},
     {"run the script machine", game::run_script_machine},
     {"carry out the script requests", carry_out_requests},
@@ -97,6 +100,7 @@ void tick(Game& g, const StepObserver& observe) {
 }
 
 std::uint32_t update(Game& g, float dt, const StepObserver& observe) {
+  track_movement(g, kAvatar);
   clock::add_frame_time(g.clock, dt);
   while (clock::take_tick_time(g.clock)) tick(g, observe);
   animations::post_step_sounds(g);

@@ -1,0 +1,40 @@
+#pragma once
+// The moving-items list's operations: pushes that start or add to an item's
+// flight, and the ways a flight ends early.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tqengine/src/game/game.hpp"
+
+namespace game {
+
+struct Velocity {
+  std::int32_t vx = 0;
+  std::int32_t vy = 0;
+  std::int32_t vz = 0;
+};
+
+// Sets the item flying, or adds to the flight it is on: the velocities sum,
+// the larger gravity counts and the process joins those waiting for the
+// landing. An item that is not lying in the current World only has the
+// process finished with 0.
+void push_item(Game& g, ItemNumber item, Velocity v, std::int32_t gravity,
+               std::optional<std::uint16_t> pid);
+
+}  // namespace game
+
+namespace game::moving_items {
+
+MovingItem* find(MovingItems& m, ItemNumber item);
+bool contains(const MovingItems& m, ItemNumber item);
+// The numbers of the items in flight, in list order.
+std::vector<ItemNumber> numbers(const MovingItems& m);
+// Ends the item's flight where it is, without a landing; its processes are
+// finished with 0 when scripts run. Nothing when it is not flying.
+void stop(Game& g, ItemNumber item);
+// A map change ends every flight with the map left.
+void forget_all(MovingItems& m);
+
+}  // namespace game::moving_items

@@ -1,0 +1,49 @@
+#include "tqengine/src/gravity/tick_steps.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "tqengine/src/game/moving_items.hpp"
+#include "tqengine/src/gravity/gravity.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/world/touching.hpp"
+
+namespace gravity {
+
+namespace {
+
+constexpr std::int32_t kEdgeGravity = 2;
+
+}  // namespace
+
+bool settle(Game& g, game::TickScratch& scratch) {
+  scratch.settled = collision::settle_list(g.world, game::moving_items::numbers(g.moving_items));
+  // The Avatar's ledge catch joins here with its action state: a caught
+  // Avatar leaves the list and its processes finish with 0.
+  return true;
+}
+
+bool step_moving(Game& g, game::TickScratch& scratch) {
+  std::vector<MovingItem> list = std::exchange(g.moving_items.list, {});
+  step_all(list, g, {scratch.landings, scratch.contacts});
+  std::vector<MovingItem> added = std::exchange(g.moving_items.list, std::move(list));
+  for (MovingItem& r : added) g.moving_items.list.push_back(std::move(r));
+  return true;
+}
+
+bool finish_landed(Game& g, game::TickScratch& scratch) {
+  if (!g.scripts) return true;
+  for (const Landing& l : scratch.landings) {
+    for (const std::uint16_t pid : l.pids) procs::finish(g.scripts->machine, pid, 0);
+  }
+  return true;
+}
+
+bool drop_unsupported(Game& g, game::TickScratch& scratch) {
+  for (const Unsupported& u : std::exchange(scratch.unsupported, {})) {
+    game::push_item(g, u.actor, {u.dx, u.dy, u.dz}, kEdgeGravity, std::nullopt);
+  }
+  return true;
+}
+
+}  // namespace gravity
