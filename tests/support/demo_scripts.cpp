@@ -20,7 +20,7 @@ event 1
   init 0
   push.w 12
   push.d bp 6
-  calli 6 0x4C          ; its window: a call the engine has no body for yet
+  calli 6 0x4C          ; its window
   push str "It creaks open."
   push.d bp 6
   calli 6 0x49

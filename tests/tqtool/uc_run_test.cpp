@@ -51,8 +51,8 @@ TEST_F(DemoGame, EachDemoClassPrintsWhatAPlayerWouldSee) {
   const Case cases[] = {
       {{"s", "6", "use"},
        "item 270: shape 6 (Strongbox) frame 0 at (700, 700, 0)\nstarted pid 1\n"
-       "[t0] 270 says: It creaks open.\nall processes done after 0 ticks\n"
-       "unimplemented intrinsics: 0x04c×1\n"},
+       "[t0] open window 12 for 270\n[t0] 270 says: It creaks open.\n"
+       "all processes done after 0 ticks\n"},
       {{"id", "278", "look"},
        "item 278: shape 7 (Satchel) frame 0 at (8, 8, 0)\nstarted pid 1\n"
        "[t0] read Scroll: Meet me at the fountain.\nall processes done after 0 ticks\n"},
@@ -133,7 +133,7 @@ TEST_F(DemoGame, SmokeCountsTheRunsBarksAndReadablesAndTheOneThatNeverEnds) {
   EXPECT_EQ(r.out,
             "still running after 1500 ticks: item 268 shape 17 (Fountain) event 1\n"
             "map 0: 20 runs, 1 still running, 10 barks/reads\n"
-            "unimplemented: 0x04c×2\n");
+            "unimplemented: \n");
 }
 
 TEST_F(DemoGame, RefusesBadArgumentsAndMissingItemsBeforeRunningAnything) {
@@ -243,9 +243,9 @@ constexpr std::string_view kScripts = R"(
   class Rusty 21
   event 0
     init 0
-    calli 0 0x4C
+    calli 0 0x3B
     calli 0 0x17
-    calli 0 0x4C
+    calli 0 0x3B
     op 0x04
     end
 )";
@@ -308,7 +308,7 @@ TEST_F(OwnScripts, MissingIntrinsicsAreTalliedInOrderAndScriptErrorsCounted) {
   EXPECT_EQ(one.out,
             "item 276: shape 21 (Rusty) frame 0 at (710, 650, 0)\nstarted pid 1\n"
             "all processes done after 0 ticks\n"
-            "unimplemented intrinsics: 0x017×1 0x04c×2\n");
+            "unimplemented intrinsics: 0x017×1 0x03b×2\n");
   const ToolRun smoke = run({"uc", "smoke", "0"});
   EXPECT_EQ(smoke.status, 0) << smoke.err;
   // The egg is hatched, not looked at; the gate is looked at and used, the
@@ -317,7 +317,7 @@ TEST_F(OwnScripts, MissingIntrinsicsAreTalliedInOrderAndScriptErrorsCounted) {
   EXPECT_EQ(smoke.out,
             "map 0: 4 runs, 0 still running, 1 barks/reads\n"
             "script errors: 1\n"
-            "unimplemented: 0x017×1 0x04c×2\n");
+            "unimplemented: 0x017×1 0x03b×2\n");
 }
 
 TEST(UcForms, TheUnimplementedTextListsEachNumberInHexWithItsCount) {
