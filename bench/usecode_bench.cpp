@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/uc_assembler.hpp"
+#include "tests/support/usecode_host.hpp"
 #include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm.hpp"
@@ -15,19 +16,6 @@
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 
 namespace {
-
-class NoHost final : public UsecodeHost {
- public:
-  std::optional<StoredItem> item_record(std::uint16_t) override { return std::nullopt; }
-  void set_item_record(std::uint16_t, const StoredItem&) override {}
-  std::uint64_t type_flags(std::uint32_t) override { return 0; }
-  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
-    return {};
-  }
-  std::vector<std::uint16_t> items_touching(std::uint16_t, bool, bool) override { return {}; }
-  std::vector<std::uint16_t> contents(std::uint16_t) override { return {}; }
-  ItemHolder container_of(std::uint16_t) override { return {}; }
-};
 
 // Counts up a local forever: five simple instructions a round.
 constexpr const char* kArithmetic = R"(
@@ -56,7 +44,7 @@ void run_loop(benchmark::State& state, const char* source) {
   const auto uc = support::assemble(source);
   const UsecodeFile file = uc.file();
   UsecodeVm vm = vm::make(file, std::nullopt);
-  NoHost host;
+  support::EmptyHost host;
   procs::start(vm, 0, uc.label("Main", "main"), {}, {});
   for (auto _ : state) {
     vm::run_process(vm, 0, host, file);  // yields after its 20,000 instructions
@@ -76,7 +64,7 @@ void BM_UsecodeTickWaiting(benchmark::State& state) {
   const auto uc = support::assemble("class Main\nmain:\n suspend\n");
   const UsecodeFile file = uc.file();
   UsecodeVm vm = vm::make(file, std::nullopt);
-  NoHost host;
+  support::EmptyHost host;
   const std::uint16_t answer = procs::insert(vm, std::nullopt, NativeBody{}, 0, 0x100);
   while (vm.processes.size() < procs::kMaxProcesses) {
     const std::uint16_t pid = procs::start(vm, 0, uc.label("Main", "main"), {}, {});
@@ -91,7 +79,7 @@ void BM_UsecodeTickSuspending(benchmark::State& state) {
   const auto uc = support::assemble("class Main\nmain:\n suspend\n jmp main\n");
   const UsecodeFile file = uc.file();
   UsecodeVm vm = vm::make(file, std::nullopt);
-  NoHost host;
+  support::EmptyHost host;
   while (vm.processes.size() < procs::kMaxProcesses) {
     procs::start(vm, 0, uc.label("Main", "main"), {}, {});
   }

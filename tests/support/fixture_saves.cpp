@@ -90,41 +90,30 @@ void write_fixture_usecode(const fs::path& folder) {
       ret
       end
   )";
+  // Barks the number on top of the stack as its text.
+  const std::string bark = R"(
+      calli 2 0xB9          ; numToStr
+      add sp 2
+      push ret.w
+      push.d bp 6
+      calli 6 0x49
+      add sp 6
+  )";
   const std::string tail = R"(
     class Tally 21          ; the key's shape: its tag reads numbers
     event 0                 ; look: bark each number, the last a random one
       init 0
       push.w -32768
-      calli 2 0xB9          ; numToStr
-      add sp 2
-      push ret.w
-      push.d bp 6
-      calli 6 0x49
-      add sp 6
+  )" + bark + R"(
       push.w -7
-      calli 2 0xB9          ; numToStr
-      add sp 2
-      push ret.w
-      push.d bp 6
-      calli 6 0x49
-      add sp 6
+  )" + bark + R"(
       push.w 0
-      calli 2 0xB9          ; numToStr
-      add sp 2
-      push ret.w
-      push.d bp 6
-      calli 6 0x49
-      add sp 6
+  )" + bark + R"(
       push.w 100
       calli 2 0xB6          ; random: 73 first in a new machine
       add sp 2
       push ret.w
-      calli 2 0xB9          ; numToStr
-      add sp 2
-      push ret.w
-      push.d bp 6
-      calli 6 0x49
-      add sp 6
+  )" + bark + R"(
       end
     class FirstEgg 73       ; the FIRST egg's shape: a new game's opening
     event 7                 ; hatch

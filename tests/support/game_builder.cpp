@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "tests/support/uc_assembler.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/world/holders.hpp"
@@ -78,6 +79,19 @@ World& left_map(Game& g, std::uint16_t map, std::uint8_t visited) {
   World w = world::empty_world(map);
   w.visited = visited;
   return game::maps::keep(g.maps, std::move(w));
+}
+
+void load_scripts(Game& g, std::string_view classes) {
+  if (!g.scripts) throw std::logic_error("the Game was built without scripts");
+  g.scripts->archive = assemble(classes).file();
+  g.scripts->machine = vm::make(g.scripts->archive, std::nullopt);
+}
+
+std::vector<std::uint16_t> process_items(const Game& g) {
+  std::vector<std::uint16_t> out;
+  if (!g.scripts) return out;
+  for (const Process& p : g.scripts->machine.processes) out.push_back(p.item);
+  return out;
 }
 
 }  // namespace support

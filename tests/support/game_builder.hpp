@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/world_builder.hpp"
@@ -52,5 +53,10 @@ ItemNumber put(const Game& g, World& w, ItemNumber into, const StoredItem& s);
 // An empty World of the map kept as left earlier (never entered while
 // `visited` is 0).
 World& left_map(Game& g, std::uint16_t map, std::uint8_t visited = 0);
+// Gives a Game built with scripts the assembled classes and a fresh machine
+// over them.
+void load_scripts(Game& g, std::string_view classes);
+// The items that processes were started for, in start order.
+std::vector<std::uint16_t> process_items(const Game& g);
 
 }  // namespace support

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/support/game_builder.hpp"
-#include "tests/support/uc_assembler.hpp"
 #include "tqengine/src/game/contacts.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/world/holders.hpp"
@@ -36,7 +35,7 @@ Game touch_game() {
           .scripts()
           .build();
   // hit on the actor, gotHit on the box, release on both.
-  const auto uc = support::assemble(R"(
+  support::load_scripts(g, R"(
 class Actor 1
 event 5
   end
@@ -48,8 +47,6 @@ event 6
 event 9
   end
 )");
-  g.scripts->archive = uc.file();
-  g.scripts->machine = vm::make(g.scripts->archive, std::nullopt);
   StoredItem actor = support::stored_at(kActorShape, 1000, 1000, 0);
   actor.npc = kActor;
   support::lay(g, g.world, kActor, actor);
@@ -66,12 +63,6 @@ std::vector<Started> started(const Game& g) {
     out.push_back({p.item, bytes::load_u16(s->buffer.data() + at),
                    bytes::load_u16(s->buffer.data() + at + 2)});
   }
-  return out;
-}
-
-std::vector<std::uint16_t> started_items(const Game& g) {
-  std::vector<std::uint16_t> out;
-  for (const Process& p : g.scripts->machine.processes) out.push_back(p.item);
   return out;
 }
 
@@ -94,7 +85,7 @@ TEST(TrackMovement, AShortMoveStrikesWhatTheActorNowTouchesWithItsForce) {
 
   move_actor(g, 1160);  // 120 on: no longer touching
   game::track_movement(g, kActor);
-  EXPECT_EQ(started_items(g), (std::vector<std::uint16_t>{kBox, kActor}));
+  EXPECT_EQ(support::process_items(g), (std::vector<std::uint16_t>{kBox, kActor}));
   EXPECT_TRUE(game::contacts::find(g.contacts, kActor)->touching.empty());
 }
 
@@ -141,7 +132,7 @@ TEST(TouchPass, LeftOutItemsGetNoHitAndOnlyThoseStillInTheWorldAreReleased) {
   EXPECT_EQ(now, (std::vector<ItemNumber>{kBox}));
   // 401 lets go, then the actor once; the box stays touched and the
   // removed 402 is skipped.
-  EXPECT_EQ(started_items(g), (std::vector<std::uint16_t>{401, kActor}));
+  EXPECT_EQ(support::process_items(g), (std::vector<std::uint16_t>{401, kActor}));
 }
 
 TEST(TrackFastAreaActors, NpcsOutsideTheFastAreaAreForgotten) {

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "tests/support/game_builder.hpp"
-#include "tests/support/uc_assembler.hpp"
-#include "tqengine/src/usecode/vm/scheduler.hpp"
 
 namespace itemtest {
 
@@ -29,7 +27,7 @@ inline Game item_game(bool scripts) {
   if (scripts) b.scripts();
   Game g = b.build();
   if (scripts) {
-    const auto uc = support::assemble(R"(
+    support::load_scripts(g, R"(
 class Actor 5
 event 1
   end
@@ -37,8 +35,6 @@ class Chest 6
 event 1
   end
 )");
-    g.scripts->archive = uc.file();
-    g.scripts->machine = vm::make(g.scripts->archive, std::nullopt);
   }
   StoredItem avatar = support::stored_at(kActorShape, kAvatarX, kAvatarY);
   avatar.npc = kAvatar;
@@ -54,11 +50,6 @@ inline ItemNumber lay_actor(Game& g, ItemNumber n, std::int32_t x, std::int32_t 
   return support::lay(g, g.world, n, s);
 }
 
-// The items that processes were started for, in start order.
-inline std::vector<std::uint16_t> process_items(const Game& g) {
-  std::vector<std::uint16_t> out;
-  for (const Process& p : g.scripts->machine.processes) out.push_back(p.item);
-  return out;
-}
+using support::process_items;
 
 }  // namespace itemtest

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/uc_assembler.hpp"
 #include "tests/tqengine/travel/travel_fixture.hpp"
 #include "tqengine/src/game/run/request_step.hpp"
 #include "tqengine/src/game/run/tick.hpp"
@@ -34,7 +33,7 @@ Game moves_game(bool scripts) {
   if (scripts) b.scripts();
   Game g = b.build();
   if (scripts) {
-    const auto uc = support::assemble(R"(
+    support::load_scripts(g, R"(
 class Coin 4
 event 15
   end
@@ -42,18 +41,12 @@ class Watched 567
 event 15
   end
 )");
-    g.scripts->archive = uc.file();
-    g.scripts->machine = vm::make(g.scripts->archive, std::nullopt);
   }
   npc(g, g.world, kAvatar, 100, 3);
   return g;
 }
 
-std::vector<std::uint16_t> process_items(const Game& g) {
-  std::vector<std::uint16_t> out;
-  for (const Process& p : g.scripts->machine.processes) out.push_back(p.item);
-  return out;
-}
+using support::process_items;
 
 TEST(ActorMoved, TheAvatarsMoveRunsTheFastAreaThereAndPutsItsRecordBack) {
   Game g = moves_game(true);

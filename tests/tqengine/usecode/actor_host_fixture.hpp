@@ -13,16 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/usecode_host.hpp"
 #include "tqengine/src/usecode/host.hpp"
 
 namespace actorcalls {
 
-class ActorHost final : public UsecodeHost {
+class ActorHost final : public support::MapHost {
  public:
-  std::map<std::uint16_t, StoredItem> items;
-  std::map<std::uint16_t, NpcStats> stats;       // npc_stats answers these
-  std::map<std::uint32_t, std::uint64_t> flags;  // type-flag word by shape
-  std::map<std::uint16_t, std::vector<std::uint16_t>> inside;
+  std::map<std::uint16_t, NpcStats> stats;           // npc_stats answers these
   std::set<std::uint16_t> here;                      // in the current World
   std::map<std::uint16_t, std::uint16_t> elsewhere;  // item_map of items not here
   std::map<std::uint16_t, std::uint8_t> dead;        // npc_dead, 2 when absent
@@ -34,28 +32,11 @@ class ActorHost final : public UsecodeHost {
   AnimOutcome anim;  // what every animation start reports
   std::vector<std::string> log;
 
-  std::optional<StoredItem> item_record(std::uint16_t item) override {
-    const auto it = items.find(item);
-    if (it == items.end()) return std::nullopt;
-    return it->second;
-  }
+  // Logged, and stored even for an item the test did not set.
   void set_item_record(std::uint16_t item, const StoredItem& r) override {
     log.push_back(fmt::format("record {} {} {} {} map {}", item, r.x, r.y, r.z, r.map_array));
     items[item] = r;
   }
-  std::uint64_t type_flags(std::uint32_t shape) override {
-    const auto it = flags.find(shape);
-    return it == flags.end() ? 0 : it->second;
-  }
-  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
-    return {};
-  }
-  std::vector<std::uint16_t> items_touching(std::uint16_t, bool, bool) override { return {}; }
-  std::vector<std::uint16_t> contents(std::uint16_t container) override {
-    const auto it = inside.find(container);
-    return it == inside.end() ? std::vector<std::uint16_t>{} : it->second;
-  }
-  ItemHolder container_of(std::uint16_t) override { return {}; }
 
   std::uint16_t current_map() override { return map; }
   bool item_on_map(std::uint16_t item) override { return here.contains(item); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/tqengine/game/host_fixture.hpp"
+#include "tests/tqengine/usecode/actor_game_fixture.hpp"
 #include "tests/tqengine/usecode/actor_host_fixture.hpp"
 #include "tests/tqengine/usecode/item_calls_fixture.hpp"
 #include "tqengine/src/usecode/heap.hpp"
@@ -17,19 +18,14 @@
 namespace {
 
 using actorcalls::ActorHost;
+using actorcalls::classes;
+using actorcalls::kNpc;
+using actorcalls::kPerson;
 using itemcalls::Args;
 using itemcalls::Caller;
 
-constexpr std::uint32_t kPerson = 2;
-constexpr ItemNumber kNpc = 5;
-
-std::string classes() { return itemcalls::probe_class(500, {}); }
-
 TEST(ActorState, CombatRowsChangeTheGamesCombatMap) {
-  hosttest::HostGame g;
-  g.shape(kPerson, {.x_size = 2, .y_size = 2, .z_size = 4});
-  g.builder.npc(kAvatar, kPerson, 1000, 1000, 0);
-  g.builder.npc(kNpc, kPerson, 1200, 1000, 0);
+  actorcalls::PeopleGame g;
   g.builder.npc(6, kPerson, 1400, 1000, 0);
   GameHost host = g.host();
   EXPECT_EQ(hosttest::call_intrinsic(host, 0x082, kNpc), 0);

@@ -9,28 +9,19 @@
 #include <vector>
 
 #include "tests/tqengine/game/host_fixture.hpp"
+#include "tests/tqengine/usecode/actor_game_fixture.hpp"
 #include "tests/tqengine/usecode/actor_host_fixture.hpp"
 #include "tests/tqengine/usecode/item_calls_fixture.hpp"
 
 namespace {
 
 using actorcalls::ActorHost;
+using actorcalls::classes;
+using actorcalls::kNpc;
 using itemcalls::Args;
 using itemcalls::Caller;
 
-constexpr std::uint32_t kPerson = 2;
-constexpr ItemNumber kNpc = 5;
 constexpr ItemNumber kAway = 7;  // has stats but is not in the World
-
-struct StatsGame : hosttest::HostGame {
-  StatsGame() {
-    shape(kPerson, {.x_size = 2, .y_size = 2, .z_size = 4});
-    builder.npc(kAvatar, kPerson, 1000, 1000, 0);
-    builder.npc(kNpc, kPerson, 1200, 1000, 0);
-  }
-};
-
-std::string classes() { return itemcalls::probe_class(500, {}); }
 
 struct SetterCase {
   std::uint16_t setter;
@@ -59,13 +50,13 @@ TEST(ActorStats, SettersClampToAByteAndKeepOneAlignmentNibble) {
       {0x0AC, 0xFFFB, 0x0A7, -5},   // mana, signed
   };
   for (const SetterCase& c : cases) {
-    StatsGame g;
+    actorcalls::PeopleGame g;
     GameHost host = g.host();
     EXPECT_EQ(hosttest::call_intrinsic(host, c.setter, kNpc, {c.value}), 0);
     EXPECT_EQ(hosttest::call_intrinsic(host, c.getter, kNpc), c.read_back)
         << std::hex << c.setter << " " << c.value;
   }
-  StatsGame g;
+  actorcalls::PeopleGame g;
   GameHost host = g.host();
   hosttest::call_intrinsic(host, 0x0A8, kNpc, {300});
   hosttest::call_intrinsic(host, 0x087, kNpc, {0x35});
@@ -74,7 +65,7 @@ TEST(ActorStats, SettersClampToAByteAndKeepOneAlignmentNibble) {
 }
 
 TEST(ActorStats, AnNpcWithoutARecordReadsZeroAndIgnoresChanges) {
-  StatsGame g;
+  actorcalls::PeopleGame g;
   g.stats[kAway].hit_points = 50;
   g.stats[kAway].strength = 20;
   g.stats[kAway].immortal = true;

@@ -17,14 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/uc_assembler.hpp"
+#include "tests/support/usecode_host.hpp"
+#include "tests/tqengine/usecode/machine_fixture.hpp"
 #include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/usecode/intrinsics/pointers.hpp"
 #include "tqengine/src/usecode/intrinsics/table.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/vm.hpp"
-#include "tqengine/src/usecode/vm/scheduler.hpp"
 
 namespace itemcalls {
 
@@ -72,17 +72,10 @@ inline constexpr std::uint16_t kItemSlot = 0x100;
 inline constexpr std::uint16_t kPointSlot = 0x110;
 inline constexpr std::uint16_t kOutSlot = 0x120;
 
-// Not movable: the machine's line sink points back into it.
-struct Caller {
-  Caller(std::string_view classes, UsecodeHost& h)
-      : uc(support::assemble(classes)), file(uc.file()), vm(vm::make(file, std::nullopt)), host(h) {
-    vm.trace = false;
-    vm.trace_calls = false;
-    vm.print_line = [this](std::string_view line) { lines.emplace_back(line); };
+struct Caller : uctest::AssembledVm {
+  Caller(std::string_view classes, UsecodeHost& h) : AssembledVm(classes), host(h) {
     pid = procs::insert(vm, std::nullopt, NativeBody{}, 0, 0);
   }
-  Caller(const Caller&) = delete;
-  Caller& operator=(const Caller&) = delete;
 
   std::int32_t call(std::uint16_t number, const Args& args) {
     return intrinsics::call(vm, pid, stack, number, args.bytes, file, host);
@@ -109,22 +102,14 @@ struct Caller {
   }
   ScriptRequestList requests() { return requests::take(vm.requests); }
 
-  support::UcAssembly uc;
-  UsecodeFile file;
-  UsecodeVm vm;
   UsecodeHost& host;
   ProcessStack stack;
   std::uint16_t pid = 0;
-  std::vector<std::string> lines;
 };
 
 // A host of plain maps, recording what is destroyed.
-class RecordingHost final : public UsecodeHost {
+class RecordingHost final : public support::MapHost {
  public:
-  std::map<std::uint16_t, StoredItem> items;
-  std::map<std::uint32_t, std::uint64_t> flags;  // type-flag word by shape
-  std::map<std::uint16_t, std::vector<std::uint16_t>> inside;
-  std::map<std::uint16_t, ItemHolder> holders;
   std::vector<std::uint16_t> on_top;
   std::vector<std::uint16_t> below;
   RaiseReport raised;
@@ -133,32 +118,8 @@ class RecordingHost final : public UsecodeHost {
   std::map<std::uint16_t, std::uint8_t> marks;  // what event_item answers
   std::vector<std::uint16_t> destroyed;
 
-  std::optional<StoredItem> item_record(std::uint16_t item) override {
-    const auto it = items.find(item);
-    if (it == items.end()) return std::nullopt;
-    return it->second;
-  }
-  void set_item_record(std::uint16_t item, const StoredItem& record) override {
-    const auto it = items.find(item);
-    if (it != items.end()) it->second = record;
-  }
-  std::uint64_t type_flags(std::uint32_t shape) override {
-    const auto it = flags.find(shape);
-    return it == flags.end() ? 0 : it->second;
-  }
-  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
-    return {};
-  }
   std::vector<std::uint16_t> items_touching(std::uint16_t, bool above, bool under) override {
     return !above && under ? below : std::vector<std::uint16_t>{};
-  }
-  std::vector<std::uint16_t> contents(std::uint16_t container) override {
-    const auto it = inside.find(container);
-    return it == inside.end() ? std::vector<std::uint16_t>{} : it->second;
-  }
-  ItemHolder container_of(std::uint16_t item) override {
-    const auto it = holders.find(item);
-    return it == holders.end() ? ItemHolder{} : it->second;
   }
   void destroy_item(std::uint16_t item) override {
     destroyed.push_back(item);

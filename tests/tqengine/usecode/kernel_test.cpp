@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/usecode_host.hpp"
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 #include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/intrinsics/table.hpp"
@@ -22,7 +23,7 @@ constexpr std::uint16_t kRandom = 0x0B6, kRndRange = 0x0B7, kNumToStr = 0x0B9,
                         kSetStasis = 0x0D0, kCanExistAt = 0x0D4;
 
 // A host that remembers the animation resets and placement questions.
-class RecordingHost final : public UsecodeHost {
+class RecordingHost final : public support::EmptyHost {
  public:
   std::vector<std::uint16_t> resets;
   struct Placement {
@@ -36,15 +37,6 @@ class RecordingHost final : public UsecodeHost {
   std::vector<Placement> asked;
   bool fits = false;
 
-  std::optional<StoredItem> item_record(std::uint16_t) override { return std::nullopt; }
-  void set_item_record(std::uint16_t, const StoredItem&) override {}
-  std::uint64_t type_flags(std::uint32_t) override { return 0; }
-  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
-    return {};
-  }
-  std::vector<std::uint16_t> items_touching(std::uint16_t, bool, bool) override { return {}; }
-  std::vector<std::uint16_t> contents(std::uint16_t) override { return {}; }
-  ItemHolder container_of(std::uint16_t) override { return {}; }
   void reset_item(std::uint16_t item) override { resets.push_back(item); }
   bool fits_at_point(std::uint32_t shape, WorldPoint at, std::uint8_t flags, bool ignore,
                      std::uint16_t ignored) override {

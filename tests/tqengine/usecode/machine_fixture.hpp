@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/uc_assembler.hpp"
+#include "tests/support/usecode_host.hpp"
 #include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm.hpp"
@@ -18,50 +18,28 @@
 
 namespace uctest {
 
-class FakeHost final : public UsecodeHost {
- public:
-  std::map<std::uint16_t, StoredItem> items;
-  std::map<std::uint32_t, std::uint64_t> flags;
-  std::map<std::uint16_t, std::vector<std::uint16_t>> inside;  // container -> contents
-  std::map<std::uint16_t, ItemHolder> holders;
+using FakeHost = support::MapHost;
 
-  std::optional<StoredItem> item_record(std::uint16_t item) override {
-    const auto it = items.find(item);
-    if (it == items.end()) return std::nullopt;
-    return it->second;
-  }
-  void set_item_record(std::uint16_t item, const StoredItem& record) override {
-    const auto it = items.find(item);
-    if (it != items.end()) it->second = record;
-  }
-  std::uint64_t type_flags(std::uint32_t shape) override {
-    const auto it = flags.find(shape);
-    return it == flags.end() ? 0 : it->second;
-  }
-  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
-    return {};
-  }
-  std::vector<std::uint16_t> items_touching(std::uint16_t, bool, bool) override { return {}; }
-  std::vector<std::uint16_t> contents(std::uint16_t container) override {
-    const auto it = inside.find(container);
-    return it == inside.end() ? std::vector<std::uint16_t>{} : it->second;
-  }
-  ItemHolder container_of(std::uint16_t item) override {
-    const auto it = holders.find(item);
-    return it == holders.end() ? ItemHolder{} : it->second;
-  }
-};
-
-// Not movable: the machine's line sink points back into it.
-struct Machine {
-  explicit Machine(std::string_view source)
+// The assembled classes and a machine over them, its error-stream lines
+// collected. Not movable: the machine's line sink points back into it.
+struct AssembledVm {
+  explicit AssembledVm(std::string_view source)
       : uc(support::assemble(source)), file(uc.file()), vm(vm::make(file, std::nullopt)) {
     vm.trace = false;
     vm.trace_calls = false;
     vm.print_line = [this](std::string_view line) { lines.emplace_back(line); };
   }
-  Machine(const Machine&) = delete;
-  Machine& operator=(const Machine&) = delete;
+  AssembledVm(const AssembledVm&) = delete;
+  AssembledVm& operator=(const AssembledVm&) = delete;
+
+  support::UcAssembly uc;
+  UsecodeFile file;
+  UsecodeVm vm;
+  std::vector<std::string> lines;
+};
+
+struct Machine : AssembledVm {
+  explicit Machine(std::string_view source) : AssembledVm(source) {}
 
   // A process of the class at the label, with no this-bytes or arguments.
   std::uint16_t start(std::string_view klass, std::string_view label, ByteView this_bytes = {},
@@ -84,11 +62,7 @@ struct Machine {
     return out;
   }
 
-  support::UcAssembly uc;
-  UsecodeFile file;
-  UsecodeVm vm;
   FakeHost host;
-  std::vector<std::string> lines;
 };
 
 }  // namespace uctest

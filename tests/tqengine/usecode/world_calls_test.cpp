@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "tests/support/usecode_host.hpp"
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 #include "tqengine/src/usecode/events.hpp"
 #include "tqengine/src/usecode/intrinsics/table.hpp"
@@ -26,7 +27,8 @@ constexpr std::uint16_t kTarget = 0x000, kHatch = 0x079, kCloseGumps = 0x0B4, kS
                         kTeleportToEgg = 0x0CC, kSprite = 0x0D5, kSpriteRepeats = 0x0D6,
                         kEndgame = 0x0E4;
 
-class MapHost final : public UsecodeHost {
+// The current map, and an egg as item 300.
+class MapHost final : public support::EmptyHost {
  public:
   std::uint16_t map = 0;
   std::optional<StoredItem> egg;
@@ -34,14 +36,6 @@ class MapHost final : public UsecodeHost {
   std::optional<StoredItem> item_record(std::uint16_t item) override {
     return item == 300 ? egg : std::nullopt;
   }
-  void set_item_record(std::uint16_t, const StoredItem&) override {}
-  std::uint64_t type_flags(std::uint32_t) override { return 0; }
-  std::vector<std::uint16_t> actor_search(std::int32_t, std::int32_t, std::int32_t, bool) override {
-    return {};
-  }
-  std::vector<std::uint16_t> items_touching(std::uint16_t, bool, bool) override { return {}; }
-  std::vector<std::uint16_t> contents(std::uint16_t) override { return {}; }
-  ItemHolder container_of(std::uint16_t) override { return {}; }
   std::uint16_t current_map() override { return map; }
 };
 
