@@ -17,6 +17,8 @@ void refresh(Game& g, ItemNumber item) {
 
 void forget(Contacts& c, ItemNumber item) { c.entries.erase(item); }
 
+void forget_all(Contacts& c) { c.entries.clear(); }
+
 const ContactEntry* find(const Contacts& c, ItemNumber item) {
   const auto found = c.entries.find(item);
   return found == c.entries.end() ? nullptr : &found->second;

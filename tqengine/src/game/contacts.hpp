@@ -12,6 +12,8 @@ void remember(Game& g, ItemNumber item);
 // it; an item it does not follow stays unfollowed.
 void refresh(Game& g, ItemNumber item);
 void forget(Contacts& c, ItemNumber item);
+// A map change: the items remembered belong to the map left.
+void forget_all(Contacts& c);
 const ContactEntry* find(const Contacts& c, ItemNumber item);
 
 }  // namespace game::contacts

@@ -17,4 +17,6 @@ std::optional<ItemNumber> start_sprite(Game& g, const SpriteSpec& s) {
   return n;
 }
 
+void forget_all(Timers& t) { t.item_timers.clear(); }
+
 }  // namespace game::timers

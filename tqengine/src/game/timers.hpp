@@ -24,5 +24,7 @@ struct SpriteSpec {
 // timer behind the others. None, and nothing made, when every item number
 // is taken.
 std::optional<ItemNumber> start_sprite(Game& g, const SpriteSpec& s);
+// A map change: the timed items belong to the map left.
+void forget_all(Timers& t);
 
 }  // namespace game::timers

@@ -10,11 +10,13 @@
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/clock.hpp"
 #include "tqengine/src/game/combat_records.hpp"
+#include "tqengine/src/game/contacts.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/game/moving_items.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
+#include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/path/wander.hpp"
 #include "tqengine/src/usecode/procs.hpp"
@@ -122,6 +124,8 @@ void start_afresh(Game& g, bool first_visit) {
   wander::forget_all(g.wanderers);
   game::combat_records::forget_all(g.combat_records);
   game::moving_items::forget_all(g.moving_items);
+  game::timers::forget_all(g.timers);
+  game::contacts::forget_all(g.contacts);
   combat::restore_roster(g, first_visit);
   game::camera::follow_avatar(g.camera);
   game::clock::forget_hour(g.clock);
