@@ -1,9 +1,11 @@
 // The pathfinder and the path followers on the largest map of the full-size
 // synthetic game: searches that run to the expansion limit, and ticks of 100
-// followers walking to random points near them (fixed seeds), each sent on
-// again when its walk ends.
+// followers: walking to random points near them (fixed seeds), each sent on
+// again when its walk ends, and walking long known paths back and forth.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -147,5 +149,71 @@ void BM_StepFollowers100(benchmark::State& state) {
   state.counters["ended/tick"] = static_cast<double>(ended) / static_cast<double>(ticks);
 }
 BENCHMARK(BM_StepFollowers100);
+
+// The steady state: 100 walks that last many ticks, each between the
+// actor's start and a point that a first search reached in at least
+// `kLongWalk` steps, back and forth. A tick mostly steps followers; only
+// the few that end or re-plan search.
+constexpr std::size_t kLongWalk = 6;
+
+struct Shuttle {
+  ItemNumber actor = 0;
+  WorldPoint home, away;
+  bool outward = true;
+};
+
+std::optional<WorldPoint> long_walk_target(Walkers& w, ItemNumber a) {
+  const actors::AnimData d = w.data();
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::uniform_int_distribution<std::int32_t> offset(-480, 480);
+    const StoredItem& s = world::find(w.world, a)->stored;
+    const WorldPoint t{s.x + offset(w.rng), s.y + offset(w.rng), s.z};
+    const auto found = path::find(w.world, d, a, kWalk, t.x, t.y, 48, false);
+    if (found && found->steps.size() >= kLongWalk) return t;
+  }
+  return std::nullopt;
+}
+
+void BM_StepFollowers100Steady(benchmark::State& state) {
+  Walkers w(300);
+  const actors::AnimData d = w.data();
+  std::vector<Shuttle> shuttles;
+  for (const ItemNumber a : w.actors) {
+    if (shuttles.size() == 100) break;
+    const StoredItem& s = world::find(w.world, a)->stored;
+    if (const auto t = long_walk_target(w, a)) shuttles.push_back({a, {s.x, s.y, s.z}, *t, true});
+  }
+  state.counters["walkers"] = static_cast<double>(shuttles.size());
+  ScriptState scripts;
+  scripts.machine = vm::make(scripts.archive, std::nullopt);
+  UsecodeVm& m = scripts.machine;
+  PathFollowers list;
+  auto send = [&](Shuttle& t) {
+    const WorldPoint to = t.outward ? t.away : t.home;
+    const std::uint16_t pid = procs::insert(m, std::nullopt, NativeBody{}, t.actor, 516);
+    list.push_back(path::new_follower(t.actor, to, 0, 0, pid));
+  };
+  for (Shuttle& t : shuttles) send(t);
+  std::size_t ended = 0, ticks = 0;
+  for (auto _ : state) {
+    path::step_followers(list, d, w.world, m);
+    actors::step_all(w.world, d, {});
+    w.world.step_sounds.clear();
+    w.world.unsupported.clear();
+    if (list.size() < shuttles.size()) {
+      ended += shuttles.size() - list.size();
+      std::erase_if(m.processes, [](const Process& p) { return p.finished; });
+      for (Shuttle& t : shuttles) {
+        if (std::ranges::any_of(list, [&](const PathFollower& f) { return f.actor == t.actor; }))
+          continue;
+        t.outward = !t.outward;
+        send(t);
+      }
+    }
+    ++ticks;
+  }
+  state.counters["ended/tick"] = static_cast<double>(ended) / static_cast<double>(ticks);
+}
+BENCHMARK(BM_StepFollowers100Steady);
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <queue>
-#include <unordered_map>
 #include <utility>
 
 #include "tqengine/src/world/actor_queries.hpp"
@@ -33,7 +31,6 @@ struct Node {
 
 // (priority, node index): the lowest priority first, then the oldest node.
 using Entry = std::pair<std::uint32_t, std::uint32_t>;
-using OpenList = std::priority_queue<Entry, std::vector<Entry>, std::greater<>>;
 
 std::uint32_t truncate(float v) {
   if (!(v >= 0.0f)) return 0;
@@ -49,26 +46,72 @@ std::int64_t chebyshev(const WorldPoint& p, std::int32_t tx, std::int32_t ty) {
   return std::max(std::abs(std::int64_t{p.x} - tx), std::abs(std::int64_t{p.y} - ty));
 }
 
-// Positions reached, bucketed in cells of 8 x 8 units.
+// Positions reached, bucketed in cells of 8 x 8 units: an open-addressed
+// table of cells, each the head of a chain through the recorded positions.
+// A search records at most two positions a direction of each expansion, so
+// the table never fills; it is kept between searches and emptied by
+// stepping its generation instead of clearing it.
 class Visited {
  public:
-  void record(const WorldPoint& p) { cells_[key(p.x >> 3, p.y >> 3)].push_back(p); }
+  void reset() {
+    positions_.clear();
+    if (++generation_ == 0) {
+      std::fill(cells_.begin(), cells_.end(), Cell{});
+      generation_ = 1;
+    }
+  }
+  void record(const WorldPoint& p) {
+    Cell& c = slot(key(p.x >> 3, p.y >> 3));
+    positions_.push_back({p, c.head});
+    c.head = static_cast<std::int32_t>(positions_.size() - 1);
+  }
   bool near(const WorldPoint& p) const {
     const std::int32_t cx = p.x >> 3, cy = p.y >> 3;
     for (std::int32_t dy = -1; dy <= 1; ++dy) {
       for (std::int32_t dx = -1; dx <= 1; ++dx) {
-        const auto found = cells_.find(key(cx + dx, cy + dy));
-        if (found == cells_.end()) continue;
-        for (const WorldPoint& q : found->second)
-          if (close(p, q)) return true;
+        for (std::int32_t i = head(key(cx + dx, cy + dy)); i >= 0; i = positions_[i].next)
+          if (close(p, positions_[i].at)) return true;
       }
     }
     return false;
   }
 
  private:
+  static constexpr std::size_t kMaxRecords = 2 * 8 * std::size_t{kMaxExpansions} + 1;
+  static constexpr std::size_t kCells = 8192;  // a power of two above kMaxRecords
+  static_assert(kCells > kMaxRecords);
+  struct Cell {
+    std::uint64_t key = 0;
+    std::uint32_t generation = 0;
+    std::int32_t head = -1;
+  };
+  struct Recorded {
+    WorldPoint at;
+    std::int32_t next;
+  };
+
   static std::uint64_t key(std::int32_t cx, std::int32_t cy) {
     return std::uint64_t{static_cast<std::uint32_t>(cx)} << 32 | static_cast<std::uint32_t>(cy);
+  }
+  static std::size_t hash(std::uint64_t k) {
+    return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & (kCells - 1);
+  }
+  Cell& slot(std::uint64_t k) {
+    for (std::size_t i = hash(k);; i = (i + 1) & (kCells - 1)) {
+      Cell& c = cells_[i];
+      if (c.generation != generation_) {
+        c = {k, generation_, -1};
+        return c;
+      }
+      if (c.key == k) return c;
+    }
+  }
+  std::int32_t head(std::uint64_t k) const {
+    for (std::size_t i = hash(k);; i = (i + 1) & (kCells - 1)) {
+      const Cell& c = cells_[i];
+      if (c.generation != generation_) return -1;
+      if (c.key == k) return c.head;
+    }
   }
   static bool close(const WorldPoint& p, const WorldPoint& q) {
     const std::int64_t dx = std::int64_t{p.x} - q.x, dy = std::int64_t{p.y} - q.y;
@@ -77,7 +120,17 @@ class Visited {
     return dx * dx + dy * dy + dz * dz <= kNearSquared;
   }
 
-  std::unordered_map<std::uint64_t, std::vector<WorldPoint>> cells_;
+  std::vector<Cell> cells_ = std::vector<Cell>(kCells);
+  std::vector<Recorded> positions_;
+  std::uint32_t generation_ = 0;
+};
+
+// The containers of a search, kept between searches of a thread so that a
+// search allocates nothing once they have grown.
+struct Scratch {
+  std::vector<Node> nodes;
+  std::vector<Entry> open;  // a min-heap under std::greater
+  Visited visited;
 };
 
 struct Search {
@@ -88,9 +141,20 @@ struct Search {
   std::int32_t tx, ty, tolerance;
   bool actors_block;
   std::uint64_t last;
-  std::vector<Node> nodes;
-  OpenList open;
-  Visited visited;
+  std::vector<Node>& nodes;
+  std::vector<Entry>& open;
+  Visited& visited;
+
+  void push(Entry e) {
+    open.push_back(e);
+    std::push_heap(open.begin(), open.end(), std::greater<>{});
+  }
+  std::uint32_t pop() {
+    std::pop_heap(open.begin(), open.end(), std::greater<>{});
+    const std::uint32_t index = open.back().second;
+    open.pop_back();
+    return index;
+  }
 
   void add_child(const Node& n, std::uint32_t parent, const WorldPoint& p, std::uint64_t dir,
                  std::uint64_t frames, std::uint8_t half) {
@@ -104,7 +168,7 @@ struct Search {
     nodes.push_back({true, dir, parent, frames, p, g, half});
     const std::uint32_t priority =
         chebyshev(p, tx, ty) <= tolerance ? 0 : 3 * octile(p.x, p.y, tx, ty) + 2 * g;
-    open.push({priority, index});
+    push({priority, index});
   }
 
   void expand_direction(std::uint32_t index, std::uint64_t dir);
@@ -157,8 +221,7 @@ void Search::expand_direction(std::uint32_t index, std::uint64_t dir) {
 std::optional<FoundPath> Search::run() {
   std::uint32_t expansions = 0;
   while (!open.empty()) {
-    const std::uint32_t index = open.top().second;
-    open.pop();
+    const std::uint32_t index = pop();
     if (chebyshev(nodes[index].at, tx, ty) <= tolerance) {
       if (index == 0) return std::nullopt;
       return result(index);
@@ -208,15 +271,27 @@ std::optional<FoundPath> find(const World& w, const actors::AnimData& d, ItemNum
   const AnimAction* act = anim::action(d.table, it->stored.shape, action);
   if (!act) return std::nullopt;
   const ActorState* state = world::find_actor(w, actor);
-  Search s{w,         *act,         actor,
-           action,    target_x,     target_y,
-           tolerance, actors_block, actors::last_action(w, actor),
-           {},        {},           {}};
+  thread_local Scratch scratch;
+  scratch.nodes.clear();
+  scratch.open.clear();
+  scratch.visited.reset();
+  Search s{w,
+           *act,
+           actor,
+           action,
+           target_x,
+           target_y,
+           tolerance,
+           actors_block,
+           actors::last_action(w, actor),
+           scratch.nodes,
+           scratch.open,
+           scratch.visited};
   const WorldPoint start{it->stored.x, it->stored.y, it->stored.z};
   const std::uint8_t half = state && state->half_toggle ? 1 : 0;
   s.nodes.push_back({false, 0, 0, 0, start, 0, half});
   s.visited.record(start);
-  s.open.push({0, 0});
+  s.push({0, 0});
   return s.run();
 }
 
