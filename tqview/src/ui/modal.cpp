@@ -1,5 +1,7 @@
 #include "tqview/src/ui/modal.hpp"
 
+#include "tqview/src/ui/view_reset.hpp"
+
 namespace screens {
 
 bool menu_open(const Screens& s) { return s.menu && s.menu->kind != MenuKind::Closed; }
@@ -13,8 +15,8 @@ bool text_holds_avatar(const App& a) {
   return text && (text->questions > 0 || text->readables > 0);
 }
 
-// The Avatar's control state comes with the Avatar's actions; until then a
-// running game counts as steered.
-bool avatar_controlled(const App& a) { return a.services.game.has_value(); }
+bool avatar_controlled(const App& a) {
+  return a.services.game && ui::avatar_control_present(*a.services.game);
+}
 
 }  // namespace screens
