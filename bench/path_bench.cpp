@@ -84,36 +84,38 @@ struct Walkers {
 
 // Targets out of reach: every search expands its 300 nodes, unless the
 // actor is shut in.
-void BM_PathFindToTheLimit(benchmark::State& state) {
+// Searches by 64 actors in turn to the targets `target` picks for them.
+template <class Target>
+void search_in_turn(benchmark::State& state, Target target, bool actors_block) {
   Walkers w(64);
   const actors::AnimData d = w.data();
   std::size_t i = 0, found = 0, searches = 0;
   for (auto _ : state) {
     const ItemNumber a = w.actors[i++ % w.actors.size()];
-    const StoredItem& s = world::find(w.world, a)->stored;
-    const auto path = path::find(w.world, d, a, kWalk, s.x + 30000, s.y, 48, true);
+    const WorldPoint t = target(w, a);
+    const auto path = path::find(w.world, d, a, kWalk, t.x, t.y, 48, actors_block);
     found += path.has_value();
     ++searches;
     benchmark::DoNotOptimize(path);
   }
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(searches);
 }
+
+void BM_PathFindToTheLimit(benchmark::State& state) {
+  search_in_turn(
+      state,
+      [](Walkers& w, ItemNumber a) {
+        const StoredItem& s = world::find(w.world, a)->stored;
+        return WorldPoint{s.x + 30000, s.y, s.z};
+      },
+      true);
+}
 BENCHMARK(BM_PathFindToTheLimit);
 
 // Searches to random points within 320 units, as wandering makes them.
 void BM_PathFindNearby(benchmark::State& state) {
-  Walkers w(64);
-  const actors::AnimData d = w.data();
-  std::size_t i = 0, found = 0, searches = 0;
-  for (auto _ : state) {
-    const ItemNumber a = w.actors[i++ % w.actors.size()];
-    const WorldPoint t = w.near(a);
-    const auto path = path::find(w.world, d, a, kWalk, t.x, t.y, 48, false);
-    found += path.has_value();
-    ++searches;
-    benchmark::DoNotOptimize(path);
-  }
-  state.counters["found"] = static_cast<double>(found) / static_cast<double>(searches);
+  search_in_turn(
+      state, [](Walkers& w, ItemNumber a) { return w.near(a); }, false);
 }
 BENCHMARK(BM_PathFindNearby);
 
