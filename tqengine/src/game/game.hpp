@@ -15,6 +15,7 @@
 
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/npc.hpp"
+#include "tqengine/src/game/records/avatar.hpp"
 #include "tqengine/src/game/records/camera.hpp"
 #include "tqengine/src/game/records/clock.hpp"
 #include "tqengine/src/game/records/combat.hpp"
@@ -43,6 +44,9 @@ struct Game {
   World world;
   std::vector<NpcStats> npc_stats;
   std::optional<ScriptState> scripts;
+  // The Avatar's action state; none while the game has no Avatar.
+  // avatar/start_pose.hpp makes it, avatar/acts/ changes it.
+  std::optional<AvatarState> avatar;
   // Where the game's own lines go (a map it can't enter, a new game without
   // its first egg) while there are no scripts; with scripts they go to the
   // script machine's sink, so that both reach one place. Changed through

@@ -1,0 +1,1 @@
+#include "tqengine/src/avatar/acts/playback.hpp"

@@ -1,0 +1,1 @@
+#include "tqengine/src/avatar/acts/queueing.hpp"

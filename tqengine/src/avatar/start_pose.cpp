@@ -1,0 +1,1 @@
+#include "tqengine/src/avatar/start_pose.hpp"
