@@ -22,6 +22,7 @@ struct StepOffset {
 
   bool operator==(const StepOffset&) const = default;
 };
-std::optional<StepOffset> step_offset(const AvatarState& s, const acts::ActsData& d, const World& w);
+std::optional<StepOffset> step_offset(const AvatarState& s, const acts::ActsData& d,
+                                      const World& w);
 
 }  // namespace avatar
