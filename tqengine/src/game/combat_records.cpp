@@ -15,6 +15,8 @@ void set_changeling(CombatRecords& records, ItemNumber actor, std::uint8_t kind,
   r.hiding = hiding;
 }
 
+void forget(CombatRecords& records, ItemNumber actor) { records.erase(actor); }
+
 void forget_all(CombatRecords& records) { records.clear(); }
 
 }  // namespace game::combat_records

@@ -13,6 +13,8 @@ void replace(CombatRecords& records, ItemNumber actor, const CombatRecord& recor
 // its record stays (a new record starts at zero).
 void set_changeling(CombatRecords& records, ItemNumber actor, std::uint8_t kind,
                     std::uint32_t disguise, std::uint32_t hiding);
+// The actor's record goes (it is out of play).
+void forget(CombatRecords& records, ItemNumber actor);
 // Every record goes, as when the map is left.
 void forget_all(CombatRecords& records);
 

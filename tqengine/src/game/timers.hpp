@@ -24,6 +24,11 @@ struct SpriteSpec {
 // timer behind the others. None, and nothing made, when every item number
 // is taken.
 std::optional<ItemNumber> start_sprite(Game& g, const SpriteSpec& s);
+// The actor comes back after the countdown, behind the others waiting.
+void add_revival(Timers& t, ActorCountdown entry);
+bool revival_listed(const Timers& t, ItemNumber actor);
+// The actor's entries leave the revival list; the others keep their order.
+void drop_revivals(Timers& t, ItemNumber actor);
 // A map change: the timed items belong to the map left.
 void forget_all(Timers& t);
 
