@@ -37,6 +37,25 @@ TEST(Replace, AFailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
   EXPECT_FALSE(fs::exists(dir / "a.bin.tmp"));
 }
 
+TEST(Replace, NeverWritesThroughALinkStandingAtTheTemporaryName) {
+  TempDir dir;
+  support::write_file(dir / "victim.txt", std::string_view("precious"));
+  fs::create_symlink(dir / "victim.txt", dir / "x.png.tmp");
+  ASSERT_TRUE(files::replace(dir / "x.png", Bytes{1, 2, 3}));
+  EXPECT_EQ(read(dir / "victim.txt"), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+  EXPECT_FALSE(fs::is_symlink(dir / "x.png"));
+  EXPECT_EQ(read(dir / "x.png"), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "x.png.tmp")));
+}
+
+TEST(Replace, ClearsTheStubOfAKilledWriteOfTheSameTarget) {
+  TempDir dir;
+  support::write_file(dir / "song.wav.tmp", std::string(4096, 'x'));
+  ASSERT_TRUE(files::replace(dir / "song.wav", Bytes{9}));
+  EXPECT_EQ(read(dir / "song.wav"), (Bytes{9}));
+  EXPECT_FALSE(fs::exists(dir / "song.wav.tmp"));
+}
+
 TEST(PendingFile, TakesItsBytesInPiecesWithAPatchedHeader) {
   TempDir dir;
   auto file = files::PendingFile::open(dir / "b.bin");

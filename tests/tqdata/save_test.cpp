@@ -44,10 +44,10 @@ TEST(SaveContainer, RejectsDamagedFilesWithTheirReason) {
     const char* message;
   };
   const Case cases[] = {
-      {"empty", Bytes{}, "save file: not an Talvex Q save"},
+      {"empty", Bytes{}, "save file: not a Talvex Q save"},
       {"23 bytes of signature", Bytes(signature.begin(), signature.end() - 1),
-       "save file: not an Talvex Q save"},
-      {"last signature byte not zero", last_byte_differs, "save file: not an Talvex Q save"},
+       "save file: not a Talvex Q save"},
+      {"last signature byte not zero", last_byte_differs, "save file: not a Talvex Q save"},
       {"signature alone", signature, "save file: truncated"},
       {"half a count", count_half, "save file: truncated"},
       {"count above the entries present", raw_save(2, {a}), "save file: truncated"},

@@ -225,7 +225,7 @@ TEST(OpenSlot, NamesTheSlotAndItsFileBeforeTheLookupAndParseErrors) {
   auto bad = save::open_slot(dir.path(), 1);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message, "save slot 1 (" + (dir / "SaveGame/TqSave.001").string() +
-                                     "): save file: not an Talvex Q save");
+                                     "): save file: not a Talvex Q save");
 }
 
 TEST(ListSlots, AcceptsOnlyTqsaveWithADecimalNumber) {

@@ -143,15 +143,33 @@ TEST_F(ChangedReports, SavesReadTheAvatarsNameInTheCodePageTheEngineWrites) {
             "e      day 1 02:05\n");
 }
 
-TEST_F(ChangedReports, SavesStopAtTheFirstSaveThatCannotBeOpened) {
+TEST_F(ChangedReports, SavesReportEachSaveThatCannotBeOpenedAndGoOn) {
   support::write_file(game() / "Savegame" / "TQSAVE.002", std::string_view("not a save"));
   support::write_file(game() / "Savegame" / "TQSAVE.003", std::string_view("nor this"));
+  const std::string second = "save slot 2 (" + (game() / "Savegame" / "TQSAVE.002").string() +
+                             "): save file: not a Talvex Q save";
+  const std::string third = "save slot 3 (" + (game() / "Savegame" / "TQSAVE.003").string() +
+                            "): save file: not a Talvex Q save";
   const ToolRun run = this->run("saves");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "  1  By the north gate                         day 1 02:05\n");
-  EXPECT_EQ(run.err, "Error: bad data: save slot 2 (" +
-                         (game() / "Savegame" / "TQSAVE.002").string() +
-                         "): save file: not an Talvex Q save\n");
+  EXPECT_EQ(run.out,
+            "  1  By the north gate                         day 1 02:05\n"
+            "  2  cannot be opened: " +
+                second +
+                "\n"
+                "  3  cannot be opened: " +
+                third + "\n");
+  EXPECT_EQ(run.err, "Error: bad data: " + second + "\n");
+}
+
+// A slot number written without its leading zeros is listed under that
+// number and opened as the file that was listed.
+TEST_F(ChangedReports, SavesOpenTheFileTheyListed) {
+  const fs::path folder = game() / "Savegame";
+  fs::copy_file(folder / "TQSAVE.001", folder / "TQSAVE.13");
+  const ToolRun run = this->run("saves");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\n 13  "), std::string::npos) << run.out;
 }
 
 TEST(ReportsLoad, AMissingFolderIsALoadErrorUnderItsContext) {

@@ -48,6 +48,26 @@ void sync_folder([[maybe_unused]] const fs::path& folder) {
 #endif
 }
 
+// A new file under the name, never an existing one and never through a
+// link standing there.
+std::FILE* create_exclusive(const fs::path& path) {
+#ifdef _WIN32
+  return std::fopen(path.string().c_str(), "wbx");
+#else
+  const int fd =
+      ::open(path.string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(path.string().c_str());
+    errno = saved;
+  }
+  return file;
+#endif
+}
+
 }  // namespace
 
 DataResult<Unit> replace(const fs::path& target, ByteView data) {
@@ -73,8 +93,21 @@ PendingFile::~PendingFile() {
 DataResult<PendingFile> PendingFile::open(const fs::path& target) {
   fs::path temp = target;
   temp += ".tmp";
-  std::FILE* file = std::fopen(temp.string().c_str(), "wb");
-  if (file == nullptr) return fail(io_error(temp));
+  std::FILE* file = create_exclusive(temp);
+  int error = file == nullptr ? errno : 0;
+  if (error == EEXIST) {
+    // Left by a write that was killed, or planted: either way it is only a
+    // name in the way. Removing a link removes the link, never what it
+    // points at; then the name is made afresh or not at all. A folder there
+    // is nothing of ours and stays.
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(temp, ec))) {
+      fs::remove(temp, ec);
+      file = create_exclusive(temp);
+      error = file == nullptr ? errno : 0;
+    }
+  }
+  if (file == nullptr) return fail(io_error(temp, std::error_code(error, std::generic_category())));
   return PendingFile(target, std::move(temp), file);
 }
 

@@ -30,7 +30,7 @@ DataResult<SaveFile> parse(ByteView bytes) {
   if (bytes.size() < kSignature.size() ||
       !std::equal(kSignature.begin(), kSignature.end(), bytes.begin(),
                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
-    return fail(save_error("not an Talvex Q save"));
+    return fail(save_error("not a Talvex Q save"));
   }
   bytes::Reader in(bytes);
   in.seek(kCountOffset);

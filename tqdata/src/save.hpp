@@ -29,7 +29,7 @@ inline constexpr std::string_view kSignature{"Talvex Q SaveGame File.\0", 24};
 // The count field is 16 bits wide.
 inline constexpr std::size_t kMaxEntries = 0xFFFF;
 
-// Fails with "save file: not an Talvex Q save" or "save file: truncated".
+// Fails with "save file: not a Talvex Q save" or "save file: truncated".
 DataResult<SaveFile> parse(ByteView bytes);
 // The container's bytes, entries in name order. Fails when the save holds
 // more entries than the count field can say, or an entry too large for its

@@ -96,6 +96,11 @@ std::string description_of(ByteView header, std::uint32_t slot) {
   return description;
 }
 
+DataResult<SaveFile> slot_failure(std::uint32_t slot, const fs::path& path, DataError cause) {
+  cause.message = fmt::format("save slot {} ({}): {}", slot, path.string(), cause.message);
+  return fail(std::move(cause));
+}
+
 std::optional<std::uint32_t> slot_number(const fs::directory_entry& entry) {
   const std::string native = entry.path().filename().string();
   const std::string name = text::ascii_upper(text::utf8_lossy(
@@ -110,21 +115,21 @@ std::string slot_file_name(std::uint32_t slot) { return fmt::format("TQSAVE.{:03
 
 DataResult<SaveFile> open_slot(const fs::path& folder, std::uint32_t slot) {
   const std::string relative = fmt::format("{}/{}", kFolder, slot_file_name(slot));
-  const auto failure = [slot](const fs::path& path, DataError cause) {
-    cause.message = fmt::format("save slot {} ({}): {}", slot, path.string(), cause.message);
-    return fail(std::move(cause));
-  };
   auto path = gamedata::find_file(folder, relative);
-  if (!path) return failure(folder / relative, std::move(path).error());
-  auto data = gamedata::read_file(*path);
-  if (!data) return failure(*path, std::move(data).error());
+  if (!path) return slot_failure(slot, folder / relative, std::move(path).error());
+  return open_slot_file(*path, slot);
+}
+
+DataResult<SaveFile> open_slot_file(const fs::path& file, std::uint32_t slot) {
+  auto data = gamedata::read_file(file);
+  if (!data) return slot_failure(slot, file, std::move(data).error());
   auto save = parse(*data);
-  if (!save) return failure(*path, std::move(save).error());
+  if (!save) return slot_failure(slot, file, std::move(save).error());
   return save;
 }
 
-std::vector<SaveSlot> list_slots(const fs::path& folder) {
-  std::vector<SaveSlot> slots;
+std::vector<ListedSlot> list_slot_files(const fs::path& folder) {
+  std::vector<ListedSlot> slots;
   const auto dir = gamedata::find_file(folder, kFolder);
   if (!dir) return slots;
   Bytes header;
@@ -138,11 +143,19 @@ std::vector<SaveSlot> list_slots(const fs::path& folder) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     if (const auto number = slot_number(*it))
-      slots.push_back({*number, description_of(header, *number)});
+      slots.push_back({{*number, description_of(header, *number)}, it->path()});
   }
-  std::sort(slots.begin(), slots.end(), [](const SaveSlot& a, const SaveSlot& b) {
-    return a.number != b.number ? a.number < b.number : a.description < b.description;
+  std::sort(slots.begin(), slots.end(), [](const ListedSlot& a, const ListedSlot& b) {
+    if (a.slot.number != b.slot.number) return a.slot.number < b.slot.number;
+    if (a.slot.description != b.slot.description) return a.slot.description < b.slot.description;
+    return a.file < b.file;
   });
+  return slots;
+}
+
+std::vector<SaveSlot> list_slots(const fs::path& folder) {
+  std::vector<SaveSlot> slots;
+  for (ListedSlot& listed : list_slot_files(folder)) slots.push_back(std::move(listed.slot));
   return slots;
 }
 

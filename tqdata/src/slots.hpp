@@ -37,9 +37,19 @@ std::string slot_file_name(std::uint32_t slot);
 // The save in a slot. Every error names the slot and the file:
 // "save slot {n} ({path}): {cause}" (the path expected when it is missing).
 DataResult<SaveFile> open_slot(const std::filesystem::path& folder, std::uint32_t slot);
+// The save in the file a listing found for the slot (TQSAVE.13 is slot 13
+// and is read as itself); errors as open_slot's.
+DataResult<SaveFile> open_slot_file(const std::filesystem::path& file, std::uint32_t slot);
 // Every TQSAVE.n file of SAVEGAME/ with its description, by number and then
 // description; never fails.
 std::vector<SaveSlot> list_slots(const std::filesystem::path& folder);
+// The same listing with the file each slot was found in; the folder is
+// read once, however many slots it holds.
+struct ListedSlot {
+  SaveSlot slot;
+  std::filesystem::path file;
+};
+std::vector<ListedSlot> list_slot_files(const std::filesystem::path& folder);
 
 // Writes the save to its slot without ever losing the old one: the new file
 // is written beside it under a per-slot temporary name, flushed to disk and

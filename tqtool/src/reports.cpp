@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string_view>
 
 #include "tqdata/src/gamedata.hpp"
@@ -97,12 +98,21 @@ ErrorResult<Unit> report_weapons(const GameData& data, std::ostream& out) {
   return Unit{};
 }
 
+// A save that cannot be opened gets a line of its own and the listing goes
+// on, so one damaged file hides no other save; the command still ends with
+// the first such error.
 ErrorResult<Unit> report_saves(const std::string& folder, std::ostream& out) {
-  for (const SaveSlot& slot : save::list_slots(folder)) {
-    auto save = save::open_slot(folder, slot.number);
-    if (!save) return fail(Error(save.error()));
-    out << save_line(slot, *save);
+  std::optional<Error> first;
+  for (const save::ListedSlot& listed : save::list_slot_files(folder)) {
+    auto save = save::open_slot_file(listed.file, listed.slot.number);
+    if (save) {
+      out << save_line(listed.slot, *save);
+      continue;
+    }
+    out << fmt::format("{:3}  cannot be opened: {}\n", listed.slot.number, save.error().message);
+    if (!first) first = Error(save.error());
   }
+  if (first) return fail(std::move(*first));
   return Unit{};
 }
 
