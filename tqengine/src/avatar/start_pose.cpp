@@ -69,6 +69,7 @@ std::optional<StepOffset> step_offset(const AvatarState& s, const acts::ActsData
   const AnimAction* act = anim::action(d.game.anim, avatar->shape, run.action);
   if (!act) return std::nullopt;
   const std::vector<AnimFrame>& entries = act->directions[run.direction];
+  if (entries.empty()) return std::nullopt;
   const auto steps = cycle_steps(act->flags, entries.size());
   float distance = 0;
   for (const std::uint64_t k : steps) {
