@@ -1,5 +1,9 @@
 #include "tqengine/src/game/target_sequence.hpp"
 
+#include <algorithm>
+#include <utility>
+
+#include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
@@ -10,6 +14,9 @@ namespace {
 
 constexpr std::uint16_t kProcessType = 541;
 constexpr std::uint64_t kWindUpAction = 27;
+constexpr std::uint64_t kRaiseAction = 29;
+constexpr std::uint64_t kSwingAction = 28;
+constexpr std::uint16_t kTargetPick = 0x000;
 
 // How long the animation plays; 1 when it did not start, so that the next
 // stage still waits a tick.
@@ -21,6 +28,21 @@ std::uint32_t start_avatar_animation(Game& g, std::uint64_t action) {
   return s.started ? s.ticks : 1;
 }
 
+bool process_alive(const UsecodeVm& m, std::uint16_t pid) {
+  return std::ranges::any_of(m.processes,
+                             [pid](const Process& p) { return p.pid == pid && !p.finished; });
+}
+
+// The pick: the player's target gump, whose process the sequence's process
+// waits on.
+void put_up_pick(Game& g, AimedAction& a) {
+  start_avatar_animation(g, kSwingAction);
+  const auto awaited = static_cast<std::uint16_t>(game::call_intrinsic(g, kTargetPick, {}));
+  if (g.scripts) procs::wait_on(g.scripts->machine, a.pid, awaited, false);
+  a.stage = 2;
+  a.countdown = 0;
+}
+
 }  // namespace
 
 void start(Game& g) {
@@ -29,6 +51,24 @@ void start(Game& g) {
       procs::insert(g.scripts->machine, std::nullopt, NativeBody{}, kAvatar, kProcessType);
   const std::uint32_t countdown = start_avatar_animation(g, kWindUpAction);
   g.target_sequence.running = AimedAction{countdown, pid, 0};
+}
+
+std::optional<Picked> step(Game& g) {
+  auto taken = std::exchange(g.target_sequence.running, std::nullopt);
+  if (!taken || !g.scripts || !process_alive(g.scripts->machine, taken->pid)) return std::nullopt;
+  AimedAction a = *taken;
+  if (a.countdown != 0) {
+    --a.countdown;
+  } else if (a.stage == 0) {
+    a.countdown = start_avatar_animation(g, kRaiseAction);
+    a.stage = 1;
+  } else if (a.stage == 1) {
+    put_up_pick(g, a);
+  } else if (const auto picked = procs::result_of(g.scripts->machine, a.pid)) {
+    return Picked{static_cast<ItemNumber>(*picked), a.pid};
+  }
+  g.target_sequence.running = a;
+  return std::nullopt;
 }
 
 }  // namespace game::target_sequence

@@ -30,6 +30,9 @@ void drop_revivals(Timers& t, ItemNumber actor) {
   std::erase_if(t.revivals, [actor](const ActorCountdown& e) { return e.actor == actor; });
 }
 
-void forget_all(Timers& t) { t.item_timers.clear(); }
+void forget_all(Timers& t) {
+  t.item_timers.clear();
+  t.revivals.clear();
+}
 
 }  // namespace game::timers

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tqengine/src/combat/explode.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/run/world_requests.hpp"
 #include "tqengine/src/gravity/requests.hpp"
@@ -89,7 +90,7 @@ struct GameRequests {
   // Combat and its effects.
   void operator()(const R::Hit& r) const { pass_over(r); }
   void operator()(const R::SetDead& r) const { world_requests::carry_out(g, r); }
-  void operator()(const R::Explode& r) const { pass_over(r); }
+  void operator()(const R::Explode& r) const { combat::explode(g, r.item, r.flag != 0); }
   void operator()(const R::IgniteChaos& r) const { world_requests::carry_out(g, r); }
   void operator()(const R::GrantPeace& r) const { world_requests::carry_out(g, r); }
   // Moving items and contacts.

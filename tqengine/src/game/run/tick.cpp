@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "tqengine/src/combat/target_sequence.hpp"
 #include "tqengine/src/game/animations.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/clock.hpp"
@@ -17,6 +18,7 @@
 #include "tqengine/src/gravity/tick_steps.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/path/wander.hpp"
+#include "tqengine/src/timers/tick_steps.hpp"
 #include "tqengine/src/travel/eggs.hpp"
 #include "tqengine/src/travel/travel.hpp"
 
@@ -62,10 +64,10 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"step the wanderers", wander::step_all},
     {"count down the revivals", built_later},
     {"regenerate", vitals::regenerate},
-    {"step the target sequence", built_later},
+    {"step the target sequence", combat::step_target_sequence},
     {"step the fireballs", built_later},
-    {"step the delayed effects", built_later},
-    {"step the item timers", built_later},
+    {"step the delayed effects", ::timers::step_delayed_effects},
+    {"step the item timers", ::timers::step_item_timers},
     {"settle the moving items", gravity::settle},
     {"step the moving items", gravity::step_moving},
     {"handle the contacts", built_later},
