@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "tqengine/src/combat/collapses.hpp"
+#include "tqengine/src/combat/landings.hpp"
 #include "tqengine/src/combat/target_sequence.hpp"
 #include "tqengine/src/game/animations.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/clock.hpp"
+#include "tqengine/src/game/contact_strikes.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/fast_area.hpp"
 #include "tqengine/src/game/npc_stats.hpp"
@@ -55,7 +58,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"step the actor animations", animations::step_actors},
     {"finish ended processes", game::finish_ended_processes},
     {"handle frame triggers", animations::take_frame_triggers},
-    {"collapse the dead", animations::take_deaths},
+    {"collapse the dead", combat::collapse_dead},
     {"step the scenery", animations::step_scenery},
     {"query the eggs", travel::query_eggs},
     {"run the fast-area events", run_fast_area_events},
@@ -70,9 +73,8 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"step the item timers", ::timers::step_item_timers},
     {"settle the moving items", gravity::settle},
     {"step the moving items", gravity::step_moving},
-    {"handle the contacts", built_later},
-    // Fall damage and landing animations join the waking of the landed.
-    {"handle the landings", gravity::finish_landed},
+    {"handle the contacts", strike_contacts},
+    {"handle the landings", combat::land_all},
     {"drop the unsupported actors", gravity::drop_unsupported},
     {"count down the NPCs", npc_stats::count_down},
     {"take the combat turns", built_later},

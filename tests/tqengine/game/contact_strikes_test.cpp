@@ -1,0 +1,178 @@
+// What moving items strike: an item that met another gets hit and the other
+// gotHit with a strike value from how far it moved; two pieces of one
+// quantity meet without a blow; an item that moved strikes what it newly
+// touches and lets go of what it left.
+#include "tqengine/src/game/contact_strikes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/game_builder.hpp"
+#include "tqengine/src/game/contacts.hpp"
+#include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/touching.hpp"
+
+namespace {
+
+constexpr std::uint32_t kBodyShape = 1;
+constexpr std::uint32_t kChestShape = 2;
+constexpr std::uint32_t kCoinShape = 3;
+constexpr ItemNumber kBody = 400;
+constexpr ItemNumber kChest = 401;
+constexpr ItemNumber kCoins = 402;
+constexpr ItemNumber kMoreCoins = 403;
+constexpr ItemNumber kBox = 404;
+
+// A process started for hit or gotHit: its item and argument words.
+struct Started {
+  std::uint16_t item;
+  std::uint16_t other;
+  std::uint16_t value;
+
+  bool operator==(const Started&) const = default;
+};
+
+// Every class answers hit (5), gotHit (6) and release (9).
+Game strike_game() {
+  Game g =
+      support::GameBuilder()
+          .shape(kBodyShape, {.x_size = 2, .y_size = 2, .z_size = 2})
+          .shape(kChestShape, {.flags = shapeflag::kSolid, .x_size = 2, .y_size = 2, .z_size = 1})
+          .shape(kCoinShape, {.family = 2, .x_size = 1, .y_size = 1, .z_size = 1})
+          .scripts()
+          .build();
+  support::load_scripts(g, R"(
+class Body 1
+event 5
+  end
+event 6
+  end
+event 9
+  end
+class Chest 2
+event 5
+  end
+event 6
+  end
+event 9
+  end
+class Coins 3
+event 5
+  end
+event 6
+  end
+event 9
+  end
+)");
+  support::lay(g, g.world, kChest, support::stored_at(kChestShape, 1000, 1000, 0));
+  return g;
+}
+
+std::vector<Started> started(const Game& g) {
+  std::vector<Started> out;
+  for (const Process& p : g.scripts->machine.processes) {
+    const ProcessStack* s = p.stack();
+    const std::size_t at = ProcessStack::kSize - 6;
+    out.push_back({p.item, bytes::load_u16(s->buffer.data() + at),
+                   bytes::load_u16(s->buffer.data() + at + 2)});
+  }
+  return out;
+}
+
+// The snapshot of the item where it stands, as the tick takes it before the
+// items move.
+game::TickScratch snapshot(const Game& g, std::vector<ItemNumber> movers) {
+  game::TickScratch scratch;
+  scratch.settled = collision::settle_list(g.world, movers);
+  return scratch;
+}
+
+void move(Game& g, ItemNumber n, std::int32_t x, std::int32_t y, std::int32_t z) {
+  world::place_in_world(g.world, *g.world_data, n, x, y, z);
+}
+
+TEST(StrikeContacts, ABodyFallingFortyOntoAChestHitsItWithForty) {
+  Game g = strike_game();
+  support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 1000, 1000, 48));
+  game::TickScratch scratch = snapshot(g, {kBody});
+  move(g, kBody, 1000, 1000, 8);  // straight down onto the chest's top
+  scratch.contacts = {{kBody, kChest}};
+  EXPECT_TRUE(game::strike_contacts(g, scratch));
+  // (0 + 0 + 40 + 40) / 2; the chest, met already, gets no second strike
+  // from the touch pass.
+  EXPECT_EQ(started(g), (std::vector<Started>{{kBody, kChest, 40}, {kChest, kBody, 40}}));
+}
+
+TEST(StrikeContacts, TheStrikeValueTakesAQuarterOfTheSidewaysMove) {
+  struct Case {
+    std::int32_t dx;
+    std::int32_t dy;
+    std::int32_t dz;
+    std::uint16_t value;
+  };
+  // -7 asr 2 is -2: the shift rounds toward minus infinity.
+  const Case cases[] = {{100, 0, 0, 25}, {-7, 0, 0, 2}, {64, -64, 8, 28}, {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    Game g = strike_game();
+    support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 3000, 3000, 100));
+    game::TickScratch scratch = snapshot(g, {kBody});
+    move(g, kBody, 3000 + c.dx, 3000 + c.dy, 100 + c.dz);
+    scratch.contacts = {{kBody, kChest}};
+    game::strike_contacts(g, scratch);
+    ASSERT_FALSE(started(g).empty());
+    EXPECT_EQ(started(g).front(), (Started{kBody, kChest, c.value})) << c.dx;
+  }
+}
+
+TEST(StrikeContacts, StacksOfOneQuantityMeetWithoutEvents) {
+  Game g = strike_game();
+  support::lay(g, g.world, kMoreCoins, support::stored_at(kCoinShape, 2000, 2000, 0));
+  support::lay(g, g.world, kCoins, support::stored_at(kCoinShape, 2000, 2000, 40));
+  game::TickScratch scratch = snapshot(g, {kCoins});
+  move(g, kCoins, 2000, 2000, 8);
+  scratch.contacts = {{kCoins, kMoreCoins}};
+  game::strike_contacts(g, scratch);
+  EXPECT_TRUE(started(g).empty());
+
+  // Coins landing on the chest strike it as anything else does.
+  move(g, kCoins, 1000, 1000, 40);
+  scratch = snapshot(g, {kCoins});
+  move(g, kCoins, 1000, 1000, 8);
+  scratch.contacts = {{kCoins, kChest}};
+  game::strike_contacts(g, scratch);
+  EXPECT_EQ(started(g).size(), 2u);
+}
+
+TEST(StrikeContacts, AMovedItemStrikesWhatItNewlyTouchesAndLetsGoOfWhatItLeft) {
+  Game g = strike_game();
+  support::lay(g, g.world, kBox, support::stored_at(kChestShape, 1200, 1000, 0));
+  support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 1000, 1000, 8));  // on the chest
+  game::contacts::remember(g, kBody);
+  game::TickScratch scratch = snapshot(g, {kBody});
+  ASSERT_EQ(scratch.settled.front().touching, (std::vector<ItemNumber>{kChest}));
+  move(g, kBody, 1200, 1000, 8);  // slid onto the box; nothing met on the way
+  game::strike_contacts(g, scratch);
+  // gotHit and hit with force 0, then the chest and the body let go.
+  EXPECT_EQ(support::process_items(g), (std::vector<std::uint16_t>{kBox, kBody, kChest, kBody}));
+  const std::vector<Started> strikes = started(g);
+  EXPECT_EQ(strikes[0], (Started{kBox, kBody, 0}));
+  EXPECT_EQ(strikes[1], (Started{kBody, kBox, 0}));
+  EXPECT_EQ(game::contacts::find(g.contacts, kBody)->touching, (std::vector<ItemNumber>{kBox}))
+      << "the memory follows what the body touches now";
+}
+
+TEST(StrikeContacts, AnItemThatDidNotMoveOrIsGoneMakesNoTouchPass) {
+  Game g = strike_game();
+  support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 1000, 1000, 8));
+  support::lay(g, g.world, kBox, support::stored_at(kBodyShape, 1500, 1500, 0));
+  game::TickScratch scratch = snapshot(g, {kBody, kBox});
+  scratch.settled.front().touching.clear();  // as if the chest came after the snapshot
+  world::remove_item(g.world, kBox);
+  scratch.contacts = {{kBox, kChest}};
+  game::strike_contacts(g, scratch);
+  EXPECT_TRUE(started(g).empty()) << "the body stood still; the box is gone";
+  EXPECT_EQ(game::contacts::find(g.contacts, kBody), nullptr) << "no memory is made here";
+}
+
+}  // namespace
