@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tqengine/src/combat/damage.hpp"
 #include "tqengine/src/combat/explode.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/run/world_requests.hpp"
@@ -88,7 +89,10 @@ struct GameRequests {
     actors::stop_animation(g.world, {*g.world_data, g.data->anim}, r.item);
   }
   // Combat and its effects.
-  void operator()(const R::Hit& r) const { pass_over(r); }
+  void operator()(const R::Hit& r) const {
+    combat::damage(g, r.target, r.attacker, r.source, r.amount,
+                   static_cast<std::uint16_t>(r.flags));
+  }
   void operator()(const R::SetDead& r) const { world_requests::carry_out(g, r); }
   void operator()(const R::Explode& r) const { combat::explode(g, r.item, r.flag != 0); }
   void operator()(const R::IgniteChaos& r) const { world_requests::carry_out(g, r); }
