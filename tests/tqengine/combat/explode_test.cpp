@@ -66,14 +66,16 @@ TEST(BlastDirection, FollowsTheEightSectorsAndTheirBoundaries) {
       {-100, 100, 5},
       {0, 0, 1},
       {-1, 0, 1},
-      {1, 0, 2},
+      {1, 0, 1},  // at |dx| = 1 the halving leaves no room for the east sector
+      {2, 0, 2},
       {-2, 0, 6},
       {100, 50, 3},
       {100, 49, 2},
       {50, 100, 3},
       {49, 100, 4},
       {-100, 50, 5},
-      {-101, 50, 6},
+      {-101, 50, 5},
+      {-102, 50, 6},
       {-50, -100, 7},
       {-49, -100, 0},
       {2147483647, -2147483647 - 1, 1},
@@ -105,8 +107,8 @@ TEST(Explode, StrikesEachItemAroundFromTheBlastsDirection) {
   EXPECT_EQ(knock_of(g, 307), knock_from(1));
   EXPECT_EQ(knock_of(g, 308), std::nullopt);
   EXPECT_EQ(knock_of(g, kBombItem), std::nullopt) << "the exploding item is left out";
-  EXPECT_EQ(g.world.rng.state, support::state_after(seed, 1 + 6))
-      << "one draw for the bang, one for each victim";
+  EXPECT_EQ(g.world.rng.state, support::state_after(seed, 1 + 7))
+      << "one draw for the bang, one for each victim: the six crates and the new flame";
 }
 
 TEST(Explode, LeavesAFlameWithATimerWhereTheItemStood) {

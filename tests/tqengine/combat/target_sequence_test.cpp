@@ -40,6 +40,7 @@ Game aim_game(bool animated) {
   g.npc_stats[kVictim].hit_points = 12;
   if (animated) {
     auto shape = std::make_shared<AnimShape>();
+    shape->actions[0] = action(1);  // standing: the Avatar faces a direction
     shape->actions[27] = action(3);
     shape->actions[29] = action(2);
     shape->actions[28] = action(1);
