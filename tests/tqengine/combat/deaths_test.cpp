@@ -248,6 +248,16 @@ TEST(Death, AnActorPastTheStatsTableStillDiesWithoutStats) {
   EXPECT_EQ(g.npc_stats.size(), 3u);
 }
 
+TEST(Death, OfAnActorNotInTheWorldOnlyMarksItsStats) {
+  Game g = game();
+  g.world.rng.state = 3;
+  combat::die(g, kVictim, 0, 2);
+  EXPECT_TRUE(g.npc_stats[kVictim].dead);
+  EXPECT_TRUE(g.npc_stats[kVictim].refuses_anims);
+  EXPECT_TRUE(g.timers.revivals.empty());
+  EXPECT_EQ(g.world.rng.state, 3u) << "no row, no draws";
+}
+
 // Kills a seeker and checks its five pieces against the draws.
 void burst_seeker(Game& g, std::uint32_t frames) {
   creature(g, 7, kSeeker, 2000, 3000, 16);
