@@ -11,9 +11,12 @@
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/avatar/state.hpp"
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/moving_items.hpp"
+#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
 #include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/holders.hpp"
 
 namespace {
 
@@ -180,6 +183,16 @@ TEST(Landings, OnlyLivingActorsWithStatsFeelItButEveryLandingWakesItsWaiters) {
     EXPECT_FALSE(fall_sound_posted(g)) << c.what;
     EXPECT_TRUE(g.scripts->machine.processes.front().finished) << c.what;
   }
+}
+
+TEST(Landings, TheTickHurtsAnNpcThatFellFrom100OntoTheGround) {
+  Game g = landing_game();
+  world::place_in_world(g.world, *g.world_data, kFaller, 1000, 1000, 100);
+  game::push_item(g, kFaller, {0, 0, 0}, 4, std::nullopt);
+  for (int i = 0; i < 60 && !g.moving_items.list.empty(); ++i) game::tick(g);
+  ASSERT_TRUE(g.moving_items.list.empty());
+  EXPECT_EQ(world::find(g.world, kFaller)->stored.z, 0);
+  EXPECT_EQ(g.npc_stats[kFaller].hit_points, kHitPoints - 7);
 }
 
 }  // namespace
