@@ -2,6 +2,8 @@
 // a slot to disk the safe way (temporary file, sync, move, descriptions).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "tests/support/save_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/save.hpp"
@@ -45,5 +47,24 @@ void BM_WriteSlot(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteSlot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the tool's saves report reads: a folder of N small saves listed once
+// and each opened from the file the listing found.
+void BM_ListAndOpenSaves(benchmark::State& state) {
+  support::TempDir dir;
+  const auto count = static_cast<std::uint32_t>(state.range(0));
+  const Bytes file = *save::write(SaveFile{});
+  std::filesystem::create_directories(dir / "SAVEGAME");
+  for (std::uint32_t n = 1; n <= count; ++n)
+    support::write_file(dir / "SAVEGAME" / save::slot_file_name(n), file);
+  for (auto _ : state) {
+    std::size_t opened = 0;
+    for (const save::ListedSlot& listed : save::list_slot_files(dir.path()))
+      opened += save::open_slot_file(listed.file, listed.slot.number) ? 1 : 0;
+    if (opened != count) state.SkipWithError("a save did not open");
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_ListAndOpenSaves)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
