@@ -1,82 +1,24 @@
 // Blows: defences, armour, stance and dodging reduce them; deadly blows,
-// withstanding death, blood on the Avatar, its block sounds, retaliation
-// and allies, the hit reaction and a kick's stun; items hit are knocked
-// away, broken or handed to their script.
+// hit points and withstanding death, practice of the Avatar's strength and
+// dexterity, blood on the Avatar; items hit are knocked away, broken or
+// handed to their script; script hits.
 #include "tqengine/src/combat/damage.hpp"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <memory>
 #include <vector>
 
 #include "tests/support/game_builder.hpp"
 #include "tests/support/seed_search.hpp"
-#include "tqengine/src/game/doors.hpp"
+#include "tests/tqengine/combat/blow_game.hpp"
 #include "tqengine/src/game/moving_items.hpp"
 #include "tqengine/src/game/run/request_step.hpp"
 #include "tqengine/src/usecode/requests.hpp"
-#include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
 namespace {
 
-constexpr std::uint32_t kAvatarShape = 1;
-constexpr std::uint32_t kPerson = 2;  // no creature row
-constexpr std::uint32_t kCrate = 30;
-constexpr std::uint32_t kPot = 31;      // breaks
-constexpr std::uint32_t kPost = 32;     // fixed in place
-constexpr std::uint32_t kFeather = 33;  // weighs nothing
-constexpr std::uint32_t kTroll = 83;    // defence 0x80, armour 18
-constexpr std::uint32_t kGhost = 411;   // defence 0x70, armour 16
-constexpr std::uint32_t kPlate = 841;   // armour 8 worn
-constexpr std::uint32_t kRing = 823;    // armour 1 worn
-constexpr std::uint32_t kBoots = 845;
-constexpr std::uint32_t kBlood = 620;
-constexpr ItemNumber kVictim = 5;
-constexpr ItemNumber kFoe = 6;
-constexpr ItemNumber kItem = 400;
-
-Game game(bool scripts = false) {
-  support::GameBuilder b(3);
-  const ShapeInfo body{.x_size = 2, .y_size = 2, .z_size = 8};
-  b.shape(kAvatarShape, body)
-      .shape(kPerson, body)
-      .shape(kTroll, body)
-      .shape(kGhost, body)
-      .shape(kCrate, {.x_size = 1, .y_size = 1, .z_size = 1, .weight = 5})
-      .shape(kPot, {.family = 5, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 2})
-      .shape(kPost, {.flags = 1, .x_size = 1, .y_size = 1, .z_size = 4, .weight = 50})
-      .shape(kFeather, {.x_size = 1, .y_size = 1, .z_size = 1})
-      .shape(kPlate, {.body_slot = 2})
-      .shape(kRing, {.body_slot = 3})
-      .shape(kBoots, {.body_slot = 5})
-      .shape(kBlood, {.x_size = 1, .y_size = 1, .z_size = 1})
-      .started({3});
-  if (scripts) b.scripts();
-  Game g = b.build();
-  for (NpcStats& s : g.npc_stats) {
-    s.hit_points = 100;
-    s.strength = 10;
-    s.dexterity = 10;
-  }
-  return g;
-}
-
-ItemNumber actor(Game& g, ItemNumber n, std::uint32_t shape, std::int32_t x = 1000,
-                 std::int32_t y = 1000) {
-  StoredItem s = support::stored_at(shape, x, y, 16);
-  s.npc = n;
-  return support::lay(g, g.world, n, s);
-}
-
-void wear(Game& g, ItemNumber holder, std::uint32_t shape) {
-  support::put(g, g.world, holder, support::stored_at(shape, 0, 0, 0, itemflag::kWorn));
-}
-
-void set_last_action(Game& g, ItemNumber n, std::uint16_t action) {
-  world::change_actor(g.world, n, [&](ActorState& s) { s.last_action = action; });
-}
+using namespace blow_game;
 
 // Seeds for the chance that rounds a part of a point up: with the armour's
 // percentage p, one draw r mod (100 - p) against a second r mod 100.
@@ -88,7 +30,7 @@ std::uint32_t rounding_seed(std::uint32_t percent, bool up) {
 }
 
 TEST(ResolveHit, DefenceFlagsCancelWhatTheTargetResists) {
-  Game g = game();
+  Game g = arena();
   actor(g, kVictim, kGhost);
   // The ghost's flag 0x20 lets only blows of that kind hurt it.
   EXPECT_EQ(combat::resolve_hit(g, kVictim, 0, 40, 0x0002), 0);
@@ -120,7 +62,7 @@ TEST(ResolveHit, LargeCreaturesHalveBlowsTheirArmourDoesNotKnow) {
       {0x0002, true, 10},
   };
   for (const Case& c : cases) {
-    Game g = game();
+    Game g = arena();
     actor(g, kVictim, kTroll);
     const std::uint32_t seed = rounding_seed(54, c.rounded_up);
     g.world.rng.state = seed;
@@ -146,7 +88,7 @@ TEST(ResolveHit, ArmourOf34TakesEveryBlowThatNothingLets) {
       {4, 2, 0x0082, false, 200},  // direct
   };
   for (const Case& c : cases) {
-    Game g = game();
+    Game g = arena();
     actor(g, kAvatar, kAvatarShape);
     for (int i = 0; i < c.plates; ++i) wear(g, kAvatar, kPlate);
     for (int i = 0; i < c.rings; ++i) wear(g, kAvatar, kRing);
@@ -159,7 +101,7 @@ TEST(ResolveHit, ArmourOf34TakesEveryBlowThatNothingLets) {
 }
 
 TEST(ResolveHit, AStunnedTargetTakesHalfItsArmourAndNoDodge) {
-  Game g = game();
+  Game g = arena();
   actor(g, kVictim, kTroll);
   actor(g, kFoe, kPerson, 1100);
   g.npc_stats[kVictim].further_word = 5;
@@ -181,7 +123,7 @@ TEST(ResolveHit, DodgingComparesTheAttackersRollWithTheDefendersOne) {
       {true, true, false, 0},    {true, true, true, 2},
   };
   for (const Case& c : cases) {
-    Game g = game();
+    Game g = arena();
     actor(g, kVictim, c.large ? kTroll : kPerson);
     actor(g, kFoe, kPerson, 1100);
     g.world.rng.state = support::seed_where([&](XorShift32& r) {
@@ -199,7 +141,7 @@ TEST(ResolveHit, DodgingComparesTheAttackersRollWithTheDefendersOne) {
 }
 
 TEST(ResolveHit, TheAvatarLearnsDexterityFromBlowsItFailsToDodge) {
-  Game g = game();
+  Game g = arena();
   actor(g, kAvatar, kAvatarShape);
   actor(g, kFoe, kPerson, 1100);
   g.npc_stats[kAvatar].dexterity = 20;
@@ -232,7 +174,7 @@ TEST(ResolveHit, TheAvatarLearnsDexterityFromBlowsItFailsToDodge) {
 
 TEST(Damage, ADeadlyBlowDoes255AndADirectOneCannotBeDodged) {
   for (const bool deadly : {true, false}) {
-    Game g = game();
+    Game g = arena();
     actor(g, kVictim, kPerson);
     actor(g, kFoe, kPerson, 1100);
     g.npc_stats[kVictim].hit_points = 1000;
@@ -246,7 +188,7 @@ TEST(Damage, ADeadlyBlowDoes255AndADirectOneCannotBeDodged) {
 }
 
 TEST(Damage, WithstandingDeathSavesOnceWithTwiceTheStrength) {
-  Game g = game();
+  Game g = arena();
   actor(g, kVictim, kPerson);
   NpcStats& s = g.npc_stats[kVictim];
   s.hit_points = 10;
@@ -269,7 +211,7 @@ TEST(Damage, ImmortalUnhurtAndDeadTargetsLoseNothing) {
   };
   for (const Case& c :
        {Case{true, false, false}, Case{false, true, false}, Case{false, false, true}}) {
-    Game g = game();
+    Game g = arena();
     actor(g, kVictim, kPerson);
     NpcStats& s = g.npc_stats[kVictim];
     s.immortal = c.immortal;
@@ -281,62 +223,6 @@ TEST(Damage, ImmortalUnhurtAndDeadTargetsLoseNothing) {
     // The living still turn on the Avatar; the dead do nothing at all.
     EXPECT_EQ(combat::in_combat(g.world, kVictim), !c.dead);
   }
-}
-
-TEST(Damage, TheStruckTurnsOnTheAttackerAndABlowFromNowhereOnTheAvatar) {
-  struct Case {
-    ItemNumber attacker;
-    std::uint16_t type;
-    bool fights;
-    ItemNumber target;
-  };
-  const Case cases[] = {
-      {0, 0x0080, true, kAvatar},
-      {kFoe, 0x0080, true, kFoe},
-      {kItem, 0x0080, true, 0},  // a thrown item: in combat, no one to blame
-      {kFoe, 0x0180, false, 0},  // no retaliation
-  };
-  for (const Case& c : cases) {
-    Game g = game();
-    actor(g, kAvatar, kAvatarShape, 2000);
-    actor(g, kVictim, kPerson);
-    actor(g, kFoe, kPerson, 1100);
-    support::lay(g, g.world, kItem, support::stored_at(kCrate, 900, 900));
-    combat::damage(g, kVictim, c.attacker, 0, 1, c.type);
-    EXPECT_EQ(combat::in_combat(g.world, kVictim), c.fights) << c.attacker;
-    EXPECT_EQ(combat::targets(g.world, kVictim).current, c.target) << c.attacker;
-    EXPECT_EQ(g.combat_records.contains(kVictim), c.fights) << c.attacker;
-  }
-}
-
-TEST(Damage, AlliesNearTheAvatarJoinWhenTheAvatarStrikes) {
-  Game g = game();
-  actor(g, kAvatar, kAvatarShape, 2000, 2000);
-  actor(g, kVictim, kPerson, 2100, 2000);
-  const ItemNumber friend_near = 7, friend_far = 8, stranger = 9, dead_friend = 10;
-  actor(g, friend_near, kPerson, 2000 + 1024, 2000 - 1024);
-  actor(g, friend_far, kPerson, 2000 + 1025, 2000);
-  actor(g, stranger, kPerson, 2200, 2000);
-  actor(g, dead_friend, kPerson, 2300, 2000);
-  for (const ItemNumber n : {kVictim, friend_near, friend_far, stranger, dead_friend}) {
-    g.npc_stats[n].alignment = 4;
-    g.npc_stats[n].enemy_alignment = 2;
-  }
-  g.npc_stats[stranger].enemy_alignment = 3;
-  g.npc_stats[dead_friend].dead = true;
-  combat::damage(g, kVictim, kAvatar, 0, 1, 0x0080);
-  EXPECT_EQ(combat::targets(g.world, kVictim).current, kAvatar);
-  EXPECT_EQ(combat::targets(g.world, friend_near).current, kAvatar);
-  EXPECT_TRUE(g.combat_records.contains(friend_near));
-  for (const ItemNumber n : {friend_far, stranger, dead_friend})
-    EXPECT_FALSE(combat::in_combat(g.world, n)) << n;
-  // A blow that is not the Avatar's calls no one.
-  Game h = game();
-  actor(h, kAvatar, kAvatarShape);
-  actor(h, kVictim, kPerson, 1100);
-  actor(h, friend_near, kPerson, 1200);
-  combat::damage(h, kVictim, 0, 0, 1, 0x0080);
-  EXPECT_FALSE(combat::in_combat(h.world, friend_near));
 }
 
 TEST(Damage, TheAvatarsBlowsTrainItsStrength) {
@@ -354,7 +240,7 @@ TEST(Damage, TheAvatarsBlowsTrainItsStrength) {
       {645, 20, 25, 645, 25},
   };
   for (const Case& c : cases) {
-    Game g = game();
+    Game g = arena();
     actor(g, kAvatar, kAvatarShape);
     actor(g, kVictim, kPerson, 1100);
     g.vitals.practice[0] = c.counter;
@@ -366,37 +252,6 @@ TEST(Damage, TheAvatarsBlowsTrainItsStrength) {
     combat::damage(g, kVictim, kAvatar, 0, c.amount, 0x0080);
     EXPECT_EQ(g.vitals.practice[0], c.counter_after) << c.amount;
     EXPECT_EQ(g.npc_stats[kAvatar].strength, c.strength_after) << c.amount;
-  }
-}
-
-TEST(Damage, ABlockingAvatarHearsItsBlock) {
-  struct Case {
-    std::int32_t amount;
-    std::uint16_t type;
-    std::uint32_t pick;  // of the one draw
-    std::uint16_t sound;
-    std::int16_t hit_points;
-  };
-  const Case cases[] = {
-      {5, 0x0080, 0, 50, 95},
-      {5, 0x0080, 1, 51, 95},
-      {5, 0, 0, 20, 100},  // no type from no attacker: nothing done
-      {5, 0, 2, 22, 100},
-  };
-  for (const Case& c : cases) {
-    Game g = game(true);
-    actor(g, kAvatar, kAvatarShape);
-    g.avatar = AvatarState{};
-    set_last_action(g, kAvatar, 59);
-    g.world.rng.state = support::seed_where([&](XorShift32& r) {
-      const std::uint32_t v = r.next();
-      return (c.amount && c.type ? v & 1 : v % 3) == c.pick;
-    });
-    combat::damage(g, kAvatar, 0, 0, c.amount, c.type);
-    EXPECT_EQ(g.npc_stats[kAvatar].hit_points, c.hit_points);
-    const std::vector<GameEvent> events = game::take_events(g);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], (GameEvent{GameEvent::Sound{0, c.sound, kAvatar}})) << c.sound;
   }
 }
 
@@ -419,7 +274,7 @@ TEST(Damage, BloodSplashesFromTheAvatarByTheBlowsDirection) {
   };
   for (const Case& c : cases) {
     for (const bool scripts : {false, true}) {
-      Game g = game(scripts);
+      Game g = arena(scripts);
       actor(g, kAvatar, kAvatarShape);
       actor(g, kFoe, kPerson, 1100);
       const std::uint32_t seed = g.world.rng.state;
@@ -446,59 +301,6 @@ TEST(Damage, BloodSplashesFromTheAvatarByTheBlowsDirection) {
   }
 }
 
-TEST(Damage, AKickStunsUnlessTheTargetWasBusy) {
-  struct Case {
-    std::uint32_t shape;
-    bool boots;
-    bool busy;
-    bool stun_draw;  // large creatures only
-    std::int16_t stun;
-  };
-  // 5 damage: 8 x 5 + 22 = 62.
-  const Case cases[] = {
-      {kPerson, false, false, true, 62}, {kPerson, true, false, true, 93},
-      {kPerson, false, true, true, 0},   {kTroll, false, false, true, 31},
-      {kTroll, true, false, true, 62},   {kTroll, false, false, false, 0},
-  };
-  for (const Case& c : cases) {
-    Game g = game();
-    actor(g, kVictim, c.shape);
-    actor(g, kFoe, kPerson, 1100);
-    set_last_action(g, kFoe, 58);
-    if (c.boots) wear(g, kVictim, kBoots);
-    if (c.busy) g.world.animations.push_back(ActorAnimation{.actor = kVictim});
-    g.world.rng.state =
-        support::seed_where([&](XorShift32& r) { return (r.next() % 3 == 0) == c.stun_draw; });
-    combat::damage(g, kVictim, kFoe, 0, 5, 0x0080);
-    EXPECT_EQ(g.npc_stats[kVictim].further_word, c.stun) << c.shape << c.boots << c.busy;
-  }
-}
-
-// Every action of one entry in each direction, for the shape.
-void give_actions(Game& g, std::uint32_t shape, std::initializer_list<std::uint64_t> actions,
-                  std::uint8_t repeat) {
-  auto action = std::make_shared<AnimAction>();
-  for (auto& d : action->directions) d = {{.frame = 1}};
-  action->frame_delay = repeat;
-  auto s = std::make_shared<AnimShape>();
-  for (const std::uint64_t a : actions) s->actions[a] = action;
-  if (g.data->anim.shapes.size() <= shape) g.data->anim.shapes.resize(shape + 1);
-  g.data->anim.shapes[shape] = s;
-}
-
-TEST(Damage, TheStruckRecoilTowardTheBlowThenStandReady) {
-  Game g = game();
-  give_actions(g, kPerson, {2, 13, 15}, 3);
-  actor(g, kVictim, kPerson);
-  combat::damage(g, kVictim, 0, 10, 1, 0x0080);  // direction 2, from the west
-  ASSERT_EQ(g.world.animations.size(), 1u);
-  const ActorAnimation& a = g.world.animations[0];
-  EXPECT_EQ(a.action, 13u);
-  EXPECT_EQ(a.direction, 6u);
-  ASSERT_TRUE(a.follow_up);
-  EXPECT_EQ(a.follow_up->first, 15u) << "it fights the Avatar now";
-}
-
 TEST(Damage, AnItemStruckIsKnockedAwayAlongTheLowThreeBitsOfTheDirection) {
   struct Case {
     std::uint64_t direction;
@@ -507,7 +309,7 @@ TEST(Damage, AnItemStruckIsKnockedAwayAlongTheLowThreeBitsOfTheDirection) {
   };
   const Case cases[] = {{0, 0, -16}, {2, 16, 0}, {10, 16, 0}, {0xFFFF, -16, -16}, {13, -16, 16}};
   for (const Case& c : cases) {
-    Game g = game();
+    Game g = arena();
     support::lay(g, g.world, kItem, support::stored_at(kCrate, 900, 900));
     combat::damage(g, kItem, 0, c.direction, 3, 0);
     ASSERT_EQ(g.moving_items.list.size(), 1u) << c.direction;
@@ -520,7 +322,7 @@ TEST(Damage, AnItemStruckIsKnockedAwayAlongTheLowThreeBitsOfTheDirection) {
 }
 
 TEST(Damage, ItemsThatCannotFlyBreakOrStay) {
-  Game g = game();
+  Game g = arena();
   const ItemNumber pot = 401, post = 402, feather = 403;
   support::lay(g, g.world, pot, support::stored_at(kPot, 900, 900));
   support::lay(g, g.world, post, support::stored_at(kPost, 950, 900));
@@ -534,7 +336,7 @@ TEST(Damage, ItemsThatCannotFlyBreakOrStay) {
 }
 
 TEST(Damage, AnItemWithAGotHitEventHearsOfTheBlowInstead) {
-  Game g = game(true);
+  Game g = arena(true);
   support::load_scripts(g, R"(
 class Crate 30
 event 6
@@ -554,7 +356,7 @@ event 6
 }
 
 TEST(HitRequest, AScriptsHitStrikesThroughDamage) {
-  Game g = game(true);
+  Game g = arena(true);
   support::lay(g, g.world, kItem, support::stored_at(kCrate, 900, 900));
   actor(g, kVictim, kPerson);
   // A script's direction word of 10 knocks the crate east.
