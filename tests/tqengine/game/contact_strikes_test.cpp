@@ -10,6 +10,8 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/game/contacts.hpp"
+#include "tqengine/src/game/moving_items.hpp"
+#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/touching.hpp"
 
@@ -173,6 +175,21 @@ TEST(StrikeContacts, AnItemThatDidNotMoveOrIsGoneMakesNoTouchPass) {
   game::strike_contacts(g, scratch);
   EXPECT_TRUE(started(g).empty()) << "the body stood still; the box is gone";
   EXPECT_EQ(game::contacts::find(g.contacts, kBody), nullptr) << "no memory is made here";
+}
+
+TEST(StrikeContacts, TheTickStrikesWhatAFallingItemMeets) {
+  Game g = strike_game();
+  support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 1000, 1000, 40));
+  game::push_item(g, kBody, {0, 0, 0}, 4, std::nullopt);
+  // The strikes, seen right after the contact and landing steps and before
+  // the script machine runs them.
+  std::vector<Started> strikes;
+  const auto look = [&](std::string_view step) {
+    if (step == "drop the unsupported actors" && strikes.empty()) strikes = started(g);
+  };
+  for (int i = 0; i < 20 && strikes.empty(); ++i) game::tick(g, look);
+  // Down 40, 36, 28, 16, then the last 8 onto the chest's top.
+  EXPECT_EQ(strikes, (std::vector<Started>{{kBody, kChest, 8}, {kChest, kBody, 8}}));
 }
 
 }  // namespace
