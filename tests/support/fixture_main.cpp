@@ -114,7 +114,7 @@ int play_new_game(const fs::path& folder) {
                avatar->stored.z);
   }
   fmt::print("\n");
-  game::update(*g, game::kTickSeconds);
+  game::update(*g, game::kTickSeconds, {});
   for (const GameEvent& e : game::take_events(*g)) {
     if (const auto* bark = std::get_if<GameEvent::Bark>(&e.body)) {
       fmt::print("bark: {}\n", std::string(bark->text.begin(), bark->text.end()));

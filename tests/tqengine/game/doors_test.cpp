@@ -50,7 +50,7 @@ TEST(NewGame, TheFirstEggsOpeningBarkComesOutOnTheFirstUpdate) {
   ASSERT_TRUE(g) << g.error().to_string();
   ASSERT_NE(world::find(g->world, 1), nullptr);
   EXPECT_EQ(g->world.map(), 0);
-  game::update(*g, game::kTickSeconds);
+  game::update(*g, game::kTickSeconds, {});
   const std::vector<GameEvent> events = game::take_events(*g);
   ASSERT_EQ(events.size(), 1u);
   const auto* said = std::get_if<GameEvent::Bark>(&events[0].body);

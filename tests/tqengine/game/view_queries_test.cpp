@@ -39,14 +39,14 @@ TEST(AvatarRoof, IsOneBelowTheRoofAndKeptWhileTheAvatarStandsStill) {
   lay(g, 300, kSlab, {1000, 1000, 40});
   EXPECT_EQ(game::avatar_roof(g), 39);
 
-  game::update(g, 0.0f);
+  game::update(g, 0.0f, {});
   EXPECT_EQ(g.camera.roof.answer, 40);
   world::destroy_item(g.world, *g.world_data, 300);
   EXPECT_EQ(game::avatar_roof(g), 39) << "the Avatar has not moved: the update's answer holds";
 
   move_avatar(g, 1010);
   EXPECT_EQ(game::avatar_roof(g), std::nullopt) << "a new position asks again";
-  game::update(g, 0.0f);
+  game::update(g, 0.0f, {});
   EXPECT_EQ(g.camera.roof.answer, std::nullopt);
   EXPECT_EQ(g.camera.roof.at, (WorldPoint{1010, 1000, 0}));
 }
@@ -55,13 +55,13 @@ TEST(AvatarRoof, UsesTheCachedAnswerWhenTheCameraLooksElsewhere) {
   Game g = bare_game(false);
   lay(g, 1, kAvatarShape, {1000, 1000, 0});
   lay(g, 301, kSlab, {1000, 1000, 64});
-  game::update(g, 0.0f);  // the roof at 64 is cached where the Avatar stands
+  game::update(g, 0.0f, {});  // the roof at 64 is cached where the Avatar stands
   world::destroy_item(g.world, *g.world_data, 301);
   move_avatar(g, 1010);
   lay(g, 300, kSlab, {1010, 1000, 40});
   game::camera::follow(g.camera, 300);
   EXPECT_EQ(game::avatar_roof(g), 63);
-  game::update(g, 0.0f);
+  game::update(g, 0.0f, {});
   EXPECT_EQ(g.camera.roof.answer, 64) << "the update leaves the cache while the camera is away";
 }
 
@@ -95,7 +95,7 @@ TEST(CameraFocus, FollowsTheItemAboveItsFeetOrFallsBackToTheStoredPoint) {
 TEST(Update, TurnsTheFramesStepSoundsIntoGameEvents) {
   Game g = bare_game(true);
   g.world.step_sounds = {{77, 5, 2}, {43, 6, 1}, {44, 7, 0}};
-  game::update(g, 0.0f);
+  game::update(g, 0.0f, {});
   const std::vector<GameEvent> expected{
       {GameEvent::Sound{.sound = 77, .item = 5}},
       {GameEvent::ItemSound{.loud = 1, .sound = 43, .item = 6}},

@@ -18,8 +18,6 @@ constexpr std::int32_t kEdgeGravity = 2;
 
 bool settle(Game& g, game::TickScratch& scratch) {
   scratch.settled = collision::settle_list(g.world, game::moving_items::numbers(g.moving_items));
-  // The Avatar's ledge catch joins here with its action state: a caught
-  // Avatar leaves the list and its processes finish with 0.
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tqengine/src/avatar/acts/poses.hpp"
+#include "tqengine/src/avatar/start_pose.hpp"
 #include "tqengine/src/combat/roster.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/clock.hpp"
@@ -44,8 +46,19 @@ struct CarriedNpc {
 // Deaths come with the damage handling; until then nobody is struck down.
 void strike_down(Game&, ItemNumber) {}
 
-// The Avatar's pose for its new place comes with the Avatar's actions.
-void renew_avatar_pose(Game&) {}
+// The Avatar's action state for its new place: made afresh, facing the way
+// it faced before with the same half toggle, and standing on the ground
+// it arrived at.
+void renew_avatar_pose(Game& g, const std::optional<AvatarState>& old) {
+  const acts::ActsData d{*g.data, *g.world_data};
+  std::optional<AvatarState> fresh = avatar::start_pose(d, g.world);
+  if (fresh && old) {
+    fresh->facing = old->facing;
+    fresh->half_toggle = old->half_toggle;
+  }
+  if (fresh) acts::after_teleport(*fresh, d, g.world);
+  g.avatar = std::move(fresh);
+}
 
 // Puts the map's World into the table of maps left unless it is there,
 // building it from the map data with the fixed-item edits a load left for
@@ -173,6 +186,7 @@ bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::u
   auto a = world::stored_record(g.world, kAvatar);
   if (!a) return false;
   const ActorState before = world::actor_state(g.world, kAvatar);
+  const std::optional<AvatarState> old_pose = g.avatar;
   const bool other_map = map != g.world.map();
   ItemTree carried;
   if (other_map) {
@@ -195,7 +209,7 @@ bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::u
     world::take_item_tree(g.world, kAvatar);
     world::recreate_tree(g.world, *g.world_data, kAvatar, carried);
   }
-  renew_avatar_pose(g);
+  renew_avatar_pose(g, old_pose);
   game::tick_flags::arrive_by_teleport(g.flags);
   return true;
 }
@@ -224,7 +238,8 @@ void step_map(Game& g, std::int64_t step) {
   // step % count first, so that no step overflows the sum.
   const std::int64_t j = ((i + step % count) % count + count) % count;
   change_map(g, maps[static_cast<std::size_t>(j)], std::nullopt);
-  renew_avatar_pose(g);
+  // The Avatar is whatever the entered World holds as number 1.
+  g.avatar = avatar::start_pose({*g.data, *g.world_data}, g.world);
 }
 
 // The periodic world routine that also runs here is built later.

@@ -60,7 +60,7 @@ ScreenRect view_rect(const App& a, const Frame& f) {
 
 void game_frame(App& a, Game& g, const Frame& f, float dt) {
   g.camera.view = ViewSize{static_cast<float>(f.w / f.zoom), static_cast<float>(f.h / f.zoom)};
-  const std::uint32_t flags = game::update(g, dt);
+  const std::uint32_t flags = game::update(g, dt, {});
   const std::array<std::int32_t, 2> shake{-g.quake.offset_x, g.quake.offset_y};
   if (shake != a.view.shake) a.frame.dirty = true;
   a.view.shake = shake;

@@ -196,7 +196,7 @@ TEST(Update, RunsOneTickForEveryThirtiethOfASecondOfClampedTime) {
   for (const Case c : {Case{0.0333f, 1, 0}, Case{0.0333f, 2, 1}, Case{0.034f, 3, 3},
                        Case{0.033333335f, 1, 1}, Case{2.0f, 1, 15}, Case{-1.0f, 4, 0}}) {
     Game g = bare_game(false);
-    for (int i = 0; i < c.frames; ++i) game::update(g, c.dt);
+    for (int i = 0; i < c.frames; ++i) game::update(g, c.dt, {});
     EXPECT_EQ(g.clock.ticks, c.ticks) << c.dt << " x" << c.frames;
   }
 }
@@ -204,8 +204,8 @@ TEST(Update, RunsOneTickForEveryThirtiethOfASecondOfClampedTime) {
 TEST(Update, ReportsAndClearsTheFastAreaRefreshFlag) {
   Game g = bare_game(false);
   game::tick_flags::refresh_fast_area(g.flags);
-  EXPECT_EQ(game::update(g, 0.0f), 0x01000001u);
-  EXPECT_EQ(game::update(g, 0.0f), 0u);
+  EXPECT_EQ(game::update(g, 0.0f, {}), 0x01000001u);
+  EXPECT_EQ(game::update(g, 0.0f, {}), 0u);
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ TEST(Update, WhenNoScriptRunsTheAvatarLeavesStasisAndTheCameraFollowsIt) {
   g.scripts->machine.avatar_in_stasis = true;
   game::camera::follow(g.camera, 300);
   game::camera::pan_to(g.camera, {});
-  EXPECT_EQ(game::update(g, 0.0f) & 0x10000u, 0u);
+  EXPECT_EQ(game::update(g, 0.0f, {}) & 0x10000u, 0u);
   EXPECT_FALSE(g.scripts->machine.avatar_in_stasis);
   EXPECT_EQ(g.camera.followed, 1);
   EXPECT_FALSE(g.camera.pan);

@@ -17,6 +17,9 @@ namespace game {
 namespace {
 
 constexpr ItemNumber kLastNpc = 255;
+// Bit of an NPC's second flag byte (byte 47 of its record) that keeps the
+// Avatar's half toggle.
+constexpr std::uint8_t kHalfToggleBit = 0x04;
 
 // Each NPC's in-combat flag from the World it lives in; the current World,
 // visited last, wins.
@@ -38,8 +41,12 @@ persist::StoredState collect_save_state(const Game& g) {
   std::vector<NpcStats> stats = g.npc_stats;
   for (const auto& [map, w] : g.maps.left) mark_in_combat(stats, w);
   mark_in_combat(stats, g.world);
-  // The Avatar's half toggle belongs to its action state, which this game
-  // does not keep yet: the stored bit stays as it was read.
+  // The start pose reads the half toggle back from this bit after a load.
+  if (g.avatar && stats.size() > kAvatar) {
+    std::uint8_t& flags = stats[kAvatar].raw_b;
+    flags = static_cast<std::uint8_t>(g.avatar->half_toggle != 0 ? flags | kHalfToggleBit
+                                                                 : flags & ~kHalfToggleBit);
+  }
   std::vector<const World*> worlds{&g.world};
   for (const auto& [map, w] : g.maps.left) worlds.push_back(&w);
   return persist::store_state(*g.data, worlds, stats, globals, g.clock.time);

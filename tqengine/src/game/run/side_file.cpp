@@ -13,6 +13,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/save.hpp"
 #include "tqdata/src/text.hpp"
+#include "tqengine/src/avatar/acts/poses.hpp"
 #include "tqengine/src/game/combat_records.hpp"
 #include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/restored.hpp"
@@ -63,6 +64,25 @@ void apply_changeling(Game& g, const std::vector<std::uint32_t>& n) {
   combat_records::set_changeling(g.combat_records, npc, kind, n[2], n[3]);
 }
 
+// A whole word that reads as a u64 decimal, a leading "+" allowed.
+std::optional<std::uint64_t> parse_u64(std::string_view word) {
+  if (word.starts_with('+')) word.remove_prefix(1);
+  std::uint64_t value = 0;
+  const char* end = word.data() + word.size();
+  const auto [stop, error] = std::from_chars(word.data(), end, value);
+  if (word.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// "avatar {direction} hanging|down": the pose the Avatar held when saved.
+void apply_avatar(Game& g, const std::vector<std::string_view>& words) {
+  if (words.size() < 3 || !g.avatar) return;
+  const auto direction = parse_u64(words[1]);
+  const bool down = words[2] == "down";
+  if (!direction || (!down && words[2] != "hanging")) return;
+  acts::restore(*g.avatar, {*g.data, *g.world_data}, g.world, *direction, down);
+}
+
 // A line other than "restored", applied only for the matching save.
 void apply_bound_line(Game& g, const std::vector<std::string_view>& words) {
   const std::string_view kind = words[0];
@@ -77,9 +97,9 @@ void apply_bound_line(Game& g, const std::vector<std::string_view>& words) {
     apply_changeling(g, n);
   } else if (kind == "fixed") {
     fixed_edit_lines::read(g.fixed_edits, words);
+  } else if (kind == "avatar") {
+    apply_avatar(g, words);
   }
-  // "avatar" restores a pose of the Avatar's action state, which this game
-  // does not keep yet: such a line changes nothing.
 }
 
 }  // namespace
@@ -206,6 +226,10 @@ std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits&
   const Vitals& v = g.vitals;
   out += fmt::format("growth {} {} {}\n", v.practice[0], v.practice[1], v.practice[2]);
   out += fmt::format("recovery {} {}\n", v.regeneration, v.hunger);
+  if (g.avatar && (g.avatar->hanging != 0 || g.avatar->down != 0)) {
+    out += fmt::format("avatar {} {}\n", g.avatar->facing,
+                       g.avatar->hanging != 0 ? "hanging" : "down");
+  }
   for (const auto& [actor, targets] : combat::fighters(g.world))
     out += fmt::format("target {} {} {}\n", actor, targets.current, targets.first);
   for (const auto& [npc, record] : g.combat_records) {

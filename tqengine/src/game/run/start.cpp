@@ -9,6 +9,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqengine/src/avatar/start_pose.hpp"
 #include "tqengine/src/combat/roster.hpp"
 #include "tqengine/src/game/clock.hpp"
 #include "tqengine/src/game/maps.hpp"
@@ -147,6 +148,7 @@ ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
   world::close_item_windows(g.world, *g.world_data);
   if (g.flags.new_game != 0) dress_avatar(g.world, *g.world_data);
   combat::restore_roster(g, true);
+  g.avatar = avatar::start_pose({*g.data, *g.world_data}, g.world);
   return g;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "tqengine/src/avatar/update/frame.hpp"
+#include "tqengine/src/avatar/update/ledge.hpp"
 #include "tqengine/src/combat/collapses.hpp"
 #include "tqengine/src/combat/landings.hpp"
 #include "tqengine/src/combat/target_sequence.hpp"
@@ -43,6 +45,14 @@ bool step_camera_and_talk(Game& g, TickScratch& scratch) {
   return true;
 }
 
+// The moving items' snapshot is taken before a falling Avatar may catch a
+// ledge and leave them.
+bool settle_moving_items(Game& g, TickScratch& scratch) {
+  gravity::settle(g, scratch);
+  avatar::catch_ledge(g);
+  return true;
+}
+
 struct NamedStep {
   std::string_view name;
   Step run;
@@ -71,7 +81,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"step the fireballs", built_later},
     {"step the delayed effects", ::timers::step_delayed_effects},
     {"step the item timers", ::timers::step_item_timers},
-    {"settle the moving items", gravity::settle},
+    {"settle the moving items", settle_moving_items},
     {"step the moving items", gravity::step_moving},
     {"handle the contacts", strike_contacts},
     {"handle the landings", combat::land_all},
@@ -103,15 +113,17 @@ void tick(Game& g, const StepObserver& observe) {
   }
 }
 
-std::uint32_t update(Game& g, float dt, const StepObserver& observe) {
-  track_movement(g, kAvatar);
+std::uint32_t update(Game& g, float dt, const AvatarInput& input, const StepObserver& observe) {
+  const bool acted = avatar::frame(g, input, dt);
   clock::add_frame_time(g.clock, dt);
   while (clock::take_tick_time(g.clock)) tick(g, observe);
+  avatar::post_sounds(g);
   animations::post_step_sounds(g);
-  const bool busy = scripts_busy(g);
+  const bool scripts = scripts_busy(g);
   refresh_roof_cache(g);
+  const bool busy = avatar::busy(g);
   const std::uint32_t refresh = tick_flags::take_fast_area_refresh(g.flags);
-  return refresh | (busy ? 1u << 16 : 0u) | refresh << 24;
+  return (acted ? 1u : refresh) | (busy ? 1u << 8 : 0u) | (scripts ? 1u << 16 : 0u) | refresh << 24;
 }
 
 }  // namespace game

@@ -22,10 +22,12 @@ std::span<const std::string_view> tick_steps();
 // by an egg) skips every later step.
 void tick(Game& g, const StepObserver& observe = {});
 
-// One frame: dt clamped to [0, 0.5] joins the accumulator, and a tick runs
-// for every whole 1/30 s in it. Returns the update's flags: bits 0 and 24
-// to 31 the fast-area refresh flag, which it clears; bit 16 while scripts
-// run and a live process exists.
-std::uint32_t update(Game& g, float dt, const StepObserver& observe = {});
+// One frame: the Avatar acts on the input for dt clamped to [0, 0.5], which
+// then joins the accumulator, and a tick runs for every whole 1/30 s in it.
+// Returns the update's flags: bit 0 when the Avatar's actions changed
+// something, else the fast-area refresh flag; bit 8 while the Avatar is
+// busy; bit 16 while scripts run and a live process exists; bits 24 to 31
+// the fast-area refresh flag, which it clears.
+std::uint32_t update(Game& g, float dt, const AvatarInput& input, const StepObserver& observe = {});
 
 }  // namespace game
