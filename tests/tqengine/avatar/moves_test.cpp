@@ -1,6 +1,7 @@
 // The dry run of a walk, run or careful step before it starts: which of its
 // steps it tries, how far it gets, and a drop told apart from a block.
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -140,7 +141,9 @@ TEST_F(AvatarWorld, SidestepTriesBothSidesAtEachDistanceInTurn) {
     std::optional<WorldPoint> place;
   };
   for (const Row& r : {Row{{16}, std::nullopt}, Row{{16, 32}, at(kStartX - 32, kStartY)},
-                       Row{{48}, at(kStartX - 48, kStartY)}, Row{{}, std::nullopt}}) {
+                       Row{{48}, at(kStartX - 48, kStartY)}, Row{{}, std::nullopt},
+                       // Far past the map: no place, and no overflow on the way.
+                       Row{{std::numeric_limits<std::int32_t>::min()}, std::nullopt}}) {
     EXPECT_EQ(acts::sidestep(state, d(), g.world, a::kWalk, kNorth, p, r.distances), r.place)
         << r.distances.size();
   }

@@ -23,6 +23,11 @@ std::vector<std::uint64_t> trial_steps(const AnimAction& act, std::uint64_t n,
   return steps;
 }
 
+// k units along one axis of a unit step, wrapping like positions do.
+std::int32_t along(std::int32_t k, std::int32_t unit) {
+  return static_cast<std::int32_t>(std::int64_t{k} * unit);
+}
+
 }  // namespace
 
 MoveCheck try_move(std::uint64_t current_action, std::uint8_t half_toggle, const ActsData& d,
@@ -56,8 +61,8 @@ std::optional<WorldPoint> sidestep(const AvatarState& s, const ActsData& d, cons
   if (!left || !right) return std::nullopt;
   for (const std::int32_t k : distances) {
     for (const auto& side : {*left, *right}) {
-      const WorldPoint place{world::wrapping_add(p.x, k * side.dx),
-                             world::wrapping_add(p.y, k * side.dy), p.z};
+      const WorldPoint place{world::wrapping_add(p.x, along(k, side.dx)),
+                             world::wrapping_add(p.y, along(k, side.dy)), p.z};
       if (!collision::path_clear(w, d.world, kAvatar, p, place)) continue;
       WorldPoint trial = place;
       if (try_move(s.current_action, s.half_toggle, d, w, action, direction, trial) ==
