@@ -8,6 +8,9 @@
 //                              lists the items around the Avatar
 //   tqfixture play <folder>    starts a new game, runs its first frame and
 //                              prints the barks it made
+//   tqfixture walk <folder>    starts a new game, puts the Avatar in the room
+//                              of map 3 and walks it by a scripted input,
+//                              printing where it stands after each leg
 //   tqfixture savecheck <folder>
 //                              starts a new game, saves it into slots 1
 //                              and 2 through a load, and fails unless every
@@ -31,6 +34,7 @@
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/travel/travel.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/search.hpp"
@@ -123,6 +127,60 @@ int play_new_game(const fs::path& folder) {
   return 0;
 }
 
+// One leg of the scripted walk: the walk held in a direction (or let go)
+// for a number of frames of 1/30 s.
+struct Leg {
+  const char* what;
+  std::uint64_t direction;
+  bool walk;
+  bool run;
+  int frames;
+};
+
+constexpr std::uint16_t kRoomMap = 3;
+constexpr WorldPoint kRoomStart{100, 290, 0};
+constexpr Leg kWalk[] = {
+    {"walk east", 2, true, false, 20},  {"walk north", 0, true, false, 12},
+    {"run west", 6, true, true, 8},     {"let go", 0, false, false, 15},
+    {"walk south", 4, true, false, 10}, {"let go", 0, false, false, 15},
+};
+
+void print_avatar(const Game& g, std::string_view what) {
+  const Item* a = world::find(g.world, kAvatar);
+  if (a == nullptr || !g.avatar) {
+    fmt::print("{}: no Avatar\n", what);
+    return;
+  }
+  fmt::print("{}: the Avatar at ({}, {}, {}) on map {}, facing {}, {}\n", what, a->stored.x,
+             a->stored.y, a->stored.z, g.world.map(), g.avatar->facing,
+             g.avatar->running ? fmt::format("playing action {}", g.avatar->running->action)
+                               : std::string("standing"));
+}
+
+int walk_new_game(const fs::path& folder) {
+  auto g = game::start_or_load(folder, false, 0, std::nullopt);
+  if (!g) {
+    fmt::print(stderr, "tqfixture: {}\n", g.error().to_string());
+    return 1;
+  }
+  // The first frame on the start map hatches its first egg, as in play.
+  game::update(*g, game::kTickSeconds, {});
+  if (!travel::move_avatar(*g, kRoomMap, kRoomStart, std::nullopt)) {
+    fmt::print(stderr, "tqfixture: the Avatar can't be moved to map {}\n", kRoomMap);
+    return 1;
+  }
+  print_avatar(*g, "start");
+  for (const Leg& leg : kWalk) {
+    AvatarInput in;
+    in.walk = leg.walk ? 1 : 0;
+    in.direction = leg.direction;
+    in.run = leg.run ? 1 : 0;
+    for (int i = 0; i < leg.frames; ++i) game::update(*g, game::kTickSeconds, in);
+    print_avatar(*g, fmt::format("{} for {} frames", leg.what, leg.frames));
+  }
+  return 0;
+}
+
 int check_save(const fs::path& folder) {
   const auto check = support::check_save(folder, 1);
   if (!check) {
@@ -154,7 +212,7 @@ int check_save(const fs::path& folder) {
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
     std::fputs(
-        "usage: tqfixture write|full|flex|play|savecheck <folder> | tqfixture world <folder> "
+        "usage: tqfixture write|full|flex|play|walk|savecheck <folder> | tqfixture world <folder> "
         "<map>\n",
         stderr);
     return 2;
@@ -173,6 +231,7 @@ int main(int argc, char** argv) {
     if (command == "flex") return list_archives(folder);
     if (command == "world") return show_world(folder, argv[3]);
     if (command == "play") return play_new_game(folder);
+    if (command == "walk") return walk_new_game(folder);
     if (command == "savecheck") return check_save(folder);
   } catch (const std::exception& e) {
     fmt::print(stderr, "tqfixture: {}\n", e.what());
