@@ -7,24 +7,14 @@
 
 #include <cstdint>
 
+#include "tqengine/src/combat/blow.hpp"
 #include "tqengine/src/game/game.hpp"
 
 namespace combat {
 
-// Damage type bits carried by every blow.
-namespace blow {
-constexpr std::uint16_t kWeaponClasses = 0x0007;  // dodgeable, draws blood, trains dexterity
-constexpr std::uint16_t kHalvesArmour = 0x0008;   // a creature killed by it stays dead
-constexpr std::uint16_t kKeptA = 0x0010;
-constexpr std::uint16_t kMagic = 0x0020;
-constexpr std::uint16_t kDeadly = 0x0040;         // one blow in ten does 255
-constexpr std::uint16_t kDirect = 0x0080;         // neither armour nor dodging applies
-constexpr std::uint16_t kNoRetaliation = 0x0100;  // knocks the Avatar down
-}  // namespace blow
-
 // Strikes the target. A zero amount or type is worked out from the attacker
-// (0: none). The direction points from the attacker toward the target; only
-// its low three bits are used.
+// (0: none). The direction points from the attacker toward the target; a
+// script may give any value, of which the low three bits name the way.
 void damage(Game& g, ItemNumber target, ItemNumber attacker, std::uint64_t direction,
             std::int32_t amount, std::uint16_t type);
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tqengine/src/avatar/acts/reactions.hpp"
-#include "tqengine/src/combat/damage.hpp"
+#include "tqengine/src/combat/blow.hpp"
 #include "tqengine/src/combat/turns.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/fast_area.hpp"
