@@ -2,8 +2,10 @@
 // the flame and its bang, the exploding item itself, chains of explosive
 // items; and the effect of the item picked at the end of the aimed action.
 #include "tqengine/src/combat/explode.hpp"
+#include "tqengine/src/combat/blast.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdint>
 #include <optional>
@@ -178,13 +180,37 @@ TEST(Explode, SetsOffTheExplosiveItemsItReaches) {
   EXPECT_EQ(g.timers.item_timers.size(), 2u);
 }
 
+// Runs the work on a thread of its own with a stack of 1 MiB, far less
+// than a chain of thousands of nested blasts would need.
+void on_small_stack(void (*work)(Game&), Game& g) {
+  struct Call {
+    void (*work)(Game&);
+    Game* g;
+  } call{work, &g};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 1 << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* p) -> void* {
+                  auto* c = static_cast<Call*>(p);
+                  c->work(*c->g);
+                  return nullptr;
+                },
+                &call),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST(Explode, ALongRowOfExplosivesGoesOffWithoutExhaustingTheStack) {
   Game g = blast_game();
   constexpr int kRow = 3000;
   for (int i = 0; i < kRow; ++i)
     support::lay(g, g.world, static_cast<ItemNumber>(kBombItem + i),
                  support::stored_at(kBomb, 1000 + 100 * i, 1000));
-  combat::explode(g, kBombItem, true);
+  on_small_stack([](Game& game) { combat::explode(game, kBombItem, true); }, g);
   for (int i = 0; i < kRow; ++i)
     ASSERT_EQ(world::find(g.world, static_cast<ItemNumber>(kBombItem + i)), nullptr) << i;
   EXPECT_EQ(g.timers.item_timers.size(), static_cast<std::size_t>(kRow));

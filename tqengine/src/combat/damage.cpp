@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "tqengine/src/combat/blast.hpp"
 #include "tqengine/src/combat/deaths.hpp"
-#include "tqengine/src/combat/explode.hpp"
 #include "tqengine/src/combat/reactions.hpp"
 #include "tqengine/src/game/game_host.hpp"
 #include "tqengine/src/game/moving_items.hpp"
@@ -195,7 +195,7 @@ void strike_item(Game& g, ItemNumber t, ItemNumber a, std::uint64_t direction) {
   if (it == nullptr) return;
   const std::uint32_t shape = it->stored.shape;
   if ((host::type_flag_word(*g.data, shape) >> kExplosiveBit) & 1) {
-    explode(g, t, true);
+    blast(g, t, true, &damage);
     return;
   }
   if (!g.world_data->has_info(shape)) return;

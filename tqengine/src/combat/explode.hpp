@@ -8,13 +8,9 @@
 
 namespace combat {
 
-// The direction (0 to 7) of a blow from a blast toward something dx, dy
-// away from it.
-std::uint8_t blast_direction(std::int32_t dx, std::int32_t dy);
-
-// Blows the item up where it stands: a burst of flame, a bang, and a blow
-// to everything within 160 units. With `destroy` the item itself goes.
-// Nothing for an item not in the World.
+// Blows the item up where it stands (combat/blast.hpp), each victim struck
+// with combat::damage. With `destroy` the item itself goes. Nothing for an
+// item not in the World.
 void explode(Game& g, ItemNumber n, bool destroy);
 
 // The effect of the item the player picked: an undead pick strikes every
