@@ -166,6 +166,15 @@ TEST(Reactions, AKickStunsUnlessTheTargetWasBusy) {
     combat::damage(g, kVictim, kFoe, 0, 5, 0x0080);
     EXPECT_EQ(g.npc_stats[kVictim].further_word, c.stun) << c.shape << c.boots << c.busy;
   }
+  // The counter holds 16 bits, however hard the blow that one withstood.
+  Game g = arena();
+  actor(g, kVictim, kPerson);
+  actor(g, kFoe, kPerson, 1100);
+  set_last_action(g, kFoe, 58);
+  g.npc_stats[kVictim].withstand_death = true;
+  combat::damage(g, kVictim, kFoe, 0, 0x20000001, 0x0080);
+  EXPECT_FALSE(g.npc_stats[kVictim].dead);
+  EXPECT_EQ(g.npc_stats[kVictim].further_word, 30);  // 8 x 0x20000001 + 22, in 16 bits
 }
 
 // Every action of one entry in each direction, for the shape.

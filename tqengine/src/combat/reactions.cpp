@@ -117,7 +117,8 @@ void stun(Game& g, const Blow& b) {
   const std::uint16_t flags = creature_flags(g.world, t);
   const bool large = flags & defence::kLarge;
   if (large && g.world.rng.next() % 3 != 0) return;
-  auto v = static_cast<std::uint16_t>(8 * b.done + 22);
+  // Counted in 16 bits, as the stun counter holds it.
+  auto v = static_cast<std::uint16_t>(8u * static_cast<std::uint32_t>(b.done) + 22u);
   if (wears_kick_boots(g, t)) {
     if (!large) v = static_cast<std::uint16_t>(v + v / 2);
   } else if (large) {
