@@ -14,6 +14,8 @@
 #include "tests/support/game_builder.hpp"
 #include "tests/support/seed_search.hpp"
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/run/request_step.hpp"
+#include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/vm.hpp"
 
 namespace {
@@ -157,6 +159,20 @@ TEST(Explode, WithDestroyRemovesTheItemFirstSoItsContentsAreStruckToo) {
   EXPECT_EQ(world::find(g.world, kBombItem), nullptr);
   ASSERT_NE(world::find(g.world, inside), nullptr);
   EXPECT_TRUE(knock_of(g, inside).has_value()) << "it fell to the ground before the blast struck";
+}
+
+TEST(Explode, IsWhatAnExplodeRequestDoesWithItsFlagAsTheDestroyFlag) {
+  for (const std::uint8_t flag : {0, 1}) {
+    Game g = blast_game(true);
+    support::lay(g, g.world, kBombItem, support::stored_at(kBomb, 1000, 1000));
+    crate(g, 301, 1100, 1000);
+    requests::append(g.scripts->machine.requests, ScriptRequest::Explode{flag, kBombItem});
+    game::TickScratch scratch;
+    ASSERT_TRUE(game::carry_out_requests(g, scratch));
+    EXPECT_EQ(world::find(g.world, kBombItem) == nullptr, flag == 1);
+    EXPECT_EQ(knock_of(g, 301), knock_from(2));
+    EXPECT_EQ(g.timers.item_timers.size(), 1u);
+  }
 }
 
 TEST(Explode, OfAnItemNotInTheWorldDoesNothing) {

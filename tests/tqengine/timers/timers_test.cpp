@@ -10,6 +10,7 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/timers/tick_steps.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm.hpp"
@@ -179,6 +180,17 @@ TEST(CountDown, HandsOutTheDueInListOrderAndKeepsTheOrderOfTheRest) {
   timers::count_down(list, due);
   EXPECT_EQ(due, (std::vector<ItemNumber>{21, 22, 24, 23})) << "appended behind";
   EXPECT_EQ(list, (std::vector<ActorCountdown>{{20, 1}}));
+}
+
+TEST(ForgetAll, AMapChangeDropsTheItemTimersAndRevivalsButNotTheDelayedEffects) {
+  Timers t;
+  t.item_timers = {ItemTimer{0, 9, 0, 1, 1, 0, 0, 300}};
+  t.revivals = {{20, 300}};
+  t.delayed_effects = {DelayedEffect{0, 0, 5, 5, 0, 10}};
+  game::timers::forget_all(t);
+  EXPECT_TRUE(t.item_timers.empty());
+  EXPECT_TRUE(t.revivals.empty()) << "the creatures to revive belong to the map left";
+  EXPECT_EQ(t.delayed_effects.size(), 1u);
 }
 
 // --- The tick's passes -----------------------------------------------------
