@@ -73,16 +73,19 @@ void call_allies(Game& g, const Blow& b) {
   if (!b.avatar_attacked || t >= g.npc_stats.size() || !avatar) return;
   const NpcStats& side = g.npc_stats[t];
   std::vector<ItemNumber> allies;
-  for (ItemNumber n = 2; n <= kLastNpc; ++n) {
-    if (n == t || n >= g.npc_stats.size() || in_combat(g.world, n)) continue;
+  // The stats first: they rule out most numbers without a lookup.
+  const std::size_t end = std::min<std::size_t>(g.npc_stats.size(), kLastNpc + 1u);
+  for (std::size_t i = 2; i < end; ++i) {
+    const auto n = static_cast<ItemNumber>(i);
+    const NpcStats& s = g.npc_stats[i];
+    if (n == t || s.dead || s.alignment != side.alignment ||
+        s.enemy_alignment != side.enemy_alignment)
+      continue;
     const Item* it = world::find(g.world, n);
     if (it == nullptr || it->off_map) continue;
     const std::int64_t dx = std::abs(std::int64_t{it->stored.x} - avatar->x);
     const std::int64_t dy = std::abs(std::int64_t{it->stored.y} - avatar->y);
-    if (std::max(dx, dy) > kAllyRange) continue;
-    const NpcStats& s = g.npc_stats[n];
-    if (s.dead || s.alignment != side.alignment || s.enemy_alignment != side.enemy_alignment)
-      continue;
+    if (std::max(dx, dy) > kAllyRange || in_combat(g.world, n)) continue;
     allies.push_back(n);
   }
   for (const ItemNumber n : allies) {
