@@ -335,6 +335,19 @@ TEST(Damage, ItemsThatCannotFlyBreakOrStay) {
   combat::damage(g, 999, 0, 2, 3, 0);  // not in the World: nothing
 }
 
+TEST(Damage, AnExplosiveItemStruckBlowsUpAndHurtsWhatStandsNear) {
+  Game g = arena();
+  g.data->type_flags.resize(kCrate + 1);
+  g.data->type_flags[kCrate][5] = 0x20;  // bit 45 of the type word: explosive
+  support::lay(g, g.world, kItem, support::stored_at(kCrate, 1000, 1000, 16));
+  actor(g, kVictim, kPerson, 1100);
+  combat::damage(g, kItem, 0, 2, 3, 0);
+  EXPECT_EQ(world::find(g.world, kItem), nullptr);
+  EXPECT_TRUE(g.moving_items.list.empty());
+  EXPECT_GE(g.npc_stats[kVictim].hit_points, 100 - 11);
+  EXPECT_LE(g.npc_stats[kVictim].hit_points, 100 - 6);
+}
+
 TEST(Damage, AnItemWithAGotHitEventHearsOfTheBlowInstead) {
   Game g = arena(true);
   support::load_scripts(g, R"(
