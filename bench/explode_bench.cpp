@@ -56,9 +56,21 @@ Game yard() {
   return g;
 }
 
-void BM_ExplodeAmong200Items(benchmark::State& state) {
+// A yard with room for the flames of the next kRounds explosions, as a
+// World in play has: the first record past a fresh World's end would move
+// all its lists.
+constexpr int kRounds = 64;
+
+Game fresh_yard() {
   Game g = yard();
+  world::reserve_records(g.world, kRounds);
+  return g;
+}
+
+void BM_ExplodeAmong200Items(benchmark::State& state) {
+  Game g = fresh_yard();
   std::int64_t struck = 0;
+  int round = 0;
   for (auto _ : state) {
     combat::explode(g, kBarrelItem, false);
     struck += static_cast<std::int64_t>(g.moving_items.list.size());
@@ -67,6 +79,14 @@ void BM_ExplodeAmong200Items(benchmark::State& state) {
     g.moving_items.list.clear();
     g.world.animations.clear();
     for (NpcStats& s : g.npc_stats) s.hit_points = 30000;
+    // The World keeps a removed flame in its cell lists: a new yard now and
+    // then, so that the flames of earlier rounds do not slow the search.
+    if (++round == kRounds) {
+      state.PauseTiming();
+      g = fresh_yard();
+      round = 0;
+      state.ResumeTiming();
+    }
   }
   state.counters["knocked/blast"] =
       static_cast<double>(struck) /
