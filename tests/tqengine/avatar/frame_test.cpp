@@ -8,6 +8,7 @@
 
 #include "tests/tqengine/avatar/avatar_fixture.hpp"
 #include "tqengine/src/avatar/update/reports.hpp"
+#include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/moving_items.hpp"
 #include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
@@ -162,6 +163,51 @@ TEST_F(AvatarFrame, PendingLaunchStartsTheFall) {
     if (r != nullptr) {
       EXPECT_EQ((std::array{r->vx, r->vy, r->vz, r->gravity}), *c.flight);
     }
+  }
+}
+
+// Step 12: the Avatar's sounds become events ahead of the other actors'
+// steps; kind 2 a plain sound, the others footsteps loud by bit 0.
+TEST_F(AvatarFrame, AvatarSoundsArePostedFirst) {
+  with_scripts();
+  s().sounds = {{5, 2}, {6, 1}, {7, 0}, {8, 3}};
+  g.world.step_sounds = {{9, 300, 1}, {10, 301, 2}};
+  game::update(g, 0.0f, {});
+  using E = GameEvent;
+  const std::vector<E::Body> want{
+      E::Sound{.sound = 5, .item = acts::kAvatar},
+      E::ItemSound{.loud = 1, .sound = 6, .item = acts::kAvatar},
+      E::ItemSound{.loud = 0, .sound = 7, .item = acts::kAvatar},
+      E::ItemSound{.loud = 1, .sound = 8, .item = acts::kAvatar},
+      E::ItemSound{.loud = 1, .sound = 9, .item = 300},
+      E::Sound{.sound = 10, .item = 301},
+  };
+  std::vector<E::Body> got;
+  for (const GameEvent& e : game::take_events(g)) got.push_back(e.body);
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(s().sounds.empty());
+}
+
+// Step 10: the pending blow is struck; a blow that finds a living actor in
+// reach marks the running action's attack as landed.
+TEST_F(AvatarFrame, PendingAttackStrikesAndMarksTheAttackLanded) {
+  for (const bool target : {true, false}) {
+    SCOPED_TRACE(target);
+    FrameGame fresh;
+    if (target) {
+      StoredItem foe = support::stored_at(kAvatarShape, kStartX, kStartY + 40, kFloorTop);
+      foe.npc = 2;
+      support::lay(fresh.g, fresh.g.world, 2, foe);
+      fresh.g.npc_stats[2].hit_points = 20;
+    }
+    fresh.s().running = AvatarAnimation{.action = acts::action::kSwing, .direction = kSouth};
+    fresh.s().attack_pending = 1;
+    fresh.s().attack_direction = kSouth;
+    fresh.s().attack_reach = 2;
+    avatar::take_attack(fresh.g);
+    EXPECT_EQ(fresh.s().attack_pending, 0u);
+    ASSERT_TRUE(fresh.s().running);
+    EXPECT_EQ(fresh.s().running->attack_landed, target ? 1 : 0);
   }
 }
 
