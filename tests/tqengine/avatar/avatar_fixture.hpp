@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <ostream>
 
 #include "tests/support/anim_writer.hpp"
 #include "tests/support/game_builder.hpp"
@@ -214,6 +216,19 @@ struct AvatarGame {
 
   Game g;
   AvatarState state;
+};
+
+// A queue entry that prints itself in a failure.
+struct Entry {
+  std::uint64_t action = 0;
+  std::optional<std::uint64_t> direction;
+
+  bool operator==(const Entry&) const = default;
+  friend void PrintTo(const Entry& e, std::ostream* os) {
+    *os << "(" << e.action;
+    if (e.direction) *os << ", " << *e.direction;
+    *os << ")";
+  }
 };
 
 // An input holding the walk in a direction.

@@ -14,18 +14,6 @@ namespace {
 
 namespace a = acts::action;
 
-// A queue entry that prints itself in a failure.
-struct Entry {
-  std::uint64_t action = 0;
-  std::optional<std::uint64_t> direction;
-
-  bool operator==(const Entry&) const = default;
-  friend void PrintTo(const Entry& e, std::ostream* os) {
-    *os << "(" << e.action;
-    if (e.direction) *os << ", " << *e.direction;
-    *os << ")";
-  }
-};
 using Queue = std::vector<Entry>;
 
 Queue queue_of(const AvatarState& s) {

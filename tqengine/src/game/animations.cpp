@@ -28,11 +28,6 @@ bool take_frame_triggers(Game& g, TickScratch&) {
   return true;
 }
 
-bool take_deaths(Game& g, TickScratch&) {
-  actors::take_death_queue(g.world);
-  return true;
-}
-
 bool step_scenery(Game& g, TickScratch&) {
   for (const ItemNumber n : scenery::tick(g.world, *g.world_data, g.clock.ticks)) {
     const Item* it = world::find(g.world, n);

@@ -1,39 +1,17 @@
 #include "tqengine/src/game/contact_strikes.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
-#include "tqengine/src/game/game_host.hpp"
+#include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/touches.hpp"
 #include "tqengine/src/usecode/intrinsics/item_events.hpp"
-#include "tqengine/src/usecode/procs.hpp"
 
 namespace game {
 
 namespace {
-
-// Starts the event on the item with (other, value) as its arguments, when
-// the item's class has it.
-void start_with(Game& g, ItemNumber item, std::uint32_t event, ItemNumber other,
-                std::uint16_t value) {
-  const Item* it = world::find(g.world, item);
-  if (it == nullptr) return;
-  ScriptState& s = *g.scripts;
-  const std::uint32_t klass = procs::event_class(
-      s.archive, item, it->stored, host::type_flag_word(*g.data, it->stored.shape), event);
-  if (klass > 0xFFFF) return;
-  const auto offset = usecode::event_offset(s.archive, klass, event);
-  if (!offset) return;
-  const std::array<std::uint8_t, 2> self{static_cast<std::uint8_t>(item),
-                                         static_cast<std::uint8_t>(item >> 8)};
-  const std::array<std::uint8_t, 4> args{
-      static_cast<std::uint8_t>(other), static_cast<std::uint8_t>(other >> 8),
-      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-  procs::start(s.machine, static_cast<std::uint16_t>(klass), *offset, self, args);
-}
 
 struct Moved {
   std::int64_t dx = 0;
@@ -72,8 +50,8 @@ void strike_one(Game& g, const TickScratch& scratch, const collision::Settling& 
   if (const auto other = first_met(scratch, was.number)) {
     if (g.scripts && !same_quantity(*it, world::find(g.world, *other))) {
       const std::uint16_t v = strike_value(d);
-      start_with(g, was.number, intrinsics::item_event::kHit, *other, v);
-      start_with(g, *other, intrinsics::item_event::kGotHit, was.number, v);
+      call_event_with(g, was.number, intrinsics::item_event::kHit, *other, v);
+      call_event_with(g, *other, intrinsics::item_event::kGotHit, was.number, v);
     }
     // The item met was struck above, or merges with the mover as one
     // quantity: the touch pass must not strike it again.

@@ -1,6 +1,7 @@
 #include "tqengine/src/game/doors.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "tqengine/src/game/camera.hpp"
@@ -43,6 +44,26 @@ bool call_event(Game& g, ItemNumber item, std::uint16_t event) {
   if (!g.scripts) return false;
   GameHost host = lend_host(g);
   return procs::start_event(g.scripts->machine, g.scripts->archive, host, item, event).has_value();
+}
+
+void call_event_with(Game& g, ItemNumber item, std::uint32_t event, ItemNumber other,
+                     std::uint16_t value) {
+  if (!g.scripts) return;
+  const Item* it = world::find(g.world, item);
+  if (it == nullptr) return;
+  ScriptState& s = *g.scripts;
+  const std::uint32_t klass = procs::event_class(
+      s.archive, item, it->stored, host::type_flag_word(*g.data, it->stored.shape), event);
+  // Stacks hold 16-bit class numbers.
+  if (klass > 0xFFFF) return;
+  const auto offset = usecode::event_offset(s.archive, klass, event);
+  if (!offset) return;
+  const std::array<std::uint8_t, 2> self{static_cast<std::uint8_t>(item),
+                                         static_cast<std::uint8_t>(item >> 8)};
+  const std::array<std::uint8_t, 4> args{
+      static_cast<std::uint8_t>(other), static_cast<std::uint8_t>(other >> 8),
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  procs::start(s.machine, static_cast<std::uint16_t>(klass), *offset, self, args);
 }
 
 bool look_at(Game& g, ItemNumber item) {

@@ -20,6 +20,10 @@ void post_event(Game& g, GameEvent event);
 std::vector<GameEvent> take_events(Game& g);
 // Whether a process was started for the item's event.
 bool call_event(Game& g, ItemNumber item, std::uint16_t event);
+// Starts the item's event with (other, value) as its argument words, when
+// scripts run and the item's class has the event: hit and gotHit events.
+void call_event_with(Game& g, ItemNumber item, std::uint32_t event, ItemNumber other,
+                     std::uint16_t value);
 // The single click: records the last look, scripts or not, then starts the
 // look event.
 bool look_at(Game& g, ItemNumber item);

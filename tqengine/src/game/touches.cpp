@@ -1,15 +1,12 @@
 #include "tqengine/src/game/touches.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <utility>
 
 #include "tqengine/src/game/contacts.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/game_host.hpp"
 #include "tqengine/src/usecode/intrinsics/item_events.hpp"
-#include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/touching.hpp"
 
 namespace game {
@@ -22,27 +19,6 @@ constexpr ItemNumber kLastNpc = 255;
 
 bool holds(std::span<const ItemNumber> list, ItemNumber n) {
   return std::find(list.begin(), list.end(), n) != list.end();
-}
-
-// Starts the event on the item with (other, force) as its arguments, when
-// the item's class has it.
-void start_with(Game& g, ItemNumber item, std::uint32_t event, ItemNumber other,
-                std::uint16_t force) {
-  const Item* it = world::find(g.world, item);
-  if (it == nullptr) return;
-  ScriptState& s = *g.scripts;
-  const std::uint32_t klass = procs::event_class(
-      s.archive, item, it->stored, host::type_flag_word(*g.data, it->stored.shape), event);
-  // Stacks hold 16-bit class numbers.
-  if (klass > 0xFFFF) return;
-  const auto offset = usecode::event_offset(s.archive, klass, event);
-  if (!offset) return;
-  const std::array<std::uint8_t, 2> self{static_cast<std::uint8_t>(item),
-                                         static_cast<std::uint8_t>(item >> 8)};
-  const std::array<std::uint8_t, 4> args{
-      static_cast<std::uint8_t>(other), static_cast<std::uint8_t>(other >> 8),
-      static_cast<std::uint8_t>(force), static_cast<std::uint8_t>(force >> 8)};
-  procs::start(s.machine, static_cast<std::uint16_t>(klass), *offset, self, args);
 }
 
 // The force of a short move from q to p: the sideways distances count a
@@ -91,8 +67,8 @@ std::vector<ItemNumber> touch_pass(Game& g, ItemNumber item, std::span<const Ite
   if (!g.scripts) return now;
   for (const ItemNumber c : now) {
     if (holds(leave_out, c)) continue;
-    start_with(g, c, intrinsics::item_event::kGotHit, item, force);
-    start_with(g, item, intrinsics::item_event::kHit, c, force);
+    call_event_with(g, c, intrinsics::item_event::kGotHit, item, force);
+    call_event_with(g, item, intrinsics::item_event::kHit, c, force);
   }
   bool released = false;
   for (const ItemNumber c : leave_out) {

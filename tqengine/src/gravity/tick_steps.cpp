@@ -5,7 +5,6 @@
 
 #include "tqengine/src/game/moving_items.hpp"
 #include "tqengine/src/gravity/gravity.hpp"
-#include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/touching.hpp"
 
 namespace gravity {
@@ -26,14 +25,6 @@ bool step_moving(Game& g, game::TickScratch& scratch) {
   step_all(list, g, {scratch.landings, scratch.contacts});
   std::vector<MovingItem> added = std::exchange(g.moving_items.list, std::move(list));
   for (MovingItem& r : added) g.moving_items.list.push_back(std::move(r));
-  return true;
-}
-
-bool finish_landed(Game& g, game::TickScratch& scratch) {
-  if (!g.scripts) return true;
-  for (const Landing& l : scratch.landings) {
-    for (const std::uint16_t pid : l.pids) procs::finish(g.scripts->machine, pid, 0);
-  }
   return true;
 }
 
