@@ -20,6 +20,7 @@
 #include "tqengine/src/game/records/clock.hpp"
 #include "tqengine/src/game/records/combat.hpp"
 #include "tqengine/src/game/records/contacts.hpp"
+#include "tqengine/src/game/records/fireballs.hpp"
 #include "tqengine/src/game/records/fixed_edits.hpp"
 #include "tqengine/src/game/records/last_look.hpp"
 #include "tqengine/src/game/records/maps.hpp"
@@ -69,6 +70,7 @@ struct Game {
   Timers timers;                      // game/timers.hpp
   TargetSequence target_sequence;     // game/target_sequence.hpp
   MovingItems moving_items;           // game/moving_items.hpp
+  Fireballs fireballs;                // fireball/fireballs.hpp
 };
 
 namespace game {

@@ -138,6 +138,7 @@ void start_afresh(Game& g, bool first_visit) {
   game::combat_records::forget_all(g.combat_records);
   game::moving_items::forget_all(g.moving_items);
   game::timers::forget_all(g.timers);
+  g.fireballs = {};
   game::contacts::forget_all(g.contacts);
   combat::restore_roster(g, first_visit);
   game::camera::follow_avatar(g.camera);

@@ -7,6 +7,7 @@
 
 #include "tqengine/src/combat/damage.hpp"
 #include "tqengine/src/combat/explode.hpp"
+#include "tqengine/src/fireball/fireballs.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/run/world_requests.hpp"
 #include "tqengine/src/gravity/requests.hpp"
@@ -107,7 +108,9 @@ struct GameRequests {
   void operator()(const R::Hatch& r) const { pass_over(r); }
   void operator()(const R::SetActivity& r) const { path::carry_out(g, r); }
   // Fireballs and item timers.
-  void operator()(const R::Fireballs& r) const { pass_over(r); }
+  void operator()(const R::Fireballs& r) const {
+    fireball::spawn(g, static_cast<std::uint32_t>(r.kind), r.flags, kAvatar, r.point);
+  }
   void operator()(const R::Sprite& r) const { world_requests::carry_out(g, r); }
   // The Avatar's vitals and the clock.
   void operator()(const R::Practice& r) const { world_requests::carry_out(g, r); }

@@ -7,6 +7,7 @@
 #include "tqengine/src/combat/collapses.hpp"
 #include "tqengine/src/combat/landings.hpp"
 #include "tqengine/src/combat/target_sequence.hpp"
+#include "tqengine/src/fireball/fireballs.hpp"
 #include "tqengine/src/game/animations.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/clock.hpp"
@@ -78,7 +79,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"count down the revivals", built_later},
     {"regenerate", vitals::regenerate},
     {"step the target sequence", combat::step_target_sequence},
-    {"step the fireballs", built_later},
+    {"step the fireballs", fireball::step_fireballs},
     {"step the delayed effects", ::timers::step_delayed_effects},
     {"step the item timers", ::timers::step_item_timers},
     {"settle the moving items", settle_moving_items},
