@@ -17,6 +17,7 @@
 #include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/game/moving_items.hpp"
+#include "tqengine/src/game/restore_content.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/path/followers.hpp"
@@ -243,16 +244,19 @@ void step_map(Game& g, std::int64_t step) {
   g.avatar = avatar::start_pose({*g.data, *g.world_data}, g.world);
 }
 
-// The periodic world routine that also runs here is built later.
+// The restorable content is looked at on entering and every 30 ticks.
 bool enter_map(Game& g, game::TickScratch&) {
-  if (!game::tick_flags::take_map_entered(g.flags) || !g.scripts) return true;
-  std::vector<ItemNumber> entered;
-  const World& w = g.world;
-  for (std::size_t i = 0; i < w.items().size() && i < w.numbers().size(); ++i) {
-    const Item& it = w.items()[i];
-    if (w.numbers()[i] > 255 && !it.removed && !it.off_map) entered.push_back(w.numbers()[i]);
+  const bool entering = game::tick_flags::take_map_entered(g.flags);
+  if (entering && g.scripts) {
+    std::vector<ItemNumber> entered;
+    const World& w = g.world;
+    for (std::size_t i = 0; i < w.items().size() && i < w.numbers().size(); ++i) {
+      const Item& it = w.items()[i];
+      if (w.numbers()[i] > 255 && !it.removed && !it.off_map) entered.push_back(w.numbers()[i]);
+    }
+    for (const ItemNumber n : entered) game::call_event(g, n, kEventCachedIn);
   }
-  for (const ItemNumber n : entered) game::call_event(g, n, kEventCachedIn);
+  if (entering || g.clock.ticks % 30 == 0) game::restore_content(g);
   return true;
 }
 
