@@ -12,6 +12,7 @@
 #include "tqengine/src/game/run/world_requests.hpp"
 #include "tqengine/src/gravity/requests.hpp"
 #include "tqengine/src/path/requests.hpp"
+#include "tqengine/src/spawn/hatch.hpp"
 #include "tqengine/src/travel/bring_here.hpp"
 #include "tqengine/src/travel/script_moves.hpp"
 #include "tqengine/src/travel/travel.hpp"
@@ -105,7 +106,7 @@ struct GameRequests {
   void operator()(const R::Moved& r) const { world_requests::carry_out(g, r); }
   // Creatures.
   void operator()(const R::ActorCreated& r) const { travel::actor_created(g, r.npc); }
-  void operator()(const R::Hatch& r) const { pass_over(r); }
+  void operator()(const R::Hatch& r) const { spawn::hatch_monster(g, r.egg); }
   void operator()(const R::SetActivity& r) const { path::carry_out(g, r); }
   // Fireballs and item timers.
   void operator()(const R::Fireballs& r) const {

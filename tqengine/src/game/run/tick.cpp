@@ -24,6 +24,7 @@
 #include "tqengine/src/gravity/tick_steps.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/path/wander.hpp"
+#include "tqengine/src/spawn/tick_steps.hpp"
 #include "tqengine/src/timers/tick_steps.hpp"
 #include "tqengine/src/travel/eggs.hpp"
 #include "tqengine/src/travel/travel.hpp"
@@ -68,7 +69,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"jitter the quake", quake::jitter},
     {"step the actor animations", animations::step_actors},
     {"finish ended processes", game::finish_ended_processes},
-    {"handle frame triggers", animations::take_frame_triggers},
+    {"handle frame triggers", spawn::handle_frame_triggers},
     {"collapse the dead", combat::collapse_dead},
     {"step the scenery", animations::step_scenery},
     {"query the eggs", travel::query_eggs},
@@ -76,7 +77,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"run the schedules", clock::check_hour},
     {"step the path followers", path::step_all},
     {"step the wanderers", wander::step_all},
-    {"count down the revivals", built_later},
+    {"count down the revivals", spawn::revive_due},
     {"regenerate", vitals::regenerate},
     {"step the target sequence", combat::step_target_sequence},
     {"step the fireballs", fireball::step_fireballs},
@@ -90,7 +91,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"count down the NPCs", npc_stats::count_down},
     {"take the combat turns", built_later},
     {"track the fast-area actors", track_fast_area_actors},
-    {"refill the free NPC numbers", built_later},
+    {"refill the free NPC numbers", spawn::refill_free_npc_numbers},
     {"run the script machine", game::run_script_machine},
     {"carry out the script requests", carry_out_requests},
     {"step the camera and the talk gestures", step_camera_and_talk},
