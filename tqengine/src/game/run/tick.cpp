@@ -5,6 +5,7 @@
 #include "tqengine/src/avatar/update/frame.hpp"
 #include "tqengine/src/avatar/update/ledge.hpp"
 #include "tqengine/src/combat/collapses.hpp"
+#include "tqengine/src/combat/combat_turns.hpp"
 #include "tqengine/src/combat/landings.hpp"
 #include "tqengine/src/combat/target_sequence.hpp"
 #include "tqengine/src/fireball/fireballs.hpp"
@@ -32,8 +33,6 @@
 namespace game {
 
 namespace {
-
-bool built_later(Game&, TickScratch&) { return true; }
 
 // The talk gestures of the schedules run here once they are built.
 void step_talk_gestures(Game&) {}
@@ -89,7 +88,7 @@ constexpr std::array<NamedStep, 34> kSteps{{
     {"handle the landings", combat::land_all},
     {"drop the unsupported actors", gravity::drop_unsupported},
     {"count down the NPCs", npc_stats::count_down},
-    {"take the combat turns", built_later},
+    {"take the combat turns", combat::step_turns},
     {"track the fast-area actors", track_fast_area_actors},
     {"refill the free NPC numbers", spawn::refill_free_npc_numbers},
     {"run the script machine", game::run_script_machine},
