@@ -23,11 +23,6 @@ bool step_actors(Game& g, TickScratch& scratch) {
   return true;
 }
 
-bool take_frame_triggers(Game& g, TickScratch&) {
-  actors::take_special_steps(g.world);
-  return true;
-}
-
 bool step_scenery(Game& g, TickScratch&) {
   for (const ItemNumber n : scenery::tick(g.world, *g.world_data, g.clock.ticks)) {
     const Item* it = world::find(g.world, n);

@@ -11,9 +11,6 @@ namespace game::animations {
 // Advances every running actor animation; the actors that stepped off their
 // support are kept for a later step of the tick.
 bool step_actors(Game& g, TickScratch& scratch);
-// The frame triggers the animations left. Until the step that answers them
-// is built they are taken and dropped, so that the World's list stays short.
-bool take_frame_triggers(Game& g, TickScratch&);
 // Advances the animated scenery; each item in the fast area that changed
 // frame gets its anim event.
 bool step_scenery(Game& g, TickScratch&);
