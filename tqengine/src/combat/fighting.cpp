@@ -91,17 +91,9 @@ bool in_reach(Game& g, ItemNumber n, std::uint64_t d, ItemNumber target) {
 
 // Live creatures of the spawned shape within the distance on every axis.
 std::size_t spawn_near(const Game& g, const StoredItem& at) {
-  std::size_t count = 0;
-  for (const ItemNumber c : search::items_in_square(g.world, at.x, at.y, kSpawnNear)) {
-    const Item* it = world::find(g.world, c);
-    if (it == nullptr || it->stored.shape != kSpawnShape) continue;
-    const StoredItem& s = it->stored;
-    const std::int64_t dz = std::llabs(std::int64_t{s.z} - at.z);
-    if (std::max<std::int64_t>(chebyshev(s, at), dz) > kSpawnNear) continue;
-    const NpcStats* stats = world::stats_of(g.npc_stats, c);
-    if (stats == nullptr || !stats->dead) ++count;
-  }
-  return count;
+  return search::count_shape_near(g.world, g.npc_stats,
+                                  search::items_in_square(g.world, at.x, at.y, kSpawnNear),
+                                  kSpawnShape, {at.x, at.y, at.z}, kSpawnNear);
 }
 
 // The shooter sometimes attacks from afar while few of its spawn are about.

@@ -78,16 +78,11 @@ void revive(Game& g, ItemNumber n) {
                           current_direction(g, n));
 }
 
-// Live young near the spawner, counted up to the cap.
+// Live young near the spawner.
 std::size_t young_near(const Game& g, const StoredItem& spawner) {
-  std::size_t count = 0;
-  for (const ItemNumber m : search::items_in_square(g.world, spawner.x, spawner.y, kYoungRange)) {
-    const Item* it = on_map(g, m);
-    if (it == nullptr || it->stored.shape != kBurster || is_dead(g, m)) continue;
-    if (largest_axis(it->stored, spawner) > kYoungRange) continue;
-    if (++count >= kYoungCap) break;
-  }
-  return count;
+  return search::count_shape_near(
+      g.world, g.npc_stats, search::items_in_square(g.world, spawner.x, spawner.y, kYoungRange),
+      kBurster, {spawner.x, spawner.y, spawner.z}, kYoungRange);
 }
 
 void spawn_young(Game& g, ItemNumber spawner) {
