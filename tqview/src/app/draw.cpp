@@ -5,36 +5,19 @@
 #include <cmath>
 #include <limits>
 
-#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/usecode/fade.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/paint.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqview/src/app/game_frame.hpp"
 
 namespace draw {
 
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
-constexpr std::uint32_t kRestartedOrLoaded = 1u << 24;
 constexpr std::uint32_t kMaxSpriteScale = 6;
 // The view is never zoomed out past one screen pixel a game pixel.
 constexpr float kMinZoom = 1.0f;
-
-// What the frame works with: the window's size and the zoom.
-struct Frame {
-  double w = 0;
-  double h = 0;
-  double zoom = 1;
-};
-
-// Saturating, and 0 for what is no number.
-std::int32_t to_i32(double v) {
-  if (std::isnan(v)) return 0;
-  const double lo = std::numeric_limits<std::int32_t>::min();
-  const double hi = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(v, lo, hi));
-}
 
 float frame_seconds(App& a, shell::Instant now) {
   float dt = 0;
@@ -46,30 +29,6 @@ float frame_seconds(App& a, shell::Instant now) {
   return dt;
 }
 
-// The view's top-left in unscaled screen pixels.
-std::array<double, 2> view_origin(const App& a, const Frame& f) {
-  return {a.view.camera[0] + a.view.shake[0] - f.w / (2 * f.zoom),
-          a.view.camera[1] + a.view.shake[1] - f.h / (2 * f.zoom)};
-}
-
-ScreenRect view_rect(const App& a, const Frame& f) {
-  const auto [x, y] = view_origin(a, f);
-  return {to_i32(std::floor(x)), to_i32(std::floor(y)), round32(std::ceil(f.w / f.zoom) + 2),
-          round32(std::ceil(f.h / f.zoom) + 2)};
-}
-
-void game_frame(App& a, Game& g, const Frame& f, float dt) {
-  g.camera.view = ViewSize{static_cast<float>(f.w / f.zoom), static_cast<float>(f.h / f.zoom)};
-  const std::uint32_t flags = game::update(g, dt, {});
-  const std::array<std::int32_t, 2> shake{-g.quake.offset_x, g.quake.offset_y};
-  if (shake != a.view.shake) a.frame.dirty = true;
-  a.view.shake = shake;
-  if ((flags & kRestartedOrLoaded) != 0) ui::reset_view(a);
-  if (painter::update_rects(a.services.painter, *g.world_data, g.world, view_rect(a, f))) {
-    a.frame.dirty = true;
-  }
-}
-
 std::uint32_t sprite_scale(const App& a) {
   const std::uint8_t up = a.options.upscaler;
   if (up != 0 && up != 2) return 1;
@@ -78,7 +37,7 @@ std::uint32_t sprite_scale(const App& a) {
   return static_cast<std::uint32_t>(std::clamp(s, 1.0, double{kMaxSpriteScale}));
 }
 
-void paint_world(App& a, Game& g, const Frame& f) {
+void paint_world(App& a, Game& g, const FrameView& f) {
   const std::uint32_t s = sprite_scale(a);
   if (s != a.services.world_cache.scale) {
     const bool xbrz = a.options.upscaler == 2 && s >= 2;
@@ -112,7 +71,7 @@ gpu::Grade grade_of(const App& a) {
   return grade;
 }
 
-void present(App& a, const Frame& f) {
+void present(App& a, const FrameView& f) {
   LayerView world;
   world.k = static_cast<float>(a.frame.sprite_scale / f.zoom);
   const auto [x, y] = view_origin(a, f);
@@ -128,13 +87,6 @@ void present(App& a, const Frame& f) {
 }
 
 }  // namespace
-
-std::int32_t round32(double side) {
-  if (!(side > 0)) return 0;
-  // The largest multiple of 32 a signed 32-bit side can hold.
-  constexpr double kMaxSide = 2147483616.0;
-  return to_i32(std::min(std::ceil(std::ceil(side) / 32) * 32, kMaxSide));
-}
 
 std::uint8_t world_look(std::uint8_t upscaler) {
   switch (upscaler) {
@@ -156,7 +108,7 @@ void redraw(App& a) {
   const shell::PixelSize size = a.services.window->inner_size();
   if (size.width == 0 || size.height == 0) return;
   const float zoom = a.view.shown_zoom >= kMinZoom ? a.view.shown_zoom : kMinZoom;  // NaN too
-  const Frame f{double(size.width), double(size.height), zoom};
+  const FrameView f{double(size.width), double(size.height), zoom};
   const float dt = frame_seconds(a, a.services.clock->now());
   Game& g = *a.services.game;
   if (!modal(a)) game_frame(a, g, f, dt);

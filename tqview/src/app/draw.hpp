@@ -10,13 +10,11 @@
 #include <array>
 #include <cstdint>
 
+#include "tqview/src/app/frame_view.hpp"
 #include "tqview/src/platform/gpu_frame.hpp"
 #include "tqview/src/ui/app.hpp"
 
 namespace draw {
-
-// The view rectangle's sides: rounded up to a multiple of 32.
-std::int32_t round32(double side);
 
 // The world layer's look for an upscaler index.
 std::uint8_t world_look(std::uint8_t upscaler);
