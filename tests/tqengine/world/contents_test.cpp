@@ -6,6 +6,7 @@
 
 #include "tests/support/world_builder.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/search.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace {
@@ -179,6 +180,19 @@ TEST_F(Containers, PlaceInWorldRenewsSequenceComingOutOrAcrossBlocks) {
   EXPECT_EQ(out.off_map, 0);
   EXPECT_EQ(out.stored.flags & itemflag::kContained, 0);
   EXPECT_TRUE(contents::children(w(), bag).empty());
+}
+
+TEST_F(Containers, PlaceInWorldBringsAnOffMapItemBackWithANewSequence) {
+  // Lying in the world but hidden: no container, yet it comes back onto
+  // the map as a newcomer, sorted before everything loaded.
+  const ItemNumber hidden = b.add(kThing, 100, 100, 0, false);
+  const std::int32_t low = w().seq_low();
+  world::place_in_world(w(), d(), hidden, 120, 100, 0);
+  const Item& back = b.item(hidden);
+  EXPECT_EQ(back.off_map, 0);
+  EXPECT_EQ(back.sequence, low - 1) << "same block, so only the coming back renews it";
+  EXPECT_EQ(w().seq_low(), low - 1);
+  EXPECT_EQ(search::items_in_square(w(), 110, 90, 8), Numbers{hidden});
 }
 
 TEST_F(Containers, SetOffMapTogglesWithoutTouchingCells) {

@@ -172,6 +172,22 @@ TEST_F(Reach, ItemsInsideContainersAreReachedThroughTheOutermostOne) {
   EXPECT_FALSE(world::can_reach(b.world(), a, coin, 10));
 }
 
+TEST_F(Reach, AReacherInsideAContainerReachesFromItAndSeesThroughIt) {
+  // A solid chest 936..1000 x 936..1000 x 0..40 with a coin inside; the
+  // coin's own position (0, 0) is far away. Both sight lines start inside
+  // the chest, which must not block its own contents.
+  support::WorldBuilder w;
+  w.shape(kTile, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 1});
+  w.shape(kBag, {.flags = shapeflag::kSolid, .family = 6, .x_size = 2, .y_size = 2, .z_size = 5});
+  const ItemNumber chest = w.add(kBag, 1000, 1000);
+  const ItemNumber coin = w.put(chest, kTile);
+  const ItemNumber c = w.add(kTile, 900, 980);  // 868..900 x 948..980: a gap of 68
+  EXPECT_TRUE(world::can_reach(w.world(), coin, c, 100));
+  EXPECT_FALSE(world::can_reach(w.world(), coin, c, 67));
+  const ItemNumber far = w.add(kTile, 40, 40);  // near the coin's own position
+  EXPECT_FALSE(world::can_reach(w.world(), coin, far, 100));
+}
+
 TEST_F(Reach, WallsBlockBothLinesUnlessFlat) {
   const ItemNumber a = b.add(kTile, 100, 100);
   const ItemNumber c = b.add(kTile, 300, 100);

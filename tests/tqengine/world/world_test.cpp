@@ -201,6 +201,38 @@ TEST_F(WorldRecords, ReplacingKeepsStateAndRenewsSequenceOnlyAcrossBlocks) {
   EXPECT_NE(w.items()[i].sequence, seq);
 }
 
+TEST_F(WorldRecords, SequenceRenewsWhenEitherCoordinateAloneCrossesABlock) {
+  struct Case {
+    const char* name;
+    std::int32_t x, y;
+    bool renewed;
+  };
+  // From (100, 100); each row moves the item from there.
+  const Case cases[] = {
+      {"y within its block", 100, 511, false},
+      {"only y across", 100, 512, true},
+      {"only y back below 0", 100, -1, true},
+      {"only x across", 512, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::WorldBuilder fresh;
+    fresh.shape(1, {.x_size = 2, .y_size = 2});
+    const ItemNumber n = fresh.add(1, 100, 100);
+    World& w = fresh.world();
+    const std::uint32_t i = *world::index_of(w, n);
+    const std::int32_t seq = w.items()[i].sequence;
+    const std::int32_t low = w.seq_low();
+    world::set_record_of(w, fresh.data(), n, moved(w.items()[i].stored, c.x, c.y));
+    if (c.renewed) {
+      EXPECT_EQ(w.seq_low(), low - 1);
+      EXPECT_EQ(w.items()[i].sequence, low - 1);
+    } else {
+      EXPECT_EQ(w.items()[i].sequence, seq);
+    }
+  }
+}
+
 TEST_F(WorldRecords, FootprintOverTwoCellsIsListedInBothUntilItMoves) {
   const ItemNumber n = b.add(1, 270, 100);  // x 206..270: cells 0 and 1
   World& w = b.world();
