@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/tqengine/items/stack_game.hpp"
+#include "tqengine/src/game/moving_items.hpp"
 #include "tqengine/src/items/wear.hpp"
 
 namespace {
@@ -322,6 +323,7 @@ TEST(DropPart, IntoAContainerMakesANewStackThere) {
 
 TEST(DropPart, OnTheFloorNearbyIsSetDown) {
   Game g = stack_game(false);
+  g.avatar = AvatarState{};
   lay_near(g, kA, kCoin, 100);
   const Numbers before = numbers_of(g);
   EXPECT_EQ(items::drop_part(g, kA, 40, DropTarget{drop_kind::kWorld, 0, kNearX + 64, kNearY, 0}),
@@ -331,6 +333,20 @@ TEST(DropPart, OnTheFloorNearbyIsSetDown) {
   EXPECT_EQ(part.stored.x, kNearX + 64);
   EXPECT_EQ(part.off_map, 0);
   EXPECT_EQ(count_of(g, kA), 60);
+  EXPECT_EQ(g.avatar->facing, 2u) << "turned toward the part";
+}
+
+TEST(DropPart, FartherThanArmsLengthThePartIsThrown) {
+  Game g = stack_game(false);
+  const ItemNumber coins = put_in(g, put_in(g, kAvatar, kBag), kCoin, 100);
+  const Numbers before = numbers_of(g);
+  EXPECT_EQ(
+      items::drop_part(g, coins, 40, DropTarget{drop_kind::kWorld, 0, kAvatarX + 200, kAvatarY, 0}),
+      std::nullopt);
+  EXPECT_TRUE(game::moving_items::contains(g.moving_items, before.next));
+  EXPECT_EQ(holder_of(g, before.next).kind, holder::kWorld);
+  EXPECT_EQ(count_of(g, before.next), 40);
+  EXPECT_EQ(count_of(g, coins), 60);
 }
 
 TEST(DropPart, ARefusalLeavesTheStackWholeAndMakesNothing) {
