@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "tests/tqengine/items/carry_game.hpp"
@@ -106,6 +107,8 @@ TEST(DropInTheWorld, AFarPointTheFlightCannotReachWontGoThereAndNothingMoves) {
   EXPECT_EQ(item(g, coin).holder.parent, kBackpack);
   EXPECT_FALSE(game::moving_items::contains(g.moving_items, coin));
   EXPECT_EQ(items::check_drop(g, coin, at(4000, 20000)), items::kWontGoThere) << "out of range";
+  constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(items::check_drop(g, coin, at(kTop, -kTop, kTop)), items::kWontGoThere);
   EXPECT_EQ(items::check_drop(g, 999, at(4400, 3990)), items::kGone);
   // A throw that starts inside a wall.
   lay(g, 702, kWallShape, 4040, 4200);  // 4008..4040: where a throw along +x starts

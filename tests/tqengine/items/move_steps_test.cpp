@@ -65,9 +65,13 @@ TEST(AfterMove, StrikesWhatItNowTouchesWithAForceFromTheQuarteredDistance) {
   };
   // Quarters of x and y round down: -3 gives -1 and -5 gives -2.
   const Case cases[] = {
-      {"3 back along x", -3, 0, 0, 1},     {"5 back along x", -5, 0, 0, 2},
-      {"4 on along x", 4, 0, 0, 1},        {"x and y", -4, 8, 0, 2},
-      {"6 up, not quartered", 0, 0, 6, 6}, {"everything", 40, -40, 10, 20},
+      {"3 back along x", -3, 0, 0, 1},
+      {"5 back along x", -5, 0, 0, 2},
+      {"4 on along x", 4, 0, 0, 1},
+      {"x and y", -4, 8, 0, 2},
+      {"6 up, not quartered", 0, 0, 6, 6},
+      {"from across the whole range, held at the top", 2'000'000'000, 0, 0, 0xFFFF},
+      {"everything", 40, -40, 10, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
