@@ -111,7 +111,7 @@ void redraw(App& a) {
   const FrameView f{double(size.width), double(size.height), zoom};
   const float dt = frame_seconds(a, a.services.clock->now());
   Game& g = *a.services.game;
-  if (!modal(a)) game_frame(a, g, f, dt);
+  step_game(a, g, f, dt, a.services.clock->now());
   if (a.frame.dirty) paint_world(a, g, f);
   present(a, f);
 }

@@ -17,11 +17,7 @@ std::array<float, 2> recentred_camera(const std::optional<WorldPoint>& focus,
   return {static_cast<float>(mx), static_cast<float>(my)};
 }
 
-bool avatar_control_present(const Game& g) {
-  // The Avatar's actions, which hold the control state, are not built yet:
-  // an Avatar standing on the map, followed by the camera, stands in for it.
-  return game::avatar_on_map(g);
-}
+bool avatar_control_present(const Game& g) { return g.avatar.has_value(); }
 
 void push_game_switches(App& a) {
   if (!a.services.game) return;

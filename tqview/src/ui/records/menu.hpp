@@ -21,6 +21,7 @@ struct MenuState {
   std::optional<std::string> text_entry;  // a name or save description being typed
   std::int32_t highlight = -1;            // -1: none
   std::uint32_t page = 0;
+  bool cannot_close = false;  // the game menu after the Avatar's death
 };
 
 // The gumps and page table the menus draw with.

@@ -18,6 +18,12 @@ struct PointerPoint {
   bool operator==(const PointerPoint&) const = default;
 };
 
+// A single click's look, made once no second click came in time.
+struct PendingLook {
+  std::uint16_t item = 0;
+  shell::Instant at;
+};
+
 // The primary button's press as the mouse rules keep it.
 struct MousePress {
   shell::Instant at;
@@ -37,4 +43,9 @@ struct PointerState {
   bool swallow_release = false;          // the next left release does nothing
   bool stick_placed = false;             // the controller's stick, not the mouse, moved it last
   std::optional<std::uint32_t> software_cursor;  // frame number
+  // The right button's walking windows: it walks until the hold deadline,
+  // and in combat not before the tap deadline, so that a double click kicks.
+  std::optional<shell::Instant> hold_deadline;
+  std::optional<shell::Instant> tap_deadline;
+  std::optional<PendingLook> pending_look;
 };
