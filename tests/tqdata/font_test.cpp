@@ -220,15 +220,25 @@ TEST(Font, FontsFromTheSameBytesShareOneShape) {
   for (const ShapeRef& f : fonts.fonts) EXPECT_EQ(f.get(), fonts.fonts[0].get());
 }
 
-TEST(Font, FontsPastTheArchivesBudgetHaveNoFrames) {
+TEST(Font, GlyphsPastTheArchivesBudgetAreEmptyAndListed) {
   support::FlexWriter flex;
   const Bytes capped = support::capped_shape();
   for (int k = 0; k < 5; ++k) flex.add(capped);
   auto archive = flex::parse(flex.build());
   ASSERT_TRUE(archive);
   const FontSet fonts = font::fonts_from_flex(*archive);
-  for (std::size_t f = 0; f < 4; ++f) EXPECT_EQ(fonts.fonts[f]->frames.size(), 2u);
-  EXPECT_TRUE(fonts.fonts[4]->frames.empty());
+  for (std::size_t f = 0; f < 4; ++f) {
+    EXPECT_EQ(fonts.fonts[f]->frames.size(), 2u);
+    EXPECT_TRUE(fonts.fonts[f]->refused.empty());
+  }
+  const Shape& last = *fonts.fonts[4];
+  ASSERT_EQ(last.frames.size(), 2u);
+  EXPECT_TRUE(last.frames[0].empty());
+  EXPECT_TRUE(last.frames[1].empty());
+  ASSERT_EQ(last.refused.size(), 2u);
+  EXPECT_EQ(last.refused[1], (shape::Refusal{1, shape::Limit::ArchivePlanes, 4096, 4096}));
+  // An empty glyph has the default advance, as a missing one does.
+  EXPECT_EQ(font::advance(fonts, 4, 0), 6u);
 }
 
 }  // namespace

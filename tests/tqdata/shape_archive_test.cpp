@@ -157,15 +157,31 @@ TEST(ShapeArchive, AThousandRowsOfOneShapeAtTheCapDecodeItOnce) {
   EXPECT_EQ(archive.shared.budget.plane_bytes, shape::kMaxArchiveBytes - shape::kMaxShapeBytes);
 }
 
-TEST(ShapeArchive, ShapesPastTheArchivesBudgetAreEmpty) {
+TEST(ShapeArchive, FramesPastTheArchivesBudgetAreEmptyAndListed) {
   static_assert(shape::kMaxArchiveBytes == 4 * shape::kMaxShapeBytes);
   support::FlexWriter flex;
   const Bytes capped = support::capped_shape();
   for (int k = 0; k < 5; ++k) flex.add(capped);  // five copies: different bytes
   const ShapeArchive archive = archive_of(flex);
-  for (std::uint32_t n = 0; n < 4; ++n) EXPECT_EQ(shape::get_shape(archive, n)->frames.size(), 2u);
-  EXPECT_TRUE(shape::get_shape(archive, 4)->frames.empty());
+  for (std::uint32_t n = 0; n < 4; ++n) {
+    EXPECT_EQ(shape::get_shape(archive, n)->frames.size(), 2u);
+    EXPECT_EQ(shape::get_shape(archive, n)->frames[1].width, 4096u);
+    EXPECT_TRUE(shape::get_shape(archive, n)->refused.empty());
+  }
+  // The last keeps its two frames, empty, each refused by the archive's total.
+  const ShapeRef last = shape::get_shape(archive, 4);
+  ASSERT_EQ(last->frames.size(), 2u);
+  EXPECT_TRUE(last->frames[0].empty());
+  EXPECT_TRUE(last->frames[1].empty());
+  EXPECT_EQ(last->refused, (std::vector<shape::Refusal>{
+                               {0, shape::Limit::ArchivePlanes, 4096, 4096},
+                               {1, shape::Limit::ArchivePlanes, 4096, 4096},
+                           }));
   EXPECT_EQ(archive.shared.budget.plane_bytes, 0u);
+  // The world still sees the frames at their size.
+  const auto sizes = shape::frame_sizes(archive, 4);
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0].width, 4096u);
 }
 
 }  // namespace

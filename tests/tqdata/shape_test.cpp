@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/shape_writer.hpp"
 
@@ -202,7 +205,7 @@ TEST(Shape, AcceptsFramesAtTheSizeLimit) {
   EXPECT_EQ(frame->mask.size(), 4096u * 4096u);
 }
 
-TEST(Shape, RefusesShapesWhoseFramesWouldExhaustMemory) {
+TEST(Shape, LeavesFramesPastTheShapesCapEmptyAndListsThem) {
   // A 4096 x 4096 frame whose rows share one chain of skips: 32 MiB of planes
   // from 8 KiB. Two fit the budget of one shape; a third does not.
   ShapeWriter writer;
@@ -211,8 +214,37 @@ TEST(Shape, RefusesShapesWhoseFramesWouldExhaustMemory) {
   auto fits = shape::parse(writer.build());
   ASSERT_TRUE(fits) << error_of(fits);
   EXPECT_EQ(fits->frames[1].width, 4096u);
+  EXPECT_TRUE(fits->refused.empty());
   writer.add_repeat(0);
-  EXPECT_EQ(error_of(shape::parse(writer.build())), "frame overrun");
+  auto past = shape::parse(writer.build());
+  ASSERT_TRUE(past) << error_of(past);
+  ASSERT_EQ(past->frames.size(), 3u);
+  EXPECT_EQ(past->frames[1].width, 4096u);
+  EXPECT_TRUE(past->frames[2].empty());
+  EXPECT_TRUE(past->frames[2].pixels.empty());
+  EXPECT_EQ(past->refused,
+            (std::vector<shape::Refusal>{{2, shape::Limit::ShapePlanes, 4096, 4096}}));
+}
+
+TEST(Shape, LeavesFramesPastTheSideLimitEmptyAndDecodesTheRest) {
+  // Sides up to 32,767 are valid; past 4,096 a frame is not decoded, but the
+  // shape keeps its place in the frame list and its offsets.
+  ShapeWriter writer;
+  writer.add(busy_picture(5, 3), Compression::Literal);
+  writer.add_encoded(raw_frame(0, 32767, 2, {Bytes{255}, Bytes{255}}, 9, -4));
+  writer.add_encoded(shared_row_frame(1, 4097, skip_row(1)));
+  writer.add(busy_picture(7, 4), Compression::Runs);
+  auto parsed = shape::parse(writer.build());
+  ASSERT_TRUE(parsed) << error_of(parsed);
+  ASSERT_EQ(parsed->frames.size(), 4u);
+  expect_planes(parsed->frames[0], busy_picture(5, 3));
+  EXPECT_TRUE(parsed->frames[1].empty());
+  EXPECT_EQ(parsed->frames[1].x_offset, 9);
+  EXPECT_EQ(parsed->frames[1].y_offset, -4);
+  EXPECT_TRUE(parsed->frames[2].empty());
+  expect_planes(parsed->frames[3], busy_picture(7, 4));
+  EXPECT_EQ(parsed->refused, (std::vector<shape::Refusal>{{1, shape::Limit::Side, 32767, 2},
+                                                          {2, shape::Limit::Side, 1, 4097}}));
 }
 
 TEST(Shape, BoundsTheRowBytesWalkedForSharedRows) {
@@ -223,9 +255,22 @@ TEST(Shape, BoundsTheRowBytesWalkedForSharedRows) {
   row.push_back(1);
   ShapeWriter writer;
   writer.add_encoded(shared_row_frame(1, 4000, row));
-  EXPECT_TRUE(shape::parse(writer.build()));
+  auto one = shape::parse(writer.build());
+  ASSERT_TRUE(one);
+  EXPECT_TRUE(one->refused.empty());
   for (int i = 0; i < 10; ++i) writer.add_repeat(0);
-  EXPECT_EQ(error_of(shape::parse(writer.build())), "frame overrun");
+  auto many = shape::parse(writer.build());
+  ASSERT_TRUE(many) << error_of(many);
+  ASSERT_EQ(many->frames.size(), 11u);
+  EXPECT_EQ(many->frames[0].height, 4000u);
+  // About 32 MB a frame within 64 MiB: two walk, the rest are refused.
+  ASSERT_EQ(many->refused.size(), 9u);
+  for (const shape::Refusal& r : many->refused) {
+    EXPECT_EQ(r.limit, shape::Limit::ShapeRows) << r.frame;
+    EXPECT_EQ(r.height, 4000u) << r.frame;
+    EXPECT_TRUE(many->frames[r.frame].empty()) << r.frame;
+  }
+  EXPECT_EQ(many->refused.front().frame, 2u);
 }
 
 TEST(Shape, ParsesWithinAGivenBudgetAndSpendsItAlsoWhenFailing) {
@@ -235,15 +280,25 @@ TEST(Shape, ParsesWithinAGivenBudgetAndSpendsItAlsoWhenFailing) {
   shape::DecodeBudget roomy{64, 1 << 20};
   ASSERT_TRUE(shape::parse(writer.build(), roomy));
   EXPECT_EQ(roomy.plane_bytes, 0u);
-  shape::DecodeBudget tight{40, 1 << 20};
-  EXPECT_EQ(error_of(shape::parse(writer.build(), tight)), "frame overrun");
+  // A refused frame spends nothing and names the budget's limit.
+  shape::DecodeBudget tight{40, 1 << 20, shape::Limit::ArchivePlanes};
+  auto refused = shape::parse(writer.build(), tight);
+  ASSERT_TRUE(refused) << error_of(refused);
+  EXPECT_EQ(refused->refused,
+            (std::vector<shape::Refusal>{{1, shape::Limit::ArchivePlanes, 4, 4}}));
   EXPECT_EQ(tight.plane_bytes, 8u);
+  // A frame that breaks fails the shape; what was allocated stays spent.
+  writer.add_encoded(raw_frame(0, 4, 1, {Bytes{0, 3, 1, 2}}));
+  shape::DecodeBudget spent{100, 1 << 20};
+  EXPECT_EQ(error_of(shape::parse(writer.build(), spent)), "frame overrun");
+  EXPECT_EQ(spent.plane_bytes, 100u - 32 - 32 - 8);
 }
 
 }  // namespace
 
-// The header reading gives the sizes that decoding gives, and fails where
-// decoding fails on the table and the headers.
+// The header reading gives the sizes that decoding gives (for a frame it
+// refuses, the header's), and fails where decoding fails on the table and
+// the headers.
 TEST(ShapeFrameSizes, AgreeWithDecodingOnSoundAndBrokenHeaders) {
   const auto shape_of = [](std::initializer_list<Bytes> frames) {
     ShapeWriter writer;
@@ -282,8 +337,14 @@ TEST(ShapeFrameSizes, AgreeWithDecodingOnSoundAndBrokenHeaders) {
     }
     ASSERT_EQ(sizes->size(), decoded->frames.size()) << name;
     for (std::size_t i = 0; i < sizes->size(); ++i) {
-      EXPECT_EQ((*sizes)[i].width, decoded->frames[i].width) << name << " frame " << i;
-      EXPECT_EQ((*sizes)[i].height, decoded->frames[i].height) << name << " frame " << i;
+      // A refused frame is empty, but still has the size of its header.
+      std::uint32_t width = decoded->frames[i].width;
+      std::uint32_t height = decoded->frames[i].height;
+      for (const shape::Refusal& r : decoded->refused) {
+        if (r.frame == i) std::tie(width, height) = std::pair{r.width, r.height};
+      }
+      EXPECT_EQ((*sizes)[i].width, width) << name << " frame " << i;
+      EXPECT_EQ((*sizes)[i].height, height) << name << " frame " << i;
       EXPECT_EQ((*sizes)[i].x_offset, decoded->frames[i].x_offset) << name << " frame " << i;
       EXPECT_EQ((*sizes)[i].y_offset, decoded->frames[i].y_offset) << name << " frame " << i;
     }

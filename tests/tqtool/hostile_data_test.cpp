@@ -2,17 +2,26 @@
 // command finishes promptly, within bounded memory, or fails with a clear
 // message.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/hostile_writer.hpp"
+#include "tests/support/shape_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqtool/tool_run.hpp"
 #include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/flex.hpp"
 #include "tqtool/src/cli.hpp"
 
 namespace {
@@ -69,6 +78,167 @@ TEST_F(HostileData, GumpsPastTheArchivesBudgetAreLeftOut) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("  3: gump 3 frame 0: 4096x4096"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("gump 4"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err,
+            "gump 4 frame 0: 4096x4096 pixels would pass the 256 MiB its archive may decode; "
+            "not drawn\n");
+}
+
+// The growth of the resident set of a child process while it runs `body`,
+// with the child's exit status. The child's address space is capped a few
+// gigabytes above where it starts, so that a fault fails the test instead
+// of exhausting the machine.
+struct ChildRun {
+  int status = -1;
+  std::uint64_t peak_growth = 0;
+};
+
+std::uint64_t status_field(const char* name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(name, 0) == 0) return std::stoull(line.substr(std::strlen(name))) * 1024;
+  }
+  return 0;
+}
+
+ChildRun run_in_child(const std::function<int()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const rlim_t cap = status_field("VmSize:") + (rlim_t{3} << 30);
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again here
+    const std::uint64_t before = status_field("VmRSS:");
+    const std::uint64_t result[2] = {static_cast<std::uint64_t>(body()),
+                                     status_field("VmHWM:") - before};
+    const ssize_t written = ::write(fds[1], result, sizeof result);
+    ::_exit(written == sizeof result ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::uint64_t result[2] = {};
+  const ssize_t got = ::read(fds[0], result, sizeof result);
+  ::close(fds[0]);
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  if (got != sizeof result) return {};
+  return {static_cast<int>(result[0]), result[1]};
+}
+
+TEST_F(HostileData, SheetsOfRowsOfOneHugeShapeStayUnderAGigabyte) {
+  // Every sheet cell is frame 0 of the same 4096 x 4096 shape: 64 MiB of
+  // sprite each when kept, 4 GiB for 64 of them. A cell is converted from
+  // only the corner it shows and dropped once placed; at scale 6 the
+  // sprites pass the picture limit and each is said on the error stream.
+  replace("STATIC/TQSHAPES.FLX", support::flex_of_rows(support::capped_shape(), 1000));
+  const std::string last_line =
+      "shape 999 frame 0: 24576x24576 pixels at scale 6 is past the limit of 400000000 pixels; "
+      "not drawn\n";
+  struct Case {
+    std::vector<std::string> words;
+    std::string out;
+    std::size_t err_lines;
+  };
+  const std::vector<Case> cases = {
+      {{"sheet", "0", "64", "1", out("one.png")}, "wrote " + out("one.png") + " (2080x2080)\n", 0},
+      {{"sheet", "0", "1000", "6", out("six.png")},
+       "wrote " + out("six.png") + " (40x625)\n",
+       1000},
+  };
+  for (const Case& c : cases) {
+    const ChildRun child = run_in_child([&] {
+      const ToolRun r = run(c.words);
+      const bool last_said = c.err_lines == 0 || r.err.ends_with(last_line);
+      const bool as_expected =
+          r.out == c.out && last_said &&
+          static_cast<std::size_t>(std::count(r.err.begin(), r.err.end(), '\n')) == c.err_lines;
+      return r.status != 0 ? r.status : as_expected ? 0 : 2;
+    });
+    EXPECT_EQ(child.status, 0) << c.words[3] << ": 2 is an unexpected output, -1 a crash";
+    EXPECT_LT(child.peak_growth, std::uint64_t{1} << 30) << c.words[3];
+  }
+}
+
+// The fixture's shape archive with the signpost (on map 3, frame 0) replaced.
+Bytes shapes_with_signpost(ByteView signpost) {
+  const auto fixture = flex::parse(support::fixture_shape_archive());
+  support::FlexWriter flex;
+  for (std::size_t n = 0; n < fixture->count(); ++n) {
+    const auto entry = flex::entry(*fixture, n);
+    if (n == support::fixture_shape::kSignpost) {
+      flex.set(n, signpost);
+    } else if (entry) {
+      flex.set(n, *entry);
+    } else {
+      flex.add_absent();
+    }
+  }
+  return flex.build();
+}
+
+Bytes shape_of(Bytes frame) {
+  support::ShapeWriter writer;
+  writer.add_encoded(std::move(frame));
+  return writer.build();
+}
+
+TEST_F(HostileData, FramesPastTheLimitsAreSaidAndCountedNotLeftOutInSilence) {
+  // Frames may be 32,767 pixels a side; past 4,096 they are not decoded.
+  const std::string wide =
+      "shape 18 frame 0: 5000x2 pixels is past the limit of 4096 a side; not drawn\n";
+  // 1300 x 1300 decodes, but at scale 16 passes the picture limit.
+  const std::string scaled =
+      "shape 18 frame 0: 20800x20800 pixels at scale 16 is past the "
+      "limit of 400000000 pixels; not drawn\n";
+  const Bytes wide_shape = shape_of(support::raw_frame(0, 5000, 2, {Bytes{255}, Bytes{255}}));
+  const Bytes large_shape = shape_of(support::encode_frame(
+      support::FramePicture::solid(1300, 1300, 5), support::Compression::Runs));
+  struct Case {
+    const Bytes* signpost;
+    std::vector<std::string> words;
+    std::string err;
+    std::string out;  // a line the report must hold, if any
+  };
+  const std::vector<Case> cases = {
+      {&wide_shape, {"info"}, wide, "frames not drawn: 1\n"},
+      {&wide_shape, {"map", "3", "all", "1", out("map.png")}, wide, "\nitems not drawn: 1\n"},
+      {&wide_shape, {"map", "3", "-90", "-30", "20", "20", "1", out("corner.png")}, "", ""},
+      {&wide_shape, {"sheet", "18", "1", "1", out("sheet.png")}, wide, ""},
+      {&wide_shape, {"shape", "18", "1", out("frames")}, wide, ""},
+      {&large_shape,
+       {"map", "3", "30", "70", "20", "20", "16", out("large.png")},
+       scaled,
+       "\nitems not drawn: 1\n"},
+      {&large_shape, {"sheet", "18", "1", "16", out("large_sheet.png")}, scaled, ""},
+      {&large_shape, {"info"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    replace("STATIC/TQSHAPES.FLX", shapes_with_signpost(*c.signpost));
+    const ToolRun r = run(c.words);
+    const std::string name = c.words[0] + " " + (c.words.size() > 3 ? c.words[3] : "");
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.err, c.err) << name;
+    if (!c.out.empty()) {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << name << ": " << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("not drawn"), std::string::npos) << name << ": " << r.out;
+      EXPECT_EQ(r.out.find("drawn:"), std::string::npos) << name << ": " << r.out;
+    }
+  }
+}
+
+TEST_F(HostileData, CursorsSayWhichFramesTheyLeftOut) {
+  support::ShapeWriter cursors;
+  cursors.add(support::FramePicture::solid(4, 4, 9));
+  cursors.add_encoded(support::raw_frame(0, 4097, 1, {Bytes{255}}));
+  replace("STATIC/TQMOUSE.SHP", ByteView(cursors.build()));
+  const ToolRun c = run({"cursors", out("cursors.png")});
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err,
+            "cursor shape frame 1: 4097x1 pixels is past the limit of 4096 a side; not drawn\n");
+  EXPECT_NE(c.out.find(" 1: 0x0 hotspot (0, 0)\n"), std::string::npos) << c.out;
 }
 
 TEST_F(HostileData, InfoFailsForAMapWhoseGlobsExpandPastWhatAMapCanHold) {

@@ -1,6 +1,7 @@
 // Frame decoding and conversion to RGBA: the hot loops of every picture.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "tqdata/src/shape.hpp"
 
@@ -66,11 +67,14 @@ Frame empty_frame(std::int32_t x_offset, std::int32_t y_offset) {
 
 DataResult<Frame> decode_frame(ByteView bytes, std::size_t start) {
   DecodeBudget budget;
-  return decode_frame(bytes, start, budget);
+  auto decoded = decode_within(bytes, start, budget);
+  if (!decoded) return fail(std::move(decoded).error());
+  // A single frame has no shape to list its refusal in.
+  if (decoded->refused) return fail(overrun());
+  return std::move(decoded->frame);
 }
 
-DataResult<FrameHeader> read_frame_header(ByteView bytes, std::size_t start,
-                                          std::uint64_t& plane_bytes) {
+DataResult<FrameHeader> read_frame_header(ByteView bytes, std::size_t start, DecodeBudget& budget) {
   const std::uint64_t size = bytes.size();
   if (std::uint64_t{start} + kHeaderBytes > size) return fail(overrun());
   const std::uint8_t* header = bytes.data() + start;
@@ -79,26 +83,39 @@ DataResult<FrameHeader> read_frame_header(ByteView bytes, std::size_t start,
   const auto h = static_cast<std::int16_t>(bytes::load_u16(header + 4));
   const auto x_offset = static_cast<std::int16_t>(bytes::load_u16(header + 6));
   const auto y_offset = static_cast<std::int16_t>(bytes::load_u16(header + 8));
-  if (compression > 1 || w <= 0 || h <= 0) return FrameHeader{{0, 0, x_offset, y_offset}, false};
-  if (w > kMaxFrameSide || h > kMaxFrameSide) return fail(overrun());
+  if (compression > 1 || w <= 0 || h <= 0)
+    return FrameHeader{{0, 0, x_offset, y_offset}, false, std::nullopt};
 
   const std::uint64_t table = std::uint64_t{start} + kHeaderBytes;
   if (table + 2 * static_cast<std::uint64_t>(h) > size) return fail(overrun());
-  const std::uint64_t planes = 2 * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-  if (planes > plane_bytes) return fail(overrun());
-  plane_bytes -= planes;
-  return FrameHeader{
+  FrameHeader read{
       {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), x_offset, y_offset},
-      compression == 1};
+      compression == 1,
+      std::nullopt};
+  const std::uint64_t planes = 2 * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  if (w > kMaxFrameSide || h > kMaxFrameSide) {
+    read.refused = Limit::Side;
+  } else if (planes > budget.plane_bytes) {
+    read.refused = budget.planes_limit;
+  } else {
+    budget.plane_bytes -= planes;
+  }
+  return read;
 }
 
-DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& budget) {
-  auto header = read_frame_header(bytes, start, budget.plane_bytes);
+DataResult<BudgetedFrame> decode_within(ByteView bytes, std::size_t start, DecodeBudget& budget) {
+  auto header = read_frame_header(bytes, start, budget);
   if (!header) return fail(std::move(header).error());
   const FrameSize& size = header->size;
-  Frame frame = empty_frame(size.x_offset, size.y_offset);
-  if (size.width == 0) return frame;
+  BudgetedFrame out{empty_frame(size.x_offset, size.y_offset), std::nullopt};
+  const auto refuse = [&](Limit limit) {
+    return BudgetedFrame{empty_frame(size.x_offset, size.y_offset),
+                         Refusal{0, limit, size.width, size.height}};
+  };
+  if (header->refused) return refuse(*header->refused);
+  if (size.width == 0) return out;
 
+  Frame& frame = out.frame;
   frame.width = size.width;
   frame.height = size.height;
   const std::size_t plane = std::size_t{size.width} * size.height;
@@ -117,10 +134,15 @@ DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& 
     const auto p = static_cast<std::size_t>(slot + v);
     const bool ok = header->compressed ? decode_row<true>(data, bytes.size(), p, row, walked)
                                        : decode_row<false>(data, bytes.size(), p, row, walked);
-    if (!ok || walked > budget.row_bytes) return fail(overrun());
+    if (!ok) return fail(overrun());
+    if (walked > budget.row_bytes) {
+      // The planes go with the frame; the rows walked so far stay spent.
+      budget.plane_bytes += 2 * std::uint64_t{plane};
+      return refuse(budget.rows_limit);
+    }
     budget.row_bytes -= walked;
   }
-  return frame;
+  return out;
 }
 
 RgbaImage frame_to_rgba(const Frame& frame, const Palette& colours,

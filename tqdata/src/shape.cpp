@@ -43,9 +43,13 @@ DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget) {
       shape.frames.emplace_back();
       continue;
     }
-    auto frame = decode_frame(bytes.subspan(offset), kFrameHeaderStart, budget);
-    if (!frame) return fail(std::move(frame).error());
-    shape.frames.push_back(std::move(frame).value());
+    auto decoded = decode_within(bytes.subspan(offset), kFrameHeaderStart, budget);
+    if (!decoded) return fail(std::move(decoded).error());
+    if (decoded->refused) {
+      decoded->refused->frame = static_cast<std::uint32_t>(i);
+      shape.refused.push_back(*decoded->refused);
+    }
+    shape.frames.push_back(std::move(decoded->frame));
   }
   return shape;
 }
@@ -56,11 +60,11 @@ DataResult<std::vector<FrameSize>> read_frame_sizes(ByteView bytes) {
   if (kTableOffset + kTableEntry * count > bytes.size())
     return fail(DataError::bad("frame table overrun"));
   std::vector<FrameSize> sizes(count);
-  std::uint64_t plane_bytes = kMaxShapeBytes;
+  DecodeBudget budget;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t offset = load_u24(bytes.data() + kTableOffset + kTableEntry * i);
     if (offset == 0 || offset >= bytes.size()) continue;
-    auto header = read_frame_header(bytes.subspan(offset), kFrameHeaderStart, plane_bytes);
+    auto header = read_frame_header(bytes.subspan(offset), kFrameHeaderStart, budget);
     if (!header) return fail(std::move(header).error());
     sizes[i] = header->size;
   }
@@ -72,8 +76,15 @@ ShapeRef decode_entry(const FlexArchive& archive, std::size_t n, SharedDecoding&
   if (!entry) return empty_shape();
   const std::pair key{archive.entries[n].offset, archive.entries[n].size};
   if (auto found = shared.by_bytes.find(key); found != shared.by_bytes.end()) return found->second;
-  DecodeBudget budget{std::min(kMaxShapeBytes, shared.budget.plane_bytes),
-                      std::min(kMaxShapeBytes, shared.budget.row_bytes)};
+  DecodeBudget budget;
+  if (shared.budget.plane_bytes < kMaxShapeBytes) {
+    budget.plane_bytes = shared.budget.plane_bytes;
+    budget.planes_limit = Limit::ArchivePlanes;
+  }
+  if (shared.budget.row_bytes < kMaxShapeBytes) {
+    budget.row_bytes = shared.budget.row_bytes;
+    budget.rows_limit = Limit::ArchiveRows;
+  }
   const DecodeBudget before = budget;
   auto parsed = parse(*entry, budget);
   shared.budget.plane_bytes -= before.plane_bytes - budget.plane_bytes;

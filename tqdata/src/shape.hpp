@@ -59,17 +59,13 @@ struct FrameSize {
   std::int32_t y_offset = 0;
 };
 
-// The frames of one shape in table order. Shared and never changed once made.
-struct Shape {
-  std::vector<Frame> frames;
-};
-using ShapeRef = std::shared_ptr<const Shape>;
-
 namespace shape {
 
 // Hostile headers could otherwise ask for gigabytes from a few kilobytes: a
-// frame side above this is refused as "frame overrun", and so is a shape
-// whose decoded planes (pixels and mask together) would pass the budget.
+// frame with a side above this is not decoded, nor is one whose planes
+// (pixels and mask together) would pass what its shape may still spend.
+// Such a frame is left empty and reported as a Refusal, not as an error: its
+// bytes may be sound.
 constexpr std::int32_t kMaxFrameSide = 4096;
 constexpr std::uint64_t kMaxShapeBytes = std::uint64_t{64} << 20;
 // What all the shapes of one archive may spend together. The game's largest
@@ -78,11 +74,47 @@ constexpr std::uint64_t kMaxShapeBytes = std::uint64_t{64} << 20;
 // would ask for gigabytes.
 constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{256} << 20;
 
+// Which limit left a frame undecoded.
+enum class Limit : std::uint8_t {
+  Side,           // a side past kMaxFrameSide
+  ShapePlanes,    // planes past what the shape may still allocate
+  ArchivePlanes,  // planes past what the archive may still allocate
+  ShapeRows,      // row bytes past what the shape may still walk
+  ArchiveRows,    // row bytes past what the archive may still walk
+};
+
+// A frame left empty by a limit, with the size its header gives. Whoever
+// shows frames says so; the data layer only keeps the record.
+struct Refusal {
+  std::uint32_t frame = 0;
+  Limit limit = Limit::Side;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  bool operator==(const Refusal&) const = default;
+};
+
+}  // namespace shape
+
+// The frames of one shape in table order, and which of them limits left
+// empty. Shared and never changed once made.
+struct Shape {
+  std::vector<Frame> frames;
+  std::vector<shape::Refusal> refused;  // in frame order
+};
+using ShapeRef = std::shared_ptr<const Shape>;
+
+namespace shape {
+
 // What one shape may still spend: plane bytes allocated and row bytes walked
-// (rows of many frames may share the same bytes, so walking is bounded too).
+// (rows of many frames may share the same bytes, so walking is bounded too),
+// and the limits a frame past them is refused by: the shape's own, or the
+// archive's when what the archive has left is the smaller.
 struct DecodeBudget {
   std::uint64_t plane_bytes = kMaxShapeBytes;
   std::uint64_t row_bytes = kMaxShapeBytes;
+  Limit planes_limit = Limit::ShapePlanes;
+  Limit rows_limit = Limit::ShapeRows;
 };
 
 // What the shapes of one archive share: the shapes decoded so far by the
@@ -90,7 +122,7 @@ struct DecodeBudget {
 // at the same bytes share one shape, and what the archive may still spend.
 struct SharedDecoding {
   std::map<std::pair<std::uint64_t, std::uint64_t>, ShapeRef> by_bytes;
-  DecodeBudget budget{kMaxArchiveBytes, kMaxArchiveBytes};
+  DecodeBudget budget{kMaxArchiveBytes, kMaxArchiveBytes, Limit::ArchivePlanes, Limit::ArchiveRows};
 };
 
 }  // namespace shape
@@ -108,43 +140,56 @@ namespace shape {
 
 // Reads every frame of a shape. Errors: "shape too short",
 // "frame table overrun", "frame overrun" (the first failing frame fails all).
+// A frame past a limit is left empty and listed in `refused`.
 DataResult<Shape> parse(ByteView bytes);
-// The same within a budget: a frame that would pass it fails with "frame
-// overrun". What the shape spent, also when it fails, leaves the budget.
+// The same within a budget. What the shape spent, also when it fails, leaves
+// the budget; a refused frame spends no planes.
 DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget);
 
 // The sizes and hotspots of a shape's frames from its frame table and frame
-// headers alone, decoding no row: what the world model needs of a shape. Fails where
-// parse fails on the table and the headers ("shape too short", "frame table
-// overrun", "frame overrun" for a side past the limit, a row table past the
-// end or planes past the per-shape cap); rows that run past the end are
-// found only by decoding.
+// headers alone, decoding no row: what the world model needs of a shape.
+// Fails where parse fails on the table and the headers ("shape too short",
+// "frame table overrun", "frame overrun" for a row table past the end). A
+// frame that decoding refuses for a limit keeps the size its header gives:
+// it is still part of the world, only not drawn. Rows that run past the end
+// are found only by decoding.
 DataResult<std::vector<FrameSize>> read_frame_sizes(ByteView bytes);
 
 // A frame's header at `start` as decode_frame judges it, its rows unread:
-// the size and hotspot (0 x 0 for an empty frame) and whether its rows are
-// run-length coded. The planes it would decode to are taken from
-// `plane_bytes`. Fails with "frame overrun" wherever decode_frame fails on
-// the header, the row table or the budget.
+// the size and hotspot as the header gives them (0 x 0 for an empty frame),
+// whether its rows are run-length coded, and the limit that refuses it, if
+// any. The planes of a frame not refused are taken from the budget. Fails
+// with "frame overrun" wherever decode_frame fails on the header or the row
+// table.
 struct FrameHeader {
   FrameSize size;
   bool compressed = false;
+  std::optional<Limit> refused;
 };
-DataResult<FrameHeader> read_frame_header(ByteView bytes, std::size_t start,
-                                          std::uint64_t& plane_bytes);
+DataResult<FrameHeader> read_frame_header(ByteView bytes, std::size_t start, DecodeBudget& budget);
 
 // Decodes one frame whose header (compression, width, ...) starts at `start`;
 // row offsets and runs may reach anywhere in `bytes`. Callable on a single
 // frame's bytes: a shape passes the bytes from the frame offset on with start
 // 8, a film passes a whole frame chunk with start 2. Fails with
-// "frame overrun"; never reads outside `bytes`.
+// "frame overrun", also for a frame past the limits; never reads outside
+// `bytes`.
 DataResult<Frame> decode_frame(ByteView bytes, std::size_t start);
-// The same, drawing on a budget shared by the frames of one shape.
-DataResult<Frame> decode_frame(ByteView bytes, std::size_t start, DecodeBudget& budget);
+
+// A frame as decoding within a budget leaves it: its planes, or an empty
+// frame keeping its offsets with the refusal (frame number 0: the caller
+// knows the number).
+struct BudgetedFrame {
+  Frame frame;
+  std::optional<Refusal> refused;
+};
+// Decodes one frame drawing on a budget shared by the frames of one shape.
+DataResult<BudgetedFrame> decode_within(ByteView bytes, std::size_t start, DecodeBudget& budget);
 
 // Archive entry n as a shared shape: one already decoded from the same bytes,
 // else decoded now within the per-shape cap and what is left of the shared
-// budget. Never fails: an absent or broken entry is an empty shape.
+// budget. Never fails: an absent or broken entry is an empty shape, and
+// frames past the budget are left empty and listed as refused.
 ShapeRef decode_entry(const FlexArchive& archive, std::size_t n, SharedDecoding& shared);
 
 ShapeArchive new_archive(FlexArchive archive);

@@ -12,15 +12,14 @@ bool is_translucent(const SpriteSource& source, std::uint32_t shape) {
          0;
 }
 
-// The picture of a frame at the scale, before mirroring; nothing when the
-// scaled picture would pass the size limit.
+// The picture of a frame at the scale, before mirroring; the caller has
+// checked that it fits the picture limit.
 std::optional<RgbaImage> scaled_picture(const SpriteCache& cache, const SpriteSource& source,
                                         const Frame& frame, bool translucent) {
   RgbaImage rgba =
       shape::frame_to_rgba(frame, source.palette, translucent ? &source.transforms : nullptr);
   const std::uint32_t s = cache.scale;
   if (s == 1) return rgba;
-  if (!upscale::fits(frame.width, frame.height, s)) return std::nullopt;
   const Bytes bled = bleed(rgba.pixels, frame.width, frame.height);
   Bytes scaled = cache.scaler.scale(bled, frame.width, frame.height, s);
   if (scaled.size() != std::uint64_t{frame.width} * s * frame.height * s * 4) return std::nullopt;
@@ -28,20 +27,62 @@ std::optional<RgbaImage> scaled_picture(const SpriteCache& cache, const SpriteSo
   return RgbaImage{std::move(scaled), frame.width * s, frame.height * s};
 }
 
-SpriteRef make_sprite(const SpriteCache& cache, const SpriteSource& source, const SpriteKey& key) {
-  const std::optional<Frame> frame = shape::frame_planes(source.shapes, key.shape, key.frame);
-  if (!frame || frame->width == 0 || frame->height == 0) return nullptr;
+// The shape's frame when a sprite can be made of it: none for a missing or
+// empty frame, or one whose scaled picture would pass the limit (that one
+// recorded as a refusal when `refusals` is given).
+const Frame* usable_frame(const SpriteCache& cache, const ShapeRef& shape, const SpriteKey& key,
+                          SpriteRefusals* refusals) {
+  if (key.frame >= shape->frames.size()) return nullptr;
+  const Frame& frame = shape->frames[key.frame];
+  if (frame.width == 0 || frame.height == 0) return nullptr;
+  if (upscale::fits(frame.width, frame.height, cache.scale)) return &frame;
+  if (refusals != nullptr) {
+    if (refusals->listed.size() < kMaxRefusalsListed)
+      refusals->listed.push_back({key, frame.width, frame.height, cache.scale});
+    ++refusals->count;
+  }
+  return nullptr;
+}
+
+SpriteRef sprite_of(const SpriteCache& cache, const SpriteSource& source, const Frame& frame,
+                    const SpriteKey& key) {
   std::optional<RgbaImage> picture =
-      scaled_picture(cache, source, *frame, is_translucent(source, key.shape));
+      scaled_picture(cache, source, frame, is_translucent(source, key.shape));
   if (!picture) return nullptr;
-  std::int32_t hot_x = frame->x_offset;
+  std::int32_t hot_x = frame.x_offset;
   if (key.flipped) {
     mirror_rows(picture->pixels, picture->width, picture->height);
-    hot_x = static_cast<std::int32_t>(frame->width) - 1 - frame->x_offset;
+    hot_x = static_cast<std::int32_t>(frame.width) - 1 - frame.x_offset;
   }
   const auto scale = static_cast<std::int32_t>(cache.scale);
   return std::make_shared<const Sprite>(
-      make(std::move(*picture), hot_x * scale, frame->y_offset * scale));
+      make(std::move(*picture), hot_x * scale, frame.y_offset * scale));
+}
+
+SpriteRef make_sprite(SpriteCache& cache, const SpriteSource& source, const SpriteKey& key) {
+  const ShapeRef shape = shape::get_shape(source.shapes, key.shape);
+  const Frame* frame = usable_frame(cache, shape, key, &cache.refusals);
+  return frame != nullptr ? sprite_of(cache, source, *frame, key) : nullptr;
+}
+
+// Every source pixel within this distance of a scaled pixel may colour it:
+// the bleed reads one pixel around, the xBRZ stage a few.
+constexpr std::uint32_t kCornerMargin = 8;
+
+// The top-left columns x rows of a frame.
+Frame top_left(const Frame& frame, std::uint32_t columns, std::uint32_t rows) {
+  Frame cut;
+  cut.width = columns;
+  cut.height = rows;
+  cut.x_offset = frame.x_offset;
+  cut.y_offset = frame.y_offset;
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    const auto from = static_cast<std::ptrdiff_t>(std::size_t{y} * frame.width);
+    const auto to = from + static_cast<std::ptrdiff_t>(columns);
+    cut.pixels.insert(cut.pixels.end(), frame.pixels.begin() + from, frame.pixels.begin() + to);
+    cut.mask.insert(cut.mask.end(), frame.mask.begin() + from, frame.mask.begin() + to);
+  }
+  return cut;
 }
 
 }  // namespace
@@ -85,6 +126,32 @@ SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_
 }
 
 void cache_clear(SpriteCache& cache) { cache.entries.clear(); }
+
+SpriteRefusals take_refusals(SpriteCache& cache) { return std::exchange(cache.refusals, {}); }
+
+std::optional<PictureSize> planned_size(const SpriteCache& cache, const SpriteSource& source,
+                                        std::uint32_t shape, std::uint32_t frame) {
+  const Frame* usable =
+      usable_frame(cache, shape::get_shape(source.shapes, shape), {shape, frame, false}, nullptr);
+  if (usable == nullptr) return std::nullopt;
+  return PictureSize{usable->width * cache.scale, usable->height * cache.scale};
+}
+
+SpriteRef corner_sprite(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
+                        std::uint32_t frame, std::uint32_t side) {
+  const SpriteKey key{shape, frame, false};
+  const ShapeRef decoded = shape::get_shape(source.shapes, shape);
+  const Frame* usable = usable_frame(cache, decoded, key, &cache.refusals);
+  if (usable == nullptr) return nullptr;
+  const std::uint64_t needed =
+      (std::uint64_t{side} + cache.scale - 1) / cache.scale + kCornerMargin;
+  if (usable->width <= needed && usable->height <= needed)
+    return sprite_of(cache, source, *usable, key);
+  const Frame cut =
+      top_left(*usable, static_cast<std::uint32_t>(std::min<std::uint64_t>(usable->width, needed)),
+               static_cast<std::uint32_t>(std::min<std::uint64_t>(usable->height, needed)));
+  return sprite_of(cache, source, cut, key);
+}
 
 Bytes bleed(ByteView rgba, std::uint32_t width, std::uint32_t height) {
   Bytes out(rgba.begin(), rgba.end());

@@ -45,6 +45,24 @@ struct SpriteCacheEntry {
   std::uint64_t last_use = 0;
 };
 
+// A sprite left unmade because its scaled picture would pass the picture
+// limit: the frame's unscaled size and the scale asked for.
+struct SpriteRefusal {
+  SpriteKey key;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t scale = 1;
+
+  bool operator==(const SpriteRefusal&) const = default;
+};
+
+// The refusals since their owner last took them: the first ones listed, all
+// of them counted, so that a long-lived cache nobody reads stays small.
+struct SpriteRefusals {
+  std::vector<SpriteRefusal> listed;
+  std::uint64_t count = 0;
+};
+
 struct SpriteCache {
   Scaler scaler = Scaler::nearest();
   std::unordered_map<SpriteKey, SpriteCacheEntry, SpriteKeyHash> entries;
@@ -52,11 +70,19 @@ struct SpriteCache {
   std::uint64_t budget = 0;
   std::uint64_t frame_counter = 0;
   std::uint32_t scale = 1;  // never 0
+  SpriteRefusals refusals;
+};
+
+// A picture's size in pixels.
+struct PictureSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
 };
 
 namespace sprite {
 
 constexpr std::uint64_t kCacheBudget = 0x20000000;  // 512 MiB
+constexpr std::size_t kMaxRefusalsListed = 1024;
 
 SpriteCache cache_new();
 // Stores max(scale, 1) and the scaler and empties the cache, even when
@@ -66,11 +92,27 @@ void cache_set_scale(SpriteCache& cache, std::uint32_t scale, Scaler scaler);
 // asked for during the previous paint goes.
 void cache_begin_frame(SpriteCache& cache);
 // The sprite at the cache's scale; nothing when the frame does not exist,
-// cannot be decoded or would be too large.
+// cannot be decoded or would be too large (a refusal, listed in the cache).
 SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
                     std::uint32_t frame, bool flipped);
 // Releases the cache's hold on every sprite; the total is the caller's.
 void cache_clear(SpriteCache& cache);
+// The refusals since the last call; the cache's list starts again empty.
+SpriteRefusals take_refusals(SpriteCache& cache);
+
+// For exports that show only the top-left corner of frames of any size,
+// without keeping them:
+//
+// The size cache_get's unmirrored sprite would have; nothing where it would
+// give nothing. Nothing is made or recorded.
+std::optional<PictureSize> planned_size(const SpriteCache& cache, const SpriteSource& source,
+                                        std::uint32_t shape, std::uint32_t frame);
+// A sprite made outside the cache whose top-left `side` x `side` pixels are
+// those of cache_get's unmirrored sprite, converted from only the source
+// pixels they depend on; nothing, and the same refusal, where cache_get
+// would give nothing.
+SpriteRef corner_sprite(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
+                        std::uint32_t frame, std::uint32_t side);
 
 // The steps of making a sprite, for the tests and the tool.
 //

@@ -17,7 +17,9 @@ namespace cli {
 
 namespace {
 
-using Handler = ErrorResult<Unit> (*)(const Args&, const LoadedData&, std::ostream&);
+// Report lines go to the first stream; lines about items a command could
+// not draw go to the second.
+using Handler = ErrorResult<Unit> (*)(const Args&, const LoadedData&, std::ostream&, std::ostream&);
 
 // Every command word of the usage, routed one by one. A word without a
 // handler belongs to a part of the tool that is still to be built; it is
@@ -30,13 +32,19 @@ struct Command {
 };
 
 // The sound exports take the arguments alone.
-ErrorResult<Unit> sound_export(const Args& args, const LoadedData&, std::ostream& out) {
+ErrorResult<Unit> sound_export(const Args& args, const LoadedData&, std::ostream& out,
+                               std::ostream&) {
   return exports::audio(args, out);
+}
+
+ErrorResult<Unit> usecode(const Args& args, const LoadedData& data, std::ostream& out,
+                          std::ostream&) {
+  return uc::command(args, data, out);
 }
 
 constexpr std::array<Command, 19> kCommands = {{
     // Usecode: list, dis, run, smoke, live.
-    {"uc", uc::command},
+    {"uc", usecode},
     // World and data reports, and the tester's save kit.
     {"info", world},
     {"map", world},
@@ -72,14 +80,15 @@ bool wants_usage(const Args& args) {
                      [](const std::string& a) { return a == "-h" || a == "--help"; });
 }
 
-ErrorResult<Unit> dispatch(const Args& args, const LoadedData& data, std::ostream& out) {
+ErrorResult<Unit> dispatch(const Args& args, const LoadedData& data, std::ostream& out,
+                           std::ostream& err) {
   const std::string& word = args[1];
   const Command* command = find_command(word);
   if (command == nullptr) {
     return fail(Error(fmt::format("unknown command {}\n{}", cli::quoted(word), usage_text())));
   }
   if (command->handler == nullptr) return fail(Error(fmt::format("{} is not built yet", word)));
-  return command->handler(args, data, out);
+  return command->handler(args, data, out, err);
 }
 
 // A cause spread over several lines keeps its later lines under its first.
@@ -110,12 +119,17 @@ Args expand_map_all(Args args) {
 }
 
 ErrorResult<Unit> run(Args arguments, std::ostream& out) {
+  std::ostream dropped(nullptr);
+  return run(std::move(arguments), out, dropped);
+}
+
+ErrorResult<Unit> run(Args arguments, std::ostream& out, std::ostream& err) {
   const Args expanded = expand_map_all(std::move(arguments));
   // Before any file is read.
   if (wants_usage(expanded)) return fail(usage_error());
   auto data = load_data(expanded[0]);
   if (!data) return fail(std::move(data).error());
-  return dispatch(expanded, *data, out);
+  return dispatch(expanded, *data, out, err);
 }
 
 std::string error_report(const Error& error) {
@@ -131,7 +145,7 @@ std::string error_report(const Error& error) {
 }
 
 int main(Args arguments, std::ostream& out, std::ostream& err) {
-  auto result = run(std::move(arguments), out);
+  auto result = run(std::move(arguments), out, err);
   // A report that never reached its reader is a failure, not a success.
   out.flush();
   if (result && !out) result = fail(Error("cannot write the standard output"));

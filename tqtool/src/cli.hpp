@@ -19,7 +19,10 @@ Args args(int argc, const char* const* argv);
 Args expand_map_all(Args args);
 
 // One run of the tool over the arguments (the folder first): the usage
-// checks, the data load, then the command. Report lines go to `out`.
+// checks, the data load, then the command. Report lines go to `out`, a line
+// for each item a command could not draw to `err`.
+ErrorResult<Unit> run(Args args, std::ostream& out, std::ostream& err);
+// The same without those lines.
 ErrorResult<Unit> run(Args args, std::ostream& out);
 
 // The error as the user sees it: "Error: " and the outermost message; with

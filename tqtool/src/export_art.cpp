@@ -10,6 +10,7 @@
 #include "tqtool/src/export_images.hpp"
 #include "tqtool/src/export_picture.hpp"
 #include "tqtool/src/png.hpp"
+#include "tqtool/src/refusals.hpp"
 
 namespace exports {
 
@@ -40,9 +41,11 @@ Sprite frame_sprite(const Frame& frame, const Palette& palette) {
 }
 
 // The frames a gump list names, in order; entries that are absent or do not
-// parse, missing frames and empty frames are dropped.
+// parse, missing frames and empty frames are dropped, and frames the decoder
+// refused are said on `err`.
 std::vector<GumpFrame> gump_frames(const FlexArchive& archive,
-                                   const std::optional<std::vector<std::uint64_t>>& list) {
+                                   const std::optional<std::vector<std::uint64_t>>& list,
+                                   std::ostream& err) {
   std::vector<GumpFrame> out;
   shape::SharedDecoding shared;
   auto add = [&](std::uint64_t gump, bool every_frame) {
@@ -51,7 +54,11 @@ std::vector<GumpFrame> gump_frames(const FlexArchive& archive,
     const std::size_t frames =
         every_frame ? shape->frames.size() : std::min<std::size_t>(1, shape->frames.size());
     for (std::size_t f = 0; f < frames; ++f) {
-      if (shape->frames[f].width != 0) out.push_back({gump, f, shape});
+      if (shape->frames[f].width != 0) {
+        out.push_back({gump, f, shape});
+      } else if (const auto* r = cli::refusal_of(*shape, f)) {
+        err << cli::refusal_line(fmt::format("gump {}", gump), *r);
+      }
     }
   };
   if (!list) {
@@ -86,10 +93,15 @@ DataResult<FontSet> read_fonts(const std::filesystem::path& folder) {
   return font::fonts_from_flex(*archive);
 }
 
-ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std::ostream& out) {
+ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std::ostream& out,
+                               std::ostream& err) {
   auto read = read_fonts(data.folder);
   if (!read) return fail(Error(read.error()));
   const FontSet& fonts = *read;
+  for (std::uint32_t f = 0; f < kFonts && f < fonts.fonts.size(); ++f) {
+    for (const shape::Refusal& r : fonts.fonts[f]->refused)
+      err << cli::refusal_line(fmt::format("font {}", f), r);
+  }
   const std::string text = cli::arg_text(args, 2, kDefaultText);
   std::vector<RgbaImage> images;
   std::uint64_t width = 0;
@@ -116,11 +128,13 @@ ErrorResult<Unit> export_fonts(const cli::Args& args, const ImageData& data, std
                         std::move(picture->pixels), out);
 }
 
-ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, std::ostream& out) {
+ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, std::ostream& out,
+                                 std::ostream& err) {
   auto bytes = gamedata::read_game_file(data.folder, nullptr, "STATIC/TQMOUSE.SHP");
   if (!bytes) return fail(Error(bytes.error()));
   auto shape = shape::parse(*bytes);
   if (!shape) return fail(Error(shape.error()));
+  for (const shape::Refusal& r : shape->refused) err << cli::refusal_line("cursor shape", r);
   Grid grid{0, 8};
   for (const Frame& f : shape->frames) grid.content = std::max({grid.content, f.width, f.height});
   if (shape->frames.empty()) grid.content = 1;
@@ -140,7 +154,8 @@ ErrorResult<Unit> export_cursors(const cli::Args& args, const ImageData& data, s
                         std::move(picture->pixels), out);
 }
 
-ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std::ostream& out) {
+ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std::ostream& out,
+                               std::ostream& err) {
   auto archive = read_flex(data.folder, "STATIC/TQGUMPS.FLX");
   if (!archive) return fail(Error(archive.error()));
   std::optional<std::vector<std::uint64_t>> list;
@@ -149,7 +164,7 @@ ErrorResult<Unit> export_gumps(const cli::Args& args, const ImageData& data, std
     if (!parsed) return fail(std::move(parsed).error());
     list = std::move(*parsed);
   }
-  const std::vector<GumpFrame> frames = gump_frames(*archive, list);
+  const std::vector<GumpFrame> frames = gump_frames(*archive, list, err);
   std::uint32_t largest = 1;
   for (const GumpFrame& g : frames)
     largest = std::max({largest, g.planes().width, g.planes().height});

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqtool/src/export_picture.hpp"
 #include "tqtool/src/png.hpp"
+#include "tqtool/src/refusals.hpp"
 
 namespace exports {
 
@@ -47,7 +50,8 @@ ErrorResult<std::uint64_t> parse_plain_unsigned(std::string_view text, std::uint
 
 }  // namespace
 
-ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std::ostream& out) {
+ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std::ostream& out,
+                               std::ostream& err) {
   auto n = cli::arg_u32(args, 2, "0", "shape");
   if (!n) return fail(std::move(n).error());
   const std::uint64_t count = data.shapes.archive.count();
@@ -62,8 +66,14 @@ ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(Error(ec.message()));
   const ShapeRef shape = shape::get_shape(data.shapes, *n);
+  const std::string name = fmt::format("shape {}", *n);
+  for (const shape::Refusal& r : shape->refused) err << cli::refusal_line(name, r);
   for (std::uint32_t f = 0; f < shape->frames.size(); ++f) {
     const SpriteRef s = sprite::cache_get(*cache, data.sprites(), *n, f, false);
+    cli::write_sprite_refusals(*cache, err);
+    // Each frame is written once, so the cache keeps none of them.
+    sprite::cache_clear(*cache);
+    cache->total_bytes = 0;
     if (!s) continue;
     const std::string path = (folder / fmt::format("shape{:04}_{:02}.png", *n, f)).string();
     auto written = cli::write_png(path, s->width, s->height, s->pixels, out);
@@ -72,7 +82,25 @@ ErrorResult<Unit> export_shape(const cli::Args& args, const ImageData& data, std
   return Unit{};
 }
 
-ErrorResult<Unit> export_sheet(const cli::Args& args, const ImageData& data, std::ostream& out) {
+namespace {
+
+// The largest side among the sprites of frame 0 of the run's shapes, at
+// least 1, judged without making any.
+std::uint32_t largest_side(const SpriteCache& cache, const ImageData& data, std::uint32_t first,
+                           std::uint32_t count) {
+  const std::uint64_t shapes = data.shapes.archive.count();
+  std::uint32_t largest = 1;
+  for (std::uint64_t n = first; n < std::uint64_t{first} + count && n < shapes; ++n) {
+    const auto size = sprite::planned_size(cache, data.sprites(), static_cast<std::uint32_t>(n), 0);
+    if (size) largest = std::max({largest, size->width, size->height});
+  }
+  return largest;
+}
+
+}  // namespace
+
+ErrorResult<Unit> export_sheet(const cli::Args& args, const ImageData& data, std::ostream& out,
+                               std::ostream& err) {
   auto first = cli::arg_u32(args, 2, "0", "first");
   if (!first) return fail(std::move(first).error());
   auto count = cli::arg_u32(args, 3, "64", "count");
@@ -81,27 +109,24 @@ ErrorResult<Unit> export_sheet(const cli::Args& args, const ImageData& data, std
   auto cache = cache_arg(args, 4);
   if (!cache) return fail(std::move(cache).error());
   Grid grid{1, std::min<std::uint32_t>(*count, 8)};
-  // The smallest the sheet can be, refused before any sprite is made.
+  // The smallest the sheet can be, refused before any frame is decoded.
   const std::uint64_t rows = grid.rows_for(*count);
   const char* hint = "lower the scale or count";
   if (auto fits = check_size(grid.columns * grid.cell(), rows * grid.cell(), hint); !fits)
     return fits;
-  const std::uint64_t shapes = data.shapes.archive.count();
-  std::vector<SpriteRef> sprites(*count);
-  std::uint32_t largest = 1;
-  for (std::uint32_t k = 0; k < *count; ++k) {
-    const std::uint64_t n = std::uint64_t{*first} + k;
-    if (n >= shapes) continue;
-    sprites[k] = sprite::cache_get(*cache, data.sprites(), static_cast<std::uint32_t>(n), 0, false);
-    if (sprites[k]) largest = std::max({largest, sprites[k]->width, sprites[k]->height});
-  }
-  grid.content = std::min(largest, 256 * cache->scale);
+  grid.content = std::min(largest_side(*cache, data, *first, *count), 256 * cache->scale);
   auto picture = new_picture(grid.columns * grid.cell(), rows * grid.cell(), kDarkBackground, hint);
   if (!picture) return fail(std::move(picture).error());
   auto canvas = canvas::make(*picture);
   if (!canvas) return fail(std::move(canvas).error());
-  for (std::uint32_t k = 0; k < *count; ++k) {
-    if (sprites[k]) grid.place(*canvas, k, *sprites[k]);
+  const std::uint64_t shapes = data.shapes.archive.count();
+  for (std::uint32_t k = 0; k < *count && std::uint64_t{*first} + k < shapes; ++k) {
+    const std::uint32_t n = *first + k;
+    if (const auto* r = cli::refusal_of(*shape::get_shape(data.shapes, n), 0))
+      err << cli::refusal_line(fmt::format("shape {}", n), *r);
+    const SpriteRef cell = sprite::corner_sprite(*cache, data.sprites(), n, 0, grid.content);
+    cli::write_sprite_refusals(*cache, err);
+    if (cell) grid.place(*canvas, k, *cell);
   }
   return cli::write_png(cli::arg_text(args, 5, "sheet.png"), picture->width, picture->height,
                         std::move(picture->pixels), out);
@@ -135,6 +160,22 @@ std::optional<OverlayRecord> overlay_record(const WeaponOverlays& overlays, std:
                             static_cast<std::uint32_t>(i), mirrored);
 }
 
+// Each frame the decoder refused, said once however often it is drawn.
+class RefusedFrames {
+ public:
+  RefusedFrames(const ShapeArchive& shapes, std::ostream& err) : shapes_(shapes), err_(err) {}
+  void note(std::uint32_t shape, std::uint32_t frame) {
+    if (!said_.emplace(shape, frame).second) return;
+    if (const auto* r = cli::refusal_of(*shape::get_shape(shapes_, shape), frame))
+      err_ << cli::refusal_line(fmt::format("shape {}", shape), *r);
+  }
+
+ private:
+  const ShapeArchive& shapes_;
+  std::ostream& err_;
+  std::set<std::pair<std::uint32_t, std::uint32_t>> said_;
+};
+
 // Pixels of alpha 128 or more, the hotspot on the anchor. The anchors lie
 // inside the picture and hotspots within a scaled frame's sides, so the
 // corner fits 32 bits.
@@ -145,7 +186,8 @@ void draw_at(Canvas& canvas, const Sprite& s, std::int64_t x, std::int64_t y) {
 
 }  // namespace
 
-ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std::ostream& out) {
+ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std::ostream& out,
+                              std::ostream& err) {
   auto shape = cli::arg_u32(args, 2, "1", "shape");
   if (!shape) return fail(std::move(shape).error());
   auto action_number = cli::arg_usize(args, 3, "0", "action");
@@ -162,6 +204,7 @@ ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std:
   if (!weapon) return fail(std::move(weapon).error());
   const std::int64_t s = cache->scale;
   const std::uint64_t frames = std::max<std::size_t>(action->frame_count(), 1);
+  RefusedFrames refused(data.shapes, err);
   auto picture = new_picture(128 * s * frames, 1024 * s, kDarkBackground, "lower the scale");
   if (!picture) return fail(std::move(picture).error());
   auto canvas = canvas::make(*picture);
@@ -172,7 +215,10 @@ ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std:
       const bool mirrored = (entries[i].frame_flags & anim::kMirroredFlag) != 0;
       const SpriteRef body =
           sprite::cache_get(*cache, data.sprites(), *shape, entries[i].frame, mirrored);
-      if (!body) continue;
+      if (!body) {
+        refused.note(*shape, entries[i].frame);
+        continue;
+      }
       const std::int64_t x = 128 * s * static_cast<std::int64_t>(i) + 64 * s;
       const std::int64_t y = 128 * s * static_cast<std::int64_t>(d) + 96 * s;
       draw_at(*canvas, *body, x, y);
@@ -182,23 +228,29 @@ ErrorResult<Unit> export_anim(const cli::Args& args, const ImageData& data, std:
       if (!record) continue;
       const SpriteRef over =
           sprite::cache_get(*cache, data.sprites(), (*weapon)->shape, record->frame, mirrored);
-      if (over) draw_at(*canvas, *over, x + record->dx * s, y + record->dy * s);
+      if (over) {
+        draw_at(*canvas, *over, x + record->dx * s, y + record->dy * s);
+      } else {
+        refused.note((*weapon)->shape, record->frame);
+      }
     }
   }
+  cli::write_sprite_refusals(*cache, err);
   out << fmt::format("shape {} action {}: {} frames \u00d7 8 dirs, repeat {}, flags {:#06x}\n",
                      *shape, *action_number, frames, action->frame_delay, action->flags);
   return cli::write_png(cli::arg_text(args, 5, "anim.png"), picture->width, picture->height,
                         std::move(picture->pixels), out);
 }
 
-ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostream& out) {
+ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostream& out,
+                         std::ostream& err) {
   const std::string& word = args.at(1);
-  if (word == "shape") return export_shape(args, data, out);
-  if (word == "sheet") return export_sheet(args, data, out);
-  if (word == "anim") return export_anim(args, data, out);
-  if (word == "fonts") return export_fonts(args, data, out);
-  if (word == "cursors") return export_cursors(args, data, out);
-  if (word == "gumps") return export_gumps(args, data, out);
+  if (word == "shape") return export_shape(args, data, out, err);
+  if (word == "sheet") return export_sheet(args, data, out, err);
+  if (word == "anim") return export_anim(args, data, out, err);
+  if (word == "fonts") return export_fonts(args, data, out, err);
+  if (word == "cursors") return export_cursors(args, data, out, err);
+  if (word == "gumps") return export_gumps(args, data, out, err);
   if (word == "film") return export_film(args, data, out);
   return fail(Error(fmt::format("{} is not built yet", word)));
 }
@@ -209,8 +261,8 @@ ImageData image_data(const std::filesystem::path& folder, const GameData& game) 
 }
 
 ErrorResult<Unit> image_command(const cli::Args& args, const cli::LoadedData& loaded,
-                                std::ostream& out) {
-  return images(args, image_data(args.at(0), loaded.game), out);
+                                std::ostream& out, std::ostream& err) {
+  return images(args, image_data(args.at(0), loaded.game), out, err);
 }
 
 }  // namespace exports

@@ -10,6 +10,7 @@
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqtool/src/refusals.hpp"
 #include "tqtool/src/world_reports.hpp"
 
 namespace cli {
@@ -39,12 +40,13 @@ std::string save_line(const SaveSlot& slot, const SaveFile& save) {
 
 }  // namespace
 
-ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& out) {
+ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& out,
+                        std::ostream& err) {
   const std::string_view word = args[1];
-  if (word == "info") return report_info(data.game, out);
+  if (word == "info") return report_info(data.game, out, err);
   if (word == "weapons") return report_weapons(data.game, out);
   if (word == "saves") return report_saves(args[0], out);
-  if (word == "map") return report_map(args, data.game, out);
+  if (word == "map") return report_map(args, data.game, out, err);
   if (word == "items") return report_items(args, data.game, out);
   if (word == "eggs") return report_eggs(args, data.game, out);
   if (word == "kit") {
@@ -53,14 +55,21 @@ ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& 
   return report_avatar(data.game, out);
 }
 
-ErrorResult<Unit> report_info(const GameData& data, std::ostream& out) {
+ErrorResult<Unit> report_info(const GameData& data, std::ostream& out, std::ostream& err) {
   const std::uint32_t shapes = static_cast<std::uint32_t>(data.shapes.archive.count());
   std::uint64_t frames = 0;
-  for (std::uint32_t n = 0; n < shapes; ++n)
-    frames += shape::get_shape(data.shapes, n)->frames.size();
+  std::uint64_t refused = 0;
+  for (std::uint32_t n = 0; n < shapes; ++n) {
+    const ShapeRef shape = shape::get_shape(data.shapes, n);
+    frames += shape->frames.size();
+    for (const shape::Refusal& r : shape->refused)
+      err << refusal_line(fmt::format("shape {}", n), r);
+    refused += shape->refused.size();
+  }
   const std::size_t maps = data.fixed.count();
   out << fmt::format("shapes: {}, frames: {}, maps: {}, globs: {}\n", shapes, frames, maps,
                      data.globs.size());
+  if (refused > 0) out << fmt::format("frames not drawn: {}\n", refused);
   for (std::size_t m = 0; m < maps; ++m) {
     const auto items = map::items_of_map(data, static_cast<std::uint32_t>(m));
     if (!items) return fail(Error(items.error()));

@@ -14,10 +14,14 @@
 namespace cli {
 
 // The world and data commands, chosen by the word at position 1; a word
-// this entry does not know runs the Avatar report.
-ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& out);
+// this entry does not know runs the Avatar report. Lines about items that
+// a report could not draw go to `err`.
+ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& out,
+                        std::ostream& err);
 
-ErrorResult<Unit> report_info(const GameData& data, std::ostream& out);
+// The counts; frames the decoder refused are said on `err` and counted in a
+// line "frames not drawn: {}" right after the shapes line.
+ErrorResult<Unit> report_info(const GameData& data, std::ostream& out, std::ostream& err);
 ErrorResult<Unit> report_avatar(const GameData& data, std::ostream& out);
 ErrorResult<Unit> report_weapons(const GameData& data, std::ostream& out);
 // The saves of the data folder, each opened for its Avatar and its clock.

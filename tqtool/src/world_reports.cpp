@@ -6,18 +6,24 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "tqdata/src/image.hpp"
 #include "tqengine/src/travel/travel.hpp"
+#include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/paint.hpp"
 #include "tqrender/src/painter.hpp"
 #include "tqrender/src/point_query.hpp"
+#include "tqrender/src/upscale.hpp"
+#include "tqrender/src/visibility.hpp"
 #include "tqtool/src/export_images.hpp"
 #include "tqtool/src/png.hpp"
+#include "tqtool/src/refusals.hpp"
 
 namespace cli {
 
@@ -58,6 +64,60 @@ ErrorResult<PaintOptions> map_options(const Args& args) {
 
 SpriteSource source_of(const GameData& data) {
   return {data.shapes, data.palette, data.transforms, data.shape_info};
+}
+
+// Whether the sprite of a frame the decoder kept would pass the picture
+// limit at the cache's scale.
+bool too_large(const GameData& data, const SpriteCache& cache, std::uint32_t shape,
+               std::uint32_t frame) {
+  const ShapeRef decoded = shape::get_shape(data.shapes, shape);
+  if (frame >= decoded->frames.size()) return false;
+  const Frame& f = decoded->frames[frame];
+  return f.width != 0 && !upscale::fits(f.width, f.height, cache.scale);
+}
+
+// Whether a refused frame, at the size its header gives with its hotspot on
+// the item's point, meets the area.
+bool meets(const shape::Refusal& r, const Frame& f, painter::ScreenPoint at, bool mirrored,
+           const ScreenRect& area) {
+  const std::int64_t hot_x = mirrored ? std::int64_t{r.width} - 1 - f.x_offset : f.x_offset;
+  const std::int64_t left = at.x - hot_x;
+  const std::int64_t top = at.y - f.y_offset;
+  return left < std::int64_t{area.x} + area.w && left + r.width > area.x &&
+         top < std::int64_t{area.y} + area.h && top + r.height > area.y;
+}
+
+// The items in the area that limits kept from being drawn; a line for each
+// frame concerned goes to err.
+std::uint64_t items_not_drawn(Painter& p, const WorldData& view, const GameData& data, World& w,
+                              SpriteCache& cache, const ScreenRect& area,
+                              const PaintOptions& options, std::ostream& err) {
+  std::set<std::uint32_t> items;
+  // Sprites too large at the scale: the painter placed these items.
+  for (const std::uint32_t i : painter::visible_items(p, view, w, area, options)) {
+    const StoredItem& s = w.item(i).stored;
+    const ActorOverlay over = actors::overlay(w, w.numbers()[i]);
+    if (too_large(data, cache, s.shape, s.frame) ||
+        (actors::has_overlay(over) && too_large(data, cache, over.shape, over.frame)))
+      items.insert(i);
+  }
+  // Frames the decoder refused have no rectangle in the painter.
+  std::set<std::pair<std::uint32_t, std::uint32_t>> frames;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    if (!painter::drawable(it)) continue;
+    const ShapeRef decoded = shape::get_shape(data.shapes, it.stored.shape);
+    const shape::Refusal* r = refusal_of(*decoded, it.stored.frame);
+    const bool mirrored = (it.stored.flags & itemflag::kMirrored) != 0;
+    if (r == nullptr ||
+        !meets(*r, decoded->frames[r->frame], painter::item_point(w, i, 1), mirrored, area))
+      continue;
+    items.insert(i);
+    if (frames.emplace(it.stored.shape, r->frame).second)
+      err << refusal_line(fmt::format("shape {}", it.stored.shape), *r);
+  }
+  write_sprite_refusals(cache, err);
+  return items.size();
 }
 
 std::string egg_prefix(ItemNumber n, const StoredItem& s) {
@@ -148,7 +208,8 @@ std::string elapsed_text(double seconds) {
   return fmt::format("{:.0f}ns", seconds * 1e9);
 }
 
-ErrorResult<Unit> report_map(const Args& args, const GameData& data, std::ostream& out) {
+ErrorResult<Unit> report_map(const Args& args, const GameData& data, std::ostream& out,
+                             std::ostream& err) {
   auto map = arg_u16(args, 2, "3", "map");
   if (!map) return fail(std::move(map).error());
   const auto started = std::chrono::steady_clock::now();
@@ -184,6 +245,9 @@ ErrorResult<Unit> report_map(const Args& args, const GameData& data, std::ostrea
       canvas::make(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
   if (!canvas) return fail(std::move(canvas).error());
   painter::paint(p, view, source_of(data), w, cache, area->x, area->y, *canvas, *options);
+  const ScreenRect painted{area->x, area->y, area->width, area->height};
+  const std::uint64_t left_out = items_not_drawn(p, view, data, w, cache, painted, *options, err);
+  if (left_out > 0) out << fmt::format("items not drawn: {}\n", left_out);
   return write_png(arg_text(args, 8, "map.png"), static_cast<std::uint32_t>(width),
                    static_cast<std::uint32_t>(height), std::move(pixels), out);
 }

@@ -16,7 +16,10 @@ namespace cli {
 // The largest side of a painted area, in unscaled pixels.
 constexpr std::int32_t kMaxMapSide = 16384;
 
-ErrorResult<Unit> report_map(const Args& args, const GameData& data, std::ostream& out);
+// The painted export; before the picture is written, "items not drawn: {}" when
+// limits kept any of them out, each frame concerned said on `err`.
+ErrorResult<Unit> report_map(const Args& args, const GameData& data, std::ostream& out,
+                             std::ostream& err);
 ErrorResult<Unit> report_items(const Args& args, const GameData& data, std::ostream& out);
 ErrorResult<Unit> report_eggs(const Args& args, const GameData& data, std::ostream& out);
 
