@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_builder.hpp"
+#include "tqengine/src/combat/deaths.hpp"
+#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 
 namespace {
 
@@ -72,9 +75,45 @@ TEST(FastAreaEvents, ATemporaryItemLeavingTheFastAreaIsRemoved) {
   s.flags = 0;
   const std::uint32_t kept = world::insert_item(a.g.world, *a.g.world_data, s, 301, true);
   world::set_fast_area(a.g.world, kept, true);
-  world::fast_area_events(a.g);
+  world::fast_area_events(a.g, combat::actor_down);
   EXPECT_EQ(world::find(a.g.world, 300), nullptr);
   EXPECT_NE(world::find(a.g.world, 301), nullptr);
+}
+
+// Creatures made for a while end when they walk out of the fast area, as
+// the events run on their own or in the tick: out of play for good and out
+// of combat. An ordinary NPC walking out stays where it is.
+TEST(FastAreaEvents, ATemporaryCreatureLeavingTheFastAreaIsStruckDown) {
+  for (const bool in_tick : {false, true}) {
+    Arena a;
+    for (const auto& [n, flags] : {std::pair<ItemNumber, std::uint16_t>{8, 0x0080}, {9, 0}}) {
+      StoredItem s;
+      s.shape = kPerson;
+      s.x = 60000;
+      s.y = 60000 + n * 10;
+      s.npc = n;
+      s.flags = flags;
+      const std::uint32_t i = world::insert_item(a.g.world, *a.g.world_data, s, n, true);
+      world::set_fast_area(a.g.world, i, true);
+      combat::set_in_combat(a.g.world, n, true);
+    }
+    if (in_tick) {
+      a.g.flags.fast_area_refresh = 1;
+      game::tick(a.g);
+    } else {
+      world::fast_area_events(a.g, combat::actor_down);
+    }
+    const Item* gone = world::find(a.g.world, 8);
+    ASSERT_NE(gone, nullptr) << in_tick;
+    EXPECT_NE(gone->off_map, 0) << in_tick;
+    EXPECT_EQ(gone->stored.flags, 0x0880) << in_tick;
+    EXPECT_FALSE(combat::in_combat(a.g.world, 8)) << in_tick;
+    const Item* kept = world::find(a.g.world, 9);
+    ASSERT_NE(kept, nullptr) << in_tick;
+    EXPECT_EQ(kept->off_map, 0) << in_tick;
+    EXPECT_EQ(kept->stored.flags, 0) << in_tick;
+    EXPECT_EQ(kept->fast_area, 0) << in_tick;
+  }
 }
 
 }  // namespace

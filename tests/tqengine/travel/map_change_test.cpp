@@ -162,4 +162,46 @@ TEST(ChangeMap, StartsThePerMapStateAfreshAndClearsTheScriptsButTheKeptProcess) 
   EXPECT_EQ(g.world.classic_climbing, 1);
 }
 
+// Creatures made for a while do not outlive the map: those lying on it are
+// struck down as it is left (off the map for good, out of combat); NPCs
+// that are not temporary, wait off the map or are no actors stay as they
+// were.
+TEST(ChangeMap, StrikesDownTheTemporaryCreaturesOnTheMapLeft) {
+  struct Case {
+    const char* what;
+    ItemNumber n;
+    std::uint16_t flags;
+    bool on_map;
+    std::uint16_t npc_word;
+    bool struck;
+  };
+  const Case cases[] = {
+      {"temporary, on the map", 5, 0x0080, true, 5, true},
+      {"another temporary", 9, 0x0081, true, 9, true},
+      {"not temporary", 6, 0x0001, true, 6, false},
+      {"waiting off the map", 7, 0x0080, false, 7, false},
+      {"not an actor", 8, 0x0080, true, 0, false},
+  };
+  Game g = bare_game();
+  stored_map(g, 7, 1);
+  npc(g, g.world, 1, 100);
+  for (const Case& c : cases) {
+    StoredItem s = record(kNpcShape, 200 + 40 * c.n);
+    s.npc = c.npc_word;
+    s.flags = c.flags;
+    s.map_array = 3;
+    support::lay(g, g.world, c.n, s, c.on_map);
+    combat::set_in_combat(g.world, c.n, true);
+  }
+  travel::change_map(g, 7, std::nullopt);
+  const World& left = g.maps.left.at(3);
+  for (const Case& c : cases) {
+    const Item* it = world::find(left, c.n);
+    ASSERT_NE(it, nullptr) << c.what;
+    EXPECT_EQ(it->off_map != 0, c.struck || !c.on_map) << c.what;
+    EXPECT_EQ(it->stored.flags, c.struck ? c.flags | 0x0800 : c.flags) << c.what;
+    EXPECT_EQ(combat::in_combat(left, c.n), !c.struck) << c.what;
+  }
+}
+
 }  // namespace

@@ -16,12 +16,15 @@ constexpr std::uint16_t kEventLeave = 16;
 constexpr std::uint16_t kTemporary = 0x0080;
 constexpr std::uint32_t kNoUndeadShape = 96;
 
-// A leaving temporary ends without a leave event: creatures are struck down
-// (combat comes later), other items are removed.
-bool ends_as_temporary(Game& g, ItemNumber n) {
+// A leaving temporary ends without a leave event: creatures are struck down,
+// other items are removed.
+bool ends_as_temporary(Game& g, ItemNumber n, StrikeDown strike_down) {
   const Item* it = find(g.world, n);
   if (it == nullptr || (it->stored.flags & kTemporary) == 0) return false;
-  if (it->stored.npc != 0) return true;
+  if (it->stored.npc != 0) {
+    strike_down(g, n);
+    return true;
+  }
   if (n < kFirstItemNumber || it->from_glob != 0) return false;
   remove_item(g.world, n);
   return true;
@@ -29,7 +32,7 @@ bool ends_as_temporary(Game& g, ItemNumber n) {
 
 }  // namespace
 
-void fast_area_events(Game& g) {
+void fast_area_events(Game& g, StrikeDown strike_down) {
   const FastAreaChange change = update_fast_area(g.world, g.camera.view);
   for (const ItemNumber n : change.entered) {
     const Item* it = find(g.world, n);
@@ -41,7 +44,7 @@ void fast_area_events(Game& g) {
     if (n < kFirstItemNumber && g.scripts) {
       procs::terminate_matching(g.scripts->machine, n, procs::kAnyType, 0);
     }
-    if (n != kAvatar && ends_as_temporary(g, n)) continue;
+    if (n != kAvatar && ends_as_temporary(g, n, strike_down)) continue;
     game::call_event(g, n, kEventLeave);
   }
 }
@@ -67,9 +70,10 @@ bool item_event_check(const Game& g, ItemNumber a, ItemNumber b) {
 
 namespace game {
 
-bool run_fast_area_events(Game& g, TickScratch&) {
-  if (g.clock.ticks % 10 == 1 || g.flags.fast_area_refresh != 0) world::fast_area_events(g);
-  return true;
+void fast_area_events_due(Game& g, world::StrikeDown strike_down) {
+  if (g.clock.ticks % 10 == 1 || g.flags.fast_area_refresh != 0) {
+    world::fast_area_events(g, strike_down);
+  }
 }
 
 }  // namespace game

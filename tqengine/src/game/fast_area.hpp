@@ -2,13 +2,17 @@
 // The fast area's events and the test whether one actor may attack another.
 
 #include "tqengine/src/game/game.hpp"
-#include "tqengine/src/game/tick_step.hpp"
 
 namespace world {
 
+// Takes an actor out of play. Combat does that, above this module, so the
+// caller lends it.
+using StrikeDown = void (*)(Game&, ItemNumber);
+
 // Recomputes the fast area around the Avatar: entering items get their
-// enter event, leaving ones their leave event (or end as temporaries).
-void fast_area_events(Game& g);
+// enter event, leaving ones their leave event, or end as temporaries:
+// creatures are struck down, other items removed.
+void fast_area_events(Game& g, StrikeDown strike_down);
 
 // Whether actor a may attack item b. Reads and changes nothing.
 bool item_event_check(const Game& g, ItemNumber a, ItemNumber b);
@@ -17,8 +21,8 @@ bool item_event_check(const Game& g, ItemNumber a, ItemNumber b);
 
 namespace game {
 
-// Tick step: the fast-area events every tenth tick, and on any tick while a
+// The tick's fast-area events: every tenth tick, and on any tick while a
 // refresh is asked for.
-bool run_fast_area_events(Game& g, TickScratch&);
+void fast_area_events_due(Game& g, world::StrikeDown strike_down);
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tqengine/src/combat/deaths.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/fast_area.hpp"
 #include "tqengine/src/world/trees.hpp"
@@ -22,7 +23,7 @@ void avatar_moved(Game& g, WorldPoint to) {
   if (!index) return;
   const Item before = g.world.item(*index);
   if (WorldPoint{before.stored.x, before.stored.y, before.stored.z} == to) {
-    world::fast_area_events(g);
+    world::fast_area_events(g, combat::actor_down);
     return;
   }
   StoredItem there = before.stored;
@@ -30,7 +31,7 @@ void avatar_moved(Game& g, WorldPoint to) {
   there.y = to.y;
   there.z = to.z;
   world::replace_record(g.world, *g.world_data, *index, there);
-  world::fast_area_events(g);
+  world::fast_area_events(g, combat::actor_down);
   // Put back whole, its place in the draw order included.
   world::replace_record(g.world, *g.world_data, *index, before.stored);
   world::set_sequence(g.world, *index, before.sequence);

@@ -8,6 +8,7 @@
 
 #include "tqengine/src/avatar/acts/poses.hpp"
 #include "tqengine/src/avatar/start_pose.hpp"
+#include "tqengine/src/combat/deaths.hpp"
 #include "tqengine/src/combat/roster.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/clock.hpp"
@@ -34,7 +35,7 @@ namespace {
 
 constexpr ItemNumber kFirstNpc = 2;
 constexpr ItemNumber kLastNpc = 255;
-constexpr std::uint16_t kStruckDown = 0x0080;
+constexpr std::uint16_t kTemporary = 0x0080;
 constexpr std::uint16_t kEventCachedIn = 4;
 
 // An NPC carried from the World it waited in into the one being entered.
@@ -43,9 +44,6 @@ struct CarriedNpc {
   StoredItem item;
   ItemTree contents;
 };
-
-// Deaths come with the damage handling; until then nobody is struck down.
-void strike_down(Game&, ItemNumber) {}
 
 // The Avatar's action state for its new place: made afresh, facing the way
 // it faced before with the same half toggle, and standing on the ground
@@ -85,15 +83,16 @@ void file_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s
   }
 }
 
-void strike_down_the_struck(Game& g) {
-  std::vector<ItemNumber> struck;
+// Creatures made for a while do not outlive the map they were made on.
+void strike_down_temporaries(Game& g) {
+  std::vector<ItemNumber> temporaries;
   for (ItemNumber n = kFirstNpc; n <= kLastNpc; ++n) {
     const Item* it = world::find(g.world, n);
     if (it != nullptr && it->stored.npc != 0 && it->off_map == 0 &&
-        (it->stored.flags & kStruckDown) != 0)
-      struck.push_back(n);
+        (it->stored.flags & kTemporary) != 0)
+      temporaries.push_back(n);
   }
-  for (const ItemNumber n : struck) strike_down(g, n);
+  for (const ItemNumber n : temporaries) combat::actor_down(g, n);
 }
 
 void clear_ethereal(World& w) {
@@ -168,7 +167,7 @@ std::optional<WorldPoint> find_destination(const WorldData& data, const World& w
 void change_map(Game& g, std::uint16_t map, std::optional<std::uint16_t> keep) {
   if (map == g.world.map() || !stage_world(g, map)) return;
   if (g.scripts) procs::clear_for_map_change(g.scripts->machine, keep);
-  strike_down_the_struck(g);
+  strike_down_temporaries(g);
   clear_ethereal(g.world);
 
   World target = std::move(*game::maps::take(g.maps, map));

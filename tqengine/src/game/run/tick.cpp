@@ -6,6 +6,7 @@
 #include "tqengine/src/avatar/update/ledge.hpp"
 #include "tqengine/src/combat/collapses.hpp"
 #include "tqengine/src/combat/combat_turns.hpp"
+#include "tqengine/src/combat/deaths.hpp"
 #include "tqengine/src/combat/landings.hpp"
 #include "tqengine/src/combat/target_sequence.hpp"
 #include "tqengine/src/fireball/fireballs.hpp"
@@ -51,6 +52,12 @@ bool step_camera_and_talk(Game& g, TickScratch& scratch) {
 bool settle_moving_items(Game& g, TickScratch& scratch) {
   gravity::settle(g, scratch);
   avatar::catch_ledge(g);
+  return true;
+}
+
+// Temporary creatures that leave the fast area are struck down.
+bool run_fast_area_events(Game& g, TickScratch&) {
+  fast_area_events_due(g, combat::actor_down);
   return true;
 }
 
