@@ -23,6 +23,8 @@ namespace {
 constexpr std::uint32_t kAvatarShape = 1;
 constexpr std::uint32_t kFighterShape = 2;
 constexpr std::uint32_t kChangeling = combat::kChangelingShape;
+constexpr std::uint32_t kShooter = 411;
+constexpr std::uint32_t kYoung = 413;
 constexpr ItemNumber kFighter = 5;
 
 // Attack entries of one direction, each with its reach.
@@ -51,6 +53,8 @@ struct Arena {
     b.shape(kAvatarShape, {.x_size = 2, .y_size = 2, .z_size = 8})
         .shape(kFighterShape, {.x_size = 2, .y_size = 2, .z_size = 8})
         .shape(kChangeling, {.x_size = 2, .y_size = 2, .z_size = 8})
+        .shape(kShooter, {.x_size = 2, .y_size = 2, .z_size = 8})
+        .shape(kYoung, {.x_size = 1, .y_size = 1, .z_size = 2})
         .started({map});
     g = b.build();
     put(kAvatar, 2000, 2000, kAvatarShape);
@@ -66,8 +70,9 @@ struct Arena {
     g.npc_stats[n].hit_points = 30;
   }
   // A fighter with a record facing `facing`, fighting the Avatar.
-  void fighter(std::int32_t x, std::int32_t y, std::optional<std::uint64_t> facing) {
-    put(kFighter, x, y);
+  void fighter(std::int32_t x, std::int32_t y, std::optional<std::uint64_t> facing,
+               std::uint32_t shape = kFighterShape) {
+    put(kFighter, x, y, shape);
     g.npc_stats[kFighter].dexterity = 10;
     g.npc_stats[kFighter].enemy_alignment = 0b0001;
     combat::set_target(g.world, kFighter, kAvatar);
@@ -359,6 +364,91 @@ TEST(CombatTurns, AHidingChangelingRisesWhenAnEnemyComesClose) {
   EXPECT_EQ(a.record().changeling_kind, 6);
   EXPECT_FALSE(a.g.npc_stats[kFighter].dead);
   EXPECT_EQ(combat::targets(a.g.world, kFighter).current, kAvatar);
+}
+
+// A shooter far from its target attacks anyway on one draw in ten while
+// fewer than three of its live young lie on the map within 1,024 units of
+// it on every axis; otherwise it walks toward the target.
+TEST(CombatTurns, AShooterOutOfReachStrikesAnywayWhileFewOfItsYoungAreNear) {
+  struct Young {
+    std::int32_t dx, dy, dz;
+    bool dead = false;
+    bool on_map = true;
+  };
+  struct Case {
+    const char* what;
+    bool draw_hits;
+    std::vector<Young> young;
+    bool attacks;
+  };
+  const Young near1{300, 0, 0}, near2{-1024, 1024, 0};
+  const Case cases[] = {
+      {"none near, the draw hits", true, {}, true},
+      {"none near, the draw misses", false, {}, false},
+      {"two near", true, {near1, near2}, true},
+      {"three near", true, {near1, near2, {0, 1024, -1024}}, false},
+      {"three near, the draw misses", false, {near1, near2, {0, 50, 0}}, false},
+      {"the third dead", true, {near1, near2, {0, 50, 0, true}}, true},
+      {"the third off the map", true, {near1, near2, {0, 50, 0, false, false}}, true},
+      {"the third 1,025 across", true, {near1, near2, {1025, 0, 0}}, true},
+      {"the third 1,025 above", true, {near1, near2, {0, 0, 1025}}, true},
+  };
+  const std::uint32_t hits = support::seed_where([](XorShift32& r) { return r.next() % 10 == 0; });
+  const std::uint32_t misses =
+      support::seed_where([](XorShift32& r) { return r.next() % 10 != 0; });
+  for (const Case& c : cases) {
+    Arena a;
+    give_action(a.g, kShooter, combat::kAttackAction, entries({0, 1, 0}));
+    a.fighter(2000, 2600, 0, kShooter);  // 600 south of the Avatar, facing it
+    ItemNumber n = 40;
+    for (const Young& y : c.young) {
+      StoredItem s = support::stored_at(kYoung, 2000 + y.dx, 2600 + y.dy, 0);
+      s.z = y.dz;
+      s.npc = n;
+      support::lay(a.g, a.g.world, n, s, y.on_map);
+      a.g.npc_stats[n].dead = y.dead;
+      ++n;
+    }
+    a.g.world.rng.state = c.draw_hits ? hits : misses;
+    combat::take_turns(a.g);
+    const ActorAnimation* anim = a.animation();
+    const bool attacking = anim != nullptr && anim->action == combat::kAttackAction;
+    EXPECT_EQ(attacking, c.attacks) << c.what;
+    EXPECT_EQ(a.record().strike, c.attacks ? 1 : 0) << c.what;
+    EXPECT_EQ(a.record().follower.has_value() || a.record().wait == combat::kWalkEndWait,
+              !c.attacks)
+        << c.what << ": walks instead";
+  }
+}
+
+// The follower toward the target is made anew on the fifteenth approach
+// turn after it was made, so a target that moved meanwhile is followed to
+// where it went.
+TEST(CombatTurns, TheFollowerIsRebuiltOnTheFifteenthApproachTurn) {
+  Arena a;
+  give_action(a.g, kFighterShape, combat::kAttackAction, entries({1}));
+  std::vector<AnimFrame> walk(4, AnimFrame{.frame = 1, .advance = 2});
+  give_action(a.g, kFighterShape, 0, walk);
+  a.fighter(2000, 2800, 0);
+  const auto approach_turn = [&a] {
+    a.g.world.animations.clear();  // each walking step is over at once
+    combat::take_turns(a.g);
+    ASSERT_TRUE(a.record().follower.has_value());
+  };
+  approach_turn();
+  EXPECT_EQ(a.record().follower_age, 0u);
+  EXPECT_EQ(a.record().follower->target_y, 2000);
+  StoredItem moved = *world::stored_record(a.g.world, kAvatar);
+  moved.y = 2100;
+  world::set_record_of(a.g.world, *a.g.world_data, kAvatar, moved);
+  for (std::uint32_t age = 1; age <= combat::kFollowerTurns; ++age) {
+    approach_turn();
+    EXPECT_EQ(a.record().follower_age, age);
+    EXPECT_EQ(a.record().follower->target_y, 2000) << "still the old point at " << age;
+  }
+  approach_turn();
+  EXPECT_EQ(a.record().follower_age, 0u);
+  EXPECT_EQ(a.record().follower->target_y, 2100);
 }
 
 // Two fighters close in on the Avatar and on each other under the whole
