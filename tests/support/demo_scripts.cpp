@@ -111,4 +111,16 @@ std::string demo_classes_source() {
   return source;
 }
 
+std::string_view demo_schedule_source() {
+  // An NPC's own class is its number | 0x400, ahead of its shape's.
+  return R"(class Villager 0x402
+event 8                 ; schedule
+  init 0
+  push str "Time to see to the well."
+  push.d bp 6
+  calli 6 0x49
+  end
+)";
+}
+
 }  // namespace support

@@ -22,4 +22,8 @@ std::span<const DemoClass> demo_classes();
 // The classes as assembler text, each on its own shape.
 std::string demo_classes_source();
 
+// The class of the start map's villager, NPC 2, after every shape's class:
+// each hour its schedule event says what it goes to do.
+std::string_view demo_schedule_source();
+
 }  // namespace support

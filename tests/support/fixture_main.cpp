@@ -11,6 +11,9 @@
 //   tqfixture walk <folder>    starts a new game, puts the Avatar in the room
 //                              of map 3 and walks it by a scripted input,
 //                              printing where it stands after each leg
+//   tqfixture day <folder>     starts a new game and runs it through one game
+//                              day, hour change by hour change, printing
+//                              what the NPCs' schedule events said
 //   tqfixture savecheck <folder>
 //                              starts a new game, saves it into slots 1
 //                              and 2 through a load, and fails unless every
@@ -31,10 +34,12 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/gamedata.hpp"
+#include "tqengine/src/game/clock.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/travel/travel.hpp"
+#include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/search.hpp"
@@ -181,6 +186,54 @@ int walk_new_game(const fs::path& folder) {
   return 0;
 }
 
+// The day: the clock jumps to the last tick of each hour, and a second of
+// frames from there carries the game over the hour's change, where the tick
+// runs the schedules, and lets their scripts run.
+constexpr std::uint32_t kHoursADay = 24;
+constexpr int kFramesAnHour = 30;
+
+// Prints the NPCs' words of the hour and answers them as a player would.
+std::size_t print_words(Game& g, std::uint32_t hour) {
+  std::size_t said = 0;
+  for (const GameEvent& e : game::take_events(g)) {
+    const auto* bark = std::get_if<GameEvent::Bark>(&e.body);
+    if (bark == nullptr) continue;
+    if (bark->speaker > kAvatar && bark->speaker < kFirstItemNumber) {
+      fmt::print("{:02}:00 NPC {}: {}\n", hour % kHoursADay, bark->speaker,
+                 std::string(bark->text.begin(), bark->text.end()));
+      ++said;
+    }
+    if (g.scripts) procs::finish(g.scripts->machine, bark->pid, 0);
+  }
+  return said;
+}
+
+int run_day(const fs::path& folder) {
+  auto g = game::start_or_load(folder, false, 0, std::nullopt);
+  if (!g) {
+    fmt::print(stderr, "tqfixture: {}\n", g.error().to_string());
+    return 1;
+  }
+  const std::uint32_t first = g->clock.time / game::kTicksPerHour;
+  fmt::print("day: new game on map {} at {:02}:00\n", g->world.map(), first % kHoursADay);
+  game::update(*g, game::kTickSeconds, {});
+  print_words(*g, first);
+  std::size_t said = 0;
+  for (std::uint32_t hour = first + 1; hour <= first + kHoursADay; ++hour) {
+    game::clock::set_time(g->clock, hour * game::kTicksPerHour - 1);
+    for (int f = 0; f < kFramesAnHour; ++f) game::update(*g, game::kTickSeconds, {});
+    if (g->clock.hour_cache != hour) {
+      fmt::print(stderr, "tqfixture: the schedules did not run at {:02}:00\n", hour % kHoursADay);
+      return 1;
+    }
+    said += print_words(*g, hour);
+  }
+  fmt::print("day: {} hour changes, {} words from schedules; {:02}:00 on day {}\n", kHoursADay,
+             said, (first + kHoursADay) % kHoursADay,
+             g->clock.time / game::kTicksPerHour / kHoursADay + 1);
+  return 0;
+}
+
 int check_save(const fs::path& folder) {
   const auto check = support::check_save(folder, 1);
   if (!check) {
@@ -212,8 +265,8 @@ int check_save(const fs::path& folder) {
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
     std::fputs(
-        "usage: tqfixture write|full|flex|play|walk|savecheck <folder> | tqfixture world <folder> "
-        "<map>\n",
+        "usage: tqfixture write|full|flex|play|walk|day|savecheck <folder> | "
+        "tqfixture world <folder> <map>\n",
         stderr);
     return 2;
   }
@@ -232,6 +285,7 @@ int main(int argc, char** argv) {
     if (command == "world") return show_world(folder, argv[3]);
     if (command == "play") return play_new_game(folder);
     if (command == "walk") return walk_new_game(folder);
+    if (command == "day") return run_day(folder);
     if (command == "savecheck") return check_save(folder);
   } catch (const std::exception& e) {
     fmt::print(stderr, "tqfixture: {}\n", e.what());

@@ -28,7 +28,8 @@ void write_slot_or_throw(const fs::path& folder, std::uint32_t slot, std::string
 void write_fixture_usecode(const fs::path& folder) {
   // Lever, Chest and Bell answer the machine's tests; Signpost is a class
   // worth a look in the tool's listing and disassembly; the demo classes
-  // follow it, then a key whose look barks numbers and the FIRST egg.
+  // follow it, then a key whose look barks numbers, the FIRST egg and the
+  // villager's schedule.
   const std::string head = R"(
     class Lever
     event 0                 ; look
@@ -124,7 +125,8 @@ void write_fixture_usecode(const fs::path& folder) {
       add sp 6
       end
   )";
-  const auto uc = assemble(head + demo_classes_source() + tail);
+  const auto uc =
+      assemble(head + demo_classes_source() + tail + std::string(demo_schedule_source()));
   write_file(folder / "usecode" / "eusecode.flx", uc.archive);
 }
 

@@ -47,7 +47,8 @@ TEST(UsecodeLoad, ReadsTheFixtureArchiveWithItsNamesAndFlagBytes) {
                                                        {"Fountain", 0, 0},
                                                        {"Door", 0, 0},
                                                        {"Tally", 0, 0},
-                                                       {"FirstEgg", 0, 0}}));
+                                                       {"FirstEgg", 0, 0},
+                                                       {"Villager", 0, 0}}));
   EXPECT_EQ(file->flag_bytes, (Bytes{1, 2}));
   EXPECT_EQ(usecode::global_bits(*file), 4352u);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tqengine/src/game/schedules.hpp"
+
 namespace game::clock {
 
 bool count_tick(Game& g, TickScratch&) {
@@ -16,7 +18,9 @@ bool advance(Game& g, TickScratch&) {
 
 bool check_hour(Game& g, TickScratch&) {
   const std::uint32_t hour = g.clock.time / kTicksPerHour;
-  if (g.clock.hour_cache != hour) g.clock.hour_cache = hour;
+  if (g.clock.hour_cache == hour) return true;
+  g.clock.hour_cache = hour;
+  schedules::run(g);
   return true;
 }
 

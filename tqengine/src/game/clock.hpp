@@ -12,8 +12,8 @@ namespace game::clock {
 // Tick steps.
 bool count_tick(Game& g, TickScratch&);
 bool advance(Game& g, TickScratch&);
-// Notes the hour when it changed; the schedule pass that runs then is not
-// built yet.
+// When the hour changed, or the cache was forgotten, notes the hour and
+// runs the schedules.
 bool check_hour(Game& g, TickScratch&);
 
 // A frame's dt, clamped to [0, kMaxFrameSeconds], joins the accumulator.

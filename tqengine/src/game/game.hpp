@@ -28,6 +28,7 @@
 #include "tqengine/src/game/records/path_followers.hpp"
 #include "tqengine/src/game/records/quake.hpp"
 #include "tqengine/src/game/records/restored.hpp"
+#include "tqengine/src/game/records/talk.hpp"
 #include "tqengine/src/game/records/target_sequence.hpp"
 #include "tqengine/src/game/records/tick_flags.hpp"
 #include "tqengine/src/game/records/timers.hpp"
@@ -71,6 +72,7 @@ struct Game {
   TargetSequence target_sequence;     // game/target_sequence.hpp
   MovingItems moving_items;           // game/moving_items.hpp
   Fireballs fireballs;                // fireball/fireballs.hpp
+  Talk talk;                          // game/talk_gestures.hpp
 };
 
 namespace game {

@@ -19,6 +19,7 @@
 #include "tqengine/src/game/npc_stats.hpp"
 #include "tqengine/src/game/quake.hpp"
 #include "tqengine/src/game/run/request_step.hpp"
+#include "tqengine/src/game/talk_gestures.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/game/tick_step.hpp"
 #include "tqengine/src/game/touches.hpp"
@@ -35,15 +36,12 @@ namespace game {
 
 namespace {
 
-// The talk gestures of the schedules run here once they are built.
-void step_talk_gestures(Game&) {}
-
 // The camera steps; then the processes that the requests and the camera
 // are done with are finished, and the talkers gesture.
 bool step_camera_and_talk(Game& g, TickScratch& scratch) {
   step_camera(g, scratch);
   finish_gathered(g, scratch);
-  step_talk_gestures(g);
+  talk::gesture(g);
   return true;
 }
 

@@ -1,0 +1,54 @@
+#include "tqengine/src/game/schedules.hpp"
+
+#include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/game_worlds.hpp"
+#include "tqengine/src/world/npc_stats.hpp"
+
+namespace game::schedules {
+
+namespace {
+
+constexpr ItemNumber kLastNpc = 255;
+constexpr std::uint16_t kScheduleEvent = 8;
+// Stored flag of an NPC that keeps no schedule.
+constexpr std::uint16_t kNoSchedule = 0x0800;
+
+ByteView bytes_of(const std::optional<Bytes>& b) { return b ? ByteView(*b) : ByteView{}; }
+
+bool near_avatar(const Game& g, ItemNumber n) {
+  const Item* it = world::find(g.world, n);
+  return it != nullptr && it->fast_area != 0;
+}
+
+// Out of the combat map of every World the game holds, and its stored
+// in-combat bit cleared.
+void leave_combat(Game& g, ItemNumber n) {
+  combat::set_in_combat(g.world, n, false);
+  for (auto& [map, w] : g.maps.left) combat::set_in_combat(w, n, false);
+  if (n < g.npc_stats.size()) g.npc_stats[n].flag_b3 = false;
+}
+
+}  // namespace
+
+std::vector<ItemNumber> due(const Game& g) {
+  const GameWorlds worlds{g.world, &g.maps.left, bytes_of(g.data->object_cache),
+                          bytes_of(g.data->npcs)};
+  std::vector<ItemNumber> out;
+  for (ItemNumber n = kAvatar; n <= kLastNpc; ++n) {
+    const NpcStats* stats = world::stats_of(g.npc_stats, n);
+    if (stats != nullptr && stats->dead) continue;
+    const auto record = host::item_record(worlds, n);
+    if (record && (record->flags & kNoSchedule) == 0) out.push_back(n);
+  }
+  return out;
+}
+
+void run(Game& g) {
+  for (const ItemNumber n : due(g)) {
+    if (n != kAvatar && !near_avatar(g, n)) leave_combat(g, n);
+    call_event(g, n, kScheduleEvent);
+  }
+}
+
+}  // namespace game::schedules
