@@ -77,7 +77,8 @@ class CachedContents {
 
 class Reconciler {
  public:
-  Reconciler(const GameData& data, const CachedItems& cached) : data_(data), cached_(cached) {}
+  Reconciler(const GameData& data, const CachedItems& cached)
+      : data_(data), cached_(cached), animates_(data.shape_info.size(), kUnknown) {}
 
   void run(std::uint32_t n, MapItemLists& lists) {
     for (const CachedItem& c : cached_.items) ++counts_a_[key(c.item)];
@@ -102,12 +103,16 @@ class Reconciler {
     return {item.x, item.y, item.z, item.shape,
             animates(item.shape) ? kAnimatedFrame : std::int64_t{item.frame}};
   }
-  // Asked once per shape: the answer reads the shape's frame headers, and
-  // every cached item and every fixed one in a cached block asks it.
+  // Asked once per shape: the answer may read the shape's frame headers, and
+  // every cached item and every fixed one in a cached block asks it. The
+  // answers sit in a table indexed by shape, since this runs tens of
+  // thousands of times a map load: a tree lookup cost more than the
+  // question itself for most shapes.
   bool animates(std::uint32_t shape) const {
-    const auto [at, added] = animates_.try_emplace(shape, false);
-    if (added) at->second = gamedata::shape_animates(data_, shape);
-    return at->second;
+    if (shape >= animates_.size()) return false;  // no shape information: never animates
+    std::int8_t& known = animates_[shape];
+    if (known == kUnknown) known = gamedata::shape_animates(data_, shape) ? 1 : 0;
+    return known == 1;
   }
   bool in_cached_block(const StoredItem& item) const {
     return cached_.block_cached(item.x, item.y);
@@ -159,7 +164,8 @@ class Reconciler {
   KeyCounts counts_a_;  // cached items per key
   KeyCounts counts_c_;  // remaining fixed items in cached blocks per key
   std::map<MatchKey, std::vector<std::uint16_t>> slots_d_;
-  mutable std::map<std::uint32_t, bool> animates_;
+  static constexpr std::int8_t kUnknown = -1;
+  mutable std::vector<std::int8_t> animates_;  // by shape: kUnknown, 0 or 1
 };
 
 std::vector<StoredItem> npcs_of_map(const GameData& data, std::uint32_t n) {
