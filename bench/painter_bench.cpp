@@ -181,6 +181,39 @@ void BM_PaintWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// Windows of 640 x 400 to 2560 x 1600 at sprite scale 1 centred on the view,
+// the sprite cache warm: the cost per megapixel should stay about the same
+// as the window grows past what the cache holds.
+void BM_PaintWindowSize(benchmark::State& state) {
+  Map& m = largest_map();
+  const auto width = static_cast<std::uint32_t>(state.range(0));
+  const auto height = static_cast<std::uint32_t>(state.range(1));
+  Bytes pixels(std::size_t{width} * height * 4);
+  Canvas canvas = *canvas::make(pixels, width, height);
+  SpriteCache cache = sprite::cache_new();
+  sprite::cache_set_scale(cache, 1, Scaler::nearest());
+  Painter p = painter::make();
+  const std::int32_t x = kView.x + kView.w / 2 - static_cast<std::int32_t>(width / 2);
+  const std::int32_t y = kView.y + kView.h / 2 - static_cast<std::int32_t>(height / 2);
+  painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
+  for (auto _ : state) {
+    painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  const double megapixels = static_cast<double>(width) * height / 1e6;
+  state.counters["megapixels"] = megapixels;
+  // Seconds per iteration divided by megapixels: shown as microseconds.
+  state.counters["us_per_MP"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * megapixels / 1e6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PaintWindowSize)
+    ->Args({640, 400})
+    ->Args({1280, 800})
+    ->Args({1920, 1200})
+    ->Args({2560, 1600})
+    ->Unit(benchmark::kMillisecond);
+
 // The draw order alone of that window's visible items at scale 1.
 void BM_DrawOrderWindow(benchmark::State& state) {
   Map& m = largest_map();

@@ -130,6 +130,9 @@ void BM_CopySameBytesIntoCanvas(benchmark::State& state) {
       std::memcpy(buffer.data() + (r * 7 % canvas_rows) * row,
                   from.pixels.data() + (r % from.height) * row, row);
     }
+    // Without the buffer's address escaping, the copies into a buffer never
+    // read were dropped whole.
+    benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rows * row));

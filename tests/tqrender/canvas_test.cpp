@@ -152,6 +152,57 @@ TEST(Canvas, StampCutsTheSpriteToItsColumnsAndRowsBeforeClipping) {
   for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(b.at(x, 1), (Rgba{0, 0, 0, 0})) << x;
 }
 
+// A tall sprite clipped above, below or cut by a stamp's rows: every canvas
+// row shows the sprite row that lands on it (opaque, half-transparent or
+// transparent pixels as drawn one at a time) and no other.
+TEST(Canvas, TallSpritesDrawExactlyTheRowsThatLandOnTheCanvas) {
+  constexpr std::uint32_t kW = 3, kH = 9;
+  std::vector<Rgba> pixels;
+  for (std::uint32_t r = 0; r < kH; ++r) {
+    for (std::uint32_t c = 0; c < kW; ++c) {
+      const std::uint8_t alpha = c == 0 ? 255 : c == 1 ? 128 : (r % 2 == 0 ? 0 : 255);
+      pixels.push_back({static_cast<std::uint8_t>(20 * r + c), 0, 0, alpha});
+    }
+  }
+  const Sprite s = sprite_of(kW, kH, pixels);
+  const Rgba under{5, 6, 7, 255};
+  struct Case {
+    std::int32_t y;
+    std::uint32_t rows;  // the stamp's rows; all for a plain draw
+  };
+  for (const Case c : {Case{-7, UINT32_MAX},
+                       {-3, UINT32_MAX},
+                       {0, UINT32_MAX},
+                       {2, UINT32_MAX},
+                       {-9, UINT32_MAX},
+                       {4, UINT32_MAX},
+                       {-3, 5},
+                       {1, 2}}) {
+    Board b(kW, 4, under);
+    if (c.rows == UINT32_MAX) {
+      canvas::draw_sprite(b.canvas, s, 0, c.y);
+    } else {
+      canvas::stamp_sprite(b.canvas, s, 0, c.y, {.min_alpha = 1, .rows = c.rows});
+    }
+    for (std::uint32_t cy = 0; cy < 4; ++cy) {
+      const std::int64_t r = std::int64_t{cy} - c.y;
+      for (std::uint32_t cx = 0; cx < kW; ++cx) {
+        Rgba want = under;
+        if (r >= 0 && r < std::int64_t{kH} && r < std::int64_t{c.rows}) {
+          const Rgba& p = pixels[static_cast<std::size_t>(r) * kW + cx];
+          if (p[3] == 255 || (p[3] > 0 && c.rows != UINT32_MAX)) {
+            want = p;
+          } else if (p[3] > 0) {
+            canvas::blend_pixel(p.data(), want.data());
+          }
+        }
+        EXPECT_EQ(b.at(cx, cy), want)
+            << "y " << c.y << " rows " << c.rows << " at " << cx << "," << cy;
+      }
+    }
+  }
+}
+
 Palette ramp_palette() {
   Palette p;
   for (std::size_t i = 0; i < 256; ++i) {

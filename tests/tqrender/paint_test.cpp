@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "tests/support/world_builder.hpp"
@@ -188,6 +189,55 @@ TEST_F(Paint, PointQueriesFindTheItemsUnderAPointTopmostFirst) {
   EXPECT_EQ(items_at(-30, 30, {}), (std::vector<ItemNumber>{}));
   // What a container holds has no rectangle and is never found.
   EXPECT_EQ(items_at(0, 50, {}), (std::vector<ItemNumber>{bag}));
+}
+
+// However the paint splits its work over a large canvas (in bands of a few
+// rows of this one, say), the left part of a wide canvas must show exactly
+// what a narrow one shows of the same place: tall sprites, holes, an
+// overlay, the shimmer that reads what lies under it and, at scale 2,
+// blended edges. Every pixel of the wide canvas, down to its last row, is
+// cleared.
+TEST_F(Paint, AWideCanvasPaintedInBandsMatchesANarrowOne) {
+  b.add(kFloor, 64, 64, 8);
+  b.add(kPost, 96, 96, 0);
+  b.add(kPost, 96, 96, 32);
+  b.add(kPost, 40, 120, 0);
+  const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
+  actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
+  b.npc(kAvatar, kDot, 0, 40, 0);
+  world::set_record_of(b.world(), b.data(), kAvatar, [&] {
+    StoredItem r = *world::stored_record(b.world(), kAvatar);
+    r.flags = itemflag::kNoVolume;
+    return r;
+  }());
+  actors::set_overlay(b.world(), kAvatar, ActorOverlay{kSword, 0, 4, 0, 0});
+  constexpr std::uint32_t kWide = 8192, kTall = kSide + 2;  // bands of a few rows
+  for (const std::uint32_t scale : {1u, 2u}) {
+    const SpriteSource source{b.shapes(), palette, transforms, infos};
+    const auto paint_into = [&](Bytes& bytes, std::uint32_t w, std::uint32_t h) {
+      bytes.assign(std::size_t{w} * h * 4, 7);
+      Canvas canvas = *canvas::make(bytes, w, h);
+      SpriteCache c = sprite::cache_new();
+      sprite::cache_set_scale(c, scale, scale == 1 ? Scaler::nearest() : Scaler::xbrz());
+      Painter fresh = painter::make();
+      painter::paint(fresh, b.data(), source, b.world(), c, kCamera, kCamera, canvas, {});
+    };
+    Bytes narrow, wide;
+    paint_into(narrow, kSide, kSide);
+    paint_into(wide, kWide, kTall);
+    std::size_t drawn = 0;
+    for (std::size_t y = 0; y < kSide; ++y) {
+      const auto row = narrow.begin() + static_cast<std::ptrdiff_t>(y * kSide * 4);
+      const auto wide_row = wide.begin() + static_cast<std::ptrdiff_t>(y * kWide * 4);
+      EXPECT_TRUE(std::equal(row, row + kSide * 4, wide_row)) << "scale " << scale << " row " << y;
+      drawn += static_cast<std::size_t>(
+          std::count_if(row, row + kSide * 4, [](std::uint8_t v) { return v != 0 && v != 255; }));
+    }
+    EXPECT_GT(drawn, 1000u) << "scale " << scale;  // the scene is on the narrow canvas
+    for (std::size_t i = 3; i < wide.size(); i += 4) {
+      ASSERT_EQ(wide[i], 255) << "scale " << scale << " pixel " << i / 4;
+    }
+  }
 }
 
 TEST_F(Paint, HiddenShapesAreNeitherDrawnNorFoundUnlessShown) {
