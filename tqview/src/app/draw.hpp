@@ -1,11 +1,8 @@
 #pragma once
-// One frame of the player: the frame interval, the game's update when
-// nothing modal is up, the world layer painted in software when something
-// changed, and the presenter's draw of the layers on every frame.
-//
-// So far the frame paints the world layer only; the overlay, the input
-// turned into the Avatar's walking, the camera's follow and the game's
-// events for the interface come with the rest of the frame loop.
+// One frame of the player: the frame interval, the zoom's easing, a film
+// and a credits roll advanced, the game's frame when nothing modal is up,
+// the world and overlay layers painted in software when something changed,
+// and the presenter's draw of the layers on every frame.
 
 #include <array>
 #include <cstdint>

@@ -46,6 +46,8 @@ struct FrameState {
   std::vector<std::uint8_t> overlay_pixels;
   std::uint32_t sprite_scale = 1;
   std::uint32_t overlay_scale = 1;
+  bool world_cache_xbrz = false;  // the world sprite cache scales through xBRZ
+  bool ui_cache_xbrz = false;     // and the interface's
   bool overlay_shown = false;
   bool in_combat = false;
   DeathState death_state = DeathState::Start;

@@ -1,0 +1,283 @@
+#include "tqview/src/app/paint.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tqview/shell_harness.hpp"
+#include "tqengine/src/game/run/start.hpp"
+#include "tqview/src/app/draw.hpp"
+#include "tqview/src/app/overlay.hpp"
+#include "tqview/src/ui/view.hpp"
+#include "tqview/src/ui/view_reset.hpp"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+struct Upload {
+  int layer = 0;
+  shell::PixelSize size;
+  std::vector<std::uint8_t> pixels;
+};
+
+// Remembers every upload with its pixels and every frame's layer views.
+class LayerRecorder final : public shell::Presenter {
+ public:
+  void resize(shell::PixelSize) override {}
+  void upload_layer(int layer, std::span<const std::uint8_t> pixels,
+                    shell::PixelSize size) override {
+    uploads.push_back({layer, size, {pixels.begin(), pixels.end()}});
+  }
+  void present(const std::array<LayerView, 2>& v, const gpu::Grade&) override {
+    views.push_back(v);
+  }
+  std::vector<Upload> uploads;
+  std::vector<std::array<LayerView, 2>> views;
+};
+
+TEST(SpriteScale, FollowsTheZoomForSoftwareScalersOnly) {
+  struct Case {
+    draw::ScaleInputs in;
+    std::uint32_t scale;
+  };
+  // upscaler, zoom moving, cache scale, target zoom, shown zoom
+  const Case cases[] = {
+      {{0, false, 1, 2.0f, 2.0f}, 2},  // nearest: the target zoom rounded
+      {{0, false, 1, 2.5f, 2.5f}, 3},  // halves away from zero
+      {{0, false, 1, 2.4f, 2.4f}, 2}, {{2, false, 1, 3.0f, 3.0f}, 3},  // xBRZ sprites alike
+      {{0, false, 1, 8.0f, 8.0f}, 6},                                  // at most 6
+      {{0, false, 1, 0.2f, 0.2f}, 1},                                  // at least 1
+      {{1, false, 4, 4.0f, 4.0f}, 1},  // smooth, xBR and CRT scale on the GPU
+      {{3, false, 4, 4.0f, 4.0f}, 1}, {{4, true, 4, 4.0f, 3.0f}, 1},
+      {{0, true, 2, 4.0f, 2.5f}, 2},  // while zooming in: the cache's scale
+      {{0, true, 6, 1.0f, 5.2f}, 6},  // zooming out: the cache's while it is needed
+      {{0, true, 6, 1.0f, 2.5f}, 3},  // then no more than the shown zoom needs
+      {{0, true, 6, 1.0f, 1.01f}, 2}, {{2, true, 5, 1.0f, 1.0f}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(draw::sprite_scale(c.in), c.scale)
+        << int(c.in.upscaler) << " " << c.in.zoom_moving << " " << c.in.cache_scale << " "
+        << c.in.target_zoom << " " << c.in.shown_zoom;
+  }
+}
+
+TEST(SpriteScale, IsLoweredUntilTheLayerFitsTheTextureLimit) {
+  struct Case {
+    std::uint32_t scale;
+    std::int32_t w;
+    std::int32_t h;
+    std::uint32_t fitted;
+  };
+  const Case cases[] = {
+      {6, 352, 224, 6},  {6, 4096, 224, 4}, {6, 224, 4096, 4}, {3, 5462, 32, 2},
+      {2, 16384, 32, 1}, {2, 20000, 32, 1},  // no scale fits: 1, and the layer is left out
+      {0, 352, 224, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(draw::fit_scale(c.scale, ScreenRect{0, 0, c.w, c.h}, 16384), c.fitted)
+        << c.scale << " " << c.w << " × " << c.h;
+  }
+}
+
+TEST(OverlayScale, IsTheInterfaceScaleOnlyWhereTheOverlayMustBeSharp) {
+  struct Case {
+    std::uint8_t upscaler;
+    bool readable;
+    bool panel;
+    bool drag;
+    std::uint32_t scale;
+  };
+  const Case cases[] = {
+      {0, false, false, false, 1}, {1, false, false, false, 1}, {4, false, false, false, 1},
+      {2, false, false, false, 3}, {0, true, false, false, 3},  {0, false, true, false, 3},
+      {0, false, false, true, 3},
+  };
+  for (const Case& c : cases) {
+    App a;
+    a.view.interface_scale = 3;
+    a.options.upscaler = c.upscaler;
+    if (c.readable) a.services.text.emplace().readables = 1;
+    if (c.panel) a.screens.panel.emplace();
+    if (c.drag) a.screens.drag.emplace();
+    EXPECT_EQ(draw::overlay_scale(a), c.scale)
+        << int(c.upscaler) << c.readable << c.panel << c.drag;
+  }
+}
+
+// The fixture game started new, in an App whose window is 640 × 400.
+class Paint : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<support::TempDir>();
+    support::write_fixture_game(dir_->path());
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+
+  void SetUp() override {
+    auto game = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+    ASSERT_TRUE(game) << game.error().to_string();
+    a.services.game.emplace(std::move(*game));
+    a.services.clock = clock;
+    window->size = {640, 400};
+    a.services.window = window;
+    auto owned = std::make_unique<LayerRecorder>();
+    gpu = owned.get();
+    a.services.presenter = std::move(owned);
+    ui::reset_view(a);
+  }
+
+  void frame(int ms = 16) {
+    clock->advance_ms(ms);
+    draw::redraw(a);
+  }
+
+  std::size_t uploads_of(int layer) const {
+    std::size_t n = 0;
+    for (const Upload& u : gpu->uploads) n += u.layer == layer;
+    return n;
+  }
+
+  static inline std::unique_ptr<support::TempDir> dir_;
+  App a;
+  std::shared_ptr<support::FakeClock> clock = std::make_shared<support::FakeClock>();
+  std::shared_ptr<support::FakeWindow> window = std::make_shared<support::FakeWindow>();
+  LayerRecorder* gpu = nullptr;
+};
+
+TEST_F(Paint, AnEmptyOverlayIsNeitherUploadedNorDrawn) {
+  frame();
+  EXPECT_EQ(uploads_of(0), 1u);
+  EXPECT_EQ(uploads_of(1), 0u);
+  ASSERT_EQ(gpu->views.size(), 1u);
+  EXPECT_EQ(gpu->views[0][1].look, gpu::kLookHidden);
+  EXPECT_FALSE(a.frame.overlay_shown);
+  EXPECT_EQ(a.frame.overlay_pixels.size(), 4u);  // one transparent pixel kept
+}
+
+// The open slider needs the overlay: the window over the interface scale,
+// at scale 1 for the nearest upscaler and at the interface scale for xBRZ
+// sprites; it goes to layer 1 and is drawn sharp.
+TEST_F(Paint, AnOverlayInUseIsUploadedAtItsScale) {
+  a.view.interface_scale = 3;
+  a.screens.slider.emplace();
+  frame();
+  ASSERT_EQ(uploads_of(1), 1u);
+  EXPECT_EQ(gpu->uploads.back().size, (shell::PixelSize{214, 134}));  // 640 / 3, 400 / 3 up
+  EXPECT_EQ(gpu->views.back()[1].look, gpu::kLookSharp);
+  EXPECT_FLOAT_EQ(gpu->views.back()[1].k, 1.0f / 3);
+  a.options.upscaler = 2;
+  a.frame.dirty = true;
+  frame();
+  ASSERT_EQ(uploads_of(1), 2u);
+  EXPECT_EQ(gpu->uploads.back().size, (shell::PixelSize{642, 402}));
+  EXPECT_FLOAT_EQ(gpu->views.back()[1].k, 1.0f);
+  // Closed again: nothing uploaded, the presenter skips the old layer.
+  a.screens.slider.reset();
+  a.frame.dirty = true;
+  frame();
+  EXPECT_EQ(uploads_of(1), 2u);
+  EXPECT_EQ(gpu->views.back()[1].look, gpu::kLookHidden);
+}
+
+std::uint8_t alpha_at(const Upload& u, std::uint32_t x, std::uint32_t y) {
+  return u.pixels[(std::size_t{y} * u.size.width + x) * 4 + 3];
+}
+
+// After a touch the four buttons are dimmed boxes of 64 × 18 down the right
+// edge, 24 apart, centred on the layer's height.
+TEST_F(Paint, TouchButtonsAreDimmedBoxesDownTheRightEdge) {
+  a.services.text.emplace();
+  a.touch.touch_active = true;
+  frame();
+  ASSERT_EQ(uploads_of(1), 1u);
+  const Upload& o = gpu->uploads.back();
+  ASSERT_EQ(o.size, (shell::PixelSize{320, 200}));
+  const std::uint32_t top = (200 - 90) / 2;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const std::uint32_t y = top + 24 * i;
+    EXPECT_GT(alpha_at(o, 250, y), 0) << i;
+    EXPECT_GT(alpha_at(o, 313, y + 17), 0) << i;
+    EXPECT_EQ(alpha_at(o, 249, y), 0) << i;
+    EXPECT_EQ(alpha_at(o, 314, y), 0) << i;
+    EXPECT_EQ(alpha_at(o, 250, y + 18), 0) << i;
+  }
+  EXPECT_EQ(alpha_at(o, 250, top - 1), 0);
+  // Not while something modal is up, though the overlay is then needed.
+  a.screens.panel.emplace();
+  a.frame.dirty = true;
+  frame();
+  ASSERT_EQ(gpu->uploads.back().size, (shell::PixelSize{640, 400}));  // sharp for the panel
+  EXPECT_EQ(alpha_at(gpu->uploads.back(), 2 * 250, 2 * top), 0);
+}
+
+// Zooming out from 6 to 1 used to paint at the cache's scale until the zoom
+// arrived: a layer up to six times the window. Each layer now stays within
+// what the shown zoom needs, about twice the window at worst.
+TEST_F(Paint, ZoomingOutKeepsTheWorldLayerNearTheWindowsSize) {
+  a.view.shown_zoom = 6.0f;
+  a.view.target_zoom = 6.0f;
+  frame();
+  ASSERT_EQ(a.services.world_cache.scale, 6u);
+  a.view.target_zoom = 1.0f;
+  std::uint32_t widest = 0;
+  for (int i = 0; i < 40 && a.view.shown_zoom != 1.0f; ++i) {
+    frame(100);
+    const Upload& world = gpu->uploads.back();
+    ASSERT_EQ(world.layer, 0);
+    widest = std::max(widest, world.size.width);
+    EXPECT_LE(world.size.width, 2 * 640u + 64) << "at zoom " << a.view.shown_zoom;
+    EXPECT_LE(world.size.height, 2 * 400u + 64) << "at zoom " << a.view.shown_zoom;
+    EXPECT_EQ(a.frame.sprite_scale, a.services.world_cache.scale);
+  }
+  EXPECT_EQ(a.view.shown_zoom, 1.0f);
+  EXPECT_GT(widest, 672u);
+  frame();
+  EXPECT_EQ(gpu->uploads.back().size, (shell::PixelSize{672, 416}));
+  EXPECT_EQ(a.frame.sprite_scale, 1u);
+}
+
+// The world layer's view: k texels per screen pixel is the sprite scale
+// over the shown zoom; the sub-pixel scroll moves in whole screen pixels.
+TEST_F(Paint, WorldViewScalesByTheSpriteScaleOverTheZoom) {
+  a.view.target_zoom = 2.5f;
+  a.view.shown_zoom = 2.5f;
+  a.view.camera = {100.3f, 50.7f};
+  a.view.camera_follows = false;
+  frame();
+  EXPECT_EQ(a.frame.sprite_scale, 3u);
+  const LayerView& world = gpu->views.back()[0];
+  EXPECT_FLOAT_EQ(world.k, 3.0f / 2.5f);
+  // The origin's fractions in screen pixels, rounded, back in texels.
+  const double ox = 100.3 - 640 / 5.0;
+  const double oy = 50.7 - 400 / 5.0;
+  EXPECT_NEAR(world.off[0], std::round((ox - std::floor(ox)) * 2.5) * 1.2, 1e-4);
+  EXPECT_NEAR(world.off[1], std::round((oy - std::floor(oy)) * 2.5) * 1.2, 1e-4);
+}
+
+TEST_F(Paint, PaintTimeIsSmoothedAcrossPaints) {
+  struct StepClock final : shell::Clock {
+    shell::Instant now() const override { return t += milliseconds(4); }
+    mutable shell::Instant t{};
+  };
+  auto stepping = std::make_shared<StepClock>();
+  a.services.clock = stepping;
+  draw::redraw(a);
+  EXPECT_FLOAT_EQ(a.frame.paint_ms, 4.0f);  // the first paint's time as it is
+  a.frame.dirty = true;
+  draw::redraw(a);
+  EXPECT_FLOAT_EQ(a.frame.paint_ms, 4.0f);
+  // The readout shows once half a second has passed since the title was set.
+  a.options.frame_time_in_title = true;
+  a.frame.dirty = true;
+  draw::redraw(a);
+  EXPECT_EQ(window->title, "Veltmoorgate");
+  stepping->t += milliseconds(500);
+  a.frame.dirty = true;
+  draw::redraw(a);
+  EXPECT_EQ(window->title.rfind("Veltmoorgate (4.0 ms/frame, updates ", 0), 0u) << window->title;
+}
+
+}  // namespace

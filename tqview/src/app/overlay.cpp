@@ -1,0 +1,113 @@
+#include "tqview/src/app/overlay.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tqrender/src/canvas.hpp"
+#include "tqrender/src/text.hpp"
+#include "tqview/src/ui/modal.hpp"
+
+namespace draw {
+
+namespace {
+
+// The pointer and the layer in interface pixels, for the pieces drawn on it.
+struct OverlayFrame {
+  Canvas canvas;
+  std::int32_t u = 1;
+  std::int32_t cw = 0;
+  std::int32_t ch = 0;
+  std::int32_t px = 0;
+  std::int32_t py = 0;
+};
+
+bool text_holds_elements(const App& a) {
+  const auto& t = a.services.text;
+  return t && (t->questions > 0 || t->readables > 0);
+}
+
+bool touch_buttons_shown(const App& a) { return a.options.touch_buttons && a.touch.touch_active; }
+
+// The text layer's speech in the TrueType font needs the overlay sharp; the
+// text layer does not offer that font yet.
+bool speech_font_in_use(const App&) { return false; }
+
+// Each piece below draws what is built of it. The item windows, texts,
+// credits, film, slider, menus, options panel and cursor draw through their
+// own modules (gumps, ui, credits, slider, menu, panel, mouse) once those
+// exist; until then their steps hold the place in the order.
+void draw_item_windows(App&, OverlayFrame&) {}
+void draw_dragged_item(App&, OverlayFrame&) {}
+void draw_texts(App&, OverlayFrame&) {}
+void draw_credits(App&, OverlayFrame&) {}
+void draw_film(App&, OverlayFrame&) {}
+void draw_slider(App&, OverlayFrame&) {}
+void draw_menu(App&, OverlayFrame&) {}
+void draw_panel(App&, OverlayFrame&) {}
+void draw_software_cursor(App&, OverlayFrame&) {}
+
+// Four dimmed buttons down the right edge; their labels need the text
+// layer's game font, which it does not hold yet.
+void draw_touch_buttons(App& a, OverlayFrame& o) {
+  if (!a.services.text || !touch_buttons_shown(a) || screens::modal_up(a.screens)) return;
+  for (std::int32_t i = 0; i < 4; ++i) {
+    const ScreenRect button{o.cw - 70, (o.ch - 90) / 2 + 24 * i, 64, 18};
+    text::dim_rect(o.canvas, o.u, button);
+  }
+}
+
+std::int32_t interface_pixel(double window_pixel, std::uint32_t scale) {
+  return to_i32(std::trunc(window_pixel / scale));
+}
+
+}  // namespace
+
+bool overlay_needed(const App& a) {
+  const Screens& s = a.screens;
+  return !s.gumps.windows.empty() || s.drag || text_holds_elements(a) || s.credits ||
+         a.pointer.software_cursor || touch_buttons_shown(a) || screens::menu_open(s) || s.panel ||
+         s.film || s.slider;
+}
+
+std::uint32_t overlay_scale(const App& a) {
+  const bool readable = a.services.text && a.services.text->readables > 0;
+  const bool sharp = a.options.upscaler == 2 || readable || a.screens.panel || a.screens.drag ||
+                     speech_font_in_use(a);
+  return sharp ? std::max<std::uint32_t>(a.view.interface_scale, 1) : 1;
+}
+
+shell::PixelSize overlay_size(const App& a, const FrameView& f) {
+  const double scale = std::max<std::uint32_t>(a.view.interface_scale, 1);
+  return {static_cast<std::uint32_t>(std::ceil(f.w / scale)),
+          static_cast<std::uint32_t>(std::ceil(f.h / scale))};
+}
+
+shell::PixelSize paint_overlay(App& a, const FrameView& f, std::uint32_t u, bool needed) {
+  const shell::PixelSize cells = overlay_size(a, f);
+  const shell::PixelSize size =
+      needed ? shell::PixelSize{cells.width * u, cells.height * u} : shell::PixelSize{1, 1};
+  a.frame.overlay_pixels.assign(std::size_t{size.width} * size.height * 4, 0);
+  if (!needed) return size;
+  auto canvas = canvas::make(a.frame.overlay_pixels, size.width, size.height);
+  if (!canvas) return size;
+  const std::uint32_t scale = std::max<std::uint32_t>(a.view.interface_scale, 1);
+  OverlayFrame o{*canvas,
+                 static_cast<std::int32_t>(u),
+                 static_cast<std::int32_t>(cells.width),
+                 static_cast<std::int32_t>(cells.height),
+                 interface_pixel(a.pointer.pointer.x, scale),
+                 interface_pixel(a.pointer.pointer.y, scale)};
+  draw_item_windows(a, o);
+  draw_dragged_item(a, o);
+  draw_texts(a, o);
+  draw_credits(a, o);
+  draw_film(a, o);
+  draw_slider(a, o);
+  draw_menu(a, o);
+  draw_touch_buttons(a, o);
+  draw_panel(a, o);
+  draw_software_cursor(a, o);
+  return size;
+}
+
+}  // namespace draw
