@@ -181,6 +181,16 @@ TEST(Teleport, AMissingDestinationSaysSoAndKeepsTheMapItLoaded) {
   EXPECT_EQ(g.flags.teleport_arrival, 0);
 }
 
+TEST(Teleport, ToAMapTheGameDoesNotHaveIsRefusedWithoutBuildingAWorld) {
+  Game g = bare_game();
+  avatar_with_bag(g);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(travel::teleport(g, 9, 5));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "teleport: no map 9\n");
+  EXPECT_FALSE(g.maps.left.contains(9));
+  EXPECT_EQ(g.world.map(), 3);
+}
+
 TEST(Teleport, WithoutAnAvatarDoesNothing) {
   Game g = bare_game();
   destination(g, g.world, 5, 300);

@@ -23,6 +23,7 @@
 #include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/path/wander.hpp"
+#include "tqengine/src/travel/script_moves.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/world/holders.hpp"
@@ -217,6 +218,8 @@ bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::u
 
 bool teleport(Game& g, std::uint16_t map, std::uint8_t destination) {
   if (world::find(g.world, kAvatar) == nullptr) return false;
+  // A map the game does not have gets no World built for it.
+  if (map != g.world.map() && !script_map_allowed(g, map)) return false;
   std::optional<WorldPoint> to;
   if (map == g.world.map()) {
     to = find_destination(*g.world_data, g.world, destination);

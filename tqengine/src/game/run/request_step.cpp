@@ -62,7 +62,7 @@ struct GameRequests {
     gather(r.pid);
   }
   Outcome operator()(const R::TeleportToEgg& r) const {
-    if (!travel::script_map_allowed(g, r.map) || !travel::teleport(g, r.map, r.egg))
+    if (!travel::teleport(g, r.map, r.egg))
       return Outcome::next;
     return end_tick();
   }
