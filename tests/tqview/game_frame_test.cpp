@@ -5,8 +5,8 @@
 #include "tests/support/game_builder.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
+#include "tqengine/src/world/combat_state.hpp"
 #include "tqview/src/app/avatar_input.hpp"
 
 namespace {

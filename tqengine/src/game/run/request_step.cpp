@@ -62,8 +62,7 @@ struct GameRequests {
     gather(r.pid);
   }
   Outcome operator()(const R::TeleportToEgg& r) const {
-    if (!travel::teleport(g, r.map, r.egg))
-      return Outcome::next;
+    if (!travel::teleport(g, r.map, r.egg)) return Outcome::next;
     return end_tick();
   }
   Outcome operator()(const R::ChangeMap& r) const {
