@@ -50,9 +50,10 @@ TEST(ExecData, ListInstructionsLeaveTheseBytes) {
       // Index 0 names element -1, which never exists.
       {"push.w 10\npush.w 20\ncreate list 2 2\npush.w 0\npush elem 2 0", "0000"},
       {"push.w 10\npush.w 20\ncreate list 2 2\npush.w 3\npush elem 3 0", "000000"},
-      // Bytes 02 01: element 0 is the deeper 01. A one-byte element pushed
-      // as a word is padded.
-      {"push.w 0x0102\ncreate list 1 2\npush.w 2\npush elem 2 0", "0200"},
+      // Bytes 02 01: element 0 is the deeper 01. A found element pushes its
+      // own bytes whatever size the instruction names.
+      {"push.w 0x0102\ncreate list 1 2\npush.w 2\npush elem 2 0", "02"},
+      {"push.w 10\npush.w 20\ncreate list 2 2\npush.w 2\npush elem 4 0", "1400"},
       {"push.w 20\npush.w 10\npush.w 20\ncreate list 2 2\nin list 2 0", "0100"},
       {"push.w 30\npush.w 10\npush.w 20\ncreate list 2 2\nin list 2 0", "0000"},
       {"init 2\npush.w 10\npush.w 20\ncreate list 2 2\npop.w bp -2\n"

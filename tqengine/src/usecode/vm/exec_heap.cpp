@@ -42,8 +42,8 @@ Step assign_element(Exec& x) {
   return Step::Next;
 }
 
-// The element's bytes are pushed as `size` bytes, cut or padded with
-// zeros, so the script's stack discipline holds whatever the list holds.
+// A found element pushes its own bytes, whatever `size` says; only a
+// missing one pushes `size` zero bytes.
 Step push_element(Exec& x) {
   uint16_t index = 0;
   uint16_t list = 0;
@@ -52,8 +52,7 @@ Step push_element(Exec& x) {
   if (x.b8(1) != 0) {
     return x.pushed_word(heap::dup_string(x.vm.heap, element ? heap::element_id(*element) : 0));
   }
-  Bytes value = element ? *element : Bytes{};
-  value.resize(x.b8(0), 0);
+  const Bytes value = element ? *element : Bytes(x.b8(0), 0);
   const auto pushed = stack::push(x.s, value);
   return pushed ? Step::Next : x.fail(pushed.error());
 }
