@@ -248,16 +248,35 @@ TEST(HeapLists, AppendMovesRIntoL) {
   EXPECT_EQ(h.lists.count(999), 0u);
 }
 
-TEST(HeapLists, AppendingAListToItselfKeepsIt) {
-  UsecodeHeap h;
-  const std::uint16_t plain = word_list(h, {1, 2});
-  ASSERT_TRUE(heap::append_list(h, plain, plain, false));
-  EXPECT_EQ(h.lists.at(plain).bytes, words({1, 2, 1, 2}));
-
-  const std::uint16_t names = string_list(h, {"a", "b"});
-  ASSERT_TRUE(heap::append_list(h, names, names, true));
-  EXPECT_EQ(texts_of(h, names), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(h.strings.size(), 2u) << "the list's own strings stay";
+// r is taken out before l is looked at, so a list that is both operands
+// is gone afterwards; only a removal by text takes the strings with it.
+TEST(HeapLists, AListThatIsBothOperandsIsGone) {
+  struct Case {
+    const char* what;
+    bool append;
+    bool strings;
+    std::size_t strings_left;
+  };
+  const Case cases[] = {
+      {"plain append", true, false, 2},
+      {"string append", true, true, 2},
+      {"plain remove", false, false, 2},
+      {"string remove", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    UsecodeHeap h;
+    const std::uint16_t list = string_list(h, {"a", "b"});
+    if (c.append) {
+      ASSERT_TRUE(heap::append_list(h, list, list, c.strings)) << c.what;
+    } else {
+      heap::remove_list_elements(h, list, list, c.strings);
+    }
+    EXPECT_EQ(h.lists.count(list), 0u) << c.what;
+    EXPECT_EQ(h.strings.size(), c.strings_left) << c.what;
+    // Gone means gone: a later append to it does nothing.
+    ASSERT_TRUE(heap::append_list(h, list, word_list(h, {7}), false)) << c.what;
+    EXPECT_TRUE(h.lists.empty()) << c.what;
+  }
 }
 
 TEST(HeapLists, AppendingStringListsSkipsTextsAlreadyPresentAndFreesTheirStrings) {
@@ -287,12 +306,15 @@ TEST(HeapLists, AppendingPastTheCapFailsAndChangesNothing) {
   EXPECT_EQ(heap::message(refused.error()), "list longer than 65536 bytes");
   EXPECT_EQ(h.lists.at(big).bytes.size(), heap::kMaxObjectBytes);
   EXPECT_EQ(h.lists.count(r), 1u);
-  EXPECT_FALSE(heap::append_list(h, big, big, false));
+  EXPECT_FALSE(heap::append_list(h, big, heap::copy_list(h, big, false), false));
 
   const std::uint16_t l = word_list(h, {1});
-  for (int i = 0; i < 15; ++i) ASSERT_TRUE(heap::append_list(h, l, l, false));
+  const auto double_l = [&] {
+    return heap::append_list(h, l, heap::copy_list(h, l, false), false);
+  };
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(double_l());
   EXPECT_EQ(h.lists.at(l).bytes.size(), heap::kMaxObjectBytes);
-  EXPECT_FALSE(heap::append_list(h, l, l, false));
+  EXPECT_FALSE(double_l());
 }
 
 TEST(HeapLists, RemoveDropsTheElementsOfLThatRHoldsAndConsumesR) {
@@ -306,10 +328,6 @@ TEST(HeapLists, RemoveDropsTheElementsOfLThatRHoldsAndConsumesR) {
   const std::uint16_t bytes = heap::new_list(h, HeapList{Bytes{1, 3}, 1});
   heap::remove_list_elements(h, l, bytes, false);
   EXPECT_EQ(h.lists.at(l).bytes, words({1, 3})) << "other element sizes match nothing";
-
-  heap::remove_list_elements(h, l, l, false);
-  ASSERT_EQ(h.lists.count(l), 1u) << "removing a list from itself leaves it empty";
-  EXPECT_TRUE(h.lists.at(l).bytes.empty());
 }
 
 TEST(HeapLists, RemovingByTextFreesTheStringsOfBothLists) {
@@ -319,10 +337,6 @@ TEST(HeapLists, RemovingByTextFreesTheStringsOfBothLists) {
   heap::remove_list_elements(h, l, r, true);
   EXPECT_EQ(texts_of(h, l), (std::vector<std::string>{"b"}));
   EXPECT_EQ(h.strings.size(), 1u);
-
-  heap::remove_list_elements(h, l, l, true);
-  EXPECT_TRUE(h.lists.at(l).bytes.empty());
-  EXPECT_TRUE(h.strings.empty());
 }
 
 TEST(HeapLists, ContainsAnswersThenFreesTheListAndTheProbe) {

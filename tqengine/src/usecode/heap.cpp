@@ -258,16 +258,10 @@ void free_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
 
 Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16_t r,
                                     bool strings) {
+  // r is taken out first, so a list appended to itself is gone; its
+  // strings stay, as those of any element appended to a missing list.
   if (l == r) {
-    // A list appended to itself: its own texts are all present already, so
-    // a string list stays as it is and a plain list is doubled.
-    HeapList* list = find_list(h, l);
-    if (strings || list == nullptr) return Unit{};
-    if (too_long(list->bytes.size(), list->bytes.size())) return fail(HeapError::ListTooLong);
-    if (!room_for(h, list->bytes.size())) return fail(HeapError::OverBudget);
-    h.bytes_held += list->bytes.size();
-    list->bytes.reserve(list->bytes.size() * 2);
-    std::copy_n(list->bytes.begin(), list->bytes.size(), std::back_inserter(list->bytes));
+    erase_list(h, r);
     return Unit{};
   }
   const HeapList* right = find_list(h, r);
@@ -283,14 +277,10 @@ Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16
 }
 
 void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool strings) {
+  // r is taken out first, so a list removed from itself is gone, and its
+  // strings with it.
   if (l == r) {
-    // Every element matches itself: l is left empty, not destroyed.
-    HeapList* list = find_list(h, l);
-    if (list == nullptr) return;
-    if (strings) {
-      for (const ByteView e : elements(*list)) free_string(h, element_id(e));
-    }
-    set_bytes(h, *list, {});
+    free_list(h, r, strings);
     return;
   }
   const HeapList right = take_list(h, r);

@@ -85,7 +85,8 @@ void set_list_element(UsecodeHeap& h, std::uint16_t id, std::uint64_t index, Byt
 // every element's string is duplicated and the copy names the duplicate.
 std::uint16_t copy_list(UsecodeHeap& h, std::uint16_t id, bool strings);
 void free_list(UsecodeHeap& h, std::uint16_t id, bool strings);
-// Appends r to l and consumes r. With `strings` only texts not yet in l are
+// Appends r to l and consumes r; r goes first, so a list appended to or
+// removed from itself is gone. With `strings` only texts not yet in l are
 // appended, and the strings of the others are freed.
 Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool strings);
 // Removes from l the elements equal to one of r's (by bytes, or with
