@@ -279,6 +279,21 @@ TEST(HeapLists, AListThatIsBothOperandsIsGone) {
   }
 }
 
+// l and r naming the same string: its text is present, so r's string goes
+// although l names it, and from then on l's element reads empty, which
+// makes an empty text of r count as present too.
+TEST(HeapLists, AStringThatBothListsNameIsFreedByTheAppend) {
+  UsecodeHeap h;
+  const std::uint16_t l = string_list(h, {"a"});
+  const std::uint16_t shared = heap::element_id(h.lists.at(l).bytes);
+  const std::uint16_t empty = heap::new_string(h, text(""));
+  const std::uint16_t r = word_list(h, {shared, empty});
+  ASSERT_TRUE(heap::append_list(h, l, r, true));
+  EXPECT_EQ(h.lists.at(l).bytes, words({shared}));
+  EXPECT_TRUE(h.strings.empty());
+  EXPECT_EQ(h.lists.count(r), 0u);
+}
+
 TEST(HeapLists, AppendingStringListsSkipsTextsAlreadyPresentAndFreesTheirStrings) {
   UsecodeHeap h;
   const std::uint16_t l = string_list(h, {"a"});

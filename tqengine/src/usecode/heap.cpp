@@ -1,7 +1,7 @@
 #include "tqengine/src/usecode/heap.hpp"
 
 #include <algorithm>
-#include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -118,26 +118,74 @@ std::optional<Joined> join_bytes(const HeapList& l, const HeapList& r) {
   return out;
 }
 
-// Appends those of r's elements whose texts l does not hold yet, counting
-// the ones appended on the way; the others' strings go. A string that l
-// itself names is never freed.
+// Ordering for texts held as keys, looked up by view without a copy.
+struct TextLess {
+  using is_transparent = void;
+  bool operator()(ByteView a, ByteView b) const {
+    return std::ranges::lexicographical_compare(a, b);
+  }
+};
+
+// The texts l's elements read while r is appended: how many elements read
+// each text, kept current as r's strings are freed on the way (an element
+// of l naming a freed string reads empty from then on). Frees are only
+// recorded, so a refused append changes nothing.
+class TextTally {
+ public:
+  explicit TextTally(const UsecodeHeap& h) : h_(h) {}
+
+  void add(std::uint16_t id) {
+    ++named_[id];
+    bump(text(id), 1);
+  }
+  bool holds(std::uint16_t id) const {
+    const auto it = counts_.find(text(id));
+    return it != counts_.end();
+  }
+  void free(std::uint16_t id) {
+    if (freed_.count(id) != 0) return;
+    const ByteView old = text(id);
+    freed_.insert(id);
+    const auto n = named_.find(id);
+    if (n == named_.end()) return;
+    bump(old, -static_cast<std::int64_t>(n->second));
+    bump({}, static_cast<std::int64_t>(n->second));
+  }
+
+ private:
+  ByteView text(std::uint16_t id) const {
+    return freed_.count(id) != 0 ? ByteView{} : text_view(h_, id);
+  }
+  void bump(ByteView t, std::int64_t by) {
+    auto it = counts_.find(t);
+    if (it == counts_.end()) it = counts_.emplace(Bytes(t.begin(), t.end()), 0).first;
+    it->second += by;
+    if (it->second <= 0) counts_.erase(it);
+  }
+
+  const UsecodeHeap& h_;
+  std::map<Bytes, std::int64_t, TextLess> counts_;
+  std::map<std::uint16_t, std::size_t> named_;
+  std::set<std::uint16_t> freed_;
+};
+
+// Appends those of r's elements whose texts l does not read yet, counting
+// the ones appended on the way; the others' strings go, even one that l
+// names too.
 std::optional<Joined> join_texts(const UsecodeHeap& h, const HeapList& l, const HeapList& r) {
   Joined out{l.bytes, {}};
-  ViewSet texts;
-  std::set<std::uint16_t> named;
-  for (const ByteView e : elements(l)) {
-    texts.insert(text_view(h, element_id(e)));
-    named.insert(element_id(e));
-  }
+  TextTally tally(h);
+  for (const ByteView e : elements(l)) tally.add(element_id(e));
   for (const ByteView e : elements(r)) {
     const std::uint16_t id = element_id(e);
-    if (!texts.insert(text_view(h, id)).second) {
-      if (named.count(id) == 0) out.freed.push_back(id);
+    if (tally.holds(id)) {
+      tally.free(id);
+      out.freed.push_back(id);
       continue;
     }
     if (too_long(out.bytes.size(), e.size())) return std::nullopt;
     out.bytes.insert(out.bytes.end(), e.begin(), e.end());
-    named.insert(id);
+    tally.add(id);
   }
   return out;
 }
