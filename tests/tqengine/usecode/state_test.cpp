@@ -91,17 +91,13 @@ TEST(ScriptState, KeepsTheDefaultsWithoutSavedStateOrSounds) {
   EXPECT_TRUE(f.lines.empty());  // a missing sound archive is no news
 }
 
-TEST(ScriptState, ADamagedSoundArchiveLeavesTheScriptsRunningWithAWarning) {
+TEST(ScriptState, ADamagedSoundArchiveIsTheErrorThatDisablesTheScripts) {
   Folder f;
   support::write_file(f.dir / "SOUND/SOUND.FLX", Bytes(40, 0));
   auto state = f.build(GameData{});
-  ASSERT_TRUE(state) << state.error().to_string();
-  EXPECT_TRUE(state->machine.sound_lengths.empty());
-  ASSERT_EQ(f.lines.size(), 1u);
-  const std::string path = (f.dir / "SOUND/SOUND.FLX").string();
-  EXPECT_EQ(
-      f.lines[0],
-      "usecode: " + path + " is damaged (bad data: flex too short); every sound length reads as 0");
+  ASSERT_FALSE(state);
+  EXPECT_EQ(state.error().to_string(), "bad data: flex too short");
+  EXPECT_TRUE(f.lines.empty());
 }
 
 TEST(ScriptState, WithoutUsecodeTheErrorTextComesBack) {

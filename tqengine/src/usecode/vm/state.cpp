@@ -1,7 +1,5 @@
 #include "tqengine/src/usecode/vm/state.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "tqdata/src/datafolder.hpp"
@@ -15,20 +13,15 @@ namespace {
 constexpr std::string_view kSoundArchive = "SOUND/SOUND.FLX";
 constexpr std::uint64_t kTicksPerSecond = 30;
 
-// A missing or unreadable archive leaves every length 0 without a word. A
-// damaged one does the same with a warning: the sounds only lose their
-// lengths, and the game's scripts must not stop for them.
-std::vector<std::uint32_t> read_sound_lengths(const std::filesystem::path& folder, UsecodeVm& m) {
+// A missing or unreadable archive leaves every length 0 without a word; a
+// damaged one is the error that disables the scripts.
+ErrorResult<std::vector<std::uint32_t>> read_sound_lengths(const std::filesystem::path& folder) {
   const auto path = gamedata::find_file(folder, kSoundArchive);
-  if (!path) return {};
+  if (!path) return std::vector<std::uint32_t>{};
   auto bytes = gamedata::read_file(*path);
-  if (!bytes) return {};
+  if (!bytes) return std::vector<std::uint32_t>{};
   auto archive = flex::parse(std::move(*bytes));
-  if (!archive) {
-    vm::print(m, fmt::format("usecode: {} is damaged ({}); every sound length reads as 0",
-                             path->string(), archive.error().to_string()));
-    return {};
-  }
+  if (!archive) return fail(Error(archive.error()));
   return sound_lengths(*archive);
 }
 
@@ -51,13 +44,15 @@ ErrorResult<ScriptState> new_script_state(const std::filesystem::path& folder, c
                                           LineSink print_line) {
   auto file = usecode::load(folder);
   if (!file) return fail(Error(file.error()));
+  auto sounds = read_sound_lengths(folder);
+  if (!sounds) return fail(std::move(sounds).error());
   std::optional<ByteView> globals;
   if (data.flags) globals = ByteView(*data.flags);
   UsecodeVm machine = vm::make(*file, globals);
   ScriptState state{std::move(*file), std::move(machine)};
   if (print_line) state.machine.print_line = std::move(print_line);
   if (data.avatar_name) state.machine.avatar_name = *data.avatar_name;
-  state.machine.sound_lengths = read_sound_lengths(folder, state.machine);
+  state.machine.sound_lengths = std::move(*sounds);
   return state;
 }
 

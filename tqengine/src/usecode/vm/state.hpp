@@ -26,8 +26,8 @@ inline constexpr std::uint32_t kMaxSoundTicks = 1800;  // one minute
 
 // The machine over the folder's usecode archive, with the data's saved
 // globals and Avatar name and the lengths of SOUND/SOUND.FLX; the error
-// text when the archive cannot be read. `print_line` receives the
-// machine's lines, this function's warning included (stderr when empty).
+// text when the usecode archive cannot be read or the sound archive is
+// damaged. `print_line` receives the machine's lines (stderr when empty).
 ErrorResult<ScriptState> new_script_state(const std::filesystem::path& folder, const GameData& data,
                                           LineSink print_line = {});
 
