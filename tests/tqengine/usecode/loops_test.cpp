@@ -352,7 +352,9 @@ TEST(Loops, ErrorsEndTheProcess) {
   }
 }
 
-TEST(Loops, ScriptsOfAbandonedLoopsGoWithTheHeap) {
+// The condition scripts outlive the heap: a loop started later under the
+// same list id replaces its entry.
+TEST(Loops, ScriptsOfAbandonedLoopsStayWhenTheHeapGoes) {
   for (const bool map_change : {false, true}) {
     support::WorldBuilder b;
     shapes(b);
@@ -371,7 +373,7 @@ TEST(Loops, ScriptsOfAbandonedLoopsGoWithTheHeap) {
       procs::clear_all(run.m.vm);
     }
     EXPECT_TRUE(run.m.vm.heap.lists.empty()) << map_change;
-    EXPECT_TRUE(run.m.vm.loop_scripts.empty()) << map_change;
+    EXPECT_EQ(run.m.vm.loop_scripts.size(), 1u) << map_change;
   }
 }
 

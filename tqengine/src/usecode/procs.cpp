@@ -234,7 +234,6 @@ void clear_for_map_change(UsecodeVm& m, std::optional<std::uint16_t> keep) {
   if (!any_stack) {
     m.avatar_in_stasis = false;
     heap::clear(m.heap);
-    m.loop_scripts.clear();
   }
 }
 
@@ -242,7 +241,6 @@ void clear_all(UsecodeVm& m) {
   m.processes.clear();
   drop_queues(m);
   heap::clear(m.heap);
-  m.loop_scripts.clear();
   m.avatar_in_stasis = false;
 }
 

@@ -76,11 +76,11 @@ std::optional<std::int32_t> result_of(const UsecodeVm& m, std::uint16_t pid);
 void terminate_matching(UsecodeVm& m, std::uint16_t item, std::uint16_t type, std::uint16_t spare);
 // Drops native processes and those of items 2 and up, except the kept pid
 // and what it waits on; wakes with 0 what waited on a dropped pid. When no
-// usecode process is left, the heap and the loop scripts go too. The
+// usecode process is left, the heap goes too; the loop scripts stay. The
 // queued events and requests and the playing sounds are dropped.
 void clear_for_map_change(UsecodeVm& m, std::optional<std::uint16_t> keep);
-// Drops every process, the heap's objects with the loop scripts kept under
-// their ids, the queued events and requests, and the playing sounds.
+// Drops every process, the heap's objects, the queued events and requests,
+// and the playing sounds; the loop scripts stay under their list ids.
 void clear_all(UsecodeVm& m);
 
 }  // namespace procs
