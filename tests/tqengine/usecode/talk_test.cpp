@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "tests/support/flex_writer.hpp"
+#include "tests/tqengine/usecode/heap_fixture.hpp"
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 #include "tqengine/src/usecode/events.hpp"
+#include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/table.hpp"
 
@@ -219,6 +221,63 @@ TEST(Talk, TheSpecialBookReadsItsTextFromTheClassCode) {
   c.host.items[300].quality = 101;
   c.run(0x6E);
   EXPECT_EQ(std::get<GameEvent::Readable>(c.vm.events.back().body).text, text("own"));
+}
+
+// A question over 32,768 ids of one 64 KiB string would copy 2 GiB into
+// its event. It is measured first: the asking process ends with an error
+// line, no event or answer process is made, and the next tick's events
+// flow again.
+TEST(Talk, EventTextsPastTheTickBudgetEndTheAskingProcess) {
+  Machine m(R"(
+class Main
+main:
+  push.w 1              ; the first list made
+  push.d bp 6
+  calli 6 0x4A
+  suspend
+later:
+  push str "later"
+  push.d bp 6
+  calli 6 0x49
+  suspend
+)");
+  const std::uint16_t huge = heap::new_string(m.vm.heap, Bytes(heap::kMaxObjectBytes, 'x'));
+  Bytes ids;
+  for (int i = 0; i < 32768; ++i) {
+    ids.push_back(static_cast<std::uint8_t>(huge));
+    ids.push_back(static_cast<std::uint8_t>(huge >> 8));
+  }
+  ASSERT_EQ(heap::new_list(m.vm.heap, HeapList{ids, 2}), 1);
+  ASSERT_GT(heap::string_list_bytes(m.vm.heap, 1), std::uint64_t{2} << 30);
+  const std::uint16_t pid = m.start("Main", "main", kItem300);
+  m.tick();
+  EXPECT_TRUE(m.vm.events.empty());
+  EXPECT_LE(m.vm.heap.event_bytes, heap::kEventTextBudget);
+  ASSERT_FALSE(m.lines.empty());
+  EXPECT_TRUE(m.lines.back().ends_with("game event texts over their byte budget this tick"))
+      << m.lines.back();
+  EXPECT_EQ(m.vm.error_count, 1u);
+  EXPECT_EQ(m.slot(pid), nullptr);
+  EXPECT_TRUE(m.vm.processes.empty()) << "no answer process";
+
+  // The queue and the machine go on: a bark in the next tick arrives.
+  m.start("Main", "later", kItem300);
+  m.tick();
+  ASSERT_EQ(m.vm.events.size(), 1u);
+  EXPECT_EQ(std::get<GameEvent::Bark>(m.vm.events.front().body).text, text("later"));
+}
+
+// The bound counts each event's record and each text with its record.
+TEST(Talk, TheEventBudgetIsExact) {
+  for (const std::uint64_t spare : {0u, 1u}) {
+    Call ask(item_args(0));
+    const std::uint16_t list = uctest::string_list(ask.vm.heap, {"yes", "no"});
+    ask.args = item_args(list);
+    ask.vm.heap.event_budget = sizeof(GameEvent) + 2 * sizeof(Bytes) + 5 - 1 + spare;
+    ask.run(0x4A);
+    EXPECT_EQ(ask.vm.events.size(), spare) << spare;
+    EXPECT_EQ(ask.vm.heap.event_bytes, spare == 0 ? 0 : ask.vm.heap.event_budget) << spare;
+  }
 }
 
 }  // namespace

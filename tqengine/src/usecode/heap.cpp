@@ -198,6 +198,8 @@ std::string_view message(HeapError error) {
     case HeapError::ListTooLong: return "list longer than 65536 bytes";
     case HeapError::NoFreeId: return "script heap full: no free id";
     case HeapError::OverBudget: return "script heap over its byte budget";
+    case HeapError::EventTextsOverBudget:
+      return "game event texts over their byte budget this tick";
   }
   return "heap error";
 }
@@ -381,6 +383,24 @@ std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id) {
   if (list == nullptr) return texts;
   for (const ByteView e : elements(*list)) texts.push_back(text_of(h, element_id(e)));
   return texts;
+}
+
+std::uint64_t string_list_bytes(const UsecodeHeap& h, std::uint16_t id) {
+  const HeapList* list = h.lists.find(id);
+  if (list == nullptr) return 0;
+  std::uint64_t total = 0;
+  for (const ByteView e : elements(*list))
+    total += sizeof(Bytes) + text_view(h, element_id(e)).size();
+  return total;
+}
+
+bool charge_event_texts(UsecodeHeap& h, std::uint64_t bytes) {
+  if (bytes <= h.event_budget && h.event_bytes <= h.event_budget - bytes) {
+    h.event_bytes += bytes;
+    return true;
+  }
+  h.failure = HeapError::EventTextsOverBudget;
+  return false;
 }
 
 void clear(UsecodeHeap& h) {

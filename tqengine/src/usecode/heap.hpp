@@ -36,7 +36,14 @@ struct HeapList {
 };
 
 // What a heap operation refused; `heap::message` gives its text.
-enum class HeapError { StringTooLong, ListTooLong, NoFreeId, OverBudget };
+enum class HeapError { StringTooLong, ListTooLong, NoFreeId, OverBudget, EventTextsOverBudget };
+
+namespace heap {
+// What the game events of one tick may carry of texts copied out of the
+// heap: far above any real conversation, yet one question over a list of
+// 32,768 ids of one 64 KiB string would otherwise copy 2 GiB.
+inline constexpr std::uint64_t kEventTextBudget = std::uint64_t{16} << 20;
+}  // namespace heap
 
 // Made empty with both next ids at 1 (the heap's `new`).
 struct UsecodeHeap {
@@ -48,6 +55,9 @@ struct UsecodeHeap {
   std::uint32_t refused = 0;
   std::uint64_t bytes_held = 0;  // of every live string and list
   std::uint64_t budget = std::uint64_t{64} << 20;
+  // Bytes of texts handed to game events since the machine's tick began.
+  std::uint64_t event_bytes = 0;
+  std::uint64_t event_budget = heap::kEventTextBudget;
   // The last refusal not yet reported to a process.
   std::optional<HeapError> failure;
 };
@@ -96,6 +106,11 @@ void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool
 // the probe's string).
 bool list_contains(UsecodeHeap& h, std::uint16_t id, ByteView probe, bool strings);
 std::vector<Bytes> string_list_texts(const UsecodeHeap& h, std::uint16_t id);
+// The bytes `string_list_texts` would copy, counting each text's record.
+std::uint64_t string_list_bytes(const UsecodeHeap& h, std::uint16_t id);
+// Takes `bytes` from this tick's event budget, or refuses (as a failure
+// that ends the asking process) and takes nothing.
+bool charge_event_texts(UsecodeHeap& h, std::uint64_t bytes);
 
 // Empties both kinds; the next ids keep their values.
 void clear(UsecodeHeap& h);

@@ -47,7 +47,14 @@ std::optional<Bytes> special_book_text(const UsecodeFile& file) {
   return std::nullopt;
 }
 
+// Whether this tick's events may carry `text_bytes` more; a refusal fails
+// the asking process, and no event or process is made.
+bool may_carry(IntrinsicCall& call, std::uint64_t text_bytes) {
+  return heap::charge_event_texts(call.machine.heap, sizeof(GameEvent) + text_bytes);
+}
+
 std::int32_t readable(IntrinsicCall& call, Style style, std::uint16_t gump, Bytes text) {
+  if (!may_carry(call, text.size())) return 0;
   const std::uint16_t item = arg_item(call);
   const std::uint16_t pid = native_pid(call, item);
   events::push(call.machine.events, GameEvent::Readable{style, pid, item, gump, std::move(text)});
@@ -57,6 +64,8 @@ std::int32_t readable(IntrinsicCall& call, Style style, std::uint16_t gump, Byte
 }  // namespace
 
 std::int32_t bark(IntrinsicCall& call) {
+  const auto text = heap::string(call.machine.heap, arg_word(call, 4));
+  if (!may_carry(call, text ? text->size() : 0)) return 0;
   const std::uint16_t item = arg_item(call);
   const std::uint16_t pid = native_pid(call, item);
   events::push(call.machine.events,
@@ -64,12 +73,15 @@ std::int32_t bark(IntrinsicCall& call) {
   return pid;
 }
 
+// The answers are measured before they are copied: their texts may be far
+// larger than the heap that holds them once.
 std::int32_t ask(IntrinsicCall& call) {
+  const std::uint16_t list = arg_word(call, 4);
+  if (!may_carry(call, heap::string_list_bytes(call.machine.heap, list))) return 0;
   const std::uint16_t item = arg_item(call);
   const std::uint16_t pid = native_pid(call, item);
-  events::push(
-      call.machine.events,
-      GameEvent::Ask{pid, item, heap::string_list_texts(call.machine.heap, arg_word(call, 4))});
+  events::push(call.machine.events,
+               GameEvent::Ask{pid, item, heap::string_list_texts(call.machine.heap, list)});
   return pid;
 }
 
