@@ -1,6 +1,6 @@
-// The usecode machine: instructions a second in a tight arithmetic loop and
-// in a call-heavy loop, and the scheduler's cost per tick with 1,024
-// processes in the table.
+// The usecode machine: instructions a second in a tight arithmetic loop, in
+// a call-heavy loop and in a summing loop of 10^8 rounds, and the scheduler's cost per tick with
+// 1,024 processes in the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -57,6 +57,57 @@ BENCHMARK(BM_UsecodeArithmeticLoop);
 
 void BM_UsecodeCallLoop(benchmark::State& state) { run_loop(state, kCalls); }
 BENCHMARK(BM_UsecodeCallLoop);
+
+// s = (s + i * 3) % 65536 for i = 1 ... n, in dwords: 17 instructions a
+// round, then the process ends with s. A common yardstick for small
+// interpreters, so the rate compares directly.
+constexpr std::uint32_t kSumRounds = 100'000'000;
+constexpr std::uint32_t kSumInstructionsPerRound = 17;
+constexpr const char* kSum = R"(
+class Main
+main:
+  init 8
+  push.d 1
+  pop.d bp -8
+again:
+  push.d bp -8
+  push.d 100000000
+  le.d
+  jne done
+  push.d bp -4
+  push.d bp -8
+  push.d 3
+  mul.d
+  add.d
+  push.d 65536
+  mod.d
+  pop.d bp -4
+  push.d bp -8
+  push.d 1
+  add.d
+  pop.d bp -8
+  jmp again
+done:
+  push.d bp -4
+  pop.d result
+  end
+)";
+
+void BM_UsecodeSumLoop(benchmark::State& state) {
+  const auto uc = support::assemble(kSum);
+  const UsecodeFile file = uc.file();
+  support::EmptyHost host;
+  for (auto _ : state) {
+    UsecodeVm vm = vm::make(file, std::nullopt);
+    procs::start(vm, 0, uc.label("Main", "main"), {}, {});
+    while (!vm.processes.empty() && !vm.processes[0].finished) vm::run_process(vm, 0, host, file);
+    benchmark::DoNotOptimize(vm.processes.empty() ? 0 : vm.processes[0].result);
+  }
+  state.counters["rounds"] = kSumRounds;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSumRounds *
+                          kSumInstructionsPerRound);
+}
+BENCHMARK(BM_UsecodeSumLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1,023 usecode processes waiting on one native process: a tick that runs
 // nothing.
