@@ -219,7 +219,8 @@ bool move_avatar(Game& g, std::uint16_t map, WorldPoint to, std::optional<std::u
 bool teleport(Game& g, std::uint16_t map, std::uint8_t destination) {
   if (world::find(g.world, kAvatar) == nullptr) return false;
   // A map the game does not have gets no World built for it.
-  if (map != g.world.map() && !script_map_allowed(g, map)) return false;
+  const bool have_world = map == g.world.map() || g.maps.left.contains(map);
+  if (!have_world && !script_map_allowed(g, map)) return false;
   std::optional<WorldPoint> to;
   if (map == g.world.map()) {
     to = find_destination(*g.world_data, g.world, destination);
