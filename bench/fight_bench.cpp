@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/largest_map.hpp"
+#include "bench/walking_avatar.hpp"
 #include "tests/support/full_game.hpp"
 #include "tqengine/src/combat/fighting.hpp"
 #include "tqengine/src/game/run/start.hpp"
@@ -30,8 +31,6 @@ constexpr ItemNumber kFirstFighter = 2;
 constexpr int kColumns = 10;
 constexpr int kRows = 5;
 constexpr std::int32_t kSpacing = 96;
-constexpr std::uint32_t kFloorShape = 1999;
-constexpr std::int32_t kFloorHalf = 1024;
 constexpr std::int16_t kFullHealth = 30000;
 // Far fewer ticks than it would take to lose 20,000 hit points.
 constexpr std::int64_t kTopUpTicks = 1024;
@@ -55,21 +54,6 @@ void give_fighting_actions(GameData& data, std::uint32_t shape) {
       action({{.frame = 6}, {.frame = 7, .frame_flags = 2 << 2}, {.frame = 8}, {.frame = 9}});
   if (data.anim.shapes.size() <= shape) data.anim.shapes.resize(shape + 1);
   data.anim.shapes[shape] = std::move(s);
-}
-
-// A flat walkable floor under the Avatar, at its height.
-void lay_floor(Game& g, const StoredItem& a) {
-  ShapeInfo& floor = g.data->shape_info.at(kFloorShape);
-  floor = ShapeInfo{};
-  floor.flags = shapeflag::kSurfaceB;
-  floor.x_size = 2 * kFloorHalf / 32;
-  floor.y_size = 2 * kFloorHalf / 32;
-  StoredItem s;
-  s.shape = kFloorShape;
-  s.x = a.x + kFloorHalf;
-  s.y = a.y + kFloorHalf;
-  s.z = a.z;
-  world::add_item(g.world, *g.world_data, s, true);
 }
 
 // The fighter under its number, over whatever NPC held it on this map.
@@ -99,7 +83,7 @@ void place(Game& g, ItemNumber n, std::uint32_t shape, std::int32_t x, std::int3
 }
 
 std::vector<ItemNumber> muster(Game& g, StoredItem a) {
-  lay_floor(g, a);
+  bench::lay_floor(g, a);
   give_fighting_actions(*g.data, kTroll);
   give_fighting_actions(*g.data, kKith);
   std::vector<ItemNumber> fighters;

@@ -28,6 +28,8 @@ AnimTable avatar_table(std::uint32_t shape) {
   return anim::parse(bytes, anim::shape_count(bytes.size()));
 }
 
+}  // namespace
+
 void lay_floor(Game& g, const StoredItem& a) {
   ShapeInfo& floor = g.data->shape_info.at(kFloorShape);
   floor = ShapeInfo{};
@@ -41,8 +43,6 @@ void lay_floor(Game& g, const StoredItem& a) {
   s.z = a.z;
   world::add_item(g.world, *g.world_data, s, true);
 }
-
-}  // namespace
 
 void make_avatar_walk(Game& g) {
   const Item* avatar = world::find(g.world, kAvatar);

@@ -12,4 +12,8 @@ namespace bench {
 // map's items, and the Avatar's action state made afresh.
 void make_avatar_walk(Game& g);
 
+// The floor alone: 2048 units square, centred on the item's place at its
+// height, of a shape no game data uses.
+void lay_floor(Game& g, const StoredItem& a);
+
 }  // namespace bench
