@@ -146,8 +146,7 @@ TEST(Dispatch, AWordOutsideTheTableIsUnknownInItsQuotedForm) {
 }
 
 TEST(Dispatch, EveryCommandWordOfTheUsageReachesItsOwnHandler) {
-  // A word is never an unknown command; one whose handler is still to be
-  // built is refused by its own name, never by a handler's fall-through.
+  // A word is never an unknown command, and every one has its handler.
   // Exports write into the current folder, so the run happens in a scratch one.
   support::TempDir scratch;
   const std::filesystem::path previous = std::filesystem::current_path();
@@ -159,9 +158,7 @@ TEST(Dispatch, EveryCommandWordOfTheUsageReachesItsOwnHandler) {
   for (const char* word : words) {
     const ToolRun run = run_tool({game_folder(), word, "list"});
     EXPECT_EQ(run.err.find("unknown command"), std::string::npos) << word;
-    if (run.err.find("is not built yet") != std::string::npos) {
-      EXPECT_EQ(run.err, std::string("Error: ") + word + " is not built yet\n") << word;
-    }
+    EXPECT_EQ(run.err.find("is not built yet"), std::string::npos) << word;
   }
   for (const char* word : {"info", "avatar", "weapons", "saves"}) {
     const ToolRun run = run_tool({game_folder(), word});

@@ -192,7 +192,7 @@ TEST_F(UcCommand, RefusesBadClassesSelectorsAndWordsBeforePrintingAnything) {
       {{"uc", "dis", "0", "@10000000000000000"}, "number too large to fit in target type"},
       {{"uc", "List"}, "unknown uc command \"List\""},
       {{"uc", ""}, "unknown uc command \"\""},
-      {{"uc", "live"}, "uc live is not built yet"},
+      {{"uc", "live", "0", "walk=2"}, "ticks must be a number, got walk=2"},
   };
   for (const auto& c : cases) {
     const ToolRun r = run(c.words);

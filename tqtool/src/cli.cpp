@@ -21,11 +21,9 @@ namespace {
 // not draw go to the second.
 using Handler = ErrorResult<Unit> (*)(const Args&, const LoadedData&, std::ostream&, std::ostream&);
 
-// Every command word of the usage, routed one by one. A word without a
-// handler belongs to a part of the tool that is still to be built; it is
-// refused by name here, so no handler's own fall-through (the reports run
-// "avatar" for any word they do not know, the sound exports take any word
-// as a song) ever receives it.
+// Every command word of the usage, routed one by one, so no handler's own
+// fall-through (the reports run "avatar" for any word they do not know, the
+// sound exports take any word as a song) ever receives a word of another.
 struct Command {
   std::string_view word;
   Handler handler;
@@ -53,7 +51,7 @@ constexpr std::array<Command, 19> kCommands = {{
     {"avatar", world},
     {"weapons", world},
     {"saves", world},
-    {"kit", nullptr},
+    {"kit", world},
     // Image exports.
     {"shape", exports::image_command},
     {"sheet", exports::image_command},
@@ -87,7 +85,6 @@ ErrorResult<Unit> dispatch(const Args& args, const LoadedData& data, std::ostrea
   if (command == nullptr) {
     return fail(Error(fmt::format("unknown command {}\n{}", cli::quoted(word), usage_text())));
   }
-  if (command->handler == nullptr) return fail(Error(fmt::format("{} is not built yet", word)));
   return command->handler(args, data, out, err);
 }
 

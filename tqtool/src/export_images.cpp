@@ -252,7 +252,7 @@ ErrorResult<Unit> images(const cli::Args& args, const ImageData& data, std::ostr
   if (word == "cursors") return export_cursors(args, data, out, err);
   if (word == "gumps") return export_gumps(args, data, out, err);
   if (word == "film") return export_film(args, data, out);
-  return fail(Error(fmt::format("{} is not built yet", word)));
+  return fail(Error(fmt::format("{} is not an image export", word)));
 }
 
 ImageData image_data(const std::filesystem::path& folder, const GameData& game) {

@@ -10,6 +10,7 @@
 #include "tqdata/src/objcache.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
+#include "tqtool/src/kit.hpp"
 #include "tqtool/src/refusals.hpp"
 #include "tqtool/src/world_reports.hpp"
 
@@ -49,9 +50,7 @@ ErrorResult<Unit> world(const Args& args, const LoadedData& data, std::ostream& 
   if (word == "map") return report_map(args, data.game, out, err);
   if (word == "items") return report_items(args, data.game, out);
   if (word == "eggs") return report_eggs(args, data.game, out);
-  if (word == "kit") {
-    return fail(Error(fmt::format("{} is not built yet", word)));
-  }
+  if (word == "kit") return kit(args, out);
   return report_avatar(data.game, out);
 }
 

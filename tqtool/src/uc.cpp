@@ -8,6 +8,7 @@
 #include "tqdata/src/text.hpp"
 #include "tqtool/src/disasm.hpp"
 #include "tqtool/src/quote.hpp"
+#include "tqtool/src/uc_live.hpp"
 #include "tqtool/src/uc_run.hpp"
 
 namespace uc {
@@ -143,9 +144,7 @@ ErrorResult<Unit> command(const cli::Args& args, const cli::LoadedData& data, st
   if (word == "dis") return dis(args, *file, out);
   if (word == "run") return run(args, data.game, *file, out);
   if (word == "smoke") return smoke(args, data.game, *file, out);
-  if (word == "live") {
-    return fail(Error(fmt::format("uc {} is not built yet", word)));
-  }
+  if (word == "live") return live(args, out);
   return fail(Error(fmt::format("unknown uc command {}", cli::quoted(word))));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tool's usecode commands: "uc list" prints every named class with the
 // events it has code for, "uc dis" a class's functions as text; "run" and
-// "smoke" are the script runs of uc_run.
+// "smoke" are the script runs of uc_run, "live" the headless play of uc_live.
 
 #include <array>
 #include <cstdint>

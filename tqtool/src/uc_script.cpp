@@ -37,20 +37,6 @@ std::string as_text(const Bytes& bytes) { return std::string(bytes.begin(), byte
 
 std::string quoted_bytes(const Bytes& bytes) { return cli::quoted(text::utf8_lossy(bytes)); }
 
-std::string answers_text(const std::vector<Bytes>& answers) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += quoted_bytes(answers[i]);
-  }
-  return text + "]";
-}
-
-std::string readable_kind(std::uint8_t style) {
-  return style < kReadableKinds.size() ? std::string(kReadableKinds[style])
-                                       : fmt::format("kind {}", style);
-}
-
 // A script run has no game to carry requests out. Camera scrolls, launches
 // and sprites would end by themselves in a game a moment later, so their
 // processes go on at once; every other kind is left undone, and a process
@@ -71,6 +57,29 @@ struct RunRequests {
 };
 
 }  // namespace
+
+std::string answers_text(const std::vector<Bytes>& answers) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += quoted_bytes(answers[i]);
+  }
+  return text + "]";
+}
+
+std::string readable_kind(std::uint8_t style) {
+  return style < kReadableKinds.size() ? std::string(kReadableKinds[style])
+                                       : fmt::format("kind {}", style);
+}
+
+// Only an odd marker ties the stop to the item, as the player reads it.
+std::string stopped_item(const GameEvent::StopSound& e) {
+  return (e.item_marker & 1) != 0 ? fmt::format("Some({})", e.item) : "None";
+}
+
+void release_requests(UsecodeVm& m) {
+  requests::dispatch(requests::take(m.requests), RunRequests{m});
+}
 
 std::optional<std::string> class_name(const UsecodeFile& file, std::uint32_t class_number) {
   if (!usecode::class_bytes(file, class_number)) return std::nullopt;
@@ -131,7 +140,7 @@ ScriptRun::ScriptRun(const GameData& data, const WorldData& view, const UsecodeF
 
 std::vector<GameEvent> ScriptRun::step() {
   vm::tick(machine_, host_, file_);
-  requests::dispatch(requests::take(machine_.requests), RunRequests{machine_});
+  release_requests(machine_);
   return events::take(machine_.events);
 }
 
@@ -189,10 +198,7 @@ std::string event_line(std::uint32_t tick, const GameEvent& event, std::size_t c
         } else if constexpr (std::is_same_v<E, GameEvent::ItemSound>) {
           return {};
         } else if constexpr (std::is_same_v<E, GameEvent::StopSound>) {
-          // Only an odd marker ties the stop to the item, as the player reads it.
-          const std::string item =
-              (e.item_marker & 1) != 0 ? fmt::format("Some({})", e.item) : "None";
-          return t + fmt::format("stop sfx {} at {}\n", e.sound, item);
+          return t + fmt::format("stop sfx {} at {}\n", e.sound, stopped_item(e));
         } else if constexpr (std::is_same_v<E, GameEvent::SoundVolume>) {
           return t + fmt::format("sfx {} volume {}\n", e.sound, e.volume);
         } else if constexpr (std::is_same_v<E, GameEvent::Target>) {

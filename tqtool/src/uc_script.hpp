@@ -72,6 +72,18 @@ class ScriptRun {
   GameHost host_;
 };
 
+// The requests left after a tick that no game carried out: camera scrolls,
+// launches and sprites let their processes go on at once, every other kind
+// is dropped.
+void release_requests(UsecodeVm& m);
+
+// A question's answers as a list of quoted texts: ["yes", "no"].
+std::string answers_text(const std::vector<Bytes>& answers);
+// "Book", "Scroll", "Grave" or "Plaque"; "kind {n}" past them.
+std::string readable_kind(std::uint8_t style);
+// The item a stop of a sound names: Some(item) for an odd marker, else None.
+std::string stopped_item(const GameEvent::StopSound& e);
+
 // Which answer a question gets: the next number of the command line's list
 // (0 when it is used up), or always the last answer.
 class AnswerPicker {
