@@ -62,6 +62,26 @@ FramePicture bordered(std::uint32_t w, std::uint32_t h, std::uint8_t fill, std::
   return p;
 }
 
+// An open book's two pages (286 x 146) of pale paper (191) with a dark
+// outline (24), shaded page edges (190) and the spine (28) between them.
+FramePicture book_pages() {
+  FramePicture p = bordered(286, 146, 191, 24);
+  for (std::uint32_t y = 1; y + 1 < 146; ++y) {
+    for (std::uint32_t x : {1U, 2U, 283U, 284U, 141U, 146U}) p.set(x, y, 190);
+    for (std::uint32_t x = 142; x < 146; ++x) p.set(x, y, 28);
+  }
+  return p;
+}
+
+// A scroll's sheet (248 x 160) rolled at the top and bottom (28).
+FramePicture scroll_sheet() {
+  FramePicture p = bordered(248, 160, 191, 24);
+  for (std::uint32_t x = 1; x + 1 < 248; ++x) {
+    for (std::uint32_t y : {1U, 2U, 3U, 156U, 157U, 158U}) p.set(x, y, 28);
+  }
+  return p;
+}
+
 Bytes one_frame(const FramePicture& p, Compression c) {
   ShapeWriter s;
   s.add(p, c);
@@ -103,6 +123,8 @@ Bytes fixture_gump_archive() {
   button.add(bordered(24, 12, 180, 30), Compression::Runs);
   button.add(bordered(24, 12, 190, 30), Compression::Runs);
   flex.add(button.build());
+  flex.set(fixture_gump::kBook, one_frame(book_pages(), Compression::Runs));
+  flex.set(fixture_gump::kScroll, one_frame(scroll_sheet(), Compression::Runs));
   return flex.build();
 }
 

@@ -36,7 +36,8 @@
 //   27 teleport egg family 8: frame 0 a teleporter, frame 1 a destination
 //
 // Fonts (STATIC/TQFONTS.FLX): 0 small, 1 large, 2 absent; glyphs 32 to 126.
-// Gumps (STATIC/TQGUMPS.FLX): 0 backpack window, 1 panel, 2 button (2 frames).
+// Gumps (STATIC/TQGUMPS.FLX): 0 backpack window, 1 panel, 2 button (2 frames),
+// 6 an open book, 19 a scroll.
 // Cursors (STATIC/TQMOUSE.SHP): 8 frames of 15x15 with differing hotspots.
 #include "tests/support/fixture_shapes.hpp"
 

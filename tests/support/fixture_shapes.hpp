@@ -57,6 +57,12 @@ constexpr std::uint8_t kInk = 255;
 constexpr std::uint8_t kEdge = 16;
 }  // namespace fixture_font
 
+// Gumps of the readables (the others are 0 to 2, see fixture_shapes.cpp).
+namespace fixture_gump {
+constexpr std::uint32_t kBook = 6;     // 286 x 146, two pages
+constexpr std::uint32_t kScroll = 19;  // 248 x 160
+}  // namespace fixture_gump
+
 // The pictures and records, for tests that want them without files.
 std::vector<TypeFlagRecord> fixture_typeflags();
 Bytes fixture_shape_archive();
