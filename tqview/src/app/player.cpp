@@ -15,6 +15,7 @@
 #include "tqview/src/platform/game_folder.hpp"
 #include "tqview/src/platform/sdl_loop.hpp"
 #include "tqview/src/platform/settings.hpp"
+#include "tqview/src/ui/art.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
 namespace player {
@@ -66,6 +67,7 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   a.options.colour_fix = startup::colour_fix_variable();
   a.frame.next_redraw = a.services.clock->now();
   start_audio(a, errors);
+  a.screens.menu_art = art::load(folder, a.services.game->data->palette);
   startup::apply_settings(a, settings::load());
   startup::open_first_screen(a);
   ui::reset_view(a);
