@@ -17,6 +17,7 @@
 #include "tqview/src/ui/controls.hpp"
 #include "tqview/src/ui/events.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/presence.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
 namespace draw {
@@ -115,8 +116,9 @@ void modal_frame(App& a, shell::Instant now) {
   a.frame.last_update = now;
   a.frame.moving = false;
   a.frame.quick_idle = false;
-  // The text layer's pruning (ui::prune) and the presence snapshot
-  // (ui::presence_snapshot) run here once those parts of the player exist.
+  // The text layer's pruning (ui::prune) runs here once the text layer
+  // keeps its elements.
+  ui::presence_snapshot(a);
 }
 
 void game_frame(App& a, Game& g, const FrameView& f, float dt, shell::Instant now) {
@@ -132,8 +134,8 @@ void game_frame(App& a, Game& g, const FrameView& f, float dt, shell::Instant no
     a.frame.dirty = true;
   }
   // The sounds' stereo positions (audio::update_positions over the camera)
-  // and the presence snapshot (ui::presence_snapshot) follow here once the
-  // stereo position of an item and the presence exist.
+  // follow here once the stereo position of an item exists.
+  ui::presence_snapshot(a);
   const bool walking_key = controls::keyboard_walk(a.input.held_keys) != controls::KeyWalk{};
   a.frame.moving = (flags & kAvatarActing) != 0 || walking_key || a.pointer.right_held;
   a.frame.quick_idle = (flags & kScriptsRunning) != 0 || text_elements(a) > 0;

@@ -13,6 +13,7 @@
 #include "tqview/src/app/settings_applied.hpp"
 #include "tqview/src/audio/audio.hpp"
 #include "tqview/src/platform/game_folder.hpp"
+#include "tqview/src/platform/presence.hpp"
 #include "tqview/src/platform/sdl_loop.hpp"
 #include "tqview/src/platform/settings.hpp"
 #include "tqview/src/ui/art.hpp"
@@ -65,6 +66,7 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   a.services.game.emplace(std::move(game));
   a.services.data_folder = folder;
   a.options.colour_fix = startup::colour_fix_variable();
+  a.services.presence = presence::start();
   a.frame.next_redraw = a.services.clock->now();
   start_audio(a, errors);
   a.screens.menu_art = art::load(folder, a.services.game->data->palette);

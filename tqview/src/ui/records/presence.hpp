@@ -1,4 +1,7 @@
 #pragma once
-// The sending end of the rich-presence thread's channel.
+// The App's end of the rich-presence channel: the sending end and the last
+// snapshot handed over (presence::send keeps it).
 
-struct PresenceSender {};
+#include "tqview/src/platform/presence.hpp"
+
+using PresenceSender = presence::Link;
