@@ -1,7 +1,9 @@
 // The usecode machine: instructions a second in a tight arithmetic loop, in
-// a call-heavy loop and in a summing loop of 10^8 rounds, and the scheduler's cost per tick with
-// 1,024 processes in the table.
+// a call-heavy loop and in a summing loop of 10^7 rounds checked against
+// its value, and the scheduler's cost per tick with 1,024 processes in the
+// table.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <cstdint>
 #include <optional>
@@ -60,8 +62,9 @@ BENCHMARK(BM_UsecodeCallLoop);
 
 // s = (s + i * 3) % 65536 for i = 1 ... n, in dwords: 17 instructions a
 // round, then the process ends with s. A common yardstick for small
-// interpreters, so the rate compares directly.
-constexpr std::uint32_t kSumRounds = 100'000'000;
+// interpreters, so the rate compares directly; 10^7 rounds keep one run
+// near half a second.
+constexpr std::uint32_t kSumRounds = 10'000'000;
 constexpr std::uint32_t kSumInstructionsPerRound = 17;
 constexpr const char* kSum = R"(
 class Main
@@ -71,7 +74,7 @@ main:
   pop.d bp -8
 again:
   push.d bp -8
-  push.d 100000000
+  push.d {}
   le.d
   jne done
   push.d bp -4
@@ -93,19 +96,34 @@ done:
   end
 )";
 
+std::int32_t sum_in_cpp(std::uint32_t rounds) {
+  std::int32_t s = 0;
+  for (std::uint32_t i = 1; i <= rounds; ++i) {
+    s = (s + static_cast<std::int32_t>(i) * 3) % 65536;
+  }
+  return s;
+}
+
 void BM_UsecodeSumLoop(benchmark::State& state) {
-  const auto uc = support::assemble(kSum);
+  const auto uc = support::assemble(fmt::format(kSum, kSumRounds));
   const UsecodeFile file = uc.file();
   support::EmptyHost host;
+  const std::int32_t want = sum_in_cpp(kSumRounds);
   for (auto _ : state) {
     UsecodeVm vm = vm::make(file, std::nullopt);
     procs::start(vm, 0, uc.label("Main", "main"), {}, {});
     while (!vm.processes.empty() && !vm.processes[0].finished) vm::run_process(vm, 0, host, file);
-    benchmark::DoNotOptimize(vm.processes.empty() ? 0 : vm.processes[0].result);
+    const std::int32_t got = vm.processes.empty() ? -1 : vm.processes[0].result;
+    if (got != want) {
+      state.SkipWithError(fmt::format("s is {}, not {}", got, want).c_str());
+      return;
+    }
   }
+  const auto rounds = static_cast<double>(state.iterations()) * kSumRounds;
   state.counters["rounds"] = kSumRounds;
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSumRounds *
-                          kSumInstructionsPerRound);
+  state.counters["rounds/s"] = benchmark::Counter(rounds, benchmark::Counter::kIsRate);
+  state.counters["instr/s"] =
+      benchmark::Counter(rounds * kSumInstructionsPerRound, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UsecodeSumLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 

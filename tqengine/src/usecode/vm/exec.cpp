@@ -7,6 +7,7 @@
 
 #include "tqengine/src/usecode/vm/exec_arith.hpp"
 #include "tqengine/src/usecode/vm/exec_control.hpp"
+#include "tqengine/src/usecode/vm/exec_fast.hpp"
 #include "tqengine/src/usecode/vm/exec_heap.hpp"
 #include "tqengine/src/usecode/vm/exec_loops.hpp"
 #include "tqengine/src/usecode/vm/exec_memory.hpp"
@@ -75,7 +76,8 @@ void trace(Exec& x, std::uint8_t opcode, std::uint32_t at, std::uint32_t length,
 
 ExecOutcome failed(std::string error) { return {ExecOutcome::Kind::Failed, 0, std::move(error)}; }
 
-// The class's code, looked up again only when a call or return changed the class.
+// The class's code, looked up again only when a call or return changed the
+// class.
 struct CodeCache {
   std::uint32_t class_number = 0x10000;  // no class has this number
   std::optional<ByteView> code;
@@ -97,9 +99,16 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
   const LengthTable& lengths = length_table();
   Exec x{machine, host, archive, stack, pid};
   CodeCache cache;
-  for (std::uint32_t executed = 0; executed < kBudget; ++executed) {
+  std::uint32_t executed = 0;
+  while (executed < kBudget) {
     const auto& code = cache.of(archive, stack.class_number);
     if (!code) return failed(fmt::format("no class {:#x}", stack.class_number));
+    // A trace shows every instruction, so it takes the table for all of them.
+    if (!machine.trace) {
+      executed += fast::run(stack, *code, kBudget - executed);
+      if (executed == kBudget) break;
+      if (stack.class_number != cache.class_number) continue;
+    }
     const std::uint32_t at = stack.ip;
     if (at >= code->size()) return failed("ip out of range");
     const std::uint8_t opcode = (*code)[at];
@@ -115,6 +124,7 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
       const HeapError refused = *heap::take_failure(machine.heap);
       if (step != Step::Fail) step = x.fail(std::string(heap::message(refused)));
     }
+    ++executed;
     switch (step) {
       case Step::Next: break;
       case Step::Yield: return {};
