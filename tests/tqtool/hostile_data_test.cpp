@@ -1,6 +1,8 @@
 // The tool over data folders crafted to cost gigabytes or to block: each
 // command finishes promptly, within bounded memory, or fails with a clear
 // message.
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "tests/support/hostile_writer.hpp"
 #include "tests/support/shape_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/uc_assembler.hpp"
 #include "tests/tqtool/tool_run.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
@@ -159,6 +163,44 @@ TEST_F(HostileData, SheetsOfRowsOfOneHugeShapeStayUnderAGigabyte) {
     EXPECT_EQ(child.status, 0) << c.words[3] << ": 2 is an unexpected output, -1 a crash";
     EXPECT_LT(child.peak_growth, std::uint64_t{1} << 30) << c.words[3];
   }
+}
+
+// A look at the gate doubles a string of 64 bytes to 64 KiB and a list of
+// its id to 32,768 elements, then asks over the list: 2 GiB of answer
+// texts. The question is refused as past this tick's event budget, and the
+// script error is counted like any other.
+std::string asking_bomb() {
+  std::string doublings;
+  for (int i = 0; i < 10; ++i) doublings += "push.w bp -2\npush.w bp -2\nstr concat\npop.w bp -2\n";
+  doublings += "push.w bp -2\ncreate list 2 1\npop.w bp -4\n";
+  for (int i = 0; i < 15; ++i) {
+    doublings += "push.w bp -4\npush list bp -4 0\nlist append\npop.w bp -4\n";
+  }
+  return fmt::format(
+      "class Gate 19\nevent 0\ninit 4\npush str \"{}\"\npop.w bp -2\n{}"
+      "push.w bp -4\npush.d bp 6\ncalli 6 0x4A\nend\n",
+      std::string(64, 'x'), doublings);
+}
+
+TEST_F(HostileData, AQuestionOverTwoGibibytesOfTextsFailsItsProcessAndSmokeStaysSmall) {
+  replace("USECODE/EUSECODE.FLX", support::assemble(asking_bomb()).archive);
+  const std::string machine_lines = out("machine.err");
+  const ChildRun child = run_in_child([&] {
+    // The machine writes its lines to the process's error stream.
+    const int fd = ::open(machine_lines.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 3;
+    const ToolRun r = run({"uc", "smoke", "0"});
+    std::fflush(stderr);
+    const bool as_expected =
+        r.out ==
+        "map 0: 1 runs, 0 still running, 0 barks/reads\nscript errors: 1\nunimplemented: \n";
+    return r.status != 0 ? r.status : as_expected ? 0 : 2;
+  });
+  EXPECT_EQ(child.status, 0) << "2 is an unexpected output, -1 a crash";
+  EXPECT_LT(child.peak_growth, std::uint64_t{200} << 20);
+  std::ifstream lines(machine_lines);
+  const std::string said((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(said.ends_with("game event texts over their byte budget this tick\n")) << said;
 }
 
 // The fixture's shape archive with the signpost (on map 3, frame 0) replaced.
