@@ -181,6 +181,30 @@ void BM_PaintWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+struct DrawnItems {
+  std::size_t items = 0;
+  std::uint64_t pixels = 0;  // of their sprites, clipped to the view's rows
+};
+
+// What a paint of the view at scale 1 draws, from the warm cache.
+DrawnItems drawn_items(Map& m, Painter& p, SpriteCache& cache, const ScreenRect& view) {
+  DrawnItems drawn;
+  const auto items = painter::visible_items(p, *m.view, m.world, view, {});
+  drawn.items = items.size();
+  for (const std::uint32_t i : items) {
+    const Item& it = m.world.item(i);
+    const SpriteRef sprite =
+        sprite::cache_get(cache, source_of(m), it.stored.shape, it.stored.frame,
+                          (it.stored.flags & itemflag::kMirrored) != 0);
+    if (!sprite) continue;
+    const std::int64_t top = painter::item_point(m.world, i, 1).y - sprite->hotspot_y - view.y;
+    const auto shown = [&](std::int64_t row) { return top + row >= 0 && top + row < view.h; };
+    for (const OpaqueRun& r : sprite->runs) drawn.pixels += shown(r.row) ? r.end - r.first : 0;
+    for (const PartialPixel& px : sprite->partials) drawn.pixels += shown(px.row) ? 1 : 0;
+  }
+  return drawn;
+}
+
 // Windows of 640 x 400 to 2560 x 1600 at sprite scale 1 centred on the view,
 // the sprite cache warm: the cost per megapixel should stay about the same
 // as the window grows past what the cache holds.
@@ -201,7 +225,13 @@ void BM_PaintWindowSize(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
   }
   const double megapixels = static_cast<double>(width) * height / 1e6;
+  const DrawnItems drawn = drawn_items(
+      m, p, cache, {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
   state.counters["megapixels"] = megapixels;
+  state.counters["items"] = static_cast<double>(drawn.items);
+  // Sprite pixels drawn (opaque and blended) per canvas pixel: the overdraw,
+  // which must not grow with the window for the sizes to compare fairly.
+  state.counters["overdraw"] = static_cast<double>(drawn.pixels) / (megapixels * 1e6);
   // Seconds per iteration divided by megapixels: shown as microseconds.
   state.counters["us_per_MP"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * megapixels / 1e6,

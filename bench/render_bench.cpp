@@ -1,5 +1,6 @@
 // The renderer's hot paths: the xBRZ stage, sprite blits next to a plain
-// copy of the same bytes into the same canvas, and a sprite-cache hit.
+// copy of the same bytes into the same canvas, a sprite-cache hit, and the
+// clear of canvases of the painted window sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -138,6 +139,32 @@ void BM_CopySameBytesIntoCanvas(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rows * row));
 }
 BENCHMARK(BM_CopySameBytesIntoCanvas)->Unit(benchmark::kMillisecond);
+
+// The clear a paint starts with, alone, at the window sizes of
+// BM_PaintWindowSize: its cost per megapixel shows where the canvas stops
+// fitting in the cache and each frame's clear goes out to memory.
+void BM_CanvasFill(benchmark::State& state) {
+  const auto width = static_cast<std::uint32_t>(state.range(0));
+  const auto height = static_cast<std::uint32_t>(state.range(1));
+  std::vector<std::uint8_t> buffer(std::size_t{width} * height * 4);
+  Canvas canvas = *canvas::make(buffer, width, height);
+  for (auto _ : state) {
+    canvas::fill(canvas, 0xFF000000u);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  const double megapixels = static_cast<double>(width) * height / 1e6;
+  state.counters["megapixels"] = megapixels;
+  state.counters["us_per_MP"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * megapixels / 1e6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CanvasFill)
+    ->Args({640, 400})
+    ->Args({1280, 800})
+    ->Args({1920, 1200})
+    ->Args({2560, 1600})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SpriteCacheHit(benchmark::State& state) {
   support::ShapeWriter w;

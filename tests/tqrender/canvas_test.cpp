@@ -72,6 +72,22 @@ TEST(Canvas, FillWritesEveryPixel) {
   }
 }
 
+// The clear writes whole 64-byte blocks and then the rest: lengths below,
+// at and past a block, with a part-pixel tail that stays as it was, and
+// guard bytes past the buffer that nothing reaches.
+TEST(Canvas, FillWritesEveryWholePixelOfAnyLengthAndNothingPast) {
+  for (const std::size_t length : {0u, 3u, 4u, 60u, 64u, 66u, 128u, 4002u}) {
+    std::vector<std::uint8_t> bytes(length + 8, 9);
+    Canvas c{std::span<std::uint8_t>(bytes.data(), length), 0, 0};
+    canvas::fill(c, 0x44332211);
+    const std::size_t whole = length / 4 * 4;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const std::uint8_t want = i < whole ? static_cast<std::uint8_t>(0x11 * (i % 4 + 1)) : 9;
+      ASSERT_EQ(bytes[i], want) << "length " << length << " byte " << i;
+    }
+  }
+}
+
 TEST(Canvas, SpriteRunsAreClippedAtEachEdge) {
   const Sprite s = opaque_row(5);
   {

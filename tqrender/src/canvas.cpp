@@ -118,17 +118,19 @@ void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t col
 }
 
 void fill(Canvas& canvas, std::uint32_t colour) {
-  const std::size_t pixels = canvas.buffer.size() / 4;
+  // Fixed-size copies of a 64-byte pattern compile to plain vector stores.
+  // One large copy would stream past the cache: the cost per pixel of the
+  // clear then grew with the canvas, and the draws that follow fetched the
+  // canvas back from memory.
+  constexpr std::size_t kChunk = 64;
+  std::uint8_t pattern[kChunk];
+  for (std::size_t i = 0; i < kChunk; i += 4) store_word(pattern + i, colour);
   std::uint8_t* p = canvas.buffer.data();
-  if (pixels == 0) return;
-  store_word(p, colour);
-  // Doubling copies fill large buffers at memory speed.
-  std::size_t done = 1;
-  while (done < pixels) {
-    const std::size_t n = std::min(done, pixels - done);
-    std::memcpy(p + done * 4, p, n * 4);
-    done += n;
-  }
+  const std::size_t bytes = canvas.buffer.size() / 4 * 4;
+  if (bytes == 0) return;
+  std::size_t done = 0;
+  for (; done + kChunk <= bytes; done += kChunk) std::memcpy(p + done, pattern, kChunk);
+  std::memcpy(p + done, pattern, bytes - done);
 }
 
 void blend_pixel(const std::uint8_t* s, std::uint8_t* d) {
