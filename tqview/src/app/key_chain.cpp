@@ -4,13 +4,13 @@
 
 #include "tqview/src/ui/book.hpp"
 #include "tqview/src/ui/controls.hpp"
+#include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/keys.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/panel.hpp"
 #include "tqview/src/ui/readable.hpp"
 #include "tqview/src/ui/slider.hpp"
-#include "tqview/src/ui/view.hpp"
 
 namespace app {
 

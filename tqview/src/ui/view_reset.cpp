@@ -41,6 +41,7 @@ void drop_pointer_state(App& a) {
 
 void reset_view(App& a) {
   a.view.camera_history = CameraSmoother{};
+  a.view.camera_height.reset();
   push_game_switches(a);
   if (a.services.text) {
     a.services.text->questions = 0;
