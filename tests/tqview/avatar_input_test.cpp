@@ -145,8 +145,8 @@ TEST(AvatarInput, RequestsAreTakenAndReachTheAvatarOnlyWhenWalkingIsAllowed) {
   const std::vector<void (*)(App&)> hold_walking = {
       [](App&) {},
       [](App& a) { a.view.camera_follows = false; },
-      [](App& a) { a.services.text.emplace().questions = 1; },
-      [](App& a) { a.services.text.emplace().readables = 1; },
+      [](App& a) { a.services.text.emplace().elements.push_back(UiElement{UiQuestion{}}); },
+      [](App& a) { a.services.text.emplace().elements.push_back(UiElement{UiReadable{}}); },
       [](App& a) { a.services.game->avatar.reset(); },
   };
   for (const Row& row : rows) {

@@ -4,6 +4,7 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct DeathRig : FrameRig {
     frames(2);
     ASSERT_EQ(a.frame.death_state, DeathState::Waiting);
   }
-  bool grave_shown() const { return a.services.text->readables == 1; }
+  bool grave_shown() const { return ui::readable_count(*a.services.text) == 1; }
 };
 
 // Ten whole seconds after the fall: at 9.99 s nothing, at 10 s the
@@ -68,7 +69,7 @@ TEST(DeathSequence, TheGameMenuOpensOnlyAfterTheGravestoneCloses) {
   rig.a.input.held_dpad.push_back({1, 0});
   rig.frames(3);
   EXPECT_EQ(rig.a.screens.menu->kind, MenuKind::Closed);
-  rig.a.services.text->readables = 0;
+  ui::clear(*rig.a.services.text);
   rig.frame();
   EXPECT_EQ(rig.a.screens.menu->kind, MenuKind::Main);
   EXPECT_TRUE(rig.a.screens.menu->cannot_close);
@@ -83,7 +84,7 @@ TEST(DeathSequence, WithoutTheMenuArtTheSequenceEndsWithoutAMenu) {
   rig.a.screens.menu_art.reset();
   rig.start_waiting();
   rig.frame(10000);
-  rig.a.services.text->readables = 0;
+  ui::clear(*rig.a.services.text);
   rig.frame();
   EXPECT_EQ(rig.a.frame.death_state, DeathState::Done);
   EXPECT_EQ(rig.a.screens.menu->kind, MenuKind::Closed);

@@ -8,6 +8,7 @@
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqview/src/app/avatar_input.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(GameFrame, StandsStillWhileAnythingModalIsUp) {
     rig.frames(10);
     EXPECT_EQ(rig.game().clock.ticks, ticks) << i;
     EXPECT_EQ(rig.avatar_at(), at) << i;
-    EXPECT_EQ(rig.a.services.text->readables, 0u) << i;
+    EXPECT_EQ(ui::readable_count(*rig.a.services.text), 0u) << i;
     EXPECT_TRUE(rig.a.input.jump_request) << i;
     EXPECT_FALSE(rig.a.frame.moving || rig.a.frame.quick_idle) << i;
     EXPECT_EQ(rig.a.frame.last_update, rig.clock->now()) << i;
@@ -76,7 +77,7 @@ TEST(GameFrame, StandsStillWhileAnythingModalIsUp) {
     rig.a.screens = Screens{};
     rig.frames(3);
     EXPECT_GT(rig.game().clock.ticks, ticks) << i;
-    EXPECT_EQ(rig.a.services.text->readables, 1u) << i;
+    EXPECT_EQ(ui::readable_count(*rig.a.services.text), 1u) << i;
     EXPECT_FALSE(rig.a.input.jump_request) << i;
   }
 }
@@ -89,8 +90,8 @@ TEST(GameFrame, HandsTheGamesEventsToTheInterfaceInOrder) {
   game::post_event(rig.game(), GameEvent{GameEvent::Readable{}});
   rig.a.frame.dirty = false;
   rig.frame();
-  EXPECT_EQ(rig.a.services.text->questions, 1u);
-  EXPECT_EQ(rig.a.services.text->readables, 2u);
+  EXPECT_EQ(ui::question_count(*rig.a.services.text), 1u);
+  EXPECT_EQ(ui::readable_count(*rig.a.services.text), 2u);
   EXPECT_TRUE(rig.game().scripts->machine.events.empty());
   EXPECT_TRUE(rig.a.frame.dirty);
   // Texts on screen keep the idle redraws quick.

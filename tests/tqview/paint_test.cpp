@@ -99,7 +99,7 @@ TEST(OverlayScale, IsTheInterfaceScaleOnlyWhereTheOverlayMustBeSharp) {
     App a;
     a.view.interface_scale = 3;
     a.options.upscaler = c.upscaler;
-    if (c.readable) a.services.text.emplace().readables = 1;
+    if (c.readable) a.services.text.emplace().elements.push_back(UiElement{UiReadable{}});
     if (c.panel) a.screens.panel.emplace();
     if (c.drag) a.screens.drag.emplace();
     EXPECT_EQ(draw::overlay_scale(a), c.scale)

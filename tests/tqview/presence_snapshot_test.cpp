@@ -36,14 +36,19 @@ TEST(PresenceSnapshot, KindFollowsWhatThePlayerIsDoingFirstRuleFirst) {
     std::uint8_t kind;
   };
   const auto combat = [](App& a) { combat::set_in_combat(a.services.game->world, 1, true); };
-  const auto question = [](App& a) { a.services.text.emplace().questions = 1; };
-  const auto readable = [](App& a) { a.services.text.emplace().readables = 1; };
+  const auto question = [](App& a) {
+    a.services.text.emplace().elements.push_back(UiElement{UiQuestion{}});
+  };
+  const auto readable = [](App& a) {
+    a.services.text.emplace().elements.push_back(UiElement{UiReadable{}});
+  };
   const auto menu = [](App& a) { a.screens.menu.emplace().kind = MenuKind::Main; };
   const std::vector<Case> cases{
       {"exploring", [](App&) {}, 0},
       {"in combat", combat, 1},
       {"a question", [&](App& a) { combat(a), question(a); }, 2},
-      {"a readable over a question", [&](App& a) { question(a), a.services.text->readables = 1; },
+      {"a readable over a question",
+       [&](App& a) { question(a), a.services.text->elements.push_back(UiElement{UiReadable{}}); },
        3},
       {"a menu", [&](App& a) { readable(a), menu(a); }, 4},
       {"a closed menu", [](App& a) { a.screens.menu.emplace().kind = MenuKind::Closed; }, 0},

@@ -7,6 +7,7 @@
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/ui/events.hpp"
 #include "tqview/src/ui/menu.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace draw {
 
@@ -37,8 +38,8 @@ void clear_fade(App& a) {
 void show_grave(App& a) {
   clear_fade(a);
   ui::handle_event(a, gravestone());
-  // The text layer marks its last readable held here, so that clicks
-  // neither turn nor close the gravestone, once readables are its own.
+  // Clicks neither turn nor close the gravestone.
+  if (a.services.text) ui::hold_last_readable(*a.services.text);
   a.frame.dirty = true;
   a.frame.death_state = DeathState::Shown;
 }
@@ -56,7 +57,7 @@ void let_go(App& a) {
 }
 
 void open_game_menu(App& a) {
-  if (a.services.text && a.services.text->readables > 0) return;
+  if (a.services.text && ui::readable_count(*a.services.text) > 0) return;
   if (a.screens.menu && a.screens.menu_art) {
     menu::open(*a.screens.menu, MenuKind::Main);
   }

@@ -13,13 +13,11 @@
 #include "tqview/src/app/avatar_input.hpp"
 #include "tqview/src/app/death.hpp"
 #include "tqview/src/audio/music.hpp"
-#include "tqview/src/audio/voices.hpp"
 #include "tqview/src/ui/camera.hpp"
 #include "tqview/src/ui/controls.hpp"
 #include "tqview/src/ui/events.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/presence.hpp"
-#include "tqview/src/ui/view.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
 namespace draw {
@@ -91,7 +89,7 @@ void avatar_stats(App& a, const Game& g) {
 
 std::size_t text_elements(const App& a) {
   const auto& text = a.services.text;
-  return text ? text->questions + text->readables : 0;
+  return text ? text->elements.size() : 0;
 }
 
 void after_update(App& a, Game& g, std::uint32_t flags, float dt, shell::Instant now) {
@@ -104,10 +102,9 @@ void after_update(App& a, Game& g, std::uint32_t flags, float dt, shell::Instant
     ui::reset_view(a);
   else if (a.view.camera_follows)
     view::camera_step(a, dt);
-  for (const GameEvent& e : game::take_events(g)) ui::handle_event(a, e);
+  for (GameEvent& e : game::take_events(g)) ui::handle_event(a, std::move(e));
   close_out_of_reach(a, g);
-  // The text layer's expiry of barks and questions (ui::expire) runs here
-  // once the text layer keeps its elements.
+  ui::expire_texts(a, dt, now);
   cut_away(a, g);
   avatar_stats(a, g);
 }
@@ -118,6 +115,7 @@ void modal_frame(App& a, shell::Instant now) {
   a.frame.last_update = now;
   a.frame.moving = false;
   a.frame.quick_idle = false;
+  ui::prune_texts(a, now);
   // The text layer's pruning (ui::prune) runs here once the text layer
   // keeps its elements.
   ui::presence_snapshot(a);
@@ -135,11 +133,8 @@ void game_frame(App& a, Game& g, const FrameView& f, float dt, shell::Instant no
   if (painter::update_rects(a.services.painter, *g.world_data, g.world, view_rect(a, f))) {
     a.frame.dirty = true;
   }
-  if (a.services.audio) {
-    audio::update_positions(*a.services.audio, [&a, &g](std::uint16_t item) {
-      return view::stereo_pan(g.world, a.view.camera, item);
-    });
-  }
+  // The sounds' stereo positions (audio::update_positions over the camera)
+  // follow here once the stereo position of an item exists.
   ui::presence_snapshot(a);
   const bool walking_key = controls::keyboard_walk(a.input.held_keys) != controls::KeyWalk{};
   a.frame.moving = (flags & kAvatarActing) != 0 || walking_key || a.pointer.right_held;

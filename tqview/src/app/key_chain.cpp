@@ -4,13 +4,14 @@
 
 #include "tqview/src/ui/book.hpp"
 #include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/keys.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/panel.hpp"
 #include "tqview/src/ui/readable.hpp"
 #include "tqview/src/ui/slider.hpp"
+#include "tqview/src/ui/text_input.hpp"
+#include "tqview/src/ui/view.hpp"
 
 namespace app {
 
@@ -63,7 +64,7 @@ void to_menu(App& a, shell::EventLoop& loop, const Key& k, const std::optional<K
 
 // A repeat keeps the key held but never repeats its command.
 void to_world(App& a, const Key& k, const std::optional<KeyAction>& action) {
-  if (!k.repeat && readable::turn_page(a, k.key)) return;
+  if (!k.repeat && (ui::digit_reply(a, k.key) || readable::turn_page(a, k.key))) return;
   a.input.held_keys.insert(k.key);
   if (!k.repeat && action) perform(a, *action);
 }

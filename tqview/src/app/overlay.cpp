@@ -5,9 +5,9 @@
 
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/text.hpp"
-#include "tqview/src/ui/cursors.hpp"
-#include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/text_draw.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace draw {
 
@@ -21,11 +21,27 @@ struct OverlayFrame {
   std::int32_t ch = 0;
   std::int32_t px = 0;
   std::int32_t py = 0;
+  std::array<double, 2> origin{0, 0};  // the view's top-left, world-screen pixels
+  double zoom = 1;
 };
 
 bool text_holds_elements(const App& a) {
   const auto& t = a.services.text;
-  return t && (t->questions > 0 || t->readables > 0);
+  return t && !t->elements.empty();
+}
+
+void draw_texts(App& a, OverlayFrame& o) {
+  if (!a.services.text) return;
+  TextView v;
+  v.width = o.cw;
+  v.height = o.ch;
+  if (a.services.game) v.world = &a.services.game->world;
+  if (a.screens.menu_art) v.art = &*a.screens.menu_art;
+  v.gumps = &a.screens.gumps;
+  v.camx = static_cast<float>(o.origin[0]);
+  v.camy = static_cast<float>(o.origin[1]);
+  v.f = static_cast<float>(o.zoom / std::max<std::uint32_t>(a.view.interface_scale, 1));
+  ui::draw(*a.services.text, o.canvas, o.u, v);
 }
 
 bool touch_buttons_shown(const App& a) { return a.options.touch_buttons && a.touch.touch_active; }
@@ -40,25 +56,12 @@ bool speech_font_in_use(const App&) { return false; }
 // exist; until then their steps hold the place in the order.
 void draw_item_windows(App&, OverlayFrame&) {}
 void draw_dragged_item(App&, OverlayFrame&) {}
-void draw_texts(App&, OverlayFrame&) {}
 void draw_credits(App&, OverlayFrame&) {}
+void draw_film(App&, OverlayFrame&) {}
 void draw_slider(App&, OverlayFrame&) {}
 void draw_menu(App&, OverlayFrame&) {}
 void draw_panel(App&, OverlayFrame&) {}
-
-void draw_film(App& a, OverlayFrame& o) {
-  if (a.screens.film) ui::draw_film(o.canvas, o.u, o.cw, o.ch, *a.screens.film);
-}
-
-// The controller's pointer, drawn at the overlay's scale.
-void draw_software_cursor(App& a, OverlayFrame& o) {
-  if (!a.pointer.software_cursor || !a.pointer.cursors) return;
-  const auto cursor = mouse::draw_cursor(*a.pointer.cursors, *a.pointer.software_cursor,
-                                         static_cast<std::uint32_t>(o.u));
-  if (!cursor) return;
-  canvas::draw_sprite(o.canvas, *cursor, o.px * o.u - cursor->hotspot_x,
-                      o.py * o.u - cursor->hotspot_y);
-}
+void draw_software_cursor(App&, OverlayFrame&) {}
 
 // Four dimmed buttons down the right edge; their labels need the text
 // layer's game font, which it does not hold yet.
@@ -84,7 +87,7 @@ bool overlay_needed(const App& a) {
 }
 
 std::uint32_t overlay_scale(const App& a) {
-  const bool readable = a.services.text && a.services.text->readables > 0;
+  const bool readable = a.services.text && ui::readable_count(*a.services.text) > 0;
   const bool sharp = a.options.upscaler == 2 || readable || a.screens.panel || a.screens.drag ||
                      speech_font_in_use(a);
   return sharp ? std::max<std::uint32_t>(a.view.interface_scale, 1) : 1;
@@ -111,6 +114,8 @@ shell::PixelSize paint_overlay(App& a, const FrameView& f, std::uint32_t u, bool
                  static_cast<std::int32_t>(cells.height),
                  interface_pixel(a.pointer.pointer.x, scale),
                  interface_pixel(a.pointer.pointer.y, scale)};
+  o.origin = view_origin(a, f);
+  o.zoom = f.zoom;
   draw_item_windows(a, o);
   draw_dragged_item(a, o);
   draw_texts(a, o);

@@ -16,8 +16,8 @@
 #include "tqview/src/platform/presence.hpp"
 #include "tqview/src/platform/sdl_loop.hpp"
 #include "tqview/src/platform/settings.hpp"
-#include "tqview/src/ui/cursors.hpp"
 #include "tqview/src/ui/art.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
 namespace player {
@@ -70,7 +70,7 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   a.services.presence = presence::start();
   a.frame.next_redraw = a.services.clock->now();
   start_audio(a, errors);
-  a.pointer.cursors = mouse::load_cursors(folder, a.services.game->data->palette, errors);
+  a.services.text = ui::load_text_layer(folder, errors);
   a.screens.menu_art = art::load(folder, a.services.game->data->palette);
   startup::apply_settings(a, settings::load());
   startup::open_first_screen(a);

@@ -1,17 +1,25 @@
 #pragma once
 // The interface's side of the game's events, taken once a frame after the
-// game's update and handed here one at a time in queue order.
-//
-// Until the text layer, the item windows, the slider and the target pick
-// come, this is their one entry: music requests reach the audio, and the
-// readables and questions are counted in the text layer (they hold the
-// Avatar's walking there); the other kinds are dropped.
+// game's update and handed here one at a time in queue order: sound, music
+// and speech to the audio, item windows, the slider, the target pick and
+// the end of the game to the screens, and the texts to the text layer.
+
+#include <cstdint>
 
 #include "tqengine/src/usecode/events.hpp"
 #include "tqview/src/ui/app.hpp"
 
 namespace ui {
 
-void handle_event(App& a, const GameEvent& e);
+void handle_event(App& a, GameEvent e);
+
+// Ends a pending target pick with the item (0: nothing picked), finishing
+// its process when the game has its script machine.
+void answer_target(App& a, std::uint16_t item);
+
+// The text layer's count-down in a frame of the game, and the toasts'
+// in a frame without one; each sets the dirty flag when an element went.
+void expire_texts(App& a, float dt, shell::Instant now);
+void prune_texts(App& a, shell::Instant now);
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "tqview/src/ui/modal.hpp"
 
+#include "tqview/src/ui/text_layer.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
 namespace screens {
@@ -12,7 +13,7 @@ bool modal_up(const Screens& s) {
 
 bool text_holds_avatar(const App& a) {
   const auto& text = a.services.text;
-  return text && (text->questions > 0 || text->readables > 0);
+  return text && (ui::question_count(*text) > 0 || ui::readable_count(*text) > 0);
 }
 
 bool avatar_controlled(const App& a) {

@@ -1,6 +1,7 @@
 #include "tqview/src/ui/presence.hpp"
 
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace ui {
 
@@ -14,8 +15,8 @@ std::uint8_t activity_kind(const App& a, const Game& g) {
   if (s.film) return 5;
   if (screens::menu_open(s) || s.panel || s.credits || s.slider) return 4;
   const auto& text = a.services.text;
-  if (text && text->readables > 0) return 3;
-  if (text && text->questions > 0) return 2;
+  if (text && ui::readable_count(*text) > 0) return 3;
+  if (text && ui::question_count(*text) > 0) return 2;
   return game::avatar_in_combat(g) ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tqengine/src/game/camera.hpp"
 #include "tqview/src/audio/voices.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace ui {
 
@@ -41,12 +42,8 @@ void drop_pointer_state(App& a) {
 
 void reset_view(App& a) {
   a.view.camera_history = CameraSmoother{};
-  a.view.camera_height.reset();
   push_game_switches(a);
-  if (a.services.text) {
-    a.services.text->questions = 0;
-    a.services.text->readables = 0;
-  }
+  if (a.services.text) ui::clear(*a.services.text);
   a.screens.gumps.windows.clear();
   drop_pointer_state(a);
   if (a.services.game) {

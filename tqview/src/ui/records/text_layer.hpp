@@ -130,8 +130,4 @@ struct UiLayer {
   FontSet fonts;
   std::vector<UiElement> elements;
   bool classic_replies = false;
-
-  // Until every user reads the element list: questions and readables on screen.
-  std::size_t questions = 0;
-  std::size_t readables = 0;
 };

@@ -1,0 +1,34 @@
+// Placing twenty barks in one frame on a 1,920 × 1,200 interface: each page
+// searches a grid of 240 × 150 places (36,000) against the barks placed
+// before it. Speakers either stand side by side or all on one spot, where
+// each new page must go further out to keep off the others.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "tqview/src/ui/text_place.hpp"
+
+namespace {
+
+constexpr std::int32_t kWidth = 1920;
+constexpr std::int32_t kHeight = 1200;
+constexpr int kBarks = 20;
+
+void place_twenty(benchmark::State& state) {
+  const bool one_spot = state.range(0) != 0;
+  std::vector<UiRect> anchors;
+  for (int i = 0; i < kBarks; ++i)
+    anchors.push_back({one_spot ? 950 : 720 + 24 * i, 600, 20, 40});
+  for (auto _ : state) {
+    std::vector<UiRect> occupied;
+    for (const UiRect& a : anchors) {
+      const UiPoint at = ui::choose_place(a, 160, 40, kWidth, kHeight, occupied);
+      occupied.push_back({at.x, at.y, 160, 40});
+    }
+    benchmark::DoNotOptimize(occupied.data());
+  }
+  state.SetLabel(one_spot ? "speakers on one spot" : "speakers side by side");
+}
+BENCHMARK(place_twenty)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The game's events in the interface and the player's answers to them, on
+// the fake shell.
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_shapes.hpp"
+#include "tests/support/game_builder.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tqview/game_frame_fixture.hpp"
+#include "tests/tqview/text_fixture.hpp"
+#include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/items/use.hpp"
+#include "tqview/src/ui/events.hpp"
+
+namespace {
+
+using app::KeyCode;
+using frame_test::FrameRig;
+
+struct EventRig : FrameRig {
+  EventRig() : FrameRig(support::GameBuilder().scripts().build()) {
+    a.services.text.emplace(ui::new_layer(text_test::fixture_fonts()));
+  }
+  UsecodeVm& vm() { return game().scripts->machine; }
+  std::uint16_t waiter() { return procs::insert(vm(), std::nullopt, NativeBody{}, 0, 0x20F); }
+  std::optional<std::int32_t> answer(std::uint16_t pid) {
+    const Process* p = vm::find(vm(), pid);
+    return p && p->finished ? std::optional(p->result) : std::nullopt;
+  }
+  UiLayer& text() { return *a.services.text; }
+};
+
+TEST(TargetPick, ANewerPickAnswersTheOlderWithNothingPicked) {
+  EventRig rig;
+  const auto first = rig.waiter();
+  const auto second = rig.waiter();
+  ui::handle_event(rig.a, GameEvent{GameEvent::Target{first}});
+  ui::handle_event(rig.a, GameEvent{GameEvent::Target{second}});
+  EXPECT_EQ(rig.answer(first), 0);  // not left waiting for ever
+  EXPECT_FALSE(rig.answer(second));
+  ASSERT_TRUE(rig.a.screens.target_pick);
+  EXPECT_EQ(rig.a.screens.target_pick->process, second);
+  ui::answer_target(rig.a, 42);
+  EXPECT_EQ(rig.answer(second), 42);
+  EXPECT_FALSE(rig.a.screens.target_pick);
+}
+
+TEST(GameEvents, TheSliderOpensWithItsBoundsSetRight) {
+  struct Case {
+    std::uint16_t lo, hi, step;
+    std::int32_t minimum, maximum, steps;
+  };
+  const Case cases[] = {
+      {10, 100, 5, 10, 100, 5},
+      {50, 20, 0, 50, 50, 1},          // maximum below minimum; step 0
+      {0xFFF6, 5, 0xFFFF, -10, 5, 1},  // signed words; a negative step
+  };
+  for (const Case& c : cases) {
+    EventRig rig;
+    rig.a.frame.dirty = false;
+    ui::handle_event(rig.a, GameEvent{GameEvent::Slider{7, c.lo, c.hi, c.step}});
+    ASSERT_TRUE(rig.a.screens.slider);
+    const SliderState& s = *rig.a.screens.slider;
+    EXPECT_EQ(std::tuple(s.minimum, s.maximum, s.step, s.value, s.target),
+              std::tuple(c.minimum, c.maximum, c.steps, c.minimum, 7u));
+    EXPECT_TRUE(rig.a.frame.dirty);
+  }
+}
+
+TEST(GameEvents, ClosingAnItemsWindowsTouchesOnlyThem) {
+  EventRig rig;
+  rig.a.screens.gumps.windows = {{0, 0, 1, 5}, {0, 0, 2, 6}, {0, 0, 3, 5}};
+  rig.a.frame.dirty = false;
+  ui::handle_event(rig.a, GameEvent{GameEvent::CloseGump{9}});
+  EXPECT_FALSE(rig.a.frame.dirty);
+  EXPECT_EQ(rig.a.screens.gumps.windows.size(), 3u);
+  ui::handle_event(rig.a, GameEvent{GameEvent::CloseGump{5}});
+  EXPECT_TRUE(rig.a.frame.dirty);
+  ASSERT_EQ(rig.a.screens.gumps.windows.size(), 1u);
+  EXPECT_EQ(rig.a.screens.gumps.windows[0].item, 6);
+}
+
+TEST(GameEvents, TextsWithoutTheTextLayerAreDropped) {
+  EventRig rig;
+  rig.a.services.text.reset();
+  rig.a.frame.dirty = false;
+  ui::handle_event(rig.a, GameEvent{GameEvent::Bark{rig.waiter(), 1, text_test::bytes("HI")}});
+  EXPECT_FALSE(rig.a.frame.dirty);
+}
+
+TEST(GameEvents, TextsBecomeElementsAndTheFrameCountsThemDown) {
+  EventRig rig;
+  const auto pid = rig.waiter();
+  game::post_event(rig.game(), GameEvent{GameEvent::Bark{pid, 666, text_test::bytes("HI")}});
+  rig.frame();
+  ASSERT_EQ(rig.text().elements.size(), 1u);
+  EXPECT_TRUE(rig.a.frame.quick_idle);
+  // The bark's 2932 ms run out in the 89th frame; its script's answer is
+  // there at the end of that frame.
+  int frames = 1;
+  while (!rig.text().elements.empty() && frames < 200) {
+    rig.frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 89);
+  EXPECT_EQ(rig.answer(pid), 0);
+}
+
+TEST(GameEvents, ADigitAnswersTheQuestionThroughTheKeyChain) {
+  EventRig rig;
+  const auto pid = rig.waiter();
+  GameEvent::Ask ask;
+  ask.pid = pid;
+  ask.answers = {text_test::bytes("YES"), text_test::bytes("NO")};
+  ui::handle_event(rig.a, GameEvent{ask});
+  rig.key(KeyCode::Digit3);  // no third reply: the key goes on
+  EXPECT_EQ(ui::question_count(rig.text()), 1u);
+  rig.key(KeyCode::Digit2);
+  EXPECT_EQ(ui::question_count(rig.text()), 0u);
+  ASSERT_TRUE(rig.answer(pid));
+  const auto text = heap::string(rig.vm().heap, static_cast<std::uint16_t>(*rig.answer(pid)));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::string(text->begin(), text->end()), "NO");
+}
+
+TEST(GameEvents, KeysTurnABookAndCloseASign) {
+  EventRig rig;
+  const auto book = rig.waiter();
+  ui::handle_event(rig.a, GameEvent{GameEvent::Readable{0, book, 0, 0, text_test::bytes("A")}});
+  std::get<UiReadable>(rig.text().elements[0].body).pictures.resize(3);
+  rig.key(KeyCode::KeyQ);  // not a page key: a book lets it by
+  rig.key(KeyCode::Space);
+  EXPECT_EQ(std::get<UiReadable>(rig.text().elements[0].body).first_page, 2u);
+  rig.key(KeyCode::ArrowLeft);
+  EXPECT_EQ(std::get<UiReadable>(rig.text().elements[0].body).first_page, 0u);
+  rig.key(KeyCode::ArrowRight);
+  rig.key(KeyCode::ArrowRight);  // no page left: it closes
+  EXPECT_EQ(ui::readable_count(rig.text()), 0u);
+  EXPECT_EQ(rig.answer(book), 0);
+
+  const auto sign = rig.waiter();
+  ui::handle_event(rig.a, GameEvent{GameEvent::Readable{3, sign, 0, 0, text_test::bytes("B")}});
+  rig.key(KeyCode::KeyQ);
+  EXPECT_EQ(rig.answer(sign), 0);
+}
+
+// The fixture game's door asks twice when used; the first question is
+// answered by a digit and the second follows.
+class DemoDoor : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<support::TempDir>();
+    support::write_fixture_game(dir_->path());
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+  static inline std::unique_ptr<support::TempDir> dir_;
+};
+
+TEST_F(DemoDoor, TheDoorsQuestionReachesTheScreenAndADigitAnswersIt) {
+  auto game = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+  ASSERT_TRUE(game) << game.error().to_string();
+  FrameRig rig(std::move(*game));
+  rig.a.services.text.emplace(ui::new_layer(text_test::fixture_fonts()));
+  const World& w = rig.game().world;
+  ItemNumber door = 0;
+  for (std::size_t i = 0; i < w.items().size() && door == 0; ++i) {
+    if (!w.items()[i].removed && w.items()[i].stored.shape == support::fixture_shape::kDoor)
+      door = w.numbers()[i];
+  }
+  ASSERT_NE(door, 0);
+  ASSERT_TRUE(items::use_item(rig.game(), door));
+  rig.frames(3);
+  ASSERT_EQ(ui::question_count(rig.a.services.text.value()), 1u);
+  const auto* q = ui::first_question(*rig.a.services.text);
+  EXPECT_EQ(q->replies.size(), 3u);
+  rig.key(KeyCode::Digit2);
+  EXPECT_EQ(ui::question_count(*rig.a.services.text), 0u);
+  rig.frames(3);
+  ASSERT_EQ(ui::question_count(*rig.a.services.text), 1u);
+  EXPECT_EQ(ui::first_question(*rig.a.services.text)->replies.size(), 2u);
+}
+
+}  // namespace
