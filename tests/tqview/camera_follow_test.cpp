@@ -28,6 +28,9 @@ TEST(CameraFollow, EasesTheHeightOfSmallClimbsAndTakesTeleportsAtOnce) {
   EXPECT_FLOAT_EQ(*rig.a.view.camera_height, 52.0f);  // the floor's top 32, and 20
 
   place(rig.game(), {960, 1152, avatar_test::kLedgeTop});
+  // The smoothing of x and y starts afresh, so that the camera sits on its
+  // target and only the height eases.
+  rig.a.view.camera_history = CameraSmoother{};
   view::camera_step(rig.a, 0.033f);
   const float eased = 52.0f + (1.0f - std::exp(-0.033f / 0.08f)) * 32.0f;
   EXPECT_NEAR(*rig.a.view.camera_height, eased, 0.01f);

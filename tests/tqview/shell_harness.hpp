@@ -21,6 +21,13 @@ class FakeClock final : public shell::Clock {
   shell::Instant t = shell::Instant{} + std::chrono::hours(1);
 };
 
+// A cursor the fake window made: its picture and hot spot.
+struct MadeCursor final : shell::Cursor {
+  RgbaImage picture;
+  std::int32_t hot_x = 0;
+  std::int32_t hot_y = 0;
+};
+
 class FakeWindow final : public shell::Window {
  public:
   shell::PixelSize inner_size() const override { return size; }
@@ -29,6 +36,19 @@ class FakeWindow final : public shell::Window {
   void request_redraw() override { ++redraws; }
   void set_fullscreen(bool on) override { fullscreen_calls.push_back(on); }
   void set_title(const std::string& text) override { title = text; }
+  std::shared_ptr<shell::Cursor> make_cursor(const RgbaImage& picture, std::int32_t hot_x,
+                                             std::int32_t hot_y) override {
+    auto made = std::make_shared<MadeCursor>();
+    made->picture = picture;
+    made->hot_x = hot_x;
+    made->hot_y = hot_y;
+    cursors_made.push_back(made);
+    return made;
+  }
+  void set_cursor(const shell::Cursor* cursor) override {
+    cursor_sets.push_back(dynamic_cast<const MadeCursor*>(cursor));
+  }
+  void show_cursor(bool shown) override { pointer_shows.push_back(shown); }
 
   shell::PixelSize size{1280, 800};
   double factor = 1.0;
@@ -36,6 +56,9 @@ class FakeWindow final : public shell::Window {
   int redraws = 0;
   std::vector<bool> fullscreen_calls;
   std::string title;
+  std::vector<std::shared_ptr<MadeCursor>> cursors_made;
+  std::vector<const MadeCursor*> cursor_sets;  // null: the system arrow
+  std::vector<bool> pointer_shows;
 };
 
 // What the presenter was given, in order.

@@ -60,6 +60,7 @@ TEST_F(ViewResetApp, CentresTheCameraOnItsRestingPointAndDropsTheInterfacesLists
   game::camera::rest_at(game().camera, {100, 37, 5});
   a.view.camera = {999, 999};
   a.view.camera_history.history.emplace(1, CameraSample{0.1f, 1, 1});
+  a.view.camera_height = 40;
   a.screens.gumps.windows.push_back({10, 10, 3, 300});
   a.pointer.left_press = MousePress{};
   a.pointer.panning = true;
@@ -71,6 +72,7 @@ TEST_F(ViewResetApp, CentresTheCameraOnItsRestingPointAndDropsTheInterfacesLists
   ui::reset_view(a);
   EXPECT_EQ(a.view.camera, (std::array<float, 2>{16, 11}));
   EXPECT_FALSE(a.view.camera_history.history);
+  EXPECT_FALSE(a.view.camera_height) << "a new game's height is not eased from the old one";
   EXPECT_TRUE(a.screens.gumps.windows.empty());
   EXPECT_FALSE(a.pointer.left_press);
   EXPECT_FALSE(a.pointer.panning);

@@ -1,12 +1,13 @@
 #include "tqview/src/app/first_screen.hpp"
 
+#include "tqview/src/ui/film.hpp"
+
 namespace startup {
 
 namespace {
 
-// The film player of the view is not built yet: the intro counts as
-// missing, as it does in a game folder without its film.
-bool start_intro_film(App&) { return false; }
+// The intro, then the name entry.
+bool start_intro_film(App& a) { return view::play_film(a, false, false); }
 
 void open_name_entry(MenuState& menu) {
   menu.kind = MenuKind::NameEntry;

@@ -13,11 +13,13 @@
 #include "tqview/src/app/avatar_input.hpp"
 #include "tqview/src/app/death.hpp"
 #include "tqview/src/audio/music.hpp"
+#include "tqview/src/audio/voices.hpp"
 #include "tqview/src/ui/camera.hpp"
 #include "tqview/src/ui/controls.hpp"
 #include "tqview/src/ui/events.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/presence.hpp"
+#include "tqview/src/ui/view.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
 namespace draw {
@@ -116,8 +118,6 @@ void modal_frame(App& a, shell::Instant now) {
   a.frame.moving = false;
   a.frame.quick_idle = false;
   ui::prune_texts(a, now);
-  // The text layer's pruning (ui::prune) runs here once the text layer
-  // keeps its elements.
   ui::presence_snapshot(a);
 }
 
@@ -133,8 +133,11 @@ void game_frame(App& a, Game& g, const FrameView& f, float dt, shell::Instant no
   if (painter::update_rects(a.services.painter, *g.world_data, g.world, view_rect(a, f))) {
     a.frame.dirty = true;
   }
-  // The sounds' stereo positions (audio::update_positions over the camera)
-  // follow here once the stereo position of an item exists.
+  if (a.services.audio) {
+    audio::update_positions(*a.services.audio, [&a, &g](std::uint16_t item) {
+      return view::stereo_pan(g.world, a.view.camera, item);
+    });
+  }
   ui::presence_snapshot(a);
   const bool walking_key = controls::keyboard_walk(a.input.held_keys) != controls::KeyWalk{};
   a.frame.moving = (flags & kAvatarActing) != 0 || walking_key || a.pointer.right_held;

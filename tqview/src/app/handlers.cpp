@@ -14,7 +14,7 @@
 #include "tqview/src/ui/held_input.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/panel.hpp"
-#include "tqview/src/ui/view.hpp"
+#include "tqview/src/ui/zoom.hpp"
 
 namespace app {
 

@@ -5,6 +5,7 @@
 #include "tqview/src/app/pacing.hpp"
 #include "tqview/src/app/pad_buttons.hpp"
 #include "tqview/src/ui/controls.hpp"
+#include "tqview/src/ui/cursors.hpp"
 
 namespace app {
 
@@ -29,12 +30,13 @@ void touch_hold(App& a) {
 
 }  // namespace
 
-// The controller's pointer stick, the dragged item's preview and the
-// cursor's choice come with their own parts of the player; each takes its
-// place in this order, before the pacing.
+// The controller's pointer stick and the dragged item's preview come with
+// their own parts of the player; each takes its place in this order, before
+// the cursor's choice and the pacing.
 void about_to_wait(App& a, shell::EventLoop& loop) {
   pad_buttons(a, loop);
   touch_hold(a);
+  mouse::cursor_upkeep(a);
   pace(a, loop);
 }
 

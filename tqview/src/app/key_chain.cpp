@@ -4,6 +4,7 @@
 
 #include "tqview/src/ui/book.hpp"
 #include "tqview/src/ui/controls.hpp"
+#include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/keys.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
@@ -11,7 +12,6 @@
 #include "tqview/src/ui/readable.hpp"
 #include "tqview/src/ui/slider.hpp"
 #include "tqview/src/ui/text_input.hpp"
-#include "tqview/src/ui/view.hpp"
 
 namespace app {
 

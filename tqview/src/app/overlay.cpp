@@ -5,6 +5,8 @@
 
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/text.hpp"
+#include "tqview/src/ui/cursors.hpp"
+#include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/text_draw.hpp"
 #include "tqview/src/ui/text_layer.hpp"
@@ -57,11 +59,23 @@ bool speech_font_in_use(const App&) { return false; }
 void draw_item_windows(App&, OverlayFrame&) {}
 void draw_dragged_item(App&, OverlayFrame&) {}
 void draw_credits(App&, OverlayFrame&) {}
-void draw_film(App&, OverlayFrame&) {}
 void draw_slider(App&, OverlayFrame&) {}
 void draw_menu(App&, OverlayFrame&) {}
 void draw_panel(App&, OverlayFrame&) {}
-void draw_software_cursor(App&, OverlayFrame&) {}
+
+void draw_film(App& a, OverlayFrame& o) {
+  if (a.screens.film) ui::draw_film(o.canvas, o.u, o.cw, o.ch, *a.screens.film);
+}
+
+// The controller's pointer, drawn at the overlay's scale.
+void draw_software_cursor(App& a, OverlayFrame& o) {
+  if (!a.pointer.software_cursor || !a.pointer.cursors) return;
+  const auto cursor = mouse::draw_cursor(*a.pointer.cursors, *a.pointer.software_cursor,
+                                         static_cast<std::uint32_t>(o.u));
+  if (!cursor) return;
+  canvas::draw_sprite(o.canvas, *cursor, o.px * o.u - cursor->hotspot_x,
+                      o.py * o.u - cursor->hotspot_y);
+}
 
 // Four dimmed buttons down the right edge; their labels need the text
 // layer's game font, which it does not hold yet.

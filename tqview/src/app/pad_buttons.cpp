@@ -5,12 +5,12 @@
 
 #include "tqview/src/ui/book.hpp"
 #include "tqview/src/ui/controls.hpp"
+#include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/keys.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/panel.hpp"
 #include "tqview/src/ui/slider.hpp"
-#include "tqview/src/ui/view.hpp"
 
 namespace app {
 

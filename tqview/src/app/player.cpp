@@ -17,6 +17,7 @@
 #include "tqview/src/platform/sdl_loop.hpp"
 #include "tqview/src/platform/settings.hpp"
 #include "tqview/src/ui/art.hpp"
+#include "tqview/src/ui/cursors.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
@@ -70,8 +71,9 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   a.services.presence = presence::start();
   a.frame.next_redraw = a.services.clock->now();
   start_audio(a, errors);
-  a.services.text = ui::load_text_layer(folder, errors);
   a.screens.menu_art = art::load(folder, a.services.game->data->palette);
+  a.services.text = ui::load_text_layer(folder, errors);
+  a.pointer.cursors = mouse::load_cursors(folder, a.services.game->data->palette, errors);
   startup::apply_settings(a, settings::load());
   startup::open_first_screen(a);
   ui::reset_view(a);

@@ -7,8 +7,9 @@
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/audio/speech.hpp"
 #include "tqview/src/audio/voices.hpp"
+#include "tqview/src/ui/film.hpp"
+#include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/menu.hpp"
-#include "tqview/src/ui/view.hpp"
 
 namespace draw {
 
@@ -42,9 +43,15 @@ void play_film_event(audio::Audio& au, const FilmEvent& event) {
       event);
 }
 
-// The subtitle is rendered in the menus' font 6 and stored with the film;
-// the menu record does not hold its fonts yet, so no subtitle image is made.
-void film_subtitle(App&) {}
+// The subtitle is rendered in font 6 of the game's fonts and stored with
+// the film. The menus keep no fonts of their own yet; the text layer's are
+// the same game fonts.
+void film_subtitle(App& a) {
+  const FontSet* fonts = a.services.text ? &a.services.text->fonts : nullptr;
+  const Game* g = a.services.game ? &*a.services.game : nullptr;
+  const Palette colours = g && g->data ? g->data->palette : Palette{};
+  ui::film_subtitle(*a.screens.film, fonts, colours);
+}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tqview/src/ui/book.hpp"
+#include "tqview/src/ui/zoom.hpp"
 
 namespace draw {
 
@@ -26,13 +27,9 @@ void keep_pointer_anchor(App& a, double w, double h, float old_zoom, float new_z
 
 }  // namespace
 
-float least_zoom(double w, double h) {
-  return static_cast<float>(std::max({w / 1920.0, h / 1200.0, 1.0}));
-}
-
 void ease_zoom(App& a, double w, double h, float ease) {
   ViewState& v = a.view;
-  const float least = least_zoom(w, h);
+  const float least = view::least_zoom(w, h);
   if (!(v.target_zoom >= least)) v.target_zoom = least;  // a target of no number too
   v.zoom_moving = v.shown_zoom != v.target_zoom;
   if (!v.zoom_moving) return;

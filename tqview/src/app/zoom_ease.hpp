@@ -7,9 +7,6 @@
 
 namespace draw {
 
-// The least zoom of a window of w × h pixels.
-float least_zoom(double w, double h);
-
 // `ease` is e^(-14 dt), 1 on the first frame. With the camera free, the
 // world point under the pointer stays under it while the zoom moves. An
 // arrived zoom is written to the settings file when it changed.

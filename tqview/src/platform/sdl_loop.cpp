@@ -7,6 +7,7 @@
 
 #include "tqview/src/platform/gl_window.hpp"
 #include "tqview/src/platform/gpu.hpp"
+#include "tqview/src/platform/sdl_cursor.hpp"
 
 namespace sdl_loop {
 
@@ -52,6 +53,13 @@ class SdlWindow final : public shell::Window {
   void set_title(const std::string& title) override {
     SDL_SetWindowTitle(handle_.get(), title.c_str());
   }
+
+  std::shared_ptr<shell::Cursor> make_cursor(const RgbaImage& picture, std::int32_t hot_x,
+                                             std::int32_t hot_y) override {
+    return sdl_cursor::make(picture, hot_x, hot_y);
+  }
+  void set_cursor(const shell::Cursor* cursor) override { sdl_cursor::set(cursor); }
+  void show_cursor(bool shown) override { sdl_cursor::show(shown); }
 
   const window::SharedWindow& handle() const { return handle_; }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tqdata/src/error.hpp"
+#include "tqdata/src/image.hpp"
 #include "tqview/src/platform/gpu_frame.hpp"
 
 namespace shell {
@@ -53,6 +54,12 @@ struct WindowAttributes {
   std::optional<WindowIcon> icon;
 };
 
+// A pointer picture the windowing layer made; dropping it frees it.
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -66,6 +73,19 @@ class Window {
   // Borderless full screen on the window's current monitor, or a normal window.
   virtual void set_fullscreen(bool on) = 0;
   virtual void set_title(const std::string& title) = 0;
+  // A pointer of the picture with its hot spot; none when the layer cannot
+  // make one (a window without a pointer of its own makes none).
+  virtual std::shared_ptr<Cursor> make_cursor(const RgbaImage& picture, std::int32_t hot_x,
+                                              std::int32_t hot_y) {
+    (void)picture;
+    (void)hot_x;
+    (void)hot_y;
+    return nullptr;
+  }
+  // The pointer over the window: a cursor this window made, or the system
+  // arrow for none.
+  virtual void set_cursor(const Cursor* cursor) { (void)cursor; }
+  virtual void show_cursor(bool shown) { (void)shown; }
 };
 
 // The GPU presenter as the shell uses it: resize, the two layers, a frame.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tqengine/src/avatar/start_pose.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/ground.hpp"
@@ -47,6 +48,14 @@ float camera_height(App& a, const Game& g, std::int64_t z, bool following, float
 
 }  // namespace
 
+std::optional<WalkVelocity> avatar_velocity(const Game& g) {
+  if (!g.avatar || !g.data || !g.world_data) return std::nullopt;
+  const acts::ActsData d{*g.data, *g.world_data};
+  const auto v = avatar::step_offset(*g.avatar, d, g.world);
+  if (!v) return std::nullopt;
+  return WalkVelocity{(v->vx - v->vy) * 0.25f, (v->vx + v->vy) * 0.125f, v->cycle};
+}
+
 void camera_step(App& a, float dt) {
   if (!a.services.game) return;
   const Game& g = *a.services.game;
@@ -61,11 +70,9 @@ void camera_step(App& a, float dt) {
   const std::int64_t y = (std::int64_t{focus->y} + o.dy) * s;
   const std::array<float, 2> target{static_cast<float>(x / 4 - y / 4) / static_cast<float>(s),
                                     static_cast<float>(x / 8 + y / 8) / static_cast<float>(s)};
-  // The walking camera's smoothing (view::smooth_camera) plugs in here; until
-  // it comes the camera sits on the target, and a history that is not
-  // followed is dropped.
-  if (!following) a.view.camera_history.history.reset();
-  const std::array<float, 2> camera{target[0], target[1] - zf};
+  const auto [cx, cy] =
+      smooth_camera(a.view.camera_history, following, target, avatar_velocity(g), dt);
+  const std::array<float, 2> camera{cx, cy - zf};
   if (camera != a.view.camera) a.frame.dirty = true;
   a.view.camera = camera;
 }

@@ -5,9 +5,16 @@
 // down do not jolt the view), projected at the sprite scale the paint
 // uses.
 
+#include <optional>
+
+#include "tqengine/src/game/game.hpp"
 #include "tqview/src/ui/app.hpp"
+#include "tqview/src/ui/camera_smoother.hpp"
 
 namespace view {
+
+// The Avatar's walking velocity on the screen; none while it does not walk.
+std::optional<WalkVelocity> avatar_velocity(const Game& g);
 
 // The camera point onto the Avatar; `dt` is the frame interval, capped.
 // Marks the frame when the point moved. Nothing without a focus.

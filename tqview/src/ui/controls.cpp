@@ -8,9 +8,9 @@
 #include "tqengine/src/usecode/procs.hpp"
 
 #include "tqengine/src/world/world.hpp"
+#include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/view.hpp"
 
 namespace controls {
 

@@ -1,24 +1,26 @@
 #pragma once
-// The zoom's steps and the wheel, and the end of a film.
+// Where the view stands: the camera point set back on what it follows, and
+// where a world item's sound is heard from that point.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
+#include "tqengine/src/world/world.hpp"
+#include "tqview/src/audio/audio_record.hpp"
 #include "tqview/src/ui/app.hpp"
 
 namespace view {
 
-inline constexpr float kMaxZoom = 8.0f;
+// The camera point onto the game's camera focus, else the middle of the
+// painter's bounds; marks the frame.
+void recentre(App& a);
 
-// The zoom moved by whole steps along 1, 1.25, ..., 8; a zoom within 0.001
-// below a step counts as that step.
-float zoom_step(float zoom, std::int32_t steps);
-
-// Wheel steps (fractions add up until they make a whole step); the zoom
-// stays within what the window needs and 8, and stops being automatic.
-void wheel_zoom(App& a, float steps);
-
-// Ends the running film: its sounds stop, the game's song comes back, the
-// main menu or the name entry opens, and held input is let go.
-void end_film(App& a);
+// The item's sound as heard from the camera point (unscaled screen
+// pixels): panned by how far right or left its outermost holder lies,
+// fading out by 480 pixels, and silent on another floor or under another
+// roof. None for an item that no longer exists.
+std::optional<audio::StereoPosition> stereo_pan(const World& w, std::array<float, 2> camera,
+                                                std::uint16_t item);
 
 }  // namespace view

@@ -42,6 +42,7 @@ void drop_pointer_state(App& a) {
 
 void reset_view(App& a) {
   a.view.camera_history = CameraSmoother{};
+  a.view.camera_height.reset();
   push_game_switches(a);
   if (a.services.text) ui::clear(*a.services.text);
   a.screens.gumps.windows.clear();
