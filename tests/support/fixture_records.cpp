@@ -105,6 +105,15 @@ Bytes fixture_itemcache() {
   w.slot(3, {400, 420, 0, u16(s::kNpc), 0, 0, 0, 0, 1, 0});
   w.world(300, 700, 700, 0, u16(s::kChest)).world(301, 710, 650, 0, u16(s::kKey), 0, 0x2000);
   w.contained(302, 300, 5, 5, u16(s::kCoins));
+  // The field the Avatar starts on, so that a new game can walk at once;
+  // its tiles head the cached block's chain, so the numbers of the map's
+  // other items stay as they were.
+  std::size_t n = 304;
+  for (std::uint16_t y = 512; y <= 896; y += 128) {
+    for (std::uint16_t x = 512; x <= 896; x += 128, ++n) {
+      w.world(n, x, y, 0, u16(s::kFloor)).push_block(1, 1, n);
+    }
+  }
   w.push_block(1, 1, 300).push_block(1, 1, 1).push_block(1, 1, 301);
   w.world(303, 0, 0, 0, u16(s::kMarker), 0, 0x0880);
   w.index_word(0, 0);

@@ -90,7 +90,7 @@ TEST(FixtureRecords, CacheHoldsNpcsAndTheCachedBlock) {
   EXPECT_EQ(map::npc_record(cache, table, 3)->map, 1);
   const auto cached = map::cached_items(cache, index);
   ASSERT_TRUE(cached);
-  EXPECT_EQ(cached->items.size(), 2u);
+  EXPECT_EQ(cached->items.size(), 18u);  // the chest, the key and the 16 tiles of the field
   EXPECT_EQ(map::contained_items(cache).size(), 1u);
   EXPECT_EQ(map::load_npc_stats(table).size(), 4u);
   EXPECT_TRUE(map::load_npc_stats(table)[3].dead);

@@ -62,12 +62,13 @@ TEST(MapItems, ReconcileTheFixtureGamesCachedBlock) {
   EXPECT_EQ(chest.item.shape, s::kChest);
   // The cache's coins replace the key that FIXED.DAT put in the chest.
   EXPECT_EQ(content_shapes(chest), std::vector<std::uint32_t>{s::kCoins});
-  // The dropped key is not in FIXED.DAT: it becomes a non-fixed item, its
-  // fast-area mark cleared.
-  ASSERT_EQ(shapes_of(lists.nonfixed),
-            (std::vector<std::uint32_t>{s::kSword, s::kArmour, s::kCoins, s::kBag,
-                                        support::fixture_map::kFirstEggShape, s::kKey}));
-  EXPECT_EQ(lists.nonfixed.back().item.flags, 0);
+  // The dropped key and the field's floor tiles are not in FIXED.DAT: they
+  // become non-fixed items, the key's fast-area mark cleared.
+  std::vector<std::uint32_t> nonfixed{
+      s::kSword, s::kArmour, s::kCoins, s::kBag, support::fixture_map::kFirstEggShape, s::kKey};
+  nonfixed.resize(nonfixed.size() + 16, s::kFloor);
+  ASSERT_EQ(shapes_of(lists.nonfixed), nonfixed);
+  EXPECT_EQ(lists.nonfixed[5].item.flags, 0);
   ASSERT_EQ(lists.npcs.size(), 2u);
   EXPECT_EQ(lists.npcs[0].npc, 1);
   EXPECT_EQ(lists.npcs[0].x, support::fixture_map::kAvatarX);

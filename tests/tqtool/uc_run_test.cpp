@@ -53,8 +53,8 @@ TEST_F(DemoGame, EachDemoClassPrintsWhatAPlayerWouldSee) {
        "item 270: shape 6 (Strongbox) frame 0 at (700, 700, 0)\nstarted pid 1\n"
        "[t0] open window 12 for 270\n[t0] 270 says: It creaks open.\n"
        "all processes done after 0 ticks\n"},
-      {{"id", "278", "look"},
-       "item 278: shape 7 (Satchel) frame 0 at (8, 8, 0)\nstarted pid 1\n"
+      {{"id", "294", "look"},
+       "item 294: shape 7 (Satchel) frame 0 at (8, 8, 0)\nstarted pid 1\n"
        "[t0] read Scroll: Meet me at the fountain.\nall processes done after 0 ticks\n"},
       {{"s", "14"},
        "item 271: shape 14 (Sword) frame 0 at (300, 200, 0)\nstarted pid 1\n"
@@ -132,7 +132,7 @@ TEST_F(DemoGame, SmokeCountsTheRunsBarksAndReadablesAndTheOneThatNeverEnds) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "still running after 1500 ticks: item 268 shape 17 (Fountain) event 1\n"
-            "map 0: 20 runs, 1 still running, 10 barks/reads\n"
+            "map 0: 36 runs, 1 still running, 10 barks/reads\n"
             "unimplemented: \n");
 }
 

@@ -190,8 +190,9 @@ TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
   const WorldData view(data);
   const World map0 = *world::load_map(data, view, 0);
   // 15 fixed (globs expanded), 6 non-fixed, 2 NPCs; the chest's coins and
-  // bag with its key, the cached chest's coins, the bag's arrows.
-  EXPECT_EQ(map0.items().size(), 28u);
+  // bag with its key, the cached chest's coins, the bag's arrows; the 16
+  // floor tiles of the field the Avatar starts on.
+  EXPECT_EQ(map0.items().size(), 44u);
   const auto avatar = world::find(map0, kAvatar);
   ASSERT_NE(avatar, nullptr);
   EXPECT_EQ(avatar->stored.x, support::fixture_map::kAvatarX);
