@@ -17,8 +17,7 @@ constexpr int kBarks = 20;
 void place_twenty(benchmark::State& state) {
   const bool one_spot = state.range(0) != 0;
   std::vector<UiRect> anchors;
-  for (int i = 0; i < kBarks; ++i)
-    anchors.push_back({one_spot ? 950 : 720 + 24 * i, 600, 20, 40});
+  for (int i = 0; i < kBarks; ++i) anchors.push_back({one_spot ? 950 : 720 + 24 * i, 600, 20, 40});
   for (auto _ : state) {
     std::vector<UiRect> occupied;
     for (const UiRect& a : anchors) {

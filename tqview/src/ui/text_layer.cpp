@@ -10,8 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "tqdata/src/flex.hpp"
 #include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/flex.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 
 namespace ui {
