@@ -8,9 +8,12 @@
 #include "tqengine/src/usecode/procs.hpp"
 
 #include "tqengine/src/world/world.hpp"
+#include "tqview/src/ui/book.hpp"
+#include "tqview/src/ui/clicks.hpp"
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/text_input.hpp"
 
 namespace controls {
 
@@ -19,6 +22,10 @@ namespace {
 using shell::event::MouseButton;
 
 constexpr std::uint8_t kPurposeScriptNumber = 5;
+
+// A step back in the menus (their pages come with the menu art): the
+// menu closes.
+void step_back_in_menu(App& a) { menu::open(*a.screens.menu, MenuKind::Closed); }
 
 bool primary(const App& a, MouseButton b) {
   return b == (a.options.left_handed ? MouseButton::Right : MouseButton::Left);
@@ -36,60 +43,106 @@ void slider_button(App& a, MouseButton button, bool pressed) {
   a.frame.dirty = true;
 }
 
-// The window's pixels a game pixel covers; the view never zooms out past 1.
-double view_zoom(const App& a) {
-  const float z = a.view.shown_zoom;
-  return z >= 1.0f ? z : 1.0;
+// A press moves the pointer's drag this far (across plus down) before it
+// is a drag or a pan rather than a click.
+constexpr double kClickSlop = 6.0;
+
+void release_both(App& a) {
+  a.pointer.left_held = false;
+  a.pointer.right_held = false;
 }
 
-std::int32_t saturate(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<std::int32_t>::min();
-  constexpr double hi = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(v, lo, hi));
+// The options panel's rows come with the options book: until then any
+// press other than the primary one closes it.
+void panel_button(App& a, MouseButton button, bool pressed) {
+  if (!pressed) return release_both(a);
+  if (!primary(a, button)) book::change(a, OptionChange{true, true, 0, 0});
+  a.frame.dirty = true;
 }
 
-// The Avatar's screen point, each division truncating on its own.
-std::array<std::int64_t, 2> screen_point(const StoredItem& s) {
-  const std::int64_t x = s.x;
-  const std::int64_t y = s.y;
-  return {x / 4 - y / 4, x / 8 + y / 8 - s.z};
+// The menus' buttons come with the menu art's pages; until then a press
+// of the other button steps back out of the menu.
+void menu_button(App& a, MouseButton button, bool pressed) {
+  if (!pressed) return release_both(a);
+  a.frame.dirty = true;
+  if (!a.screens.menu || button == MouseButton::Middle || primary(a, button)) return;
+  step_back_in_menu(a);
+}
+
+void world_button(App& a, MouseButton button, bool pressed) {
+  if (button == MouseButton::Middle) {
+    auto& hold = a.pointer.clicks.middle_hold;
+    hold = pressed ? std::optional(ClickAnchor{a.pointer.pointer.x, a.pointer.pointer.y})
+                   : std::nullopt;
+    return;
+  }
+  if (button != MouseButton::Left && button != MouseButton::Right) return;
+  if (primary(a, button)) return left_button(a, pressed);
+  right_button(a, pressed);
+}
+
+// The window under a press moves with the pointer by whole interface
+// pixels; the bars window comes with the item windows.
+void move_window(App& a, PointerPoint to) {
+  auto& press = *a.pointer.clicks.window_press;
+  const auto scale = static_cast<double>(std::max<std::uint32_t>(a.view.interface_scale, 1));
+  const auto dx = static_cast<std::int32_t>((to.x - press.anchor.x) / scale);
+  const auto dy = static_cast<std::int32_t>((to.y - press.anchor.y) / scale);
+  auto& windows = a.screens.gumps.windows;
+  const auto it = std::find_if(windows.begin(), windows.end(),
+                               [&](const GumpRecord& r) { return r.item == press.item; });
+  if (it != windows.end()) {
+    it->x += dx;
+    it->y += dy;
+  }
+  press.anchor.x += dx * scale;
+  press.anchor.y += dy * scale;
+  a.pointer.pointer = to;
+  a.frame.dirty = true;
+}
+
+void note_left_move(App& a, PointerPoint to) {
+  const auto& press = a.pointer.left_press;
+  if (!press || a.pointer.clicks.moved) return;
+  if (std::abs(to.x - press->point.x) + std::abs(to.y - press->point.y) > kClickSlop) {
+    a.pointer.clicks.moved = true;
+  }
+}
+
+// The middle button pans in any state; a moved left press pans only the
+// free camera, and not while an item is dragged.
+void pan_camera(App& a, PointerPoint to) {
+  auto& p = a.pointer;
+  const bool free = !a.view.camera_follows || !screens::avatar_controlled(a);
+  const bool left_pan = p.left_press && p.clicks.moved && free && !a.screens.drag;
+  if (!p.clicks.middle_hold && !left_pan) return;
+  ClickAnchor from = p.clicks.middle_hold
+                         ? *p.clicks.middle_hold
+                         : ClickAnchor{p.left_press->point.x, p.left_press->point.y};
+  const double zoom = view_zoom(a);
+  a.view.camera_follows = false;
+  a.view.camera[0] -= static_cast<float>((to.x - from.x) / zoom);
+  a.view.camera[1] -= static_cast<float>((to.y - from.y) / zoom);
+  if (p.clicks.middle_hold) {
+    p.clicks.middle_hold = ClickAnchor{to.x, to.y};
+  } else {
+    p.left_press->point = to;
+    p.panning = true;
+  }
+  a.frame.dirty = true;
 }
 
 }  // namespace
 
-ViewOrigin view_origin(const App& a) {
-  shell::PixelSize size{0, 0};
-  if (a.services.window) size = a.services.window->inner_size();
-  const double zoom = view_zoom(a);
-  const double w = size.width / zoom;
-  const double h = size.height / zoom;
-  return {a.view.camera[0] + a.view.shake[0] - w / 2, a.view.camera[1] + a.view.shake[1] - h / 2, w,
-          h};
+void pointer_moved(App& a, double x, double y) {
+  const PointerPoint to{x, y};
+  if (a.pointer.clicks.window_press) return move_window(a, to);
+  note_left_move(a, to);
+  pan_camera(a, to);
+  a.pointer.pointer = to;
+  const UiPosition at = interface_position(a);
+  ui::hover_text(a, at.x, at.y);
 }
-
-std::optional<mouse::PointerWalk> walk_direction(const App& a) {
-  if (!a.view.camera_follows || !screens::avatar_controlled(a) || screens::modal_up(a.screens))
-    return std::nullopt;
-  const auto avatar = world::stored_record(a.services.game->world, 1);
-  if (!avatar) return std::nullopt;
-  const ViewOrigin v = view_origin(a);
-  const double zoom = view_zoom(a);
-  const double px = a.pointer.pointer.x / zoom;
-  const double py = a.pointer.pointer.y / zoom;
-  if (a.touch.touch_active || a.pointer.pointer_mode == kPointerWalking) {
-    const auto [ax, ay] = screen_point(*avatar);
-    const double dx = std::floor(px + v.x) - double(ax);
-    const double dy = std::floor(py + v.y) - double(ay) + 6;
-    return mouse::walk_direction_analogue(saturate(dx), saturate(dy),
-                                          static_cast<std::uint32_t>(saturate(v.w)),
-                                          static_cast<std::uint32_t>(saturate(v.h)));
-  }
-  return mouse::walk_direction(saturate(std::floor(px)), saturate(std::floor(py)), saturate(v.w),
-                               saturate(v.h));
-}
-
-void pointer_moved(App& a, double x, double y) { a.pointer.pointer = {x, y}; }
 
 void mouse_button(App& a, MouseButton button, bool pressed) {
   if (a.screens.slider) return slider_button(a, button, pressed);
@@ -97,15 +150,13 @@ void mouse_button(App& a, MouseButton button, bool pressed) {
     if (pressed) view::end_film(a);
     return;
   }
+  if (a.screens.panel) return panel_button(a, button, pressed);
   if (a.screens.credits) {
     if (pressed) menu::end_credits(a);
     return;
   }
-  if (button == MouseButton::Left || button == MouseButton::Right) {
-    const bool left = primary(a, button);
-    (left ? a.pointer.left_held : a.pointer.right_held) = pressed;
-    a.frame.dirty = true;
-  }
+  if (screens::menu_open(a.screens)) return menu_button(a, button, pressed);
+  world_button(a, button, pressed);
 }
 
 void answer_request(App& a, const SliderAnswer& answer) {

@@ -12,6 +12,7 @@
 #include "tqview/src/platform/window_events.hpp"
 #include "tqview/src/ui/app.hpp"
 #include "tqview/src/ui/mouse.hpp"
+#include "tqview/src/ui/pointer_view.hpp"
 
 namespace controls {
 
@@ -37,22 +38,6 @@ struct KeyWalk {
   bool operator==(const KeyWalk&) const = default;
 };
 KeyWalk keyboard_walk(const std::set<app::KeyCode>& held);
-
-// The world view's top-left and size in unscaled screen pixels: the camera
-// and the shake less half the window over the zoom.
-struct ViewOrigin {
-  double x = 0;
-  double y = 0;
-  double w = 0;
-  double h = 0;
-};
-ViewOrigin view_origin(const App& a);
-
-// The pointer's walking direction (a screen direction, 0 up) and speed:
-// none unless the camera follows the steered Avatar, nothing modal is up
-// and the Avatar is on the map. A touch walks by the analogue rule around
-// the Avatar, the mouse by the view's bands.
-std::optional<mouse::PointerWalk> walk_direction(const App& a);
 
 // Whether the first finger's touch holds a press of the pointer, as the
 // gesture rules see it.

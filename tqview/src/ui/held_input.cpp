@@ -8,6 +8,9 @@ void release_pointer(App& a) {
   a.pointer.left_press.reset();
   a.pointer.holding = false;
   a.pointer.panning = false;
+  a.pointer.clicks.moved = false;
+  a.pointer.clicks.middle_hold.reset();
+  a.pointer.clicks.window_press.reset();
 }
 
 void forget(App& a) {

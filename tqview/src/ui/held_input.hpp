@@ -6,7 +6,8 @@
 
 namespace held_input {
 
-// Forgets what the mouse holds: both buttons, the press, hold and pan.
+// Forgets what the mouse holds: both buttons, the press, hold and pans,
+// and a window being moved.
 void release_pointer(App& a);
 
 // Forgets every held key and what the mouse holds, the touch walking and

@@ -3,12 +3,12 @@
 
 #include "tqview/src/platform/keymap.hpp"
 #include "tqview/src/ui/app.hpp"
+#include "tqview/src/ui/game_slots.hpp"
 
 namespace keys {
 
-// Performs one command. The quit menu, full screen and the Avatar's weapon
-// and jump requests are carried out here; the other commands come with the
-// parts of the player they work on and until then only mark the frame.
+// Performs one command and marks the frame; the music commands do nothing
+// without an audio device.
 void command(App& a, app::KeyAction action);
 
 }  // namespace keys

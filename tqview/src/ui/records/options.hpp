@@ -8,6 +8,7 @@
 struct LiveOptions {
   float gamma = 1.0f;
   bool see_inside = true;
+  bool roofs_hidden = false;
   bool smooth_camera = true;
   bool colour_fix = false;  // on when TQ_COLOUR_FIX is set
   bool frame_time_in_title = false;

@@ -10,6 +10,7 @@
 #include "tqdata/src/palette.hpp"
 #include "tqdata/src/shape.hpp"
 #include "tqview/src/platform/shell.hpp"
+#include "tqview/src/ui/records/clicks.hpp"
 
 inline constexpr std::uint8_t kPointerMouse = 0;
 inline constexpr std::uint8_t kPointerController = 1;
@@ -75,4 +76,5 @@ struct PointerState {
   std::optional<shell::Instant> hold_deadline;
   std::optional<shell::Instant> tap_deadline;
   std::optional<PendingLook> pending_look;
+  ClickState clicks;  // the mouse controls' double clicks, pans and window presses
 };
