@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/gamedata.hpp"
 #include "tqengine/src/game/run/save_game.hpp"
 #include "tqengine/src/game/run/start.hpp"
 
@@ -50,6 +51,15 @@ std::vector<std::string> inventory(const World& w) {
   }
   std::sort(keys.begin(), keys.end());
   return keys;
+}
+
+std::vector<std::string> saved_inventory(const Game& g) {
+  World w = g.world;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    if (gamedata::shape_animates(*g.data, w.item(i).stored.shape))
+      world::set_frame(w, *g.world_data, i, 0);
+  }
+  return inventory(w);
 }
 
 Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, std::uint32_t slot) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tqdata/src/result.hpp"
+#include "tqengine/src/game/game.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace support {
@@ -19,6 +20,9 @@ namespace support {
 // survive a load (numbers from 256 up are given afresh by every load),
 // sorted.
 std::vector<std::string> inventory(const World& w);
+// The game's items as a save keeps them: an animated item's frame is a
+// moment of its animation, which a load starts afresh.
+std::vector<std::string> saved_inventory(const Game& g);
 
 struct SaveCheck {
   std::size_t items = 0;            // in the new game's World

@@ -210,17 +210,6 @@ TEST_F(DemoLive, TheNpcSnapshotReportsNoNpcThatStoodStill) {
   EXPECT_NE(r.out.find("game time 09:03\n"), std::string::npos) << r.out;
 }
 
-// The World's items as a save keeps them: an animated item's frame is a
-// moment of its animation, which a load starts afresh.
-std::vector<std::string> saved_inventory(const Game& g) {
-  World w = g.world;
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (gamedata::shape_animates(*g.data, w.item(i).stored.shape))
-      world::set_frame(w, *g.world_data, i, 0);
-  }
-  return support::inventory(w);
-}
-
 // A copy of the fixture game of the test's own, which a play may save into.
 class LiveSave : public ::testing::Test {
  protected:
@@ -250,7 +239,7 @@ TEST_F(LiveSave, TheWrittenGameLoadsBackWithEveryItemWhereThePlayLeftIt) {
   auto loaded = game::start_or_load(folder(), true, 5, std::nullopt);
   ASSERT_TRUE(loaded) << loaded.error().to_string();
   EXPECT_EQ(loaded->world.map(), 3);
-  EXPECT_EQ(saved_inventory(*loaded), saved_inventory(played->game));
+  EXPECT_EQ(support::saved_inventory(*loaded), support::saved_inventory(played->game));
   EXPECT_EQ(loaded->clock.time, played->game.clock.time);
 
   const ToolRun saves = run_tool(folder(), {"saves"});

@@ -10,14 +10,6 @@ namespace {
 
 using frame_test::FrameRig;
 
-void place(Game& g, WorldPoint p) {
-  StoredItem s = *world::stored_record(g.world, 1);
-  s.x = p.x;
-  s.y = p.y;
-  s.z = p.z;
-  world::set_record_of(g.world, *g.world_data, 1, s);
-}
-
 // The camera looks 20 above what the Avatar stands on: onto the west block,
 // 32 higher, it rises over about 0.08 s instead of at once; a teleport far
 // up or down is taken at once.
@@ -27,7 +19,7 @@ TEST(CameraFollow, EasesTheHeightOfSmallClimbsAndTakesTeleportsAtOnce) {
   ASSERT_TRUE(rig.a.view.camera_height);
   EXPECT_FLOAT_EQ(*rig.a.view.camera_height, 52.0f);  // the floor's top 32, and 20
 
-  place(rig.game(), {960, 1152, avatar_test::kLedgeTop});
+  rig.place_avatar({960, 1152, avatar_test::kLedgeTop});
   // The smoothing of x and y starts afresh, so that the camera sits on its
   // target and only the height eases.
   rig.a.view.camera_history = CameraSmoother{};
@@ -45,7 +37,7 @@ TEST(CameraFollow, EasesTheHeightOfSmallClimbsAndTakesTeleportsAtOnce) {
   EXPECT_FLOAT_EQ(*rig.a.view.camera_height, avatar_test::kLedgeTop + 20.0f);
 
   rig.a.options.smooth_camera = true;
-  place(rig.game(), {1152, 1152, avatar_test::kFloorTop + 400});
+  rig.place_avatar({1152, 1152, avatar_test::kFloorTop + 400});
   view::camera_step(rig.a, 0.033f);
   EXPECT_FLOAT_EQ(*rig.a.view.camera_height, avatar_test::kFloorTop + 420.0f);
 }
@@ -56,7 +48,7 @@ TEST(CameraFollow, MarksTheFrameOnlyWhenTheCameraMoved) {
   rig.a.frame.dirty = false;
   view::camera_step(rig.a, 0.033f);
   EXPECT_FALSE(rig.a.frame.dirty);
-  place(rig.game(), {1160, 1152, avatar_test::kFloorTop});
+  rig.place_avatar({1160, 1152, avatar_test::kFloorTop});
   view::camera_step(rig.a, 0.033f);
   EXPECT_TRUE(rig.a.frame.dirty);
 }

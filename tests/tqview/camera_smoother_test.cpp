@@ -95,24 +95,16 @@ TEST(SmoothCamera, TheHistoryStaysBoundedWhateverTheCycle) {
 
 using frame_test::FrameRig;
 
-void place(Game& g, WorldPoint p) {
-  StoredItem s = *world::stored_record(g.world, 1);
-  s.x = p.x;
-  s.y = p.y;
-  s.z = p.z;
-  world::set_record_of(g.world, *g.world_data, 1, s);
-}
-
 // Through the camera step: a teleport moves the camera in the same frame;
 // a small step glides.
 TEST(SmoothCamera, TheCameraStepSnapsOnATeleportAndGlidesOnAStep) {
   FrameRig rig;
   view::camera_step(rig.a, 0.033f);
   const Vec start = rig.a.view.camera;
-  place(rig.game(), {1152 + 800, 1152, avatar_test::kFloorTop});  // 200 pixels right and down
+  rig.place_avatar({1152 + 800, 1152, avatar_test::kFloorTop});  // 200 pixels right and down
   view::camera_step(rig.a, 0.033f);
   EXPECT_FLOAT_EQ(rig.a.view.camera[0], start[0] + 200);
-  place(rig.game(), {1152 + 840, 1152, avatar_test::kFloorTop});  // 10 more
+  rig.place_avatar({1152 + 840, 1152, avatar_test::kFloorTop});  // 10 more
   view::camera_step(rig.a, 0.033f);
   EXPECT_GT(rig.a.view.camera[0], start[0] + 200);
   EXPECT_LT(rig.a.view.camera[0], start[0] + 210);

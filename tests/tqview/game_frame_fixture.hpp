@@ -40,6 +40,14 @@ struct FrameRig : support::ShellRig {
   void frames(int n, int ms = 33) {
     for (int i = 0; i < n; ++i) frame(ms);
   }
+  // The Avatar's record moved to p, as a teleport leaves it.
+  void place_avatar(WorldPoint p) {
+    StoredItem s = *world::stored_record(game().world, 1);
+    s.x = p.x;
+    s.y = p.y;
+    s.z = p.z;
+    world::set_record_of(game().world, *game().world_data, 1, s);
+  }
   WorldPoint avatar_at() {
     const StoredItem s = *world::stored_record(game().world, 1);
     return {s.x, s.y, s.z};

@@ -20,17 +20,6 @@ using app::KeyAction;
 using C = app::KeyCommand;
 using demo_test::DemoApp;
 
-// The items as a save keeps them: an animated item's frame restarts on a
-// load.
-std::vector<std::string> saved_inventory(const Game& g) {
-  World w = g.world;
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (gamedata::shape_animates(*g.data, w.item(i).stored.shape))
-      world::set_frame(w, *g.world_data, i, 0);
-  }
-  return support::inventory(w);
-}
-
 bool quick_save_exists(const std::filesystem::path& folder) {
   const auto path = save::slot_path(folder, keys::kQuickSlot);
   return path && std::filesystem::exists(*path);
@@ -46,7 +35,7 @@ struct ErrorCapture {
 
 TEST(QuickSave, QuickLoadBringsBackTheQuickSavedGame) {
   DemoApp d;
-  const auto before = saved_inventory(d.game());
+  const auto before = support::saved_inventory(d.game());
   const auto time = d.game().clock.time;
   keys::command(d.a, KeyAction{C::QuickSave, 0});
   ASSERT_TRUE(quick_save_exists(d.dir.path()));
@@ -63,7 +52,7 @@ TEST(QuickSave, QuickLoadBringsBackTheQuickSavedGame) {
   d.a.screens.gumps.windows.push_back(GumpRecord{0, 0, 6, 300});
   keys::command(d.a, KeyAction{C::QuickLoad, 0});
   EXPECT_EQ(d.game().clock.time, time);
-  EXPECT_EQ(saved_inventory(d.game()), before);
+  EXPECT_EQ(support::saved_inventory(d.game()), before);
   EXPECT_TRUE(d.a.screens.gumps.windows.empty()) << "the view is reset for the loaded game";
   EXPECT_EQ(d.count_toasts(), 1u) << "\"Game loaded.\" replaces \"Game saved.\"";
 }
