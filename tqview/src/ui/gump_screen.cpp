@@ -1,0 +1,63 @@
+#include "tqview/src/ui/gump_screen.hpp"
+
+#include <algorithm>
+
+#include "tqengine/src/world/chains.hpp"
+#include "tqview/src/ui/gump_draw.hpp"
+#include "tqview/src/ui/gump_hits.hpp"
+#include "tqview/src/ui/gumps.hpp"
+
+namespace gumps {
+
+namespace {
+
+std::int32_t interface_side(std::uint32_t pixels, std::uint32_t scale) {
+  const std::uint64_t p = std::max<std::uint32_t>(pixels, 1);
+  const std::uint64_t s = std::max<std::uint32_t>(scale, 1);
+  return static_cast<std::int32_t>(std::min<std::uint64_t>((p + s - 1) / s, INT32_MAX));
+}
+
+bool game_ready(const App& a) {
+  const auto& g = a.services.game;
+  return g && g->data && g->world_data;
+}
+
+}  // namespace
+
+GumpPoint screen_size(const App& a) {
+  const shell::PixelSize size =
+      a.services.window ? a.services.window->inner_size() : shell::PixelSize{1, 1};
+  return {interface_side(size.width, a.view.interface_scale),
+          interface_side(size.height, a.view.interface_scale)};
+}
+
+void open_window(App& a, ItemNumber item, std::int32_t shape) {
+  if (!a.screens.menu_art) return;
+  ItemHolder holder;
+  if (a.services.game) holder = world::holder_of(a.services.game->world, item);
+  const GumpPoint screen = screen_size(a);
+  open(a.screens.gumps, *a.screens.menu_art, item, shape, holder.kind, holder.parent, screen.x,
+       screen.y);
+  a.frame.dirty = true;
+}
+
+GumpHit hit_at(const App& a, std::int32_t x, std::int32_t y) {
+  if (!a.screens.menu_art || !game_ready(a)) return gump_hit::Nothing{};
+  const Game& g = *a.services.game;
+  return hit_test(a.screens.gumps, *g.world_data, *a.screens.menu_art, g.world, x, y);
+}
+
+void draw_windows(App& a, Canvas& canvas, std::int32_t scale) {
+  if (!a.screens.menu_art) return;
+  MenuArt& art = *a.screens.menu_art;
+  const Game* g = game_ready(a) ? &*a.services.game : nullptr;
+  const UiLayer* text = a.services.text ? &*a.services.text : nullptr;
+  const GumpFrame frame{g, text, scale, a.pointer.clicks.paperdoll_button_down};
+  draw(a.screens.gumps, canvas, art, a.services.ui_cache, frame);
+  if (!g || g->npc_stats.size() <= 1) return;
+  const NpcStats& s = g->npc_stats[kAvatar];
+  draw_bars(a.screens.gumps, canvas, art, g->data->palette, scale, s.hit_points,
+            2 * std::int32_t{s.strength}, s.mana, 2 * std::int32_t{s.intelligence});
+}
+
+}  // namespace gumps

@@ -1,0 +1,25 @@
+#pragma once
+// The item windows as the player holds them: opened and closed by the
+// game's events, hit by the pointer, drawn into the overlay. Each step here
+// reads the App's game, menu art and text layer and leaves the list's rules
+// to the modules beside it.
+
+#include <cstdint>
+
+#include "tqrender/src/canvas.hpp"
+#include "tqview/src/ui/app.hpp"
+#include "tqview/src/ui/records/gumps.hpp"
+
+namespace gumps {
+
+// The window's size in interface pixels, rounded up, each side at least 1.
+GumpPoint screen_size(const App& a);
+// Opens the item's window (or raises it) when the menu art is loaded.
+void open_window(App& a, ItemNumber item, std::int32_t shape);
+// What lies under the interface point; nothing without menu art or game.
+GumpHit hit_at(const App& a, std::int32_t x, std::int32_t y);
+// The item windows and, while the game has the Avatar's statistics, the
+// bars window, at the overlay's scale.
+void draw_windows(App& a, Canvas& canvas, std::int32_t scale);
+
+}  // namespace gumps
