@@ -168,6 +168,9 @@ void BM_PaintWindow(benchmark::State& state) {
   constexpr std::uint32_t kWidth = 1280, kHeight = 800;
   Bytes pixels(std::size_t{kWidth} * kHeight * 4);
   Canvas canvas = *canvas::make(pixels, kWidth, kHeight);
+  // Kept between frames, as the player keeps it.
+  DrawnTiles drawn;
+  canvas.drawn = &drawn;
   SpriteCache cache = sprite::cache_new();
   sprite::cache_set_scale(cache, scale, scale == 1 ? Scaler::nearest() : Scaler::xbrz());
   Painter p = painter::make();
@@ -214,6 +217,10 @@ void BM_PaintWindowSize(benchmark::State& state) {
   const auto height = static_cast<std::uint32_t>(state.range(1));
   Bytes pixels(std::size_t{width} * height * 4);
   Canvas canvas = *canvas::make(pixels, width, height);
+  // Kept between frames, as the player keeps it: each paint clears only
+  // the tiles the one before drew.
+  DrawnTiles drawn;
+  canvas.drawn = &drawn;
   SpriteCache cache = sprite::cache_new();
   sprite::cache_set_scale(cache, 1, Scaler::nearest());
   Painter p = painter::make();
@@ -225,13 +232,18 @@ void BM_PaintWindowSize(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
   }
   const double megapixels = static_cast<double>(width) * height / 1e6;
-  const DrawnItems drawn = drawn_items(
+  const DrawnItems shown = drawn_items(
       m, p, cache, {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
+  // The share of the canvas's tiles a paint draws into, which the next one
+  // clears again.
+  state.counters["tiles_drawn"] =
+      static_cast<double>(std::count(drawn.marks.begin(), drawn.marks.end(), std::uint8_t{1})) /
+      static_cast<double>(std::max<std::size_t>(drawn.marks.size(), 1));
   state.counters["megapixels"] = megapixels;
-  state.counters["items"] = static_cast<double>(drawn.items);
+  state.counters["items"] = static_cast<double>(shown.items);
   // Sprite pixels drawn (opaque and blended) per canvas pixel: the overdraw,
   // which must not grow with the window for the sizes to compare fairly.
-  state.counters["overdraw"] = static_cast<double>(drawn.pixels) / (megapixels * 1e6);
+  state.counters["overdraw"] = static_cast<double>(shown.pixels) / (megapixels * 1e6);
   // Seconds per iteration divided by megapixels: shown as microseconds.
   state.counters["us_per_MP"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * megapixels / 1e6,

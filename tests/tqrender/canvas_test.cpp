@@ -273,4 +273,115 @@ TEST(Canvas, RemapClipsEachPositionOnItsOwn) {
     EXPECT_EQ(b.at(x, y), (Rgba{127, 128, 0, 255}));
 }
 
+// A record of drawn tiles lets a clear skip what no draw touched since the
+// last one; the canvas must come out as a whole fill leaves it. Frames of
+// random sprites (opaque runs and half-transparent pixels, clipped at every
+// edge, stamped, remapped and single pixels) on a canvas that is no whole
+// number of tiles, each frame drawn after a clear with the record and after
+// a whole fill, compared byte for byte.
+Sprite random_sprite(std::uint32_t& seed) {
+  const auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  const std::uint32_t w = 1 + next() % 40;
+  const std::uint32_t h = 1 + next() % 30;
+  std::vector<Rgba> pixels;
+  for (std::uint32_t i = 0; i < w * h; ++i) {
+    const std::uint32_t r = next();
+    const std::uint8_t alpha = r % 5 == 0   ? 0
+                               : r % 5 == 1 ? static_cast<std::uint8_t>(r >> 8)
+                                            : 255;
+    pixels.push_back({static_cast<std::uint8_t>(r >> 16), static_cast<std::uint8_t>(r >> 24),
+                      static_cast<std::uint8_t>(r >> 4), alpha});
+  }
+  return sprite_of(w, h, pixels);
+}
+
+void draw_frame(Canvas& c, std::uint32_t seed) {
+  const Palette pal = ramp_palette();
+  const ColourTransforms t = identity_transforms();
+  for (int i = 0; i < 8; ++i) {
+    const Sprite s = random_sprite(seed);
+    const std::int32_t x = static_cast<std::int32_t>(seed % 110) - 30;
+    const std::int32_t y = static_cast<std::int32_t>((seed >> 8) % 80) - 25;
+    switch (i % 4) {
+      case 0: canvas::draw_sprite(c, s, x, y); break;
+      case 1: canvas::stamp_sprite(c, s, x, y, {.min_alpha = 90, .columns = 7, .rows = 9}); break;
+      case 2: canvas::draw_remapped(c, s, x, y, pal, t); break;
+      default: canvas::put_pixel(c, x + 30, y + 25, seed | 0xFF000000u); break;
+    }
+  }
+}
+
+TEST(ClearDrawn, EachFrameMatchesTheSameFrameDrawnOverAWholeFill) {
+  constexpr std::uint32_t kW = 75, kH = 53;  // two tiles and a bit by six and a bit
+  Board kept(kW, kH, {9, 9, 9, 9});
+  Board whole(kW, kH);
+  DrawnTiles drawn;
+  kept.canvas.drawn = &drawn;
+  for (std::uint32_t frame = 1; frame <= 12; ++frame) {
+    canvas::clear(kept.canvas, 0xFF000000u);
+    canvas::fill(whole.canvas, 0xFF000000u);
+    ASSERT_EQ(kept.bytes, whole.bytes) << "cleared before frame " << frame;
+    draw_frame(kept.canvas, frame * 2654435761u);
+    draw_frame(whole.canvas, frame * 2654435761u);
+    ASSERT_EQ(kept.bytes, whole.bytes) << "frame " << frame;
+  }
+}
+
+TEST(ClearDrawn, ClearsOnlyTheTilesDrawnSinceTheLastClear) {
+  Board b(100, 40);
+  DrawnTiles drawn;
+  b.canvas.drawn = &drawn;
+  canvas::clear(b.canvas, 0xFF000000u);
+  canvas::put_pixel(b.canvas, 40, 20, 0xFF0000FFu);  // tile (1, 2)
+  // Written behind the record's back: a clear that knows the canvas leaves
+  // it, which shows the clear skipped its tile.
+  b.bytes[(std::size_t{30} * 100 + 90) * 4] = 77;
+  canvas::clear(b.canvas, 0xFF000000u);
+  EXPECT_EQ(b.at(40, 20), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(b.at(90, 30), (Rgba{77, 0, 0, 255}));
+}
+
+// A record that does not describe the canvas to be cleared (forgotten,
+// another buffer, size or colour, or the canvas filled since) gives a
+// whole clear; one that does leaves the undrawn canvas alone.
+TEST(ClearDrawn, ARecordOfAnotherCanvasOrColourClearsTheWhole) {
+  enum class Change { None, Forget, OtherBuffer, OtherSize, OtherColour, Filled };
+  struct Case {
+    Change change;
+    bool whole;
+  };
+  const Case cases[] = {{Change::None, false},       {Change::Forget, true},
+                        {Change::OtherBuffer, true}, {Change::OtherSize, true},
+                        {Change::OtherColour, true}, {Change::Filled, true}};
+  for (const Case c : cases) {
+    Board first(64, 16);
+    Board second(64, 16);
+    Board narrow(32, 16);
+    DrawnTiles d;
+    first.canvas.drawn = second.canvas.drawn = narrow.canvas.drawn = &d;
+    canvas::clear(first.canvas, 0xFF000000u);
+    Board* target = &first;
+    std::uint32_t colour = 0xFF000000u;
+    switch (c.change) {
+      case Change::None: break;
+      case Change::Forget: canvas::forget(d); break;
+      case Change::OtherBuffer: target = &second; break;
+      case Change::OtherSize: target = &narrow; break;
+      case Change::OtherColour: colour = 0xFF0000FFu; break;
+      case Change::Filled: canvas::fill(first.canvas, 0xFF000000u); break;
+    }
+    std::fill(target->bytes.begin(), target->bytes.end(), std::uint8_t{5});
+    canvas::clear(target->canvas, colour);
+    const Rgba corner = target->at(target->canvas.width - 1, 15);
+    const Rgba expected =
+        c.whole ? Rgba{static_cast<std::uint8_t>(colour), 0, 0, 255} : Rgba{5, 5, 5, 5};
+    EXPECT_EQ(corner, expected) << static_cast<int>(c.change);
+  }
+}
+
 }  // namespace

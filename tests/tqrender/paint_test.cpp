@@ -240,6 +240,52 @@ TEST_F(Paint, AWideCanvasPaintedInBandsMatchesANarrowOne) {
   }
 }
 
+// The player keeps a record of what each paint drew, and the next paint
+// clears only that. Frames that differ (the camera and the items moving,
+// the shimmer of the invisible Avatar, the scale changing) must come out as
+// paints over a whole clear do, byte for byte.
+TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
+  const ItemNumber floor = b.add(kFloor, 64, 64, 8);
+  const ItemNumber post = b.add(kPost, 96, 96, 0);
+  b.add(kPost, 40, 120, 0);
+  const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
+  actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
+  b.npc(kAvatar, kDot, 0, 40, 0);
+  world::set_record_of(b.world(), b.data(), kAvatar, [&] {
+    StoredItem r = *world::stored_record(b.world(), kAvatar);
+    r.flags = itemflag::kNoVolume;
+    return r;
+  }());
+  const auto move = [&](ItemNumber n, std::int32_t dx, std::int32_t dy) {
+    StoredItem r = *world::stored_record(b.world(), n);
+    r.x += dx;
+    r.y += dy;
+    world::set_record_of(b.world(), b.data(), n, r);
+  };
+  const SpriteSource source{b.shapes(), palette, transforms, infos};
+  constexpr std::uint32_t kW = 100, kH = 70;
+  Bytes kept(std::size_t{kW} * kH * 4, 7);
+  DrawnTiles drawn;
+  const auto frames = std::vector<std::pair<std::int32_t, std::uint32_t>>{
+      {kCamera, 1},      {kCamera + 9, 1}, {kCamera + 9, 1},
+      {kCamera - 20, 1}, {kCamera, 2},     {kCamera + 3, 2}};
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    const auto [camera, scale] = frames[f];
+    if (f == 2) move(post, 40, -8);
+    if (f == 3) move(floor, -64, 0);
+    if (f == 5) move(actor, 16, 16);
+    sprite::cache_set_scale(cache, scale, Scaler::nearest());
+    Canvas canvas = *canvas::make(kept, kW, kH);
+    canvas.drawn = &drawn;
+    painter::paint(p, b.data(), source, b.world(), cache, camera, camera, canvas, {});
+    Bytes fresh(kept.size(), 7);
+    Canvas plain = *canvas::make(fresh, kW, kH);
+    painter::paint(p, b.data(), source, b.world(), cache, camera, camera, plain, {});
+    ASSERT_EQ(kept, fresh) << "frame " << f;
+    EXPECT_GT(std::count(kept.begin(), kept.end(), std::uint8_t{60}), 0) << "frame " << f;
+  }
+}
+
 TEST_F(Paint, HiddenShapesAreNeitherDrawnNorFoundUnlessShown) {
   const ItemNumber hidden = b.add(kHidden, 0, 0, 0);
   paint();

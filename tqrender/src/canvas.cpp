@@ -24,6 +24,53 @@ void store_word(std::uint8_t* p, std::uint32_t colour) {
   p[3] = static_cast<std::uint8_t>(colour >> 24);
 }
 
+// Marks the tiles of the canvas's record that the pixels [x0, x1) x
+// [y0, y1), already clipped to the canvas, touch.
+void mark(const Canvas& c, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  DrawnTiles* d = c.drawn;
+  if (!d || x0 >= x1 || y0 >= y1) return;
+  if (d->buffer != c.buffer.data() || d->width != c.width || d->height != c.height) return;
+  const std::size_t t0 = static_cast<std::size_t>(x0) / DrawnTiles::kTileWidth;
+  const std::size_t t1 = static_cast<std::size_t>(x1 - 1) / DrawnTiles::kTileWidth + 1;
+  const std::size_t r0 = static_cast<std::size_t>(y0) / DrawnTiles::kTileHeight;
+  const std::size_t r1 = static_cast<std::size_t>(y1 - 1) / DrawnTiles::kTileHeight + 1;
+  for (std::size_t r = r0; r < r1; ++r) {
+    std::uint8_t* row = d->marks.data() + r * d->columns;
+    std::fill(row + t0, row + t1, std::uint8_t{1});
+  }
+}
+
+// The sprite's first columns x rows pixels at (x, y), clipped to the canvas.
+void mark_sprite(const Canvas& c, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                 std::int64_t columns, std::int64_t rows) {
+  const std::int64_t w = std::min<std::int64_t>(sprite.width, columns);
+  const std::int64_t h = std::min<std::int64_t>(sprite.height, rows);
+  mark(c, std::max<std::int64_t>(x, 0), std::max<std::int64_t>(y, 0),
+       std::min<std::int64_t>(std::int64_t{x} + w, c.width),
+       std::min<std::int64_t>(std::int64_t{y} + h, c.height));
+}
+
+// A colour repeated over 64 bytes: fixed-size copies of it compile to plain
+// vector stores. One large copy would stream past the cache: the cost per
+// pixel of the clear then grew with the canvas, and the draws that follow
+// fetched the canvas back from memory.
+struct FillPattern {
+  static constexpr std::size_t kBytes = 64;
+  explicit FillPattern(std::uint32_t colour) {
+    for (std::size_t i = 0; i < kBytes; i += 4) store_word(bytes + i, colour);
+  }
+  std::uint8_t bytes[kBytes];
+};
+
+// Writes the pattern's colour into `count` pixels from p.
+void fill_pixels(std::uint8_t* p, std::size_t count, const FillPattern& pattern) {
+  constexpr std::size_t kChunk = FillPattern::kBytes;
+  const std::size_t bytes = count * 4;
+  std::size_t done = 0;
+  for (; done + kChunk <= bytes; done += kChunk) std::memcpy(p + done, pattern.bytes, kChunk);
+  std::memcpy(p + done, pattern.bytes, bytes - done);
+}
+
 // The canvas row and columns [from, to) that an opaque run of a sprite with
 // its top-left pixel at (x, y) covers inside the canvas; none when clipped
 // away.
@@ -75,6 +122,7 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
     return;
   const std::int64_t columns = area.columns;
   const std::int64_t rows = area.rows;
+  mark_sprite(canvas, sprite, x, y, columns, rows);
   const std::size_t stride = std::size_t{sprite.width} * 4;
   for (OpaqueRun run : sprite.runs) {
     if (run.row >= rows || run.first >= columns) continue;
@@ -99,13 +147,47 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
   }
 }
 
+// Fills the canvas and makes the record describe it, in the colour, with
+// nothing drawn.
+void clear_whole(Canvas& c, DrawnTiles& d, std::uint32_t colour) {
+  if (c.buffer.size() >= 4) fill_pixels(c.buffer.data(), c.buffer.size() / 4, FillPattern(colour));
+  d.buffer = c.buffer.data();
+  d.width = c.width;
+  d.height = c.height;
+  d.colour = colour;
+  d.columns = (c.width + DrawnTiles::kTileWidth - 1) / DrawnTiles::kTileWidth;
+  const std::size_t rows = (c.height + DrawnTiles::kTileHeight - 1) / DrawnTiles::kTileHeight;
+  d.marks.assign(rows * d.columns, 0);
+}
+
+// Clears the marked tiles of one row of tiles, each run of neighbours as one
+// span a pixel row, and unmarks them.
+void clear_tile_row(Canvas& c, DrawnTiles& d, std::size_t r, const FillPattern& pattern) {
+  std::uint8_t* marks = d.marks.data() + r * d.columns;
+  const std::size_t y0 = r * DrawnTiles::kTileHeight;
+  const std::size_t y1 = std::min<std::size_t>(y0 + DrawnTiles::kTileHeight, c.height);
+  for (std::size_t t = 0; t < d.columns;) {
+    if (!marks[t]) {
+      ++t;
+      continue;
+    }
+    std::size_t end = t;
+    while (end < d.columns && marks[end]) marks[end++] = 0;
+    const std::size_t x0 = t * DrawnTiles::kTileWidth;
+    const std::size_t x1 = std::min<std::size_t>(end * DrawnTiles::kTileWidth, c.width);
+    for (std::size_t y = y0; y < y1; ++y)
+      fill_pixels(c.buffer.data() + (y * c.width + x0) * 4, x1 - x0, pattern);
+    t = end;
+  }
+}
+
 }  // namespace
 
 ErrorResult<Canvas> make(std::span<std::uint8_t> buffer, std::uint32_t width,
                          std::uint32_t height) {
   if (buffer.size() != std::uint64_t{width} * height * 4)
     return fail(Error("canvas buffer size mismatch"));
-  return Canvas{buffer, width, height};
+  return Canvas{buffer, width, height, nullptr};
 }
 
 ErrorResult<Canvas> make(RgbaImage& picture) {
@@ -114,23 +196,27 @@ ErrorResult<Canvas> make(RgbaImage& picture) {
 
 void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour) {
   if (!inside(canvas, x, y)) return;
+  mark(canvas, x, y, std::int64_t{x} + 1, std::int64_t{y} + 1);
   store_word(canvas.buffer.data() + offset_of(canvas, x, y), colour);
 }
 
 void fill(Canvas& canvas, std::uint32_t colour) {
-  // Fixed-size copies of a 64-byte pattern compile to plain vector stores.
-  // One large copy would stream past the cache: the cost per pixel of the
-  // clear then grew with the canvas, and the draws that follow fetched the
-  // canvas back from memory.
-  constexpr std::size_t kChunk = 64;
-  std::uint8_t pattern[kChunk];
-  for (std::size_t i = 0; i < kChunk; i += 4) store_word(pattern + i, colour);
-  std::uint8_t* p = canvas.buffer.data();
-  const std::size_t bytes = canvas.buffer.size() / 4 * 4;
-  if (bytes == 0) return;
-  std::size_t done = 0;
-  for (; done + kChunk <= bytes; done += kChunk) std::memcpy(p + done, pattern, kChunk);
-  std::memcpy(p + done, pattern, bytes - done);
+  if (canvas.drawn) forget(*canvas.drawn);
+  if (canvas.buffer.size() < 4) return;
+  fill_pixels(canvas.buffer.data(), canvas.buffer.size() / 4, FillPattern(colour));
+}
+
+void forget(DrawnTiles& drawn) { drawn.buffer = nullptr; }
+
+void clear(Canvas& canvas, std::uint32_t colour) {
+  DrawnTiles* d = canvas.drawn;
+  if (!d) return fill(canvas, colour);
+  const bool known = d->buffer == canvas.buffer.data() && d->buffer != nullptr &&
+                     d->width == canvas.width && d->height == canvas.height && d->colour == colour;
+  if (!known) return clear_whole(canvas, *d, colour);
+  const FillPattern pattern(colour);
+  const std::size_t tile_rows = d->columns == 0 ? 0 : d->marks.size() / d->columns;
+  for (std::size_t r = 0; r < tile_rows; ++r) clear_tile_row(canvas, *d, r, pattern);
 }
 
 void blend_pixel(const std::uint8_t* s, std::uint8_t* d) {
@@ -159,6 +245,7 @@ void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::in
   // Remapped areas are usually made of few colours, so one nearest-colour
   // search per distinct colour is all this costs.
   std::unordered_map<std::uint32_t, std::uint32_t> memo;
+  mark_sprite(canvas, sprite, x, y, INT64_MAX, INT64_MAX);
   for_each_covered(canvas, sprite, x, y, [&](std::int32_t cx, std::int32_t cy) {
     std::uint8_t* p = canvas.buffer.data() + offset_of(canvas, cx, cy);
     const std::uint32_t rgb = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);

@@ -10,17 +10,38 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "tqdata/src/error.hpp"
 #include "tqdata/src/image.hpp"
 #include "tqdata/src/palette.hpp"
 #include "tqrender/src/sprite.hpp"
 
+// Which tiles of one buffer have been drawn into since it was last cleared
+// to `colour`, so that the next clear (canvas::clear) need not write the
+// rest: past a few megabytes a whole clear pushes the canvas out of the
+// cache before the draws that follow. The owner of the buffer keeps it
+// between frames and lends it with each Canvas; every draw of this module
+// marks it. Writing into such a buffer any other way, or a record made for
+// another buffer, size or colour, calls for a whole clear (canvas::forget).
+struct DrawnTiles {
+  static constexpr std::uint32_t kTileWidth = 32;  // pixels
+  static constexpr std::uint32_t kTileHeight = 8;  // rows
+
+  const std::uint8_t* buffer = nullptr;  // none: nothing is known
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t colour = 0;
+  std::uint32_t columns = 0;        // tiles a row of tiles
+  std::vector<std::uint8_t> marks;  // 1: drawn; rows of tiles from the top
+};
+
 // A short-lived view of a caller's buffer; it never owns, grows or frees it.
 struct Canvas {
   std::span<std::uint8_t> buffer;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  DrawnTiles* drawn = nullptr;  // the buffer's record of drawn tiles, when kept
 };
 
 namespace canvas {
@@ -34,6 +55,12 @@ ErrorResult<Canvas> make(RgbaImage& picture);
 void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour);
 // Writes the colour into every complete 4-byte group of the buffer.
 void fill(Canvas& canvas, std::uint32_t colour);
+// The whole canvas in the colour, as fill leaves it; with a record of this
+// canvas cleared to the same colour, only the tiles drawn since are
+// written. The record then describes this canvas in this colour, undrawn.
+void clear(Canvas& canvas, std::uint32_t colour);
+// The next clear with this record writes the whole canvas.
+void forget(DrawnTiles& drawn);
 
 // The sprite's top-left pixel at (x, y): opaque runs are copied, partial
 // pixels blended over the canvas.

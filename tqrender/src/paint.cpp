@@ -55,7 +55,7 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
                         clip32((canvas.height + s - 1) / s)};
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
-  canvas::fill(canvas, 0xFF000000u);
+  canvas::clear(canvas, 0xFF000000u);
   const std::vector<std::uint32_t> order =
       draw_order(p, data, w, visible_items(p, data, w, view, options));
   for (const std::uint32_t i : order) {

@@ -19,7 +19,8 @@ namespace painter {
 // two differ by the truncation.
 ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale);
 
-// Clears the canvas to opaque black and draws the World's visible items with
+// Clears the canvas to opaque black (with the canvas's record of drawn
+// tiles, only what was drawn since its last clear) and draws the World's visible items with
 // the canvas's top-left pixel at the unscaled screen point (camera_x,
 // camera_y). The cache's scale is the view's sprite scale.
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,

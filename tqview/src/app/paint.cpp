@@ -44,6 +44,8 @@ std::optional<shell::PixelSize> paint_world(App& a, Game& g, const ScreenRect& v
   a.frame.world_pixels.resize(std::size_t{size.width} * size.height * 4);
   auto canvas = canvas::make(a.frame.world_pixels, size.width, size.height);
   if (!canvas) return std::nullopt;
+  // Only what the last paint drew is cleared again.
+  canvas->drawn = &a.frame.world_drawn;
   const GameData& data = *g.data;
   const SpriteSource source{data.shapes, data.palette, data.transforms, data.shape_info};
   painter::paint(a.services.painter, *g.world_data, source, g.world, a.services.world_cache, view.x,

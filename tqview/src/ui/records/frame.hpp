@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tqrender/src/canvas.hpp"
 #include "tqview/src/platform/shell.hpp"
 
 struct FrameTimeSample {
@@ -43,6 +44,7 @@ struct FrameState {
   std::string title;
   std::optional<shell::Instant> title_time;
   std::vector<std::uint8_t> world_pixels;
+  DrawnTiles world_drawn;  // what the paints drew into world_pixels since its last whole clear
   std::vector<std::uint8_t> overlay_pixels;
   std::uint32_t sprite_scale = 1;
   std::uint32_t overlay_scale = 1;
