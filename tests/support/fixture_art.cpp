@@ -1,6 +1,7 @@
 // The fixture game's fonts, gumps and mouse cursors, and the writer of every
 // picture file (see fixture_shapes.cpp for what each shape is).
 #include "tests/support/fixture_film.hpp"
+#include "tests/support/fixture_gumps_windows.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -125,6 +126,7 @@ Bytes fixture_gump_archive() {
   flex.add(button.build());
   flex.set(fixture_gump::kBook, one_frame(book_pages(), Compression::Runs));
   flex.set(fixture_gump::kScroll, one_frame(scroll_sheet(), Compression::Runs));
+  add_window_gumps(flex);
   return flex.build();
 }
 
@@ -143,6 +145,7 @@ void write_fixture_shapes(const fs::path& folder) {
   write_file(dir / "TQSHAPES.FLX", fixture_shape_archive());
   write_file(dir / "tqfonts.flx", fixture_font_archive());
   write_file(dir / "TQGUMPS.FLX", fixture_gump_archive());
+  write_file(dir / "GUMPAGE.DAT", fixture_gump_pages());
   write_file(dir / "tqmouse.shp", fixture_mouse_shape());
 }
 

@@ -7,6 +7,7 @@
 #include "tqrender/src/text.hpp"
 #include "tqview/src/ui/cursors.hpp"
 #include "tqview/src/ui/film_draw.hpp"
+#include "tqview/src/ui/gump_screen.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/text_draw.hpp"
 #include "tqview/src/ui/text_layer.hpp"
@@ -38,6 +39,7 @@ void draw_texts(App& a, OverlayFrame& o) {
   v.width = o.cw;
   v.height = o.ch;
   if (a.services.game) v.world = &a.services.game->world;
+  if (a.services.game) v.data = a.services.game->world_data.get();
   if (a.screens.menu_art) v.art = &*a.screens.menu_art;
   v.gumps = &a.screens.gumps;
   v.camx = static_cast<float>(o.origin[0]);
@@ -56,7 +58,7 @@ bool speech_font_in_use(const App&) { return false; }
 // credits, film, slider, menus, options panel and cursor draw through their
 // own modules (gumps, ui, credits, slider, menu, panel, mouse) once those
 // exist; until then their steps hold the place in the order.
-void draw_item_windows(App&, OverlayFrame&) {}
+void draw_item_windows(App& a, OverlayFrame& o) { gumps::draw_windows(a, o.canvas, o.u); }
 void draw_dragged_item(App&, OverlayFrame&) {}
 void draw_credits(App&, OverlayFrame&) {}
 void draw_slider(App&, OverlayFrame&) {}
@@ -97,7 +99,7 @@ bool overlay_needed(const App& a) {
   const Screens& s = a.screens;
   return !s.gumps.windows.empty() || s.drag || text_holds_elements(a) || s.credits ||
          a.pointer.software_cursor || touch_buttons_shown(a) || screens::menu_open(s) || s.panel ||
-         s.film || s.slider;
+         s.film || s.slider || s.gumps.bars_shown;
 }
 
 std::uint32_t overlay_scale(const App& a) {

@@ -13,6 +13,7 @@
 #include "tqview/src/audio/speech.hpp"
 #include "tqview/src/ui/events.hpp"
 #include "tqview/src/ui/game_slots.hpp"
+#include "tqview/src/ui/gump_screen.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/text_input.hpp"
 #include "tqview/src/ui/text_layer.hpp"
@@ -49,9 +50,11 @@ UsecodeVm* machine(App& a) {
   return g && g->scripts ? &g->scripts->machine : nullptr;
 }
 
-// The item windows' hit test comes with the item windows; until then no
-// press lands on one.
-bool on_item_window(const App&) { return false; }
+// A press on an item window, the bars window or an item in a window.
+bool on_item_window(const App& a) {
+  const UiPosition p = interface_position(a);
+  return !std::holds_alternative<gump_hit::Nothing>(gumps::hit_at(a, p.x, p.y));
+}
 
 std::optional<std::uint16_t> world_item_at(App& a, WorldPosition p) {
   if (!a.services.game) return std::nullopt;
@@ -94,6 +97,8 @@ bool in_combat(const App& a) { return a.services.game && game::avatar_in_combat(
 
 void left_press(App& a) {
   if (a.screens.target_pick) return finish_pick(a, item_under_pointer(a).value_or(0));
+  const UiPosition at = interface_position(a);
+  if (gumps::press(a, at.x, at.y, now(a))) return;
   if (steering(a) && a.pointer.right_held) return jump_at_pointer(a);
   if (steering(a) && in_combat(a) && !on_item_window(a)) return combat_press(a);
   a.pointer.left_press = MousePress{now(a), a.pointer.pointer};
@@ -130,8 +135,14 @@ void click(App& a, PointerPoint at) {
   if (!vm || !a.services.text) return;
   const auto scale = static_cast<double>(std::max<std::uint32_t>(a.view.interface_scale, 1));
   if (ui::click_text(a, to_i32(at.x / scale), to_i32(at.y / scale), now(a))) return;
+  // A window takes the click; an item in one is clicked like a world item.
+  const GumpHit hit = gumps::hit_at(a, to_i32(at.x / scale), to_i32(at.y / scale));
+  const auto* in_window = std::get_if<gump_hit::Item>(&hit);
+  if (!in_window && !std::holds_alternative<gump_hit::Nothing>(hit)) return;
   std::optional<std::uint16_t> item;
-  if (!keys::in_stasis(a)) {
+  if (!keys::in_stasis(a) && in_window) {
+    item = in_window->item;
+  } else if (!keys::in_stasis(a)) {
     const PointerPoint kept = std::exchange(a.pointer.pointer, at);
     item = world_item_at(a, pointer_world(a));
     a.pointer.pointer = kept;
@@ -193,6 +204,9 @@ void right_press(App& a) {
 }  // namespace
 
 std::optional<std::uint16_t> item_under_pointer(App& a) {
+  const UiPosition p = interface_position(a);
+  const GumpHit hit = gumps::hit_at(a, p.x, p.y);
+  if (const auto* m = std::get_if<gump_hit::Item>(&hit)) return m->item;
   return world_item_at(a, pointer_world(a));
 }
 

@@ -82,7 +82,7 @@ void world_button(App& a, MouseButton button, bool pressed) {
 }
 
 // The window under a press moves with the pointer by whole interface
-// pixels; the bars window comes with the item windows.
+// pixels, the bars window too.
 void move_window(App& a, PointerPoint to) {
   auto& press = *a.pointer.clicks.window_press;
   const auto scale = static_cast<double>(std::max<std::uint32_t>(a.view.interface_scale, 1));
@@ -94,6 +94,10 @@ void move_window(App& a, PointerPoint to) {
   if (it != windows.end()) {
     it->x += dx;
     it->y += dy;
+  }
+  if (press.item == kBarsWindow) {
+    a.screens.gumps.bars_x += dx;
+    a.screens.gumps.bars_y += dy;
   }
   press.anchor.x += dx * scale;
   press.anchor.y += dy * scale;

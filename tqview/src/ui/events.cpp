@@ -11,6 +11,7 @@
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/audio/speech.hpp"
 #include "tqview/src/audio/voices.hpp"
+#include "tqview/src/ui/gump_screen.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 #include "tqview/src/ui/text_make.hpp"
 
@@ -105,8 +106,8 @@ void end_game(App& a) {
 }
 
 void screen_side(App& a, const GameEvent& e) {
-  if (std::holds_alternative<GameEvent::OpenGump>(e.body)) {
-    // The item windows' module opens the window here once it is built.
+  if (const auto* o = std::get_if<GameEvent::OpenGump>(&e.body)) {
+    gumps::open_window(a, o->item, o->gump_shape);
     a.frame.dirty = true;
   } else if (const auto* c = std::get_if<GameEvent::CloseGump>(&e.body)) {
     if (std::erase_if(a.screens.gumps.windows,

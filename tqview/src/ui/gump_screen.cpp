@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/items/use.hpp"
 #include "tqengine/src/world/chains.hpp"
+#include "tqview/src/ui/answers.hpp"
+#include "tqview/src/ui/game_slots.hpp"
 #include "tqview/src/ui/gump_draw.hpp"
 #include "tqview/src/ui/gump_hits.hpp"
 #include "tqview/src/ui/gumps.hpp"
@@ -20,6 +24,26 @@ std::int32_t interface_side(std::uint32_t pixels, std::uint32_t scale) {
 bool game_ready(const App& a) {
   const auto& g = a.services.game;
   return g && g->data && g->world_data;
+}
+
+bool on_button(const GumpRecord& g, std::int32_t x, std::int32_t y) {
+  const std::int64_t rx = std::int64_t{x} - g.x;
+  const std::int64_t ry = std::int64_t{y} - g.y;
+  return g.shape == kPaperdoll && rx >= 81 && rx <= 150 && ry >= 84 && ry <= 98;
+}
+
+// The second press on the same window: the bars give way to the paperdoll,
+// any other window's item is used.
+void double_press(App& a, ItemNumber owner) {
+  if (!a.services.game) return;
+  Game& g = *a.services.game;
+  if (owner != kBarsWindow) {
+    items::use_item(g, owner);
+    return;
+  }
+  a.screens.gumps.bars_shown = false;
+  if (keys::in_stasis(a) || window_of(a.screens.gumps, kAvatar)) return;
+  game::call_event(g, kAvatar, items::kUseEvent);
 }
 
 }  // namespace
@@ -45,6 +69,34 @@ GumpHit hit_at(const App& a, std::int32_t x, std::int32_t y) {
   if (!a.screens.menu_art || !game_ready(a)) return gump_hit::Nothing{};
   const Game& g = *a.services.game;
   return hit_test(a.screens.gumps, *g.world_data, *a.screens.menu_art, g.world, x, y);
+}
+
+bool press(App& a, std::int32_t x, std::int32_t y, shell::Instant now) {
+  const GumpHit hit = hit_at(a, x, y);
+  auto& list = a.screens.gumps;
+  ItemNumber owner = kBarsWindow;
+  if (const auto* w = std::get_if<gump_hit::Window>(&hit)) {
+    if (on_button(list.windows[w->index], x, y)) {
+      const GumpPoint screen = screen_size(a);
+      show_bars(list, *a.screens.menu_art, screen.x, screen.y);
+      a.pointer.clicks.paperdoll_button_down = true;
+      a.frame.dirty = true;
+      return true;
+    }
+    owner = list.windows[raise(list, w->index)].item;
+  } else if (!std::holds_alternative<gump_hit::Bars>(hit)) {
+    return false;
+  }
+  a.frame.dirty = true;
+  auto& last = a.pointer.clicks.last_window_click;
+  if (last && last->item == owner && now - last->at < ui::kDoubleClick) {
+    last.reset();
+    double_press(a, owner);
+    return true;
+  }
+  last = ItemClick{owner, now};
+  a.pointer.clicks.window_press = WindowPress{owner, {a.pointer.pointer.x, a.pointer.pointer.y}};
+  return true;
 }
 
 void draw_windows(App& a, Canvas& canvas, std::int32_t scale) {

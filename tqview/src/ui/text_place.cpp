@@ -9,6 +9,7 @@
 #include "tqengine/src/usecode/events.hpp"
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/roofs.hpp"
+#include "tqview/src/ui/gump_items.hpp"
 
 namespace ui {
 
@@ -28,9 +29,13 @@ bool overlaps(const UiRect& a, const UiRect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// An item held inside an open item window stands at its picture there; the
-// item windows' layout hands that rectangle over once they are built.
-std::optional<UiRect> rect_in_item_window(const TextView&, std::uint16_t) { return std::nullopt; }
+// An item held inside an open item window stands at its picture there.
+std::optional<UiRect> rect_in_item_window(const TextView& v, std::uint16_t item) {
+  if (!v.gumps || !v.data) return std::nullopt;
+  const auto r = gumps::item_screen_pos(*v.gumps, *v.data, *v.art, *v.world, item);
+  if (!r) return std::nullopt;
+  return UiRect{r->x, r->y, r->w, r->h};
+}
 
 UiRect from_world(const TextView& v, const Item& it) {
   const std::int32_t x = it.stored.x;

@@ -17,6 +17,7 @@ struct TextView {
   std::int32_t width = 0;  // interface pixels
   std::int32_t height = 0;
   const World* world = nullptr;
+  const WorldData* data = nullptr;  // the shapes of the items in windows
   const MenuArt* art = nullptr;
   const GumpList* gumps = nullptr;
   float camx = 0;  // the view's top-left in world-screen pixels
