@@ -15,8 +15,12 @@
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/png_reader.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqview/game_frame_fixture.hpp"
+#include "tests/tqview/text_fixture.hpp"
+#include "tqview/src/app/draw.hpp"
 #include "tqview/src/ui/art.hpp"
 #include "tqview/src/ui/cover.hpp"
+#include "tqview/src/ui/events.hpp"
 #include "tqview/src/ui/page_layout.hpp"
 #include "tqview/src/ui/readable_pages.hpp"
 
@@ -303,6 +307,38 @@ TEST(ReadablePages, AGameFontReadableIsDrawnEnlargedAtItsOrigin) {
   EXPECT_NE(o.at(82, 60), (Pixel{9, 8, 7, 255}));
 }
 
+// The frame loop draws the open book into the overlay it uploads: the same
+// pixels as the book drawn alone over the window's 640 × 400 interface
+// pixels at scale 2, with the menu art set to that scale.
+TEST(ReadableOnScreen, TheFrameLoopDrawsTheOpenBookIntoTheOverlay) {
+  frame_test::FrameRig rig;
+  rig.a.view.interface_scale = 2;
+  rig.a.services.text.emplace(ui::new_layer(text_test::fixture_fonts()));
+  rig.a.screens.menu_art = fixture_art();
+  const Bytes text = text_test::bytes("The Blade of Mirrow*Forged in the north.*A third page.");
+  ui::handle_event(rig.a, GameEvent{GameEvent::Readable{0, 0, 0, 0, text}});
+  UiLayer alone = *rig.a.services.text;
+  rig.clock->advance_ms(16);
+  draw::redraw(rig.a);
+  const support::LayerPixels& overlay = rig.loop.presenter_log->last[1];
+  ASSERT_EQ(overlay.size, (shell::PixelSize{1280, 800}));
+  MenuArt art = fixture_art();
+  Overlay want(1280, 800);
+  ui::draw_readables(alone, want.canvas, &art, 2, 640, 400);
+  EXPECT_TRUE(overlay.pixels == want.pixels);
+  // The book's gump and its ink are there: (640 − 286) / 2 = 177 and
+  // (400 − 146) / 2 = 127 is the gump's corner.
+  EXPECT_TRUE(readable(alone, 0).drawn);
+  EXPECT_EQ(readable(*rig.a.services.text, 0).gump_pos, (UiPoint{177, 127}));
+  EXPECT_NE(want.at(2 * (177 + 143), 2 * (127 + 73))[3], 0);
+  EXPECT_EQ(rig.a.screens.menu_art->scale, 2);
+  EXPECT_FALSE(rig.a.screens.menu_art->smooth);
+  rig.a.options.upscaler = 2;  // xBRZ sprites smooth the art too
+  rig.clock->advance_ms(16);
+  draw::redraw(rig.a);
+  EXPECT_TRUE(rig.a.screens.menu_art->smooth);
+}
+
 // The demo game's book at interface scale 2, pixel for pixel. After a
 // reviewed change, TQ_UPDATE_GOLDEN=1 writes the picture anew.
 TEST(ReadablePagesGolden, TheDemoBookAtScaleTwo) {
@@ -317,7 +353,8 @@ TEST(ReadablePagesGolden, TheDemoBookAtScaleTwo) {
   UiLayer layer = layer_with({std::move(book)});
   Overlay o(2 * 320, 2 * 180);
   ui::draw_readables(layer, o.canvas, &art, 2, 320, 180);
-  const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "readable_book_scale2.png";
+  const fs::path golden =
+      fs::path(TQ_TESTS_SOURCE_DIR) / "tqview" / "golden" / "readable_book_scale2.png";
   if (std::getenv("TQ_UPDATE_GOLDEN") != nullptr) write_png(golden, o);
   const auto expected = support::read_png_file(golden);
   ASSERT_TRUE(expected) << golden;

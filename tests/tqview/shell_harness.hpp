@@ -3,6 +3,8 @@
 // that the shell's handlers run in-process without a display: each records
 // what the shell asked of it.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,10 +63,17 @@ class FakeWindow final : public shell::Window {
   std::vector<bool> pointer_shows;
 };
 
+// One layer as it was last uploaded.
+struct LayerPixels {
+  std::vector<std::uint8_t> pixels;
+  shell::PixelSize size;
+};
+
 // What the presenter was given, in order.
 struct PresenterLog {
   std::vector<shell::PixelSize> resizes;
-  std::vector<int> uploads;  // layer numbers
+  std::vector<int> uploads;         // layer numbers
+  std::array<LayerPixels, 2> last;  // the world and the overlay
   int presents = 0;
 };
 
@@ -72,8 +81,12 @@ class RecordingPresenter final : public shell::Presenter {
  public:
   explicit RecordingPresenter(std::shared_ptr<PresenterLog> log) : log_(std::move(log)) {}
   void resize(shell::PixelSize size) override { log_->resizes.push_back(size); }
-  void upload_layer(int layer, std::span<const std::uint8_t>, shell::PixelSize) override {
+  void upload_layer(int layer, std::span<const std::uint8_t> pixels,
+                    shell::PixelSize size) override {
     log_->uploads.push_back(layer);
+    if (layer == 0 || layer == 1) {
+      log_->last[static_cast<std::size_t>(layer)] = {{pixels.begin(), pixels.end()}, size};
+    }
   }
   void present(const std::array<LayerView, 2>&, const gpu::Grade&) override { ++log_->presents; }
 

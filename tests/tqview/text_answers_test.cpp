@@ -178,7 +178,7 @@ struct BookRig : TextRig {
     pid = waiter();
     read(pid, 0, "");
     auto& r = book();
-    r.pictures.resize(6);
+    r.page_lines.resize(6);
     r.drawn = true;
     r.gump_pos = {100, 50};
   }

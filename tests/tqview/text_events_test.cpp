@@ -128,7 +128,7 @@ TEST(GameEvents, KeysTurnABookAndCloseASign) {
   EventRig rig;
   const auto book = rig.waiter();
   ui::handle_event(rig.a, GameEvent{GameEvent::Readable{0, book, 0, 0, text_test::bytes("A")}});
-  std::get<UiReadable>(rig.text().elements[0].body).pictures.resize(3);
+  std::get<UiReadable>(rig.text().elements[0].body).page_lines.resize(3);
   rig.key(KeyCode::KeyQ);  // not a page key: a book lets it by
   rig.key(KeyCode::Space);
   EXPECT_EQ(std::get<UiReadable>(rig.text().elements[0].body).first_page, 2u);

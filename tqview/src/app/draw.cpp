@@ -7,9 +7,11 @@
 #include "tqengine/src/usecode/fade.hpp"
 #include "tqview/src/app/frame_times.hpp"
 #include "tqview/src/app/game_frame.hpp"
+#include "tqview/src/app/overlay.hpp"
 #include "tqview/src/app/paint.hpp"
 #include "tqview/src/app/screen_steps.hpp"
 #include "tqview/src/app/zoom_ease.hpp"
+#include "tqview/src/ui/art.hpp"
 #include "tqview/src/ui/modal.hpp"
 
 namespace draw {
@@ -21,6 +23,8 @@ constexpr float kMaxFrameSeconds = 0.1f;
 constexpr float kZoomRate = 14.0f;
 // The view is never zoomed out past one screen pixel a game pixel.
 constexpr float kMinZoom = 1.0f;
+// The upscaler setting's xBRZ sprites.
+constexpr std::uint8_t kXbrzSprites = 2;
 
 // The frame interval, recorded for the readout; capped for the steps that
 // advance by it, and 0 on the first frame.
@@ -72,6 +76,14 @@ LayerView overlay_view(const App& a) {
   return overlay;
 }
 
+// The menu art is drawn at the overlay's scale, through xBRZ with xBRZ
+// sprites; a change of either empties its cache of scaled frames.
+void set_art_look(App& a) {
+  if (!a.screens.menu_art) return;
+  art::set_look(*a.screens.menu_art, static_cast<std::int32_t>(overlay_scale(a)),
+                a.options.upscaler == kXbrzSprites);
+}
+
 void present(App& a, const FrameView& f) {
   a.services.presenter->present({world_view(a, f), overlay_view(a)}, grade_of(a));
 }
@@ -105,6 +117,7 @@ void redraw(App& a) {
   Game& g = *a.services.game;
   step_game(a, g, f, dt, now);
   if (a.screens.drag) drag_preview(a);
+  set_art_look(a);
   if (a.frame.dirty) paint(a, g, f);
   present(a, f);
 }

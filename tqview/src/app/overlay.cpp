@@ -9,6 +9,7 @@
 #include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/gump_screen.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/readable_pages.hpp"
 #include "tqview/src/ui/text_draw.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 
@@ -46,13 +47,15 @@ void draw_texts(App& a, OverlayFrame& o) {
   v.camy = static_cast<float>(o.origin[1]);
   v.f = static_cast<float>(o.zoom / std::max<std::uint32_t>(a.view.interface_scale, 1));
   ui::draw(*a.services.text, o.canvas, o.u, v);
+  MenuArt* art = a.screens.menu_art ? &*a.screens.menu_art : nullptr;
+  ui::draw_readables(*a.services.text, o.canvas, art, o.u, o.cw, o.ch);
 }
 
 bool touch_buttons_shown(const App& a) { return a.options.touch_buttons && a.touch.touch_active; }
 
-// The text layer's speech in the TrueType font needs the overlay sharp; the
-// text layer does not offer that font yet.
-bool speech_font_in_use(const App&) { return false; }
+// Speech in the TrueType face is drawn at the screen's scale, so the
+// overlay must be sharp for it.
+bool speech_font_in_use(const App& a) { return a.services.text && a.services.text->speech_font; }
 
 // Each piece below draws what is built of it. The item windows, texts,
 // credits, film, slider, menus, options panel and cursor draw through their

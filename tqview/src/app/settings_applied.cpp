@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tqview/src/audio/audio.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
 namespace startup {
@@ -82,8 +83,11 @@ void apply_settings(App& a, const settings::Settings& s) {
   a.view.shown_zoom = applied.zoom;
   a.view.target_zoom = applied.zoom;
   ui::push_game_switches(a);
-  // The menu's finished mark, the text layer's reply style and speech font
-  // land here once those records hold them.
+  if (a.services.text) {
+    a.services.text->classic_replies = s.classic_text;
+    pagefont::speech_font(*a.services.text, s.speech_font, s.speech_size);
+  }
+  // The menu's finished mark lands here once its record holds it.
   if (a.services.audio) audio::apply_settings(*a.services.audio, s);
   a.services.settings_copy = s;
 }

@@ -1,9 +1,13 @@
 #include "tqview/src/ui/text_draw.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "tqrender/src/text.hpp"
+#include "tqview/src/ui/page_font.hpp"
+#include "tqview/src/ui/page_layout.hpp"
+#include "tqview/src/ui/text_make.hpp"
 
 namespace ui {
 
@@ -64,15 +68,27 @@ struct Flow {
   std::int32_t h = 0;
 };
 
+// The row limit and the line height: the game font's, or with the speech
+// face its width's share of 160 and the first reply's height.
+std::pair<std::int32_t, std::int32_t> row_and_line(const UiLayer& layer, const UiQuestion& q) {
+  if (!layer.speech_font) {
+    return {kClassicRow, static_cast<std::int32_t>(font::line_height(layer.fonts, kClassicFont))};
+  }
+  const auto width = static_cast<std::int32_t>(pagefont::speech_width(layer.speech_font->size));
+  const std::int32_t line =
+      q.bullets.empty() ? 0 : interface_size(q.bullets[0].normal.height, q.bullets[0].scale);
+  return {width * kClassicRow / 194, line};
+}
+
 Flow flow(const UiLayer& layer, const UiQuestion& q) {
-  const std::int32_t line = static_cast<std::int32_t>(font::line_height(layer.fonts, kClassicFont));
+  const auto [row, line] = row_and_line(layer, q);
   Flow f;
   std::int32_t rx = 0;
   std::int32_t ry = 0;
   for (const ReplyPicture& r : q.bullets) {
     const std::int32_t w = interface_size(r.normal.width, r.scale);
     const std::int32_t h = interface_size(r.normal.height, r.scale);
-    if (rx > 0 && rx + w > kClassicRow) {
+    if (rx > 0 && rx + w > row) {
       rx = 0;
       ry += line;
     }
@@ -116,11 +132,36 @@ void draw_toast(const UiToast& t, Canvas& c, std::int32_t scale, std::int32_t wi
   text::draw_outlined(c, scale, t.picture, x, 10);
 }
 
+void redraw_reply(ReplyPicture& r, const PageFont& font, std::int32_t scale) {
+  if (!r.speech_font || r.scale == scale) return;
+  r.normal = speech_picture(font, r.lines, scale, r.colour);
+  r.highlighted = speech_picture(font, r.lines, scale, r.highlight_colour);
+  r.scale = scale;
+}
+
+// Speech-face pictures are made at the screen's scale, so a new interface
+// scale draws them again; the game fonts' pictures are enlarged as they are
+// drawn instead.
+void rescale_speech(UiLayer& layer, std::int32_t scale) {
+  if (!layer.speech_font || scale <= 0) return;
+  const PageFont& font = *layer.speech_font;
+  for (UiElement& e : layer.elements) {
+    if (auto* bark = std::get_if<UiBark>(&e.body)) {
+      BarkPage& page = bark->page;
+      if (!page.speech_font || page.scale == scale) continue;
+      page.picture = speech_picture(font, page.lines, scale, page.colour);
+      page.scale = scale;
+    } else if (auto* q = std::get_if<UiQuestion>(&e.body)) {
+      for (ReplyPicture& r : q->numbered) redraw_reply(r, font, scale);
+      for (ReplyPicture& r : q->bullets) redraw_reply(r, font, scale);
+    }
+  }
+}
+
 }  // namespace
 
 void draw(UiLayer& layer, Canvas& canvas, std::int32_t scale, const TextView& view) {
-  // Speech-font pictures are drawn again at a new scale by the page-font
-  // module; the game fonts' pictures are enlarged as they are drawn.
+  rescale_speech(layer, scale);
   place_barks(layer, view);
   for (UiElement& e : layer.elements) {
     if (const auto* bark = std::get_if<UiBark>(&e.body)) {

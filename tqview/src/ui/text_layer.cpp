@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqengine/src/usecode/procs.hpp"
+#include "tqview/src/ui/page_font.hpp"
 
 namespace ui {
 
@@ -102,11 +104,18 @@ bool at_least(UiDuration a, UiDuration b) {
   return a.secs != b.secs ? a.secs > b.secs : a.nanos >= b.nanos;
 }
 
+// The faces are the program's own data and always parse; were one ever
+// broken, books would fall back to a game font and speech to the game's fonts.
+std::shared_ptr<const PageFont> embedded_font(pagefont::FaceFile file, float size) {
+  auto font = pagefont::make(file, size);
+  if (!font) return nullptr;
+  return std::make_shared<const PageFont>(std::move(*font));
+}
+
 UiLayer new_layer(FontSet fonts) {
   UiLayer layer;
   layer.fonts = std::move(fonts);
-  // The serif book face comes from the page-font module once it is built;
-  // until then books and scrolls are set in a game font.
+  layer.book_font = embedded_font(pagefont::FaceFile::Serif, pagefont::kBookSize);
   return layer;
 }
 
@@ -209,3 +218,13 @@ void hold_last_readable(UiLayer& layer) {
 void clear(UiLayer& layer) { layer.elements.clear(); }
 
 }  // namespace ui
+
+namespace pagefont {
+
+void speech_font(UiLayer& layer, bool enhanced, std::uint64_t size_index) {
+  layer.size_index = static_cast<std::uint32_t>(std::min<std::uint64_t>(size_index, 3));
+  layer.speech_font =
+      enhanced ? ui::embedded_font(FaceFile::Sans, kTextSizes[layer.size_index]) : nullptr;
+}
+
+}  // namespace pagefont

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "tqdata/src/palette.hpp"
 #include "tqengine/src/usecode/vm.hpp"
 #include "tqview/src/platform/shell.hpp"
+#include "tqview/src/ui/font_files.hpp"
 #include "tqview/src/ui/records/text_layer.hpp"
 
 namespace ui {
@@ -29,6 +31,8 @@ UiDuration minus(UiDuration a, UiDuration b);  // not below 0
 UiDuration plus(UiDuration a, UiDuration b);   // saturating
 bool at_least(UiDuration a, UiDuration b);
 
+// The layer over the game's fonts, with the serif book face and no speech
+// face.
 UiLayer new_layer(FontSet fonts);
 // The layer over the game's fonts (STATIC/TQFONTS.FLX); none, with a word
 // on `errors`, when they cannot be read: the game then shows no texts.
@@ -59,4 +63,16 @@ void hold_last_readable(UiLayer& layer);
 // Ends everything without answers: the scripts were stopped.
 void clear(UiLayer& layer);
 
+// An embedded face at a pixel size; none when it does not parse.
+std::shared_ptr<const PageFont> embedded_font(pagefont::FaceFile file, float size);
+
 }  // namespace ui
+
+namespace pagefont {
+
+// The speech text's face: the bold sans at the text size's row (an index
+// past the table counts as its last row) when enhanced, else none, so that
+// speech is set in the game's fonts. Texts already made keep their face.
+void speech_font(UiLayer& layer, bool enhanced, std::uint64_t size_index);
+
+}  // namespace pagefont

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tqdata/src/shape.hpp"
+#include "tqview/src/ui/page_layout.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 
 namespace ui {
@@ -66,19 +67,45 @@ std::optional<std::uint64_t> speech_millis(std::optional<float> seconds) {
   return static_cast<std::uint64_t>(ms);
 }
 
+// The pages in the speech face, five lines of the text size's width each,
+// drawn at scale 1 in the colour of the speaker's game font.
+void speech_pages(const UiLayer& layer, std::uint32_t f, std::string_view text,
+                  const Palette& palette, std::vector<BarkPage>& pages,
+                  std::vector<std::uint64_t>& sizes) {
+  const PageFont& font = *layer.speech_font;
+  const std::uint32_t colour = font_colour(layer, f, palette);
+  auto laid = pagefont::layout_pages(font, text, pagefont::speech_width(font.size),
+                                     pagefont::speech_page_height(font), false);
+  if (laid.size() > kMaxPages) laid.resize(kMaxPages);
+  if (laid.empty()) laid.emplace_back();
+  for (TextPage& page : laid) {
+    BarkPage p;
+    p.lines = std::move(page.lines);
+    p.picture = speech_picture(font, p.lines, 1, colour);
+    p.speech_font = true;
+    p.colour = colour;
+    pages.push_back(std::move(p));
+    sizes.push_back(trim(text.substr(page.begin, page.end - page.begin)).size());
+  }
+}
+
 void make_bark(UiLayer& layer, GameEvent::Bark b, const Palette& palette,
                std::optional<float> speech) {
   const std::uint32_t f = speaker_font(b.speaker);
   const std::string_view text = trim(as_text(b.text));
   std::vector<BarkPage> pages;
   std::vector<std::uint64_t> sizes;
-  cut_pages(layer, f, text, kBarkWidth, kBarkHeight, false,
-            [&](std::string_view page, std::vector<std::string> lines) {
-              BarkPage p;
-              p.picture = draw_line(layer, f, lines, palette, 0, false);
-              pages.push_back(std::move(p));
-              sizes.push_back(trim(page).size());
-            });
+  if (layer.speech_font) {
+    speech_pages(layer, f, text, palette, pages, sizes);
+  } else {
+    cut_pages(layer, f, text, kBarkWidth, kBarkHeight, false,
+              [&](std::string_view page, std::vector<std::string> lines) {
+                BarkPage p;
+                p.picture = draw_line(layer, f, lines, palette, 0, false);
+                pages.push_back(std::move(p));
+                sizes.push_back(trim(page).size());
+              });
+  }
   const auto speech_ms = speech_millis(speech);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const bool last = i + 1 == pages.size();
@@ -108,14 +135,21 @@ ReplyPicture reply_picture(const UiLayer& layer, const std::string& text, std::u
   ReplyPicture r;
   r.normal = layout_reply(layer, normal, text, palette, plain);
   r.highlighted = layout_reply(layer, highlighted, text, palette, plain);
+  if (layer.speech_font) {
+    // Kept so that the pictures can be drawn again at a new interface scale.
+    r.speech_font = true;
+    r.lines = reply_lines(*layer.speech_font, text);
+    r.colour = font_colour(layer, normal, palette);
+    r.highlight_colour = font_colour(layer, highlighted, palette);
+  }
   return r;
 }
 
 void make_question(UiLayer& layer, GameEvent::Ask ask, const Palette& palette) {
   UiQuestion q;
   q.pid = ask.pid;
-  // The speech font's bullet comes with the page font; the game fonts have "@".
-  const std::string bullet = "@";
+  // The game fonts have no bullet; "@" stands in for it there.
+  const std::string bullet = layer.speech_font ? "\u2022" : "@";
   ask.answers.resize(std::min(ask.answers.size(), kMaxReplies));
   for (std::size_t i = 0; i < ask.answers.size(); ++i) {
     const std::string reply(trim(as_text(ask.answers[i])));
@@ -139,8 +173,8 @@ struct ReadableForm {
   std::vector<UiPoint> corners;
 };
 
-// Books and scrolls are set in this game font until the serif book face is
-// built into the layer.
+// Books and scrolls are set in this game font when the layer has no book
+// face.
 constexpr std::uint32_t kBookFallbackFont = 1;
 
 ReadableForm form_of(ReadableKind kind) {
@@ -179,6 +213,15 @@ void sign_pages(const UiLayer& layer, UiReadable& r, std::uint32_t f, std::strin
   r.pictures.push_back(std::move(picture));
 }
 
+// A book's or scroll's pages in the book face, in book mode ("*" ends a
+// page); their pictures are made when first drawn, at the screen's scale.
+void book_pages(const PageFont& font, UiReadable& r, std::string_view text) {
+  auto pages = pagefont::layout_pages(font, text, r.box_w, std::uint64_t{r.box_h} * 64, true);
+  if (pages.size() > kMaxPages) pages.resize(kMaxPages);
+  for (TextPage& page : pages) r.page_lines.push_back(std::move(page.lines));
+  r.game_font = false;
+}
+
 void make_readable(UiLayer& layer, GameEvent::Readable e, const Palette& palette,
                    const MenuArt* art) {
   UiReadable r;
@@ -196,10 +239,14 @@ void make_readable(UiLayer& layer, GameEvent::Readable e, const Palette& palette
     r.box_h = form.box_h;
     r.origins = std::move(form.origins);
     r.corners = std::move(form.corners);
-    cut_pages(layer, form.font, trim(text), form.box_w, form.box_h, true,
-              [&](std::string_view, std::vector<std::string> lines) {
-                r.pictures.push_back(draw_line(layer, form.font, lines, palette, 0, false));
-              });
+    if (layer.book_font) {
+      book_pages(*layer.book_font, r, text);
+    } else {
+      cut_pages(layer, form.font, trim(text), form.box_w, form.box_h, true,
+                [&](std::string_view, std::vector<std::string> lines) {
+                  r.pictures.push_back(draw_line(layer, form.font, lines, palette, 0, false));
+                });
+    }
   }
   layer.elements.push_back(UiElement{std::move(r)});
 }
@@ -266,9 +313,30 @@ std::uint32_t font_colour(const UiLayer& layer, std::uint32_t font_number, const
 
 RgbaImage layout_reply(const UiLayer& layer, std::uint32_t font_number, std::string_view text,
                        const Palette& palette, bool plain) {
+  if (layer.speech_font) {
+    return speech_picture(*layer.speech_font, reply_lines(*layer.speech_font, text), 1,
+                          font_colour(layer, font_number, palette));
+  }
   const std::vector<std::string> lines{std::string(text)};
   if (plain) return draw_line(layer, font_number, lines, palette, 0, false);
   return or_empty(font::render_text_styled(layer.fonts, font_number, lines, palette, std::nullopt));
+}
+
+std::vector<std::string> reply_lines(const PageFont& font, std::string_view text) {
+  std::vector<std::string> lines;
+  for (TextPage& page :
+       pagefont::layout_pages(font, text, 0, std::numeric_limits<std::uint64_t>::max(), false)) {
+    lines.insert(lines.end(), std::make_move_iterator(page.lines.begin()),
+                 std::make_move_iterator(page.lines.end()));
+  }
+  return lines;
+}
+
+RgbaImage speech_picture(const PageFont& font, const std::vector<std::string>& lines,
+                         std::int32_t scale, std::uint32_t rgb) {
+  // The page font takes its colours as R | G << 8 | B << 16.
+  const std::uint32_t colour = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  return pagefont::render_outlined(font, lines, scale, colour);
 }
 
 }  // namespace ui

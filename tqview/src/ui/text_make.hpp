@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tqdata/src/palette.hpp"
 #include "tqengine/src/usecode/events.hpp"
+#include "tqview/src/ui/page_font.hpp"
 #include "tqview/src/ui/records/menu.hpp"
 #include "tqview/src/ui/records/text_layer.hpp"
 
@@ -41,7 +44,15 @@ void take_event(UiLayer& layer, GameEvent e, const Palette& palette, std::option
 std::uint32_t font_colour(const UiLayer& layer, std::uint32_t font_number, const Palette& palette);
 // One reply's picture in a game font; plain: left-aligned lines, else the
 // styled, centred text.
+// With the speech face, the reply in that face at scale 1 in the game font's
+// colour instead.
 RgbaImage layout_reply(const UiLayer& layer, std::uint32_t font_number, std::string_view text,
                        const Palette& palette, bool plain);
+
+// A reply's lines in a page font, no width limit (only its markup breaks it).
+std::vector<std::string> reply_lines(const PageFont& font, std::string_view text);
+// Speech-face lines at an interface scale, outlined, in a colour 0xRRGGBB.
+RgbaImage speech_picture(const PageFont& font, const std::vector<std::string>& lines,
+                         std::int32_t scale, std::uint32_t rgb);
 
 }  // namespace ui
