@@ -1,6 +1,7 @@
 // The fixture game's fonts, gumps and mouse cursors, and the writer of every
 // picture file (see fixture_shapes.cpp for what each shape is).
 #include "tests/support/fixture_film.hpp"
+#include "tests/support/fixture_gumps_slider.hpp"
 #include "tests/support/fixture_gumps_windows.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/flex_writer.hpp"
@@ -126,6 +127,7 @@ Bytes fixture_gump_archive() {
   flex.add(button.build());
   flex.set(fixture_gump::kBook, one_frame(book_pages(), Compression::Runs));
   flex.set(fixture_gump::kScroll, one_frame(scroll_sheet(), Compression::Runs));
+  add_slider_gumps(flex);
   add_window_gumps(flex);
   return flex.build();
 }

@@ -37,7 +37,7 @@ struct KeyChain : ::testing::Test {
 TEST_F(KeyChain, TheSliderTakesKeysBeforeEveryOtherScreen) {
   s.slider = a_slider();
   s.film = a_film();
-  s.credits = Credits{};
+  s.credits = CreditsRoll{};
   s.panel = PanelState{};
   press(KeyCode::ArrowRight);
   EXPECT_EQ(s.slider->value, 6);
@@ -50,7 +50,7 @@ TEST_F(KeyChain, TheSliderTakesKeysBeforeEveryOtherScreen) {
 
 TEST_F(KeyChain, AFilmEndsOnAnyPressButNotOnARepeat) {
   s.film = a_film();
-  s.credits = Credits{};
+  s.credits = CreditsRoll{};
   press(KeyCode::KeyX, true);
   EXPECT_TRUE(s.film.has_value());
   press(KeyCode::KeyX);
@@ -61,7 +61,7 @@ TEST_F(KeyChain, AFilmEndsOnAnyPressButNotOnARepeat) {
 }
 
 TEST_F(KeyChain, CreditsEndOnEscapeOnly) {
-  s.credits = Credits{};
+  s.credits = CreditsRoll{};
   s.panel = PanelState{};
   for (const KeyCode key : {KeyCode::Enter, KeyCode::F11, KeyCode::Space}) press(key);
   EXPECT_TRUE(s.credits.has_value());

@@ -41,7 +41,7 @@ TEST_F(PadButtons, DriveTheSliderWithTheDpadAndAnswerWithAOrBack) {
 }
 
 TEST_F(PadButtons, OnlyBackButtonsEndCredits) {
-  rig.a.screens.credits = Credits{};
+  rig.a.screens.credits = CreditsRoll{};
   events({press(0), press(5), press(15)});
   EXPECT_TRUE(rig.a.screens.credits.has_value());
   events({press(8)});

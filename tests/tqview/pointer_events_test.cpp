@@ -114,7 +114,7 @@ TEST(Wheel, ZoomsInWholeStepsUnlessAScreenIsUp) {
   rig.send(shell::event::Wheel{false, -80.0f});
   EXPECT_EQ(rig.a.view.target_zoom, 2.0f);
   EXPECT_NEAR(rig.a.view.wheel_rest, -0.8f, 1e-5f);
-  rig.a.screens.credits = Credits{};
+  rig.a.screens.credits = CreditsRoll{};
   rig.send(shell::event::Wheel{true, 3.0f});
   EXPECT_EQ(rig.a.view.target_zoom, 2.0f);
 }

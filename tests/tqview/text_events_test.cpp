@@ -62,7 +62,7 @@ TEST(GameEvents, TheSliderOpensWithItsBoundsSetRight) {
     ui::handle_event(rig.a, GameEvent{GameEvent::Slider{7, c.lo, c.hi, c.step}});
     ASSERT_TRUE(rig.a.screens.slider);
     const SliderState& s = *rig.a.screens.slider;
-    EXPECT_EQ(std::tuple(s.minimum, s.maximum, s.step, s.value, s.target),
+    EXPECT_EQ(std::tuple(s.minimum, s.maximum, s.step, s.value, s.process),
               std::tuple(c.minimum, c.maximum, c.steps, c.minimum, 7u));
     EXPECT_TRUE(rig.a.frame.dirty);
   }

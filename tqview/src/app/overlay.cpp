@@ -5,11 +5,13 @@
 
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/text.hpp"
+#include "tqview/src/ui/credits_draw.hpp"
 #include "tqview/src/ui/cursors.hpp"
 #include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/gump_screen.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/readable_pages.hpp"
+#include "tqview/src/ui/slider_draw.hpp"
 #include "tqview/src/ui/text_draw.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 
@@ -63,8 +65,20 @@ bool speech_font_in_use(const App& a) { return a.services.text && a.services.tex
 // exist; until then their steps hold the place in the order.
 void draw_item_windows(App& a, OverlayFrame& o) { gumps::draw_windows(a, o.canvas, o.u); }
 void draw_dragged_item(App&, OverlayFrame&) {}
-void draw_credits(App&, OverlayFrame&) {}
-void draw_slider(App&, OverlayFrame&) {}
+void draw_credits(App& a, OverlayFrame& o) {
+  if (a.screens.credits) credits::draw(*a.screens.credits, o.canvas, o.u, o.cw, o.ch);
+}
+
+// The slider with the menu art, its number in the menus' fonts.
+void draw_slider(App& a, OverlayFrame& o) {
+  auto& s = a.screens;
+  if (!s.slider || !s.menu_art) return;
+  // The menus keep their fonts once their pages are drawn.
+  const FontSet* fonts = nullptr;
+  static const Palette kNoColours{};
+  const Palette& colours = kNoColours;
+  slider::draw(*s.slider, o.canvas, *s.menu_art, fonts, colours, o.u, o.cw, o.ch);
+}
 void draw_menu(App&, OverlayFrame&) {}
 void draw_panel(App&, OverlayFrame&) {}
 

@@ -7,6 +7,7 @@
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/audio/speech.hpp"
 #include "tqview/src/audio/voices.hpp"
+#include "tqview/src/ui/credits.hpp"
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/menu.hpp"
@@ -14,9 +15,6 @@
 namespace draw {
 
 namespace {
-
-constexpr float kCreditsSpeed = 15.0f;  // pixels a second
-constexpr float kCreditsHold = 4.0f;    // seconds at the end
 
 void film_music_volume(audio::Audio& au, float factor) {
   auto mixer = au.mixer->lock();
@@ -69,13 +67,7 @@ void step_film(App& a, float dt) {
 void step_credits(App& a, float dt) {
   if (!a.screens.credits) return;
   a.frame.dirty = true;
-  Credits& c = *a.screens.credits;
-  if (c.scroll < c.total_height) {
-    c.scroll += kCreditsSpeed * dt;
-    return;
-  }
-  c.hold += dt;
-  if (c.hold >= kCreditsHold) menu::end_credits(a);
+  if (credits::advance(*a.screens.credits, dt)) menu::end_credits(a);
 }
 
 }  // namespace draw

@@ -13,6 +13,7 @@
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/slider.hpp"
 #include "tqview/src/ui/text_input.hpp"
 
 namespace controls {
@@ -20,8 +21,6 @@ namespace controls {
 namespace {
 
 using shell::event::MouseButton;
-
-constexpr std::uint8_t kPurposeScriptNumber = 5;
 
 // A step back in the menus (their pages come with the menu art): the
 // menu closes.
@@ -31,12 +30,19 @@ bool primary(const App& a, MouseButton b) {
   return b == (a.options.left_handed ? MouseButton::Right : MouseButton::Left);
 }
 
+// The slider's buttons and knob take the primary button where its art is
+// drawn; any other button cancels.
 void slider_button(App& a, MouseButton button, bool pressed) {
-  if (pressed && !primary(a, button)) {
-    answer_request(a, SliderAnswer{false, a.screens.slider->value});
-  } else if (!pressed) {
-    a.screens.slider->held_button = 0;
-    a.screens.slider->dragging = false;
+  SliderState& s = *a.screens.slider;
+  if (pressed && primary(a, button)) {
+    const UiPosition at = interface_position(a);
+    const auto& art = a.screens.menu_art;
+    if (const auto answer = art ? slider::click(s, *art, at.x, at.y) : std::nullopt)
+      answer_request(a, *answer);
+  } else if (pressed) {
+    answer_request(a, SliderAnswer{false, s.value});
+  } else {
+    slider::release(s);
     a.pointer.left_held = false;
     a.pointer.right_held = false;
   }
@@ -145,6 +151,7 @@ void pointer_moved(App& a, double x, double y) {
   pan_camera(a, to);
   a.pointer.pointer = to;
   const UiPosition at = interface_position(a);
+  if (a.screens.slider && slider::drag_to(*a.screens.slider, at.x, at.y)) a.frame.dirty = true;
   ui::hover_text(a, at.x, at.y);
 }
 
@@ -169,8 +176,8 @@ void answer_request(App& a, const SliderAnswer& answer) {
   a.screens.slider.reset();
   a.frame.dirty = true;
   auto& game = a.services.game;
-  if (closed.purpose == kPurposeScriptNumber && game && game->scripts) {
-    procs::finish(game->scripts->machine, static_cast<std::uint16_t>(closed.target), closed.value);
+  if (closed.purpose == slider_purpose::kScript && game && game->scripts) {
+    procs::finish(game->scripts->machine, closed.process, closed.value);
   }
   (void)answer;  // a stack move on accept comes with the item moves
 }

@@ -12,6 +12,7 @@
 #include "tqview/src/audio/speech.hpp"
 #include "tqview/src/audio/voices.hpp"
 #include "tqview/src/ui/gump_screen.hpp"
+#include "tqview/src/ui/slider.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 #include "tqview/src/ui/text_make.hpp"
 
@@ -20,7 +21,6 @@ namespace ui {
 namespace {
 
 constexpr std::uint16_t kAvatar = 1;
-constexpr std::uint8_t kPurposeScriptNumber = 5;
 
 UsecodeVm* machine(App& a) {
   auto& g = a.services.game;
@@ -69,18 +69,6 @@ std::optional<float> sound_side(App& a, const GameEvent& e) {
   return std::nullopt;
 }
 
-void open_slider(App& a, const GameEvent::Slider& s) {
-  const auto lo = static_cast<std::int16_t>(s.minimum);
-  SliderState slider;
-  slider.purpose = kPurposeScriptNumber;
-  slider.target = s.pid;
-  slider.minimum = lo;
-  slider.maximum = std::max<std::int32_t>(lo, static_cast<std::int16_t>(s.maximum));
-  slider.step = std::max<std::int32_t>(1, static_cast<std::int16_t>(s.step));
-  slider.value = lo;
-  a.screens.slider = slider;
-}
-
 // A newer pick answers the older one with nothing picked, so that its
 // script does not wait for ever.
 void arm_target(App& a, std::uint16_t pid) {
@@ -116,8 +104,9 @@ void screen_side(App& a, const GameEvent& e) {
   } else if (std::holds_alternative<GameEvent::CloseAllGumps>(e.body)) {
     close_all_windows(a);
   } else if (const auto* s = std::get_if<GameEvent::Slider>(&e.body)) {
-    open_slider(a, *s);
-    a.frame.dirty = true;
+    slider::open_for_script(a, s->pid, static_cast<std::int16_t>(s->minimum),
+                            static_cast<std::int16_t>(s->maximum),
+                            static_cast<std::int16_t>(s->step));
   } else if (const auto* t = std::get_if<GameEvent::Target>(&e.body)) {
     arm_target(a, t->pid);
   } else if (std::holds_alternative<GameEvent::Endgame>(e.body)) {

@@ -28,7 +28,7 @@ struct DragState {
 struct Screens {
   std::optional<SliderState> slider;
   std::optional<FilmRun> film;
-  std::optional<Credits> credits;
+  std::optional<CreditsRoll> credits;
   std::optional<PanelState> panel;
   std::optional<MenuState> menu;  // none without the menus' fonts
   std::optional<MenuArt> menu_art;
