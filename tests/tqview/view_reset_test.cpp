@@ -64,7 +64,7 @@ TEST_F(ViewResetApp, CentresTheCameraOnItsRestingPointAndDropsTheInterfacesLists
   a.screens.gumps.windows.push_back({10, 10, 3, 300});
   a.pointer.left_press = MousePress{};
   a.pointer.panning = true;
-  a.screens.drag = DragState{300, 1, 2};
+  a.screens.drag = DragState{300, {1, 2}};
   a.options.cheats = true;
   a.options.climbing_classic = false;
   a.frame.dirty = false;

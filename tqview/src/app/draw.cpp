@@ -12,6 +12,7 @@
 #include "tqview/src/app/screen_steps.hpp"
 #include "tqview/src/app/zoom_ease.hpp"
 #include "tqview/src/ui/art.hpp"
+#include "tqview/src/ui/drag.hpp"
 #include "tqview/src/ui/modal.hpp"
 
 namespace draw {
@@ -38,10 +39,6 @@ float frame_interval(App& a, shell::Instant now) {
   a.frame.last_update = now;
   return dt;
 }
-
-// While an item is dragged its target follows the pointer over the world
-// or the interface; the drag's preview comes with the dragging module.
-void drag_preview(App&) {}
 
 gpu::Grade grade_of(const App& a) {
   gpu::Grade grade;
@@ -116,7 +113,7 @@ void redraw(App& a) {
   step_credits(a, dt);
   Game& g = *a.services.game;
   step_game(a, g, f, dt, now);
-  if (a.screens.drag) drag_preview(a);
+  if (a.screens.drag) controls::drag_preview(a);
   set_art_look(a);
   if (a.frame.dirty) paint(a, g, f);
   present(a, f);

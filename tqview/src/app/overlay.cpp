@@ -7,6 +7,7 @@
 #include "tqrender/src/text.hpp"
 #include "tqview/src/ui/credits_draw.hpp"
 #include "tqview/src/ui/cursors.hpp"
+#include "tqview/src/ui/drag.hpp"
 #include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/gump_screen.hpp"
 #include "tqview/src/ui/modal.hpp"
@@ -64,7 +65,6 @@ bool speech_font_in_use(const App& a) { return a.services.text && a.services.tex
 // own modules (gumps, ui, credits, slider, menu, panel, mouse) once those
 // exist; until then their steps hold the place in the order.
 void draw_item_windows(App& a, OverlayFrame& o) { gumps::draw_windows(a, o.canvas, o.u); }
-void draw_dragged_item(App&, OverlayFrame&) {}
 void draw_credits(App& a, OverlayFrame& o) {
   if (a.screens.credits) credits::draw(*a.screens.credits, o.canvas, o.u, o.cw, o.ch);
 }
@@ -81,6 +81,15 @@ void draw_slider(App& a, OverlayFrame& o) {
 }
 void draw_menu(App&, OverlayFrame&) {}
 void draw_panel(App&, OverlayFrame&) {}
+
+// The dragged item over an item window that would take it.
+void draw_dragged_item(App& a, OverlayFrame& o) {
+  const auto& preview = a.screens.drop_preview;
+  if (!a.screens.drag || !a.services.game) return;
+  if (!preview || preview->layer != PreviewLayer::Interface) return;
+  controls::draw_dragged(o.canvas, a.services.ui_cache, *a.services.game, a.screens.drag->item,
+                         preview->x * o.u, preview->y * o.u);
+}
 
 void draw_film(App& a, OverlayFrame& o) {
   if (a.screens.film) ui::draw_film(o.canvas, o.u, o.cw, o.ch, *a.screens.film);

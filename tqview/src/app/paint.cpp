@@ -8,6 +8,7 @@
 #include "tqrender/src/paint.hpp"
 #include "tqview/src/app/overlay.hpp"
 #include "tqview/src/app/title.hpp"
+#include "tqview/src/ui/drag.hpp"
 
 namespace draw {
 
@@ -25,10 +26,14 @@ void set_cache_scale(SpriteCache& cache, bool& cache_xbrz, std::uint32_t s, bool
   cache_xbrz = xbrz;
 }
 
-// An item dragged over the world view is drawn remapped at the drag's
-// point; the drag's target and point come with the dragging module, so
-// nothing is drawn here until then.
-void draw_dragged_over_world(App&, Canvas&) {}
+// The dragged item over the surface of the map that would take it.
+void draw_dragged_over_world(App& a, Canvas& canvas, const ScreenRect& view, std::uint32_t s) {
+  const auto& preview = a.screens.drop_preview;
+  if (!a.screens.drag || !a.services.game) return;
+  if (!preview || preview->layer != PreviewLayer::World) return;
+  controls::draw_dragged(canvas, a.services.world_cache, *a.services.game, a.screens.drag->item,
+                         (preview->x - view.x) * s, (preview->y - view.y) * s);
+}
 
 // The world layer at scale s, or nothing when even scale 1 passes the
 // presenter's limit (the window is past any texture).
@@ -50,7 +55,7 @@ std::optional<shell::PixelSize> paint_world(App& a, Game& g, const ScreenRect& v
   const SpriteSource source{data.shapes, data.palette, data.transforms, data.shape_info};
   painter::paint(a.services.painter, *g.world_data, source, g.world, a.services.world_cache, view.x,
                  view.y, *canvas, a.view.paint_options);
-  draw_dragged_over_world(a, *canvas);
+  draw_dragged_over_world(a, *canvas, view, s);
   return size;
 }
 

@@ -11,6 +11,8 @@
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqrender/src/point_query.hpp"
 #include "tqview/src/audio/speech.hpp"
+#include "tqview/src/ui/drag.hpp"
+#include "tqview/src/ui/drop.hpp"
 #include "tqview/src/ui/events.hpp"
 #include "tqview/src/ui/game_slots.hpp"
 #include "tqview/src/ui/gump_screen.hpp"
@@ -103,6 +105,7 @@ void left_press(App& a) {
   if (steering(a) && in_combat(a) && !on_item_window(a)) return combat_press(a);
   a.pointer.left_press = MousePress{now(a), a.pointer.pointer};
   a.pointer.clicks.moved = false;
+  look_for_drag(a);
 }
 
 void advance_barks(App& a, UsecodeVm& vm) {
@@ -156,9 +159,14 @@ void left_release(App& a) {
   p.clicks.window_press.reset();
   p.clicks.paperdoll_button_down = false;
   a.input.block_request = false;
-  if (!p.swallow_release && p.left_press && !p.clicks.moved) click(a, p.left_press->point);
+  if (a.screens.drag) {
+    drop(a);
+  } else if (!p.swallow_release && p.left_press && !p.clicks.moved) {
+    click(a, p.left_press->point);
+  }
   p.swallow_release = false;
   p.left_press.reset();
+  a.screens.drag_candidate.reset();
   p.clicks.moved = false;
   p.panning = false;
 }

@@ -10,6 +10,7 @@
 #include "tqengine/src/world/world.hpp"
 #include "tqview/src/ui/book.hpp"
 #include "tqview/src/ui/clicks.hpp"
+#include "tqview/src/ui/drag.hpp"
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
@@ -148,6 +149,7 @@ void pointer_moved(App& a, double x, double y) {
   const PointerPoint to{x, y};
   if (a.pointer.clicks.window_press) return move_window(a, to);
   note_left_move(a, to);
+  if (a.pointer.clicks.moved) start_drag(a);
   pan_camera(a, to);
   a.pointer.pointer = to;
   const UiPosition at = interface_position(a);

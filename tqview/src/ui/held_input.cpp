@@ -11,6 +11,11 @@ void release_pointer(App& a) {
   a.pointer.clicks.moved = false;
   a.pointer.clicks.middle_hold.reset();
   a.pointer.clicks.window_press.reset();
+  // A drag ends without a drop.
+  a.screens.drag_candidate.reset();
+  a.screens.drag.reset();
+  a.screens.drop_preview.reset();
+  a.pointer.cursor_override.reset();
 }
 
 void forget(App& a) {

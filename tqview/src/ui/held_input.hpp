@@ -7,7 +7,7 @@
 namespace held_input {
 
 // Forgets what the mouse holds: both buttons, the press, hold and pans,
-// and a window being moved.
+// a window being moved and an item being dragged (it is not dropped).
 void release_pointer(App& a);
 
 // Forgets every held key and what the mouse holds, the touch walking and

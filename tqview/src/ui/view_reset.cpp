@@ -34,8 +34,10 @@ void drop_pointer_state(App& a) {
   a.pointer.left_press.reset();
   a.pointer.holding = false;
   a.pointer.panning = false;
+  a.screens.drag_candidate.reset();
   a.screens.drag.reset();
-  a.screens.drop_target.reset();
+  a.screens.drop_preview.reset();
+  a.pointer.cursor_override.reset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tqview/src/ui/records/credits.hpp"
+#include "tqview/src/ui/records/drag.hpp"
 #include "tqview/src/ui/records/film.hpp"
 #include "tqview/src/ui/records/gumps.hpp"
 #include "tqview/src/ui/records/menu.hpp"
@@ -18,13 +19,6 @@ struct TargetPick {
   std::uint32_t process = 0;
 };
 
-// An item lifted by the pointer.
-struct DragState {
-  std::uint16_t item = 0;
-  std::int32_t dx = 0;  // the grip, from the item's corner
-  std::int32_t dy = 0;
-};
-
 struct Screens {
   std::optional<SliderState> slider;
   std::optional<FilmRun> film;
@@ -34,6 +28,7 @@ struct Screens {
   std::optional<MenuArt> menu_art;
   GumpList gumps;
   std::optional<TargetPick> target_pick;
-  std::optional<DragState> drag;
-  std::optional<std::uint16_t> drop_target;
+  std::optional<DragCandidate> drag_candidate;
+  std::optional<DragState> drag;  // an item is being dragged
+  std::optional<DropPreview> drop_preview;
 };

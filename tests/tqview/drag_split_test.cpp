@@ -1,0 +1,114 @@
+// A stack's part moved once the quantity slider answers: only an accepted
+// count above 0 moves, and only then are the NPCs nearby told of the theft;
+// a cancelled slider takes nothing and tells nobody.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "tests/tqengine/items/stack_game.hpp"
+#include "tests/tqview/shell_harness.hpp"
+#include "tqengine/src/world/contents.hpp"
+#include "tqview/src/ui/drop.hpp"
+#include "tqview/src/ui/text_layer.hpp"
+
+namespace {
+
+using namespace stacktest;
+using controls::Destination;
+
+constexpr ItemNumber kCoins = 700;
+constexpr ItemNumber kChestItem = 701;
+constexpr ItemNumber kOtherCoins = 702;
+constexpr ItemNumber kWatcher = 12;  // an NPC near the Avatar whose class hears of thefts
+
+// Twenty coins beside the Avatar, a chest and four more coins on either
+// side of them.
+struct SplitRig {
+  SplitRig() {
+    Game g = stack_game(true);
+    g.avatar = AvatarState{};
+    lay_near(g, kCoins, kCoin, 20);
+    lay_near(g, kChestItem, kChest, 0, 64);
+    lay_near(g, kOtherCoins, kCoin, 4, -64);
+    StoredItem watcher = support::stored_at(kAvatarShape, kAvatarX + 300, kAvatarY);
+    watcher.npc = kWatcher;
+    support::lay(g, g.world, kWatcher, watcher);
+    rig.a.services.game.emplace(std::move(g));
+    rig.a.services.text = ui::new_layer(FontSet{});
+  }
+  Game& game() { return *rig.a.services.game; }
+  bool watcher_told() {
+    const auto started = process_items(game());
+    return std::find(started.begin(), started.end(), kWatcher) != started.end();
+  }
+  std::size_t toasts() const { return rig.a.services.text->elements.size(); }
+  std::uint16_t in_chest() {
+    std::uint32_t n = 0;
+    for (const ItemNumber c : contents::children(game().world, kChestItem))
+      n += count_of(game(), c);
+    return static_cast<std::uint16_t>(n);
+  }
+
+  support::ShellRig rig;
+};
+
+struct SplitAnswer : ::testing::Test, SplitRig {};
+
+TEST_F(SplitAnswer, OnlyAnAcceptedCountAboveZeroMovesAndTellsOfTheTheft) {
+  struct Case {
+    const char* what;
+    bool accepted;
+    std::int32_t count;
+    std::uint16_t moved;
+  };
+  const Case cases[] = {
+      {"cancelled", false, 5, 0},   {"none of them", true, 0, 0},          {"five", true, 5, 5},
+      {"all twenty", true, 20, 20}, {"more than there are", true, 40, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SplitRig s;
+    const Destination into_chest =
+        item_moves::MoveTarget{item_moves::MoveKind::IntoContainer, kChestItem, 7, 9, 0};
+    controls::move_part(s.rig.a, kCoins, into_chest, c.accepted, c.count);
+    EXPECT_EQ(s.in_chest(), c.moved);
+    EXPECT_EQ(s.watcher_told(), c.moved > 0);
+    EXPECT_EQ(s.toasts(), 0u);
+    if (c.moved > 0 && c.moved < 20) EXPECT_EQ(count_of(s.game(), kCoins), 20 - c.moved);
+  }
+}
+
+TEST_F(SplitAnswer, APartMergesOntoAnotherStack) {
+  controls::move_part(rig.a, kCoins, controls::destination::Onto{kOtherCoins}, true, 6);
+  EXPECT_EQ(count_of(game(), kOtherCoins), 10);
+  EXPECT_EQ(count_of(game(), kCoins), 14);
+  EXPECT_TRUE(watcher_told());
+}
+
+TEST_F(SplitAnswer, WithoutABackpackNothingMovesNobodyIsToldAndTheSentenceIsShown) {
+  controls::move_part(rig.a, kCoins, controls::destination::Backpack{}, true, 5);
+  EXPECT_EQ(count_of(game(), kCoins), 20);
+  EXPECT_FALSE(watcher_told());
+  EXPECT_EQ(toasts(), 1u);
+
+  const ItemNumber pack = support::put(game(), game().world, kAvatar,
+                                       support::stored_at(kPack, 0, 0, 0, itemflag::kWorn));
+  rig.a.services.text->elements.clear();
+  controls::move_part(rig.a, kCoins, controls::destination::Backpack{}, true, 5);
+  EXPECT_EQ(toasts(), 0u);
+  EXPECT_EQ(count_of(game(), kCoins), 15);
+  const auto inside = contents::children(game().world, pack);
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_EQ(count_of(game(), inside[0]), 5);
+  EXPECT_TRUE(watcher_told());
+}
+
+TEST_F(SplitAnswer, ATakeTheGameRefusesTellsNobody) {
+  world::remove_item(game().world, kCoins);
+  controls::move_part(rig.a, kCoins, controls::destination::Onto{kOtherCoins}, true, 5);
+  EXPECT_EQ(toasts(), 1u) << "It's gone.";
+  EXPECT_FALSE(watcher_told());
+}
+
+}  // namespace
