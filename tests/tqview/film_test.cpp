@@ -6,10 +6,13 @@
 #include "tests/support/fixture_film.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/audio_rig.hpp"
+#include "tests/tqview/demo_app.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqview/src/app/screen_steps.hpp"
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/ui/film_draw.hpp"
+#include "tqview/src/ui/game_slots.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace {
 
@@ -70,6 +73,28 @@ TEST_F(Films, AFilmThatCannotBeReadChangesNothing) {
   EXPECT_TRUE(a.frame.dirty);
 }
 
+// The player is told in a toast, once the text layer is there; the end of
+// a film without the menu art says so instead of opening a menu.
+TEST_F(Films, MissingFilmsAndMenuArtAreToldInAToast) {
+  const auto toasts = [this] {
+    std::size_t n = 0;
+    for (const UiElement& e : a.services.text->elements)
+      n += std::holds_alternative<UiToast>(e.body);
+    return n;
+  };
+  EXPECT_FALSE(view::play_film(a, false, false)) << "without a text layer: silence";
+  a.services.text = ui::new_layer(FontSet{});
+  EXPECT_FALSE(view::play_film(a, false, false));
+  EXPECT_EQ(toasts(), 1u) << "no film";
+  write_file(dir / "STATIC/ENDGAME.SKF", one_frame_film(1));
+  a.screens.menu = MenuState{};
+  ASSERT_TRUE(view::play_film(a, true, true));
+  a.services.text->elements.clear();
+  view::end_film(a);
+  EXPECT_EQ(toasts(), 1u) << "no menu art";
+  EXPECT_EQ(a.screens.menu->kind, MenuKind::Closed);
+}
+
 TEST_F(Films, TheEndFilmClosesTheMenuAndTheEndOpensTheChosenMenu) {
   write_file(dir / "STATIC/ENDGAME.SKF", one_frame_film(1));
   a.screens.menu = MenuState{MenuKind::Diary, std::string("a save"), 0, 0, false};
@@ -123,6 +148,32 @@ TEST_F(Films, AFilmRunsToItsEndAndEndsItself) {
   EXPECT_FALSE(a.screens.film) << "the seven-second intro is over";
 }
 
+// Loading slot 0 starts a new game, whose nameless Avatar is first shown
+// the intro; without the intro the name entry opens, and the toast says
+// the film is missing. A numbered save goes straight to the world.
+TEST(FilmAtLoad, TheNewGameSlotPlaysTheIntroOrOpensTheNameEntry) {
+  demo_test::DemoApp d;
+  d.a.screens.menu.emplace();
+  d.a.screens.menu_art.emplace();
+  keys::quick_load(d.a, keys::kNewGameSlot);
+  ASSERT_TRUE(d.a.screens.film);
+  EXPECT_FALSE(d.a.screens.film->to_main_menu) << "on to the name entry after it";
+  EXPECT_EQ(d.a.screens.menu->kind, MenuKind::Closed);
+  EXPECT_EQ(d.count_toasts(), 0u) << "no \"Game loaded.\" over the film";
+
+  view::end_film(d.a);
+  std::filesystem::remove(d.dir / "Static" / "EINTRO.skf");
+  keys::quick_load(d.a, keys::kNewGameSlot);
+  EXPECT_FALSE(d.a.screens.film);
+  EXPECT_EQ(d.a.screens.menu->kind, MenuKind::NameEntry);
+  EXPECT_EQ(d.count_toasts(), 1u) << "the film's absence is told";
+
+  d.a.screens.menu->kind = MenuKind::Closed;
+  keys::quick_load(d.a, 1);
+  EXPECT_FALSE(d.a.screens.film);
+  EXPECT_EQ(d.a.screens.menu->kind, MenuKind::Closed);
+}
+
 // A picture of index 5 = (200, 100, 0), faded halfway toward white.
 FilmRun test_film() {
   FilmRun run{film::new_player(FilmArchive{})};
@@ -132,6 +183,7 @@ FilmRun test_film() {
   run.player.palette.rgba[22] = 0;
   run.player.fade_level = 0.5f;
   run.player.fade_colour = 255;
+  run.faded = true;
   return run;
 }
 
@@ -158,6 +210,58 @@ TEST(DrawFilm, CentresTheFadedPictureOnBlack) {
     EXPECT_EQ(at(360, 229), (Px{0, 0, 0, 255}));
     EXPECT_EQ(at(359, 230), (Px{0, 0, 0, 255}));
   }
+}
+
+// The fade level is how much of the picture shows once the film has faded
+// (a fade from black raises it from 0 to 1, a fade out lowers it); before
+// its first fade a film shows its picture whole.
+TEST(DrawFilm, TheFadeLevelIsTheShareOfThePictureOnceTheFilmHasFaded) {
+  using Px = std::array<std::uint8_t, 4>;
+  struct Case {
+    bool faded;
+    float level;
+    std::uint8_t colour;
+    Px shown;
+  };
+  const Case cases[] = {
+      {false, 0.0f, 0, {200, 100, 0, 255}}, {true, 1.0f, 0, {200, 100, 0, 255}},
+      {true, 0.0f, 0, {0, 0, 0, 255}},      {true, 0.0f, 255, {255, 255, 255, 255}},
+      {true, 0.25f, 0, {50, 25, 0, 255}},   {true, 0.75f, 255, {213, 138, 63, 255}},
+  };
+  for (const Case& c : cases) {
+    FilmRun run = test_film();
+    run.faded = c.faded;
+    run.player.fade_level = c.level;
+    run.player.fade_colour = c.colour;
+    const RgbaImage picture = ui::film_picture(run);
+    EXPECT_EQ(pixel(picture, 100, 100), c.shown) << c.faded << " " << c.level;
+  }
+}
+
+// The demo's intro fades in from black: a second and a half in, its sky
+// shows at the top of the picture; just after its fade out at about five
+// seconds (the music's fade still holding the film) the picture is black.
+TEST_F(Films, TheIntroShowsItsPictureBetweenItsFadeInAndItsFadeOut) {
+  write_file(dir / "STATIC/EINTRO.SKF", support::fixture_intro_film());
+  ASSERT_TRUE(view::play_film(a, false, false));
+  float clock = 0;
+  const auto run_to = [&](float t) {
+    for (; clock < t && a.screens.film; clock += 0.05f) draw::step_film(a, 0.05f);
+  };
+  const auto top_left = [&] {
+    RgbaImage layer{Bytes(std::size_t{400} * 260 * 4, 0), 400, 260};
+    auto canvas = canvas::make(layer);
+    ui::draw_film(*canvas, 1, 400, 260, *a.screens.film);
+    return pixel(layer, 40 + 5, 30 + 2);
+  };
+  run_to(1.5f);
+  ASSERT_TRUE(a.screens.film);
+  const auto sky = top_left();
+  EXPECT_GT(sky[2], 20) << "blue";
+  EXPECT_GT(sky[2], sky[0]);
+  run_to(5.8f);
+  ASSERT_TRUE(a.screens.film);
+  EXPECT_EQ(top_left(), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
 }
 
 TEST(DrawFilm, DrawsTheSubtitleOutlinedAtItsHeightOnThePicture) {

@@ -4,7 +4,9 @@
 
 #include <variant>
 
+#include "tests/support/game_builder.hpp"
 #include "tests/tqview/shell_harness.hpp"
+#include "tqengine/src/world/world.hpp"
 #include "tqview/src/ui/keys.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 
@@ -146,6 +148,54 @@ TEST_F(Keys, SettingsOpensTheOptionsPanelOnItsFirstTab) {
   command(C::Settings);
   ASSERT_TRUE(a.screens.panel);
   EXPECT_EQ(a.screens.panel->tab, 0);
+}
+
+// Key K uses the first keyring (shape 79) among the Avatar's things, depth
+// first in record order: a bag's contents come before the item filed
+// beside the bag after it, whatever the items' numbers.
+TEST_F(Keys, TheKeyringKeyUsesTheFirstKeyringDepthFirstInRecordOrder) {
+  constexpr std::uint32_t kRing = 79, kBag = 5, kApple = 6;
+  struct Filed {
+    ItemNumber n, holder;
+    std::uint32_t shape;
+  };
+  struct Case {
+    std::vector<Filed> filed;  // in record order
+    std::optional<ItemNumber> used;
+  };
+  const Case cases[] = {
+      {{{900, 1, kRing}}, 900},
+      {{{800, 1, kBag}, {900, 800, kRing}, {500, 1, kRing}}, 900},
+      {{{900, 1, kRing}, {800, 1, kBag}, {500, 800, kRing}}, 900},
+      {{{800, 1, kBag}, {810, 800, kApple}, {500, 1, kRing}}, 500},
+      {{{800, 1, kBag}, {700, 800, kBag}, {900, 700, kRing}, {600, 800, kRing}}, 900},
+      {{{800, 1, kBag}, {900, 800, kApple}, {600, 1, kApple}}, std::nullopt},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Game g = support::GameBuilder().shape(kRing, {}).scripts().build();
+    support::load_scripts(g, "class Ring 79\nevent 1\n end\n");
+    support::lay(g, g.world, 1, support::stored_at(1, 1000, 1000));
+    for (const Filed& f : cases[i].filed)
+      world::insert_contained(g.world, *g.world_data, support::stored_at(f.shape, 0, 0), f.n,
+                              f.holder);
+    a.services.game.emplace(std::move(g));
+    command(C::FirstShape79Item);
+    const auto used = support::process_items(*a.services.game);
+    EXPECT_EQ(used.empty() ? std::nullopt : std::optional<ItemNumber>(used.front()), cases[i].used)
+        << "case " << i;
+    EXPECT_LE(used.size(), 1u) << "case " << i;
+  }
+}
+
+TEST_F(Keys, TheKeyringKeyDoesNothingWhileAScriptHoldsTheAvatar) {
+  Game g = support::GameBuilder().shape(79, {}).scripts().build();
+  support::load_scripts(g, "class Ring 79\nevent 1\n end\n");
+  support::lay(g, g.world, 1, support::stored_at(1, 1000, 1000));
+  world::insert_contained(g.world, *g.world_data, support::stored_at(79, 0, 0), 900, 1);
+  g.scripts->machine.avatar_in_stasis = true;
+  a.services.game.emplace(std::move(g));
+  command(C::FirstShape79Item);
+  EXPECT_TRUE(support::process_items(*a.services.game).empty());
 }
 
 }  // namespace

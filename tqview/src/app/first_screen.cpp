@@ -1,6 +1,8 @@
 #include "tqview/src/app/first_screen.hpp"
 
 #include "tqview/src/ui/film.hpp"
+#include "tqview/src/ui/menu.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace startup {
 
@@ -8,13 +10,6 @@ namespace {
 
 // The intro, then the name entry.
 bool start_intro_film(App& a) { return view::play_film(a, false, false); }
-
-void open_name_entry(MenuState& menu) {
-  menu.kind = MenuKind::NameEntry;
-  menu.text_entry = std::string();
-  menu.highlight = -1;
-  menu.page = 0;
-}
 
 // Keys and buttons held while the menu opened would otherwise act on the
 // world once it closes.
@@ -24,6 +19,13 @@ void release_held_input(App& a) {
   a.input.held_dpad.clear();
   a.pointer.left_held = false;
   a.pointer.right_held = false;
+}
+
+void say_missing_art(App& a) {
+  static const Palette kNoPalette{};
+  const auto& g = a.services.game;
+  const Palette& palette = g && g->data ? g->data->palette : kNoPalette;
+  ui::toast(*a.services.text, kMissingMenuArt, palette, a.services.clock->now());
 }
 
 }  // namespace
@@ -39,8 +41,8 @@ FirstScreen open_first_screen(App& a) {
   facts.text_layer = a.services.text.has_value();
   const FirstScreen screen = first_screen(facts, [&a] { return start_intro_film(a); });
   if (screen == FirstScreen::World || screen == FirstScreen::Film) return screen;
-  if (screen == FirstScreen::NameEntry) open_name_entry(*a.screens.menu);
-  // The toast of the missing menu art waits for the text layer's toasts.
+  if (screen == FirstScreen::NameEntry) menu::open(*a.screens.menu, MenuKind::NameEntry);
+  if (screen == FirstScreen::MissingArtToast) say_missing_art(a);
   release_held_input(a);
   a.frame.dirty = true;
   return screen;

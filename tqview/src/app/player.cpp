@@ -75,8 +75,10 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   a.services.text = ui::load_text_layer(folder, errors);
   a.pointer.cursors = mouse::load_cursors(folder, a.services.game->data->palette, errors);
   startup::apply_settings(a, settings::load());
-  startup::open_first_screen(a);
+  // The view is reset before the first screen opens, not after: the reset
+  // drops every text, and would take the first screen's toasts with it.
   ui::reset_view(a);
+  startup::open_first_screen(a);
 }
 
 ErrorResult<Unit> run_loop(App& a, sdl_loop::Loop& loop) {

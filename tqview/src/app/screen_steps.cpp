@@ -56,6 +56,7 @@ void film_subtitle(App& a) {
 void step_film(App& a, float dt) {
   if (!a.screens.film) return;
   const std::vector<FilmEvent> events = film::step(a.screens.film->player, dt);
+  ui::note_fade(*a.screens.film);
   if (a.services.audio) {
     for (const FilmEvent& e : events) play_film_event(*a.services.audio, e);
   }

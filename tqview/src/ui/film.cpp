@@ -9,6 +9,7 @@
 #include "tqview/src/audio/voices.hpp"
 #include "tqview/src/ui/held_input.hpp"
 #include "tqview/src/ui/menu.hpp"
+#include "tqview/src/ui/text_layer.hpp"
 
 namespace view {
 
@@ -17,9 +18,15 @@ namespace {
 constexpr std::string_view kNoFilm = "The film isn't in this copy of the game (STATIC/*.SKF).";
 constexpr std::string_view kNoMenuArt = "The menu art (STATIC/TQGUMPS.FLX) is missing.";
 
-// The text layer's toast (ui::toast) says this to the player once it
-// exists; until then the word is only the repaint.
-void tell(App& a, std::string_view) { a.frame.dirty = true; }
+// A toast when the text layer is there; the frame is painted either way.
+void tell(App& a, std::string_view message) {
+  a.frame.dirty = true;
+  if (!a.services.text) return;
+  static const Palette kNoPalette{};
+  const auto& g = a.services.game;
+  const Palette& palette = g && g->data ? g->data->palette : kNoPalette;
+  ui::toast(*a.services.text, message, palette, a.services.clock->now());
+}
 
 DataResult<FilmArchive> open_film(const std::filesystem::path& folder, bool end_film) {
   auto path = end_film ? gamedata::find_file(folder, "STATIC/ENDGAME.SKF")

@@ -11,9 +11,14 @@
 
 namespace ui {
 
-// The film's 320 × 200 picture as RGBA: each colour mixed toward the fade
-// level by the fade amount, always opaque.
-RgbaImage film_picture(const FilmPlayer& player);
+// The film's 320 × 200 picture as RGBA, always opaque: each colour mixed
+// with the fade colour, the picture's share being the fade level once the
+// film has faded (a fade from black takes it from 0 to 1, a fade out back
+// to 0), and the whole picture before its first fade.
+RgbaImage film_picture(const FilmRun& film);
+
+// Notes, after a step of the film, whether it has started a fade.
+void note_fade(FilmRun& film);
 
 // The canvas is w × h interface pixels at `scale` canvas pixels each; it is
 // blacked whole, the picture centred and the subtitle picture, when there

@@ -18,6 +18,9 @@ struct FilmRun {
   FilmPlayer player;
   std::uint8_t song_after = 0;  // requested when the film ends; 0 none
   bool to_main_menu = false;    // else on to the name entry
+  // Set once the film has started a fade: until then its picture shows
+  // whole; from then on the fade level is how much of it shows.
+  bool faded = false;
   // The subtitle text the picture was made for (none: no subtitle shown),
   // and the picture; no picture without text or without fonts.
   std::optional<std::string> subtitle_text;
