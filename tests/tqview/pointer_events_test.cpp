@@ -122,11 +122,12 @@ TEST(Wheel, ZoomsInWholeStepsUnlessAScreenIsUp) {
 TEST(Wheel, ScrollsAnOpenOptionsPanel) {
   ShellRig rig;
   rig.a.screens.panel = PanelState{};
-  rig.a.screens.panel->scroll = 3;
+  rig.a.screens.panel->tab = kKeysTab;  // its key list scrolls without rows
+  rig.a.screens.panel->selection = 3;
   rig.send(shell::event::Wheel{true, 1.0f});
-  EXPECT_EQ(rig.a.screens.panel->scroll, 2);
+  EXPECT_EQ(rig.a.screens.panel->selection, 2);
   rig.send(shell::event::Wheel{true, -2.0f});
-  EXPECT_EQ(rig.a.screens.panel->scroll, 3);
+  EXPECT_EQ(rig.a.screens.panel->selection, 3);
   EXPECT_EQ(rig.a.view.target_zoom, 2.0f);
 }
 

@@ -11,6 +11,7 @@
 #include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/gump_screen.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/panel_draw.hpp"
 #include "tqview/src/ui/readable_pages.hpp"
 #include "tqview/src/ui/slider_draw.hpp"
 #include "tqview/src/ui/text_draw.hpp"
@@ -80,7 +81,6 @@ void draw_slider(App& a, OverlayFrame& o) {
   slider::draw(*s.slider, o.canvas, *s.menu_art, fonts, colours, o.u, o.cw, o.ch);
 }
 void draw_menu(App&, OverlayFrame&) {}
-void draw_panel(App&, OverlayFrame&) {}
 
 // The dragged item over an item window that would take it.
 void draw_dragged_item(App& a, OverlayFrame& o) {
@@ -89,6 +89,13 @@ void draw_dragged_item(App& a, OverlayFrame& o) {
   if (!preview || preview->layer != PreviewLayer::Interface) return;
   controls::draw_dragged(o.canvas, a.services.ui_cache, *a.services.game, a.screens.drag->item,
                          preview->x * o.u, preview->y * o.u);
+}
+
+// The options panel, then the toasts again over it.
+void draw_panel(App& a, OverlayFrame& o) {
+  if (!a.screens.panel) return;
+  panel::draw(*a.screens.panel, o.canvas, o.u, o.cw, o.ch);
+  if (a.services.text) ui::draw_messages(*a.services.text, o.canvas, o.u, o.cw);
 }
 
 void draw_film(App& a, OverlayFrame& o) {

@@ -14,6 +14,7 @@
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/panel.hpp"
 #include "tqview/src/ui/slider.hpp"
 #include "tqview/src/ui/text_input.hpp"
 
@@ -59,11 +60,15 @@ void release_both(App& a) {
   a.pointer.right_held = false;
 }
 
-// The options panel's rows come with the options book: until then any
-// press other than the primary one closes it.
+// The primary button acts where it lands on the panel; any other closes it.
 void panel_button(App& a, MouseButton button, bool pressed) {
   if (!pressed) return release_both(a);
-  if (!primary(a, button)) book::change(a, OptionChange{true, true, 0, 0});
+  if (primary(a, button)) {
+    const UiPosition at = interface_position(a);
+    book::change(a, panel::hit(*a.screens.panel, at.x, at.y));
+  } else {
+    book::change(a, OptionChange{true, true, 0, 0, false});
+  }
   a.frame.dirty = true;
 }
 

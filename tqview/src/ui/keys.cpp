@@ -12,6 +12,7 @@
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/audio/voices.hpp"
 #include "tqview/src/ui/answers.hpp"
+#include "tqview/src/ui/book.hpp"
 #include "tqview/src/ui/events.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/text_layer.hpp"
@@ -108,9 +109,6 @@ void stop_all_scripts(App& a) {
   if (a.services.audio) audio::stop_all(*a.services.audio);
 }
 
-// The options panel on its first tab; its rows come with the options book.
-void open_settings_panel(App& a) { a.screens.panel = PanelState{}; }
-
 bool pick_reply(App& a, std::uint8_t n) {
   auto& g = a.services.game;
   if (!a.services.text || !g || !g->scripts) return false;
@@ -169,7 +167,7 @@ void game_command(App& a, C c) {
     case C::FullScreen: full_screen(a); break;
     case C::EditorView: editor_view(a); break;
     case C::FreeCamera: free_camera(a); break;
-    case C::Settings: open_settings_panel(a); break;
+    case C::Settings: book::open_settings(a, false); break;
     case C::ZoomIn: view::wheel_zoom(a, 1); break;
     case C::ZoomOut: view::wheel_zoom(a, -1); break;
     case C::PreviousMap: step_map(a, -1); break;

@@ -24,6 +24,7 @@ struct Screens {
   std::optional<FilmRun> film;
   std::optional<CreditsRoll> credits;
   std::optional<PanelState> panel;
+  std::uint8_t panel_tab = 0;     // the tab of the last closed panel
   std::optional<MenuState> menu;  // none without the menus' fonts
   std::optional<MenuArt> menu_art;
   GumpList gumps;

@@ -1,0 +1,164 @@
+// The settings panel drawn: the shade's blend, the regions of a drawing in
+// their order, the key list's window, the scroll marks, and the Video tab
+// at interface scale 2 against its golden picture.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "tests/support/png_reader.hpp"
+#include "tests/tqview/options_fixture.hpp"
+#include "tqrender/src/canvas.hpp"
+#include "tqview/src/ui/panel.hpp"
+#include "tqview/src/ui/panel_draw.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Pixel = std::array<std::uint8_t, 4>;
+using options_test::OptionsRig;
+
+struct Overlay {
+  std::vector<std::uint8_t> pixels;
+  Canvas canvas;
+
+  Overlay(std::uint32_t w, std::uint32_t h, Pixel fill = {0, 0, 0, 0})
+      : pixels(std::size_t{w} * h * 4) {
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = fill[i % 4];
+    canvas = *canvas::make(pixels, w, h);
+  }
+  Pixel at(std::uint32_t x, std::uint32_t y) const {
+    const std::uint8_t* p = pixels.data() + (std::size_t{y} * canvas.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+void write_png(const fs::path& path, const Overlay& o) {
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, o.canvas.width, o.canvas.height, 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (std::uint32_t y = 0; y < o.canvas.height; ++y) {
+    png_write_row(png, o.pixels.data() + std::size_t{y} * o.canvas.width * 4);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// The source folder's tests, from the build's define where it gives one:
+// a compiler cache may rewrite __FILE__.
+fs::path tests_folder() {
+#ifdef TQ_TESTS_SOURCE_DIR
+  return fs::path(TQ_TESTS_SOURCE_DIR);
+#else
+  return fs::path(__FILE__).parent_path().parent_path();
+#endif
+}
+
+TEST(PanelShade, BlendsByTheColoursAlpha) {
+  Overlay o(8, 8, {10, 200, 255, 40});
+  panel::shade_rect(o.canvas, 2, 1, 1, 2, 2, {0, 100, 255, 110});
+  // (110 × c + 145 × old) / 255; alpha 110 + 40 × 145 / 255.
+  EXPECT_EQ(o.at(2, 2), (Pixel{5, 156, 255, 132}));
+  EXPECT_EQ(o.at(5, 5), (Pixel{5, 156, 255, 132}));
+  EXPECT_EQ(o.at(6, 6), (Pixel{10, 200, 255, 40})) << "the rectangle ends at (1 + 2) × 2";
+  EXPECT_EQ(o.at(1, 2), (Pixel{10, 200, 255, 40}));
+  panel::shade_rect(o.canvas, 2, -5, -5, 100, 100, {1, 2, 3, 255});
+  EXPECT_EQ(o.at(7, 7), (Pixel{1, 2, 3, 255})) << "clipped, and opaque replaces";
+}
+
+struct DrawRig : OptionsRig {
+  DrawRig() { book::open_settings(a, false); }
+  PanelState& p() { return *a.screens.panel; }
+  Overlay draw(std::int32_t scale = 1, std::uint32_t w = 640, std::uint32_t h = 400) {
+    Overlay o(w * scale, h * scale);
+    panel::draw(p(), o.canvas, scale, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+    return o;
+  }
+};
+
+// Made in the order body, close, tabs, then each row with its two arrows;
+// kept the other way round, so that an arrow is found before its row.
+TEST(PanelRegions, AreKeptTopmostFirst) {
+  DrawRig rig;
+  rig.draw();
+  const auto& r = rig.p().regions;
+  ASSERT_EQ(r.size(), 1u + 1u + 5u + 8u * 3u);
+  EXPECT_EQ(r.front(), (PanelRegion{463, 230, 16, 14, PanelRegionKind::Row, 1, 7}));
+  EXPECT_EQ(r[1], (PanelRegion{373, 230, 18, 14, PanelRegionKind::Row, -1, 7}));
+  EXPECT_EQ(r[2], (PanelRegion{161, 230, 318, 14, PanelRegionKind::Row, 0, 7}));
+  EXPECT_EQ(r[24], (PanelRegion{411, 105, 60, 15, PanelRegionKind::Tab, 0, 4}));
+  EXPECT_EQ(r[29], (PanelRegion{467, 86, 14, 14, PanelRegionKind::Close, 0, 0}));
+  EXPECT_EQ(r.back(), (PanelRegion{155, 82, 330, 236, PanelRegionKind::Body, 0, 0}));
+}
+
+TEST(PanelRegions, ASmallWindowKeepsTheSelectionInSight) {
+  DrawRig rig;
+  rig.p().selection = 7;
+  rig.draw(1, 200, 100);  // 92 high: (92 − 60) / 15 = 2 rows
+  EXPECT_EQ(rig.p().first_visible, 6u);
+  rig.p().selection = 2;
+  rig.draw(1, 200, 100);
+  EXPECT_EQ(rig.p().first_visible, 2u);
+  rig.p().selection = 99;
+  rig.draw(1, 200, 100);
+  EXPECT_EQ(rig.p().selection, 7u) << "cut to the last row";
+}
+
+TEST(PanelKeyList, ShowsFourteenLinesFromForty) {
+  DrawRig rig;
+  panel::go_to_tab(rig.p(), kKeysTab);
+  rig.p().selection = 50;
+  rig.draw();
+  EXPECT_EQ(rig.p().selection, 40u);
+  EXPECT_EQ(rig.p().first_visible, 40u);
+  for (const PanelRegion& r : rig.p().regions) EXPECT_NE(r.kind, PanelRegionKind::Row);
+}
+
+// At scale 2 the marks are 6 texel rows high, centred on x (155 + 320) × 2.
+TEST(PanelScrollMarks, ShowWhereLinesAreHidden) {
+  const Pixel mark{150, 144, 136, 255};
+  DrawRig rig;
+  panel::go_to_tab(rig.p(), 3);
+  book::build_rows(rig.a);
+  ASSERT_EQ(rig.p().rows.size(), 12u);
+  Overlay o = rig.draw(2);
+  EXPECT_EQ(o.at(950, 600), mark) << "the down mark's widest row: 11 texels";
+  EXPECT_EQ(o.at(945, 600), mark);
+  EXPECT_NE(o.at(944, 600), mark);
+  EXPECT_EQ(o.at(950, 605), mark) << "its tip";
+  EXPECT_NE(o.at(951, 605), mark);
+  EXPECT_NE(o.at(950, 242), mark) << "no up mark on the first row";
+  rig.p().selection = 11;
+  o = rig.draw(2);
+  EXPECT_EQ(o.at(950, 242), mark) << "the up mark's tip";
+  EXPECT_NE(o.at(951, 242), mark);
+  EXPECT_EQ(o.at(945, 247), mark);
+  EXPECT_NE(o.at(950, 600), mark) << "the last row shown: nothing below";
+}
+
+// The Video tab at interface scale 2 with its second row chosen, pixel for
+// pixel. After a reviewed change, TQ_UPDATE_GOLDEN=1 writes it anew.
+TEST(PanelGolden, TheVideoTabAtScaleTwo) {
+  DrawRig rig;
+  rig.p().selection = 1;
+  const Overlay o = rig.draw(2, 340, 244);
+  const fs::path golden = tests_folder() / "tqview" / "golden" / "options_video_scale2.png";
+  if (std::getenv("TQ_UPDATE_GOLDEN") != nullptr) write_png(golden, o);
+  const auto expected = support::read_png_file(golden);
+  ASSERT_TRUE(expected) << golden;
+  ASSERT_EQ(expected->width, o.canvas.width);
+  ASSERT_EQ(expected->height, o.canvas.height);
+  EXPECT_TRUE(expected->rgba == Bytes(o.pixels.begin(), o.pixels.end()));
+}
+
+}  // namespace
