@@ -9,7 +9,9 @@
 #include "tests/tqview/drag_fixture.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqrender/src/canvas.hpp"
+#include "tqview/src/ui/controls.hpp"
 #include "tqview/src/ui/drag.hpp"
+#include "tqview/src/ui/drop.hpp"
 #include "tqview/src/ui/drop_target.hpp"
 
 namespace {
@@ -169,14 +171,30 @@ TEST_F(Drag, OntoAStackWithinReachTheItemMergesAtOnce) {
   EXPECT_EQ(world::find(d.game().world, coin), nullptr) << "merged away";
 }
 
-TEST_F(Drag, AStackMovesWholeOntoAnotherUntilTheSliderAsks) {
+TEST_F(Drag, AStackLetGoOnAnotherAsksTheSliderHowManyFirst) {
   const ItemNumber stack = d.lay(shape::kCoins, 680, 620, 0, 20);
   const ItemNumber other = d.lay(shape::kCoins, 660, 700, 0, 3);
-  d.lift(stack, 10, 0);
-  d.aim_at(other);
-  d.move_by(0, 0);
-  d.release();
-  EXPECT_EQ(d.record(other).quality, 23);
+  for (const bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted);
+    d.lift(stack, 10, 0);
+    d.aim_at(other);
+    d.move_by(0, 0);
+    d.release();
+    ASSERT_TRUE(a.screens.slider);
+    const SliderState& s = *a.screens.slider;
+    EXPECT_EQ(s.purpose, controls::kSplitOntoItem);
+    EXPECT_EQ(s.target.item, other);
+    EXPECT_EQ(s.moved_item, stack);
+    EXPECT_EQ(s.minimum, 0);
+    EXPECT_EQ(s.maximum, 20);
+    EXPECT_EQ(s.value, 20);
+    EXPECT_EQ(d.record(other).quality, 3) << "nothing moves before the answer";
+    a.screens.slider->value = 7;
+    controls::answer_request(a, SliderAnswer{accepted, 7});
+    EXPECT_FALSE(a.screens.slider);
+    EXPECT_EQ(d.record(other).quality, accepted ? 10 : 3);
+    EXPECT_EQ(d.record(stack).quality, accepted ? 13 : 20);
+  }
 }
 
 TEST_F(Drag, ThePointerShowsWhetherTheItemIsSetDownThrownOrRefused) {

@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "tests/tqengine/items/stack_game.hpp"
+#include "tests/tqview/drag_fixture.hpp"
 #include "tests/tqview/shell_harness.hpp"
 #include "tqengine/src/world/contents.hpp"
+#include "tqview/src/ui/controls.hpp"
 #include "tqview/src/ui/drop.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 
@@ -109,6 +111,30 @@ TEST_F(SplitAnswer, ATakeTheGameRefusesTellsNobody) {
   controls::move_part(rig.a, kCoins, controls::destination::Onto{kOtherCoins}, true, 5);
   EXPECT_EQ(toasts(), 1u) << "It's gone.";
   EXPECT_FALSE(watcher_told());
+}
+
+TEST_F(SplitAnswer, TheTheftOfADraggedStackIsToldOnlyOnceTheSliderAccepts) {
+  App& a = rig.a;
+  a.view.interface_scale = 1;
+  a.screens.menu_art = drag_test::window_art(game().data->palette);
+  a.screens.gumps.windows = {{20, 20, drag_test::kContainerGump, kChestItem}};
+  a.screens.drag = DragState{kCoins, {}};
+  a.pointer.pointer = {90.5, 70.5};  // over the chest's window
+  controls::drop(a);
+  ASSERT_TRUE(a.screens.slider);
+  EXPECT_FALSE(watcher_told()) << "not while the slider asks";
+  controls::answer_request(a, SliderAnswer{false, 20});
+  EXPECT_FALSE(watcher_told()) << "nor when it is cancelled";
+  EXPECT_EQ(in_chest(), 0);
+
+  a.screens.drag = DragState{kCoins, {}};
+  controls::drop(a);
+  ASSERT_TRUE(a.screens.slider);
+  a.screens.slider->value = 5;
+  controls::answer_request(a, SliderAnswer{true, 5});
+  EXPECT_TRUE(watcher_told());
+  EXPECT_EQ(in_chest(), 5);
+  EXPECT_EQ(count_of(game(), kCoins), 15);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tqview/src/ui/book.hpp"
 #include "tqview/src/ui/clicks.hpp"
 #include "tqview/src/ui/drag.hpp"
+#include "tqview/src/ui/drop.hpp"
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
@@ -186,7 +187,7 @@ void answer_request(App& a, const SliderAnswer& answer) {
   if (closed.purpose == slider_purpose::kScript && game && game->scripts) {
     procs::finish(game->scripts->machine, closed.process, closed.value);
   }
-  (void)answer;  // a stack move on accept comes with the item moves
+  if (closed.purpose != slider_purpose::kScript) answer_split(a, closed, answer.accepted);
 }
 
 void touch(App& a, const shell::event::Touch& t, shell::Instant now, double slop) {

@@ -1,11 +1,14 @@
 #include "tqview/src/ui/drop.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "tqengine/src/world/world.hpp"
 #include "tqview/src/ui/drag.hpp"
 #include "tqview/src/ui/drop_target.hpp"
 #include "tqview/src/ui/game_slots.hpp"
+#include "tqview/src/ui/slider.hpp"
 
 namespace controls {
 
@@ -43,9 +46,42 @@ void move_whole(App& a, ItemNumber item, const Destination& to) {
   say_refusal(a, refused);
 }
 
-// The slider for a stack's part; whether it opened. It comes with the
-// quantity slider: until then a stack moves whole.
-bool ask_how_many(App&, ItemNumber, const Destination&) { return false; }
+// The slider's purpose and target for where the part goes.
+std::pair<std::uint16_t, SliderTarget> slider_target_of(const Destination& to) {
+  if (const auto* t = std::get_if<item_moves::MoveTarget>(&to)) {
+    const bool surface = t->kind == item_moves::MoveKind::OntoSurface;
+    return {surface ? kSplitOntoSurface : kSplitIntoContainer, {t->item, t->x, t->y, t->z}};
+  }
+  if (const auto* onto = std::get_if<destination::Onto>(&to)) {
+    return {kSplitOntoItem, {onto->item, 0, 0, 0}};
+  }
+  return {kSplitIntoBackpack, {}};
+}
+
+std::optional<Destination> destination_of_split(const SliderState& s) {
+  const SliderTarget& t = s.target;
+  switch (s.purpose) {
+    case kSplitIntoContainer:
+    case kSplitOntoSurface: {
+      const auto kind = s.purpose == kSplitOntoSurface ? item_moves::MoveKind::OntoSurface
+                                                       : item_moves::MoveKind::IntoContainer;
+      return item_moves::MoveTarget{kind, t.item, t.x, t.y, t.z};
+    }
+    case kSplitOntoItem: return destination::Onto{t.item};
+    case kSplitIntoBackpack: return destination::Backpack{};
+    default: return std::nullopt;
+  }
+}
+
+// The slider asks how much of the stack goes; the theft is told only once
+// it has answered. Whether it opened.
+bool ask_how_many(App& a, ItemNumber item, const Destination& to) {
+  const Item* found = world::find(a.services.game->world, item);
+  if (found == nullptr) return false;
+  const auto [purpose, target] = slider_target_of(to);
+  slider::open_for_split(a, purpose, target, item, found->stored.quality);
+  return a.screens.slider.has_value();
+}
 
 void drop_item(App& a, const DragState& d) {
   const auto to = destination_of(a, d.item, drop_points(a, d.grab));
@@ -83,6 +119,12 @@ void move_part(App& a, ItemNumber item, const Destination& to, bool accepted, st
     refused = item_moves::move_part_to_backpack(g, item, n);
   }
   say_refusal(a, refused);
+}
+
+void answer_split(App& a, const SliderState& closed, bool accepted) {
+  if (const auto to = destination_of_split(closed)) {
+    move_part(a, closed.moved_item, *to, accepted, closed.value);
+  }
 }
 
 }  // namespace controls

@@ -37,4 +37,8 @@ void drop(App& a);
 // nothing on cancel; on accept that many move, the theft noticed only now.
 void move_part(App& a, ItemNumber item, const Destination& to, bool accepted, std::int32_t count);
 
+// The slider, opened for a stack's part, answered: its purpose and target
+// say where the part goes, its value how many.
+void answer_split(App& a, const SliderState& closed, bool accepted);
+
 }  // namespace controls
