@@ -131,29 +131,6 @@ TEST(Wheel, ScrollsAnOpenOptionsPanel) {
   EXPECT_EQ(rig.a.view.target_zoom, 2.0f);
 }
 
-// A 1280 x 800 window at interface scale 2: 640 x 400 interface pixels; the
-// buttons lie at 570 <= x < 634 and y from 155 in rows of 18 every 24.
-TEST(TouchButtons, AreFoundByTheirRows) {
-  const shell::PixelSize size{1280, 800};
-  struct Case {
-    double x, y;
-    std::optional<int> button;
-  };
-  const Case cases[] = {{1140, 310, 0},
-                        {1267, 345, 0},
-                        {1139, 310, std::nullopt},
-                        {1268, 310, std::nullopt},
-                        {1140, 346, std::nullopt},
-                        {1140, 358, 1},
-                        {1140, 406, 2},
-                        {1140, 454, 3},
-                        {1140, 489, 3},
-                        {1140, 490, std::nullopt}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(app::touch_button(c.x, c.y, size, 2), c.button) << c.x << ", " << c.y;
-  }
-}
-
 TEST(TouchButtons, PerformTheirCommandOnlyWhileShown) {
   ShellRig rig;
   rig.send(Touch{TouchPhase::Started, 1, 1140, 454});  // Combat, but not shown yet

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tqview/src/ui/mouse.hpp"
-#include "tqview/src/ui/pad.hpp"
+#include "tqview/src/ui/pad_walk.hpp"
 
 namespace {
 

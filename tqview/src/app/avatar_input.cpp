@@ -10,7 +10,7 @@
 #include "tqrender/src/point_query.hpp"
 #include "tqview/src/ui/controls.hpp"
 #include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/pad.hpp"
+#include "tqview/src/ui/pad_walk.hpp"
 
 namespace draw {
 

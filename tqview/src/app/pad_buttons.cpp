@@ -1,14 +1,20 @@
 #include "tqview/src/app/pad_buttons.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
 
+#include "tqview/src/app/pad_game.hpp"
+#include "tqview/src/platform/presence_thread.hpp"
 #include "tqview/src/ui/book.hpp"
+#include "tqview/src/ui/button_release.hpp"
+#include "tqview/src/ui/clicks.hpp"
 #include "tqview/src/ui/controls.hpp"
 #include "tqview/src/ui/film.hpp"
-#include "tqview/src/ui/keys.hpp"
 #include "tqview/src/ui/menu.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/pad.hpp"
 #include "tqview/src/ui/panel.hpp"
 #include "tqview/src/ui/slider.hpp"
 
@@ -16,43 +22,17 @@ namespace app {
 
 namespace {
 
-using shell::event::MouseButton;
+// A game day is 24 game hours of 27,000 ticks.
+constexpr std::uint32_t kTicksPerDay = 648000;
 
-constexpr std::uint8_t kA = 0, kB = 1, kRt = 7, kStart = 8, kBack = 9;
-constexpr std::uint8_t kDpadUp = 12, kDpadDown = 13, kDpadLeft = 14, kDpadRight = 15;
-
-bool is_back(std::uint8_t b) { return b == kB || b == kStart || b == kBack; }
-bool is_dpad(std::uint8_t b) { return b >= kDpadUp && b <= kDpadRight; }
-
-std::pair<std::int8_t, std::int8_t> dpad_direction(std::uint8_t b) {
-  switch (b) {
-    case kDpadUp: return {0, -1};
-    case kDpadDown: return {0, 1};
-    case kDpadLeft: return {-1, 0};
-    default: return {1, 0};
-  }
-}
-
-// The buttons that give a command in the game.
-std::optional<KeyCommand> command_of(std::uint8_t b) {
-  switch (b) {
-    case 1: return KeyCommand::PutAway;
-    case 3: return KeyCommand::Backpack;
-    case 4: return KeyCommand::Paperdoll;
-    case 5: return KeyCommand::Weapon;
-    case 8: return KeyCommand::Esc;
-    case 9: return KeyCommand::Diary;
-    case 10: return KeyCommand::BackToAvatar;
-    default: return std::nullopt;
-  }
-}
+bool is_back(std::uint8_t b) { return b == kPadB || b == kPadStart || b == kPadBack; }
 
 std::optional<KeyCode> panel_key(std::uint8_t b) {
   switch (b) {
-    case kA: return KeyCode::Enter;
-    case kB:
-    case kStart:
-    case kBack: return KeyCode::Escape;
+    case kPadA: return KeyCode::Enter;
+    case kPadB:
+    case kPadStart:
+    case kPadBack: return KeyCode::Escape;
     case 4: return KeyCode::PageUp;
     case 5: return KeyCode::PageDown;
     case kDpadUp: return KeyCode::ArrowUp;
@@ -65,7 +45,7 @@ std::optional<KeyCode> panel_key(std::uint8_t b) {
 
 void to_slider(App& a, std::uint8_t b) {
   std::optional<KeyCode> key;
-  if (b == kA)
+  if (b == kPadA)
     key = KeyCode::Enter;
   else if (is_back(b))
     key = KeyCode::Escape;
@@ -78,31 +58,18 @@ void to_slider(App& a, std::uint8_t b) {
     controls::answer_request(a, *answer);
 }
 
-// The menus' highlight and choice come with their pages; back is their
-// Escape key.
+// The menus' highlight and their choice with the default save name come
+// with the menus' pages and buttons; these are where the controller calls
+// them.
+void menu_highlight(App&, std::int32_t) {}
+void menu_choose(App&, shell::EventLoop&, const std::string&) {}
+
 void to_menu(App& a, shell::EventLoop& loop, std::uint8_t b) {
+  if (is_dpad(b)) return menu_highlight(a, (b == kDpadUp || b == kDpadLeft) ? -1 : 1);
+  if (b == kPadA) return menu_choose(a, loop, default_save_name(a));
   if (!is_back(b)) return;
   if (const auto action = menu::key(*a.screens.menu, KeyCode::Escape, {})) {
     menu::perform(a, *action, loop);
-  }
-}
-
-// The physical button that acts as the world's left or right button.
-MouseButton world_button(const App& a, bool left) {
-  return left != a.options.left_handed ? MouseButton::Left : MouseButton::Right;
-}
-
-void to_game(App& a, std::uint8_t b) {
-  a.input.held_buttons.push_back(b);
-  if (const auto command = command_of(b)) {
-    keys::command(a, KeyAction{*command, 0});
-    book::save_if_changed(a);
-  } else if (b == kA || b == kRt) {
-    const bool walking = a.services.pads && a.services.pads->walking;
-    a.pointer.aim_source = walking ? 0 : (a.pointer.stick_placed ? 1 : 2);
-    controls::mouse_button(a, world_button(a, b == kA), true);
-  } else if (is_dpad(b)) {
-    a.input.held_dpad.push_back(dpad_direction(b));
   }
 }
 
@@ -121,7 +88,7 @@ void pressed(App& a, shell::EventLoop& loop, std::uint8_t b) {
     return;
   }
   if (screens::menu_open(s)) return to_menu(a, loop, b);
-  to_game(a, b);
+  press_in_game(a, b);
 }
 
 void released(App& a, std::uint8_t b) {
@@ -129,24 +96,22 @@ void released(App& a, std::uint8_t b) {
   const auto at = std::find(held.begin(), held.end(), b);
   if (at == held.end()) return;
   held.erase(at);
-  if (is_dpad(b)) {
-    auto& dpad = a.input.held_dpad;
-    const auto d = std::find(dpad.begin(), dpad.end(), dpad_direction(b));
-    if (d != dpad.end()) dpad.erase(d);
-  } else if (b == kA || b == kRt) {
-    controls::mouse_button(a, world_button(a, b == kA), false);
-  }
+  controls::release_action(a, held_action(b));
 }
 
+// Under a screen the world's buttons are only let go; in the world the
+// left one releases as a click would.
 void release_all(App& a) {
   const bool modal = screens::modal_up(a.screens);
   for (const std::uint8_t b : a.input.held_buttons) {
-    if (b != kA && b != kRt) continue;
+    if (b != kPadA && b != kPadRt) continue;
     if (modal) {
       a.pointer.left_held = false;
       a.pointer.right_held = false;
+    } else if (b == kPadA) {
+      controls::left_button(a, false);
     } else {
-      controls::mouse_button(a, world_button(a, b == kA), false);
+      a.pointer.right_held = false;
     }
   }
   a.input.held_buttons.clear();
@@ -156,13 +121,26 @@ void release_all(App& a) {
 
 }  // namespace
 
+std::string default_save_name(const App& a) {
+  if (!a.services.game) return {};
+  const Game& g = *a.services.game;
+  return fmt::format("{}, day {}", presence::region_name(g.world.map()),
+                     g.clock.time / kTicksPerDay + 1);
+}
+
 void pad_buttons(App& a, shell::EventLoop& loop) {
   if (!a.services.pads) return;
+  pad::poll(a, a.services.clock->now());
   auto& events = a.services.pads->events;
+  if (!a.options.pad) {
+    events.clear();
+    if (!a.input.held_buttons.empty()) release_all(a);
+    return;
+  }
   while (!events.empty()) {
     const PadEvent e = events.front();
     events.pop_front();
-    if (e.button > kDpadRight && e.kind != PadEventKind::ReleaseAll) continue;
+    if (e.button >= pads::kButtonCount && e.kind != PadEventKind::ReleaseAll) continue;
     switch (e.kind) {
       case PadEventKind::Pressed: pressed(a, loop, e.button); break;
       case PadEventKind::Released: released(a, e.button); break;

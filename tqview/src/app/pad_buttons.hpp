@@ -1,19 +1,22 @@
 #pragma once
 // The controller's buttons between idle passes: each press goes to the
 // first screen that takes it, else to the game; releases end what a press
-// in the game started.
+// in the game started, and a controller that goes releases everything.
 
-#include <cstdint>
+#include <string>
 
 #include "tqview/src/platform/shell.hpp"
 #include "tqview/src/ui/app.hpp"
 
 namespace app {
 
-// Handles the controller events queued since the last pass, in order.
-// Jump, use and the pointer's jump to the Avatar (buttons 6, 2 and 11) come
-// with the Avatar's actions and the mouse controls; until then they are only
-// held.
+// Polls the controllers and handles the events queued since the last pass,
+// in order. With the controllers off the events are dropped, and what they
+// held is let go.
 void pad_buttons(App& a, shell::EventLoop& loop);
+
+// The name a save made from the controller gets when the player types none:
+// the region of the current map and the game's day.
+std::string default_save_name(const App& a);
 
 }  // namespace app

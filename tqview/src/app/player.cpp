@@ -18,6 +18,7 @@
 #include "tqview/src/platform/settings.hpp"
 #include "tqview/src/ui/art.hpp"
 #include "tqview/src/ui/cursors.hpp"
+#include "tqview/src/ui/pad.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 #include "tqview/src/ui/view_reset.hpp"
 
@@ -74,6 +75,7 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   a.screens.menu_art = art::load(folder, a.services.game->data->palette);
   a.services.text = ui::load_text_layer(folder, errors);
   a.pointer.cursors = mouse::load_cursors(folder, a.services.game->data->palette, errors);
+  pad::open(a, errors);
   startup::apply_settings(a, settings::load());
   // The view is reset before the first screen opens, not after: the reset
   // drops every text, and would take the first screen's toasts with it.

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "tqview/src/ui/book.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/keys.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/touch.hpp"
+#include "tqview/src/ui/touch_buttons.hpp"
 
 namespace app {
 
@@ -14,75 +13,57 @@ namespace {
 using shell::event::Touch;
 using shell::event::TouchPhase;
 
-std::int64_t ceil_div(std::int64_t n, std::int64_t d) { return (n + d - 1) / d; }
+// The slop is a fortieth of the window's height, at least 12 pixels.
+constexpr double kSlopParts = 40.0;
+constexpr double kLeastSlop = 12.0;
 
-bool buttons_shown(const App& a) {
-  return a.options.touch_buttons && a.touch.touch_active && !screens::modal_up(a.screens);
+double slop(const App& a) {
+  const std::uint32_t h = a.services.window ? a.services.window->inner_size().height : 1;
+  return std::max(std::max<std::uint32_t>(h, 1) / kSlopParts, kLeastSlop);
 }
 
-shell::PixelSize window_size(const App& a) {
-  return a.services.window ? a.services.window->inner_size() : shell::PixelSize{};
-}
+// Whether the press would pick an item up to drag it; the drag candidate
+// and the game's take check come with dragging.
+bool press_picks_up_item(const App&) { return false; }
 
-// Walking by a long press needs a press in the world that is not an item to
-// pick up, a camera on the Avatar the player steers, and nothing over it.
+// Walking by a long press needs the first finger's press recorded in the
+// world, not on an item to pick up, a camera on the Avatar the player
+// steers, and nothing over it.
 bool may_walk(const App& a) {
-  return controls::touch_holds_press(a) && !a.screens.drag && a.view.camera_follows &&
-         screens::avatar_controlled(a) && !screens::text_holds_avatar(a) &&
+  return a.touch.first && !a.touch.two_finger && a.pointer.left_press && !press_picks_up_item(a) &&
+         a.view.camera_follows && screens::avatar_controlled(a) && !screens::text_holds_avatar(a) &&
          !screens::modal_up(a.screens);
 }
 
 void started(App& a, const Touch& t, shell::Instant now) {
-  const shell::PixelSize size = window_size(a);
-  a.touch.touch_start = TouchStart{now, {t.x, t.y}};
-  if (buttons_shown(a)) {
-    if (const auto button = touch_button(t.x, t.y, size, a.view.interface_scale)) {
-      a.touch.touch_active = true;
-      a.touch.button_finger = t.finger;
-      keys::command(a, touch_button_command(*button));
-      book::save_if_changed(a);
-      return;
-    }
-  }
+  // The buttons take a finger only when they already showed before it.
+  const bool on_button = touch_buttons::press(a, t.finger, t.x, t.y);
   a.touch.touch_active = true;
-  const double slop = std::max(size.height / 40.0, 12.0);
-  controls::touch(a, t, now, slop);
-  a.touch.touch_walk = may_walk(a);
+  if (on_button) return;
+  const bool first = !a.touch.first;
+  controls::touch_actions(a, controls::touch_start(a.touch, t.finger, {t.x, t.y}, now, slop(a)));
+  if (first) a.touch.touch_walk = may_walk(a);
 }
 
 }  // namespace
 
-std::optional<int> touch_button(double x, double y, shell::PixelSize size, std::uint32_t scale) {
-  const std::int64_t s = std::max<std::uint32_t>(scale, 1);
-  const auto tx = static_cast<std::int64_t>(x) / s;
-  const auto ty = static_cast<std::int64_t>(y) / s;
-  const std::int64_t cw = ceil_div(size.width, s);
-  const std::int64_t ch = ceil_div(size.height, s);
-  if (tx < cw - 70 || tx >= cw - 6) return std::nullopt;
-  const std::int64_t top = (ch - 90) / 2;
-  for (int b = 0; b < 4; ++b) {
-    const std::int64_t y0 = top + 24 * b;
-    if (ty >= y0 && ty < y0 + 18) return b;
-  }
-  return std::nullopt;
-}
-
-KeyAction touch_button_command(int button) {
-  static constexpr KeyCommand kCommands[] = {KeyCommand::Esc, KeyCommand::Backpack,
-                                             KeyCommand::Paperdoll, KeyCommand::Weapon};
-  return KeyAction{kCommands[std::clamp(button, 0, 3)], 0};
-}
-
 void touch_event(App& a, const Touch& t) {
   a.pointer.aim_source = kAimMouse;
   const shell::Instant now = a.services.clock->now();
+  // The platform's mouse echo of a touch follows its latest point.
+  a.touch.touch_start = TouchStart{now, {t.x, t.y}};
   if (t.phase == TouchPhase::Started) return started(a, t, now);
-  if (a.touch.button_finger == t.finger) {
-    // A finger that pressed a touch button never reaches the gestures.
-    if (t.phase != TouchPhase::Moved) a.touch.button_finger.reset();
-    return;
+  a.touch.touch_active = true;
+  switch (t.phase) {
+    case TouchPhase::Moved:
+      if (a.touch.button_finger == t.finger) return;
+      return controls::touch_actions(a, controls::touch_move(a.touch, t.finger, {t.x, t.y}));
+    case TouchPhase::Ended:
+      return controls::touch_actions(a, controls::touch_end(a.touch, t.finger, now));
+    case TouchPhase::Cancelled:
+      return controls::touch_actions(a, controls::touch_cancel(a.touch, t.finger));
+    case TouchPhase::Started: break;
   }
-  controls::touch(a, t, now, 0.0);
 }
 
 }  // namespace app

@@ -190,43 +190,11 @@ void answer_request(App& a, const SliderAnswer& answer) {
   if (closed.purpose != slider_purpose::kScript) answer_split(a, closed, answer.accepted);
 }
 
-void touch(App& a, const shell::event::Touch& t, shell::Instant now, double slop) {
-  using shell::event::TouchPhase;
-  (void)slop;  // the tap's reach, for the gesture rules
-  const PointerPoint point{t.x, t.y};
-  auto& first = a.touch.first;
-  switch (t.phase) {
-    case TouchPhase::Started:
-      if (!first)
-        first = Finger{t.finger, now, point, point};
-      else if (!a.touch.second && first->id != t.finger)
-        a.touch.second = Finger{t.finger, now, point, point};
-      break;
-    case TouchPhase::Moved:
-      if (first && first->id == t.finger) first->point = point;
-      if (a.touch.second && a.touch.second->id == t.finger) a.touch.second->point = point;
-      break;
-    case TouchPhase::Ended:
-    case TouchPhase::Cancelled:
-      if (a.touch.second && a.touch.second->id == t.finger) a.touch.second.reset();
-      if (first && first->id == t.finger) {
-        first.reset();
-        a.touch.walking = false;
-        a.touch.two_finger = false;
-      }
-      break;
-  }
-  a.frame.dirty = true;
-}
-
 KeyWalk keyboard_walk(const std::set<app::KeyCode>& held) {
   using K = app::KeyCode;
   const auto down = [&](K a, K b) { return held.contains(a) || held.contains(b) ? 1 : 0; };
   return {down(K::ArrowRight, K::KeyD) - down(K::ArrowLeft, K::KeyA),
           down(K::ArrowDown, K::KeyS) - down(K::ArrowUp, K::KeyW)};
 }
-
-// A single finger presses the pointer; a second one turns it into a gesture.
-bool touch_holds_press(const App& a) { return a.touch.first.has_value() && !a.touch.two_finger; }
 
 }  // namespace controls

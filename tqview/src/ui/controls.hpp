@@ -1,6 +1,6 @@
 #pragma once
-// The pointer's rules: motion, buttons and the slider's answers, and the
-// touch controls' entry. The world's own clicks, drags and walking come
+// The pointer's rules: motion, buttons and the slider's answers (the touch
+// gestures are in touch). The world's own clicks, drags and walking come
 // with the mouse controls; what is here is what the window's handlers and
 // the screens need of them.
 
@@ -26,10 +26,6 @@ void mouse_button(App& a, shell::event::MouseButton button, bool pressed);
 // the value it shows, accepted or cancelled.
 void answer_request(App& a, const SliderAnswer& answer);
 
-// One phase of a touch that did not land on a touch button, at `now`, with
-// the distance a finger may move before it is no longer a tap.
-void touch(App& a, const shell::event::Touch& t, shell::Instant now, double slop);
-
 // The keyboard's walking direction from the held keys (arrows or WASD),
 // each of kx, ky -1, 0 or 1.
 struct KeyWalk {
@@ -38,9 +34,5 @@ struct KeyWalk {
   bool operator==(const KeyWalk&) const = default;
 };
 KeyWalk keyboard_walk(const std::set<app::KeyCode>& held);
-
-// Whether the first finger's touch holds a press of the pointer, as the
-// gesture rules see it.
-bool touch_holds_press(const App& a);
 
 }  // namespace controls

@@ -1,71 +1,44 @@
 #include "tqview/src/ui/pad.hpp"
 
-#include <cmath>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
 
 namespace pad {
 
 namespace {
 
-constexpr float kRunPush = 0.85f;
-constexpr float kCarefulPush = 0.35f;
-
-int sign(std::int64_t v) { return (v > 0) - (v < 0); }
-
-// The direction of a sign pair (x right, y down); none for (0, 0).
-std::optional<std::uint8_t> direction_of(int sx, int sy) {
-  static constexpr std::array<std::array<std::int8_t, 3>, 3> kTable{{
-      {6, 7, 0},   // sy -1: sx -1, 0, 1
-      {5, -1, 1},  // sy 0
-      {4, 3, 2},   // sy 1
-  }};
-  const std::int8_t d = kTable[static_cast<std::size_t>(sy + 1)][static_cast<std::size_t>(sx + 1)];
-  if (d < 0) return std::nullopt;
-  return static_cast<std::uint8_t>(d);
-}
-
-// The sign pair of an eighth of the circle, counted clockwise from right.
-std::pair<int, int> sector_signs(int sector) {
-  static constexpr std::array<std::pair<int, int>, 8> kSigns{
-      {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}};
-  return kSigns[static_cast<std::size_t>(sector)];
-}
+// A pass after a long stall moves the pointer as if only this much time
+// had gone by.
+constexpr float kLongestPass = 0.1f;
 
 }  // namespace
 
-std::array<float, 2> past_dead_zone(std::array<float, 2> stick, float dead_zone) {
-  const float f = std::hypot(stick[0], stick[1]);
-  if (!(f > dead_zone) || f == 0.0f) return {0, 0};
-  const float length = std::min((f - dead_zone) / (1.0f - dead_zone), 1.0f);
-  return {stick[0] / f * length, stick[1] / f * length};
+void open(App& a, std::ostream& errors, Opener opener) {
+  auto layer = opener();
+  if (!layer) {
+    errors << fmt::format("no game controllers: {}\n", layer.error().to_string());
+    return;
+  }
+  a.services.pads.emplace();
+  a.services.pads->layer = std::move(*layer);
 }
 
-std::optional<PadWalk> walk_from(std::array<float, 2> stick, float dead_zone,
-                                 std::span<const std::pair<std::int8_t, std::int8_t>> dpad) {
-  const std::array<float, 2> v = past_dead_zone(stick, dead_zone);
-  const float g = std::hypot(v[0], v[1]);
-  if (g != 0.0f) {
-    const float degrees = std::atan2(v[1], v[0]) * 180.0f / 3.14159265f;
-    const float t = std::trunc((degrees + 360.0f + 22.5f) / 45.0f);
-    const int sector = std::isnan(t) ? 0 : static_cast<int>(t) % 8;
-    const auto [sx, sy] = sector_signs(sector);
-    return PadWalk{*direction_of(sx, sy), g >= kRunPush, g < kCarefulPush};
-  }
-  std::int64_t bx = 0;
-  std::int64_t by = 0;
-  for (const auto& [dx, dy] : dpad) {
-    bx += dx;
-    by += dy;
-  }
-  const auto d = direction_of(sign(bx), sign(by));
-  if (!d) return std::nullopt;
-  return PadWalk{*d, false, false};
-}
-
-std::optional<PadWalk> walk_input(const App& a) {
-  const auto& pads = a.services.pads;
-  if (!pads || !a.options.pad) return std::nullopt;
-  const std::array<float, 2> stick = a.options.swap_sticks ? pads->right_stick : pads->left_stick;
-  return walk_from(stick, a.options.pad_deadzone, a.input.held_dpad);
+void poll(App& a, shell::Instant now) {
+  auto& pads = a.services.pads;
+  if (!pads) return;
+  const auto last = std::exchange(pads->last_poll, now);
+  pads->dt = last
+                 ? std::clamp(std::chrono::duration<float>(now - *last).count(), 0.0f, kLongestPass)
+                 : 0.0f;
+  if (!pads->layer) return;
+  pads::PadPoll got = pads->layer->poll();
+  pads->events.insert(pads->events.end(), got.events.begin(), got.events.end());
+  pads->left_stick = got.left;
+  pads->right_stick = got.right;
+  pads->input_active = got.input_active;
 }
 
 }  // namespace pad

@@ -1,36 +1,23 @@
 #pragma once
-// The controller's walking: the walking stick, else the D-pad, as a
-// direction in the game's numbering (0 up-right on the screen, then
-// clockwise) with its run and careful-step flags.
+// The App's controller layer: opened once at start-up, and polled once an
+// idle pass for the button events and the sticks.
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <utility>
+#include <iosfwd>
 
+#include "tqview/src/platform/pad_layer.hpp"
+#include "tqview/src/platform/shell.hpp"
 #include "tqview/src/ui/app.hpp"
 
 namespace pad {
 
-struct PadWalk {
-  std::uint8_t direction = 0;  // 0 to 7
-  bool run = false;
-  bool careful = false;
-  bool operator==(const PadWalk&) const = default;
-};
+using Opener = ErrorResult<std::unique_ptr<pads::Layer>> (*)();
 
-// The stick with the dead zone taken off: no deflection up to it, then
-// growing to full length at the rim.
-std::array<float, 2> past_dead_zone(std::array<float, 2> stick, float dead_zone);
+// Opens the controller layer into the App; when it cannot be opened, one
+// line on `errors` and the player goes on without controllers.
+void open(App& a, std::ostream& errors, Opener opener = pads::open_sdl);
 
-// The stick's direction and push, else the held D-pad's; none when
-// neither gives one.
-std::optional<PadWalk> walk_from(std::array<float, 2> stick, float dead_zone,
-                                 std::span<const std::pair<std::int8_t, std::int8_t>> dpad);
-
-// The walking input of the App's controllers (the left stick, or the right
-// one with the sticks swapped); none without controllers or with them off.
-std::optional<PadWalk> walk_input(const App& a);
+// Takes the layer's new events and sticks into the App and times the pass
+// (the seconds since the previous one, at most 0.1; 0 at the first).
+void poll(App& a, shell::Instant now);
 
 }  // namespace pad
