@@ -1,6 +1,7 @@
 // The fixture game's fonts, gumps and mouse cursors, and the writer of every
 // picture file (see fixture_shapes.cpp for what each shape is).
 #include "tests/support/fixture_film.hpp"
+#include "tests/support/fixture_gumps_menu.hpp"
 #include "tests/support/fixture_gumps_slider.hpp"
 #include "tests/support/fixture_gumps_windows.hpp"
 #include "tests/support/fixture_shapes.hpp"
@@ -129,6 +130,7 @@ Bytes fixture_gump_archive() {
   flex.set(fixture_gump::kScroll, one_frame(scroll_sheet(), Compression::Runs));
   add_slider_gumps(flex);
   add_window_gumps(flex);
+  add_menu_gumps(flex);
   return flex.build();
 }
 

@@ -62,7 +62,10 @@ TEST_F(Films, AnIntroMissingInTheChosenLanguagePlaysTheEnglishOne) {
 }
 
 TEST_F(Films, AFilmThatCannotBeReadChangesNothing) {
-  a.screens.menu = MenuState{MenuKind::Main, std::string("Iolo"), 2, 0, false};
+  auto& menu = a.screens.menu.emplace();
+  menu.kind = MenuKind::Main;
+  menu.text_entry = "Iolo";
+  menu.highlight = MenuHighlight{MenuButtonKind::Entry, 2};
   a.frame.dirty = false;
   EXPECT_FALSE(view::play_film(a, false, false)) << "no intro at all";
   write_file(dir / "STATIC/ENDGAME.SKF", Bytes{1, 2, 3});
@@ -97,7 +100,9 @@ TEST_F(Films, MissingFilmsAndMenuArtAreToldInAToast) {
 
 TEST_F(Films, TheEndFilmClosesTheMenuAndTheEndOpensTheChosenMenu) {
   write_file(dir / "STATIC/ENDGAME.SKF", one_frame_film(1));
-  a.screens.menu = MenuState{MenuKind::Diary, std::string("a save"), 0, 0, false};
+  auto& menu = a.screens.menu.emplace();
+  menu.kind = MenuKind::SaveDiary;
+  menu.text_entry = "a save";
   a.screens.menu_art = MenuArt{};
   ASSERT_TRUE(view::play_film(a, true, true));
   EXPECT_EQ(a.screens.menu->kind, MenuKind::Closed);

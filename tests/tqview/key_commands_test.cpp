@@ -117,7 +117,7 @@ TEST_F(Keys, MenuCommandsOpenTheirMenuAndLetGoOfHeldInput) {
     C command;
     MenuKind kind;
   };
-  for (const Case c : {Case{C::QuitMenu, MenuKind::Quit}, Case{C::Diary, MenuKind::Diary}}) {
+  for (const Case c : {Case{C::QuitMenu, MenuKind::Quit}, Case{C::Diary, MenuKind::SaveDiary}}) {
     ShellRig fresh;
     fresh.a.screens.menu = MenuState{};
     fresh.a.screens.menu_art = MenuArt{};

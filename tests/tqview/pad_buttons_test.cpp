@@ -11,6 +11,7 @@
 #include "tqview/src/app/pad_buttons.hpp"
 #include "tqview/src/app/pad_game.hpp"
 #include "tqview/src/ui/events.hpp"
+#include "tqview/src/ui/menu_perform.hpp"
 #include "tqview/src/ui/pad_walk.hpp"
 #include "tqview/src/ui/pointer_view.hpp"
 
@@ -269,7 +270,7 @@ TEST(PadQuestions, XUsesNothingWhileAQuestionIsOpen) {
 TEST(PadSaveName, IsTheRegionAndTheGameDay) {
   PadGame rig;
   rig.game().clock.time = 648000 * 2 + 5;
-  const std::string name = app::default_save_name(rig.a);
+  const std::string name = menu::default_label(rig.a);
   EXPECT_EQ(name.substr(name.size() - 7), ", day 3") << name;
 }
 

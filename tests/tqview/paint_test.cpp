@@ -205,12 +205,13 @@ TEST_F(Paint, TouchButtonsAreDimmedBoxesDownTheRightEdge) {
     EXPECT_EQ(alpha_at(o, 250, y + 18), 0) << i;
   }
   EXPECT_EQ(alpha_at(o, 250, top - 1), 0);
-  // Not while something modal is up, though the overlay is then needed.
-  a.screens.panel.emplace();
+  // Not while something modal is up, though the overlay is then needed (a
+  // slider, which without its art draws nothing over the buttons' place).
+  a.screens.slider.emplace();
   a.frame.dirty = true;
   frame();
-  ASSERT_EQ(gpu->uploads.back().size, (shell::PixelSize{640, 400}));  // sharp for the panel
-  EXPECT_EQ(alpha_at(gpu->uploads.back(), 2 * 250, 2 * top), 0);
+  ASSERT_EQ(gpu->uploads.back().size, (shell::PixelSize{320, 200}));
+  EXPECT_EQ(alpha_at(gpu->uploads.back(), 250, top), 0);
 }
 
 // Zooming out from 6 to 1 used to paint at the cache's scale until the zoom

@@ -76,10 +76,10 @@ void wheel(App& a, const ev::Wheel& w) {
   }
 }
 
-void button(App& a, const ev::Button& b) {
+void button(App& a, shell::EventLoop& loop, const ev::Button& b) {
   if (touch_echo(a, a.pointer.raw_pointer)) return;
   if (b.pressed) a.pointer.aim_source = kAimMouse;
-  controls::mouse_button(a, b.button, b.pressed);
+  controls::mouse_button(a, b.button, b.pressed, &loop);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ void window_event(App& a, shell::EventLoop& loop, const shell::WindowEvent& even
         else if constexpr (std::is_same_v<E, ev::Wheel>)
           wheel(a, e);
         else if constexpr (std::is_same_v<E, ev::Button>)
-          button(a, e);
+          button(a, loop, e);
         else if constexpr (std::is_same_v<E, ev::Touch>)
           touch_event(a, e);
         else if constexpr (std::is_same_v<E, ev::RedrawRequested>)

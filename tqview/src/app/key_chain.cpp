@@ -7,6 +7,8 @@
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/keys.hpp"
 #include "tqview/src/ui/menu.hpp"
+#include "tqview/src/ui/menu_keys.hpp"
+#include "tqview/src/ui/menu_perform.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/panel.hpp"
 #include "tqview/src/ui/readable.hpp"

@@ -5,11 +5,13 @@
 
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/text.hpp"
+#include "tqview/src/ui/art.hpp"
 #include "tqview/src/ui/credits_draw.hpp"
 #include "tqview/src/ui/cursors.hpp"
 #include "tqview/src/ui/drag.hpp"
 #include "tqview/src/ui/film_draw.hpp"
 #include "tqview/src/ui/gump_screen.hpp"
+#include "tqview/src/ui/menu_draw.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/panel_draw.hpp"
 #include "tqview/src/ui/readable_pages.hpp"
@@ -74,14 +76,11 @@ void draw_credits(App& a, OverlayFrame& o) {
 void draw_slider(App& a, OverlayFrame& o) {
   auto& s = a.screens;
   if (!s.slider || !s.menu_art) return;
-  // The menus keep their fonts once their pages are drawn.
-  const FontSet* fonts = nullptr;
+  const FontSet* fonts = s.menu ? &s.menu->fonts : nullptr;
   static const Palette kNoColours{};
-  const Palette& colours = kNoColours;
+  const Palette& colours = s.menu ? s.menu->colours : kNoColours;
   slider::draw(*s.slider, o.canvas, *s.menu_art, fonts, colours, o.u, o.cw, o.ch);
 }
-void draw_menu(App&, OverlayFrame&) {}
-
 // The dragged item over an item window that would take it.
 void draw_dragged_item(App& a, OverlayFrame& o) {
   const auto& preview = a.screens.drop_preview;
@@ -95,6 +94,19 @@ void draw_dragged_item(App& a, OverlayFrame& o) {
 void draw_panel(App& a, OverlayFrame& o) {
   if (!a.screens.panel) return;
   panel::draw(*a.screens.panel, o.canvas, o.u, o.cw, o.ch);
+  if (a.services.text) ui::draw_messages(*a.services.text, o.canvas, o.u, o.cw);
+}
+
+// The menu over a darkened screen, with the Avatar's name as the game has
+// it; the toasts go over it again.
+void draw_menu(App& a, OverlayFrame& o) {
+  auto& s = a.screens;
+  if (!screens::menu_open(s) || !s.menu_art) return;
+  MenuState& m = *s.menu;
+  const auto& g = a.services.game;
+  if (g && g->data) m.avatar_name = g->data->avatar_name.value_or("");
+  art::set_look(*s.menu_art, o.u, s.menu_art->smooth);
+  menu::draw(m, o.canvas, *s.menu_art, o.cw, o.ch);
   if (a.services.text) ui::draw_messages(*a.services.text, o.canvas, o.u, o.cw);
 }
 

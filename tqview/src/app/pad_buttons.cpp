@@ -1,18 +1,17 @@
 #include "tqview/src/app/pad_buttons.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <optional>
 
 #include "tqview/src/app/pad_game.hpp"
-#include "tqview/src/platform/presence_thread.hpp"
 #include "tqview/src/ui/book.hpp"
 #include "tqview/src/ui/button_release.hpp"
 #include "tqview/src/ui/clicks.hpp"
 #include "tqview/src/ui/controls.hpp"
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/menu.hpp"
+#include "tqview/src/ui/menu_keys.hpp"
+#include "tqview/src/ui/menu_perform.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/pad.hpp"
 #include "tqview/src/ui/panel.hpp"
@@ -23,7 +22,6 @@ namespace app {
 namespace {
 
 // A game day is 24 game hours of 27,000 ticks.
-constexpr std::uint32_t kTicksPerDay = 648000;
 
 bool is_back(std::uint8_t b) { return b == kPadB || b == kPadStart || b == kPadBack; }
 
@@ -58,15 +56,12 @@ void to_slider(App& a, std::uint8_t b) {
     controls::answer_request(a, *answer);
 }
 
-// The menus' highlight and their choice with the default save name come
-// with the menus' pages and buttons; these are where the controller calls
-// them.
-void menu_highlight(App&, std::int32_t) {}
-void menu_choose(App&, shell::EventLoop&, const std::string&) {}
-
+// Up and down walk the highlight, A accepts, back is the menus' Escape key.
 void to_menu(App& a, shell::EventLoop& loop, std::uint8_t b) {
-  if (is_dpad(b)) return menu_highlight(a, (b == kDpadUp || b == kDpadLeft) ? -1 : 1);
-  if (b == kPadA) return menu_choose(a, loop, default_save_name(a));
+  if (b == kDpadUp || b == kDpadDown) {
+    return menu::step_highlight(*a.screens.menu, b == kDpadUp ? -1 : 1);
+  }
+  if (b == kPadA) return menu::accept(a, loop);
   if (!is_back(b)) return;
   if (const auto action = menu::key(*a.screens.menu, KeyCode::Escape, {})) {
     menu::perform(a, *action, loop);
@@ -120,13 +115,6 @@ void release_all(App& a) {
 }
 
 }  // namespace
-
-std::string default_save_name(const App& a) {
-  if (!a.services.game) return {};
-  const Game& g = *a.services.game;
-  return fmt::format("{}, day {}", presence::region_name(g.world.map()),
-                     g.clock.time / kTicksPerDay + 1);
-}
 
 void pad_buttons(App& a, shell::EventLoop& loop) {
   if (!a.services.pads) return;

@@ -3,8 +3,6 @@
 // first screen that takes it, else to the game; releases end what a press
 // in the game started, and a controller that goes releases everything.
 
-#include <string>
-
 #include "tqview/src/platform/shell.hpp"
 #include "tqview/src/ui/app.hpp"
 
@@ -14,9 +12,5 @@ namespace app {
 // in order. With the controllers off the events are dropped, and what they
 // held is let go.
 void pad_buttons(App& a, shell::EventLoop& loop);
-
-// The name a save made from the controller gets when the player types none:
-// the region of the current map and the game's day.
-std::string default_save_name(const App& a);
 
 }  // namespace app

@@ -73,10 +73,12 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   a.frame.next_redraw = a.services.clock->now();
   start_audio(a, errors);
   a.screens.menu_art = art::load(folder, a.services.game->data->palette);
+  a.screens.menu = art::load_fonts(folder, a.services.game->data->palette);
   a.services.text = ui::load_text_layer(folder, errors);
   a.pointer.cursors = mouse::load_cursors(folder, a.services.game->data->palette, errors);
   pad::open(a, errors);
   startup::apply_settings(a, settings::load());
+  if (a.screens.menu) a.screens.menu->extras = a.services.settings_copy.finished;
   // The view is reset before the first screen opens, not after: the reset
   // drops every text, and would take the first screen's toasts with it.
   ui::reset_view(a);

@@ -90,10 +90,10 @@ std::optional<MenuArt> load(const fs::path& data_folder, const Palette& palette)
   return art;
 }
 
-std::optional<MenuFonts> load_fonts(const fs::path& data_folder, const Palette& palette) {
+std::optional<MenuState> load_fonts(const fs::path& data_folder, const Palette& palette) {
   auto archive = read_flex(data_folder, "STATIC/TQFONTS.FLX");
   if (!archive) return std::nullopt;
-  MenuFonts fonts;
+  MenuState fonts;
   fonts.fonts = font::fonts_from_flex(*archive);
   fonts.data_folder = data_folder;
   fonts.colours = palette;

@@ -26,9 +26,10 @@ std::optional<MenuArt> load(const std::filesystem::path& data_folder, const Pale
 
 std::vector<GumpArea> read_page_table(ByteView bytes);
 
-// The menus' fonts (STATIC/TQFONTS.FLX) with the diary frame of the
-// folder's language, or none when the file is missing or no Flex archive.
-std::optional<MenuFonts> load_fonts(const std::filesystem::path& data_folder,
+// The menus' record with their fonts (STATIC/TQFONTS.FLX) and the diary
+// frame of the folder's language, the menu closed; none when the file is
+// missing or no Flex archive.
+std::optional<MenuState> load_fonts(const std::filesystem::path& data_folder,
                                     const Palette& palette);
 
 // Takes the interface scale (at least 1) and the smoothing; a change

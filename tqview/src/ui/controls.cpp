@@ -14,6 +14,7 @@
 #include "tqview/src/ui/drop.hpp"
 #include "tqview/src/ui/film.hpp"
 #include "tqview/src/ui/menu.hpp"
+#include "tqview/src/ui/menu_perform.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/panel.hpp"
 #include "tqview/src/ui/slider.hpp"
@@ -24,10 +25,6 @@ namespace controls {
 namespace {
 
 using shell::event::MouseButton;
-
-// A step back in the menus (their pages come with the menu art): the
-// menu closes.
-void step_back_in_menu(App& a) { menu::open(*a.screens.menu, MenuKind::Closed); }
 
 bool primary(const App& a, MouseButton b) {
   return b == (a.options.left_handed ? MouseButton::Right : MouseButton::Left);
@@ -73,13 +70,17 @@ void panel_button(App& a, MouseButton button, bool pressed) {
   a.frame.dirty = true;
 }
 
-// The menus' buttons come with the menu art's pages; until then a press
-// of the other button steps back out of the menu.
-void menu_button(App& a, MouseButton button, bool pressed) {
+// The primary button chooses the menu's button under the pointer, the
+// other one steps back; a choice is carried out only with the event loop
+// at hand, which quitting needs.
+void menu_button(App& a, MouseButton button, bool pressed, shell::EventLoop* loop) {
   if (!pressed) return release_both(a);
   a.frame.dirty = true;
-  if (!a.screens.menu || button == MouseButton::Middle || primary(a, button)) return;
-  step_back_in_menu(a);
+  if (!a.screens.menu || button == MouseButton::Middle) return;
+  if (!primary(a, button)) return menu::back(*a.screens.menu);
+  const UiPosition at = interface_position(a);
+  const auto action = menu::click_at(*a.screens.menu, at.x, at.y);
+  if (action && loop) menu::perform(a, *action, *loop);
 }
 
 void world_button(App& a, MouseButton button, bool pressed) {
@@ -160,10 +161,13 @@ void pointer_moved(App& a, double x, double y) {
   a.pointer.pointer = to;
   const UiPosition at = interface_position(a);
   if (a.screens.slider && slider::drag_to(*a.screens.slider, at.x, at.y)) a.frame.dirty = true;
+  if (screens::menu_open(a.screens) && menu::highlight_at(*a.screens.menu, at.x, at.y)) {
+    a.frame.dirty = true;
+  }
   ui::hover_text(a, at.x, at.y);
 }
 
-void mouse_button(App& a, MouseButton button, bool pressed) {
+void mouse_button(App& a, MouseButton button, bool pressed, shell::EventLoop* loop) {
   if (a.screens.slider) return slider_button(a, button, pressed);
   if (a.screens.film) {
     if (pressed) view::end_film(a);
@@ -174,7 +178,7 @@ void mouse_button(App& a, MouseButton button, bool pressed) {
     if (pressed) menu::end_credits(a);
     return;
   }
-  if (screens::menu_open(a.screens)) return menu_button(a, button, pressed);
+  if (screens::menu_open(a.screens)) return menu_button(a, button, pressed, loop);
   world_button(a, button, pressed);
 }
 

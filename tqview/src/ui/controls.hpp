@@ -19,8 +19,10 @@ namespace controls {
 // The pointer moved to (x, y) window pixels by the mouse or the controller.
 void pointer_moved(App& a, double x, double y);
 
-// One mouse button event, routed to the open screen or the world.
-void mouse_button(App& a, shell::event::MouseButton button, bool pressed);
+// One mouse button event, routed to the open screen or the world; a menu's
+// choice is carried out through the event loop when one is given.
+void mouse_button(App& a, shell::event::MouseButton button, bool pressed,
+                  shell::EventLoop* loop = nullptr);
 
 // The slider's answer: it closes, and a script waiting for the number gets
 // the value it shows, accepted or cancelled.

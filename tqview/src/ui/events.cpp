@@ -88,6 +88,7 @@ void close_all_windows(App& a) {
 
 void end_game(App& a) {
   a.services.settings_copy.finished = true;
+  if (a.screens.menu) a.screens.menu->extras = true;
   settings::save(a.services.settings_copy);
   // The end film (STATIC/ENDGAME.SKF, then the game menu) starts here once
   // the films are built: view::play_film(a, true, true).

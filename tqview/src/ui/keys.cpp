@@ -156,7 +156,7 @@ void game_command(App& a, C c) {
       close_gumps(a);
       break;
     case C::Esc: esc(a); break;
-    case C::Diary: open_menu(a, MenuKind::Diary); break;
+    case C::Diary: open_menu(a, MenuKind::SaveDiary); break;
     case C::Backpack: backpack(a); break;
     case C::FirstShape79Item: first_keyring(a); break;
     case C::Paperdoll:

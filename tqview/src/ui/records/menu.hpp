@@ -1,8 +1,9 @@
 #pragma once
 // The menus' records: the open menu with its own fonts, the menu art, and
-// the actions a menu hands back; their rules are the menu's module
-// (ui/menu.hpp).
+// the actions a menu hands back; their rules are the menu's modules
+// (ui/menu.hpp and its neighbours).
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,24 +19,64 @@
 #include "tqrender/src/sprite.hpp"
 
 enum class MenuKind : std::uint8_t {
-  Closed = 0,
+  LoadDiary = 0,
+  SaveDiary = 1,
   Main = 2,
-  Diary = 3,
   NameEntry = 4,
   Quit = 5,
+  Closed = 255,
 };
+
+// What a button of the open menu does.
+enum class MenuButtonKind : std::int32_t {
+  Entry = 0,     // a main-menu entry; argument: its number
+  PageTurn = 1,  // argument -1 or +1
+  Slot = 2,      // a diary slot; argument: the slot
+  QuitYes = 3,
+  Back = 4,
+};
+
+struct MenuButton {
+  std::int32_t x = 0;  // interface pixels
+  std::int32_t y = 0;
+  std::int32_t w = 0;
+  std::int32_t h = 0;
+  MenuButtonKind kind = MenuButtonKind::Entry;
+  std::int32_t argument = 0;
+
+  bool operator==(const MenuButton&) const = default;
+};
+
+struct MenuHighlight {
+  MenuButtonKind kind = MenuButtonKind::Entry;
+  std::int32_t argument = 0;
+
+  bool operator==(const MenuHighlight&) const = default;
+};
+
+// One save slot as the diary shows it.
+struct SlotEntry {
+  std::string label;
+  std::uint32_t slot = 0;
+  bool present = false;
+
+  bool operator==(const SlotEntry&) const = default;
+};
+
+inline constexpr std::size_t kDiarySlots = 12;
 
 struct MenuState {
   MenuKind kind = MenuKind::Closed;
   std::optional<std::string> text_entry;  // a name or save description being typed
-  std::int32_t highlight = -1;            // -1: none
-  std::uint32_t page = 0;
-  bool cannot_close = false;  // the game menu after the Avatar's death
-};
-
-// What the menus are drawn with (art::load_fonts); the menus keep it once
-// their pages are drawn.
-struct MenuFonts {
+  std::optional<MenuHighlight> highlight;
+  std::uint32_t page = 0;       // which six slots the diary shows: 0 or 1
+  bool cannot_close = false;    // the game menu after the Avatar's death
+  bool extras = false;          // the main menu offers the quotes and the end film
+  bool from_main_menu = false;  // the quit question goes back to the main menu
+  std::int32_t editing_slot = 0;
+  std::vector<MenuButton> buttons;  // as last drawn; the first hit wins
+  std::array<SlotEntry, kDiarySlots> slots{};
+  std::string avatar_name;            // shown in the main menu
   FontSet fonts;                      // STATIC/TQFONTS.FLX
   std::filesystem::path data_folder;  // where the saves are listed
   Palette colours;                    // the game palette, copied at load
@@ -67,12 +108,38 @@ struct MenuArt {
 };
 
 namespace menu_action {
-struct Quit {
-  bool operator==(const Quit&) const = default;
-};
 struct Close {
   bool operator==(const Close&) const = default;
 };
+struct Quit {
+  bool operator==(const Quit&) const = default;
+};
+struct Save {
+  std::string label;
+  std::uint32_t slot = 0;
+  bool operator==(const Save&) const = default;
+};
+struct Load {
+  std::uint32_t slot = 0;
+  bool operator==(const Load&) const = default;
+};
+struct OpenSettings {
+  bool operator==(const OpenSettings&) const = default;
+};
+struct SetName {
+  std::string name;
+  bool operator==(const SetName&) const = default;
+};
+struct Credits {
+  bool quotes = false;
+  bool operator==(const Credits&) const = default;
+};
+struct Film {
+  std::uint8_t which = 0;  // 0 the intro, 1 the end film
+  bool operator==(const Film&) const = default;
+};
 }  // namespace menu_action
 
-using MenuAction = std::variant<menu_action::Quit, menu_action::Close>;
+using MenuAction = std::variant<menu_action::Close, menu_action::Quit, menu_action::Save,
+                                menu_action::Load, menu_action::OpenSettings, menu_action::SetName,
+                                menu_action::Credits, menu_action::Film>;

@@ -1,0 +1,78 @@
+#include "tests/support/fixture_gumps_menu.hpp"
+
+#include "tests/support/shape_writer.hpp"
+
+namespace support {
+
+namespace {
+
+constexpr std::uint8_t kOutline = 24;
+
+FramePicture framed(std::uint32_t w, std::uint32_t h, std::uint8_t fill) {
+  FramePicture p = FramePicture::solid(w, h, fill);
+  for (std::uint32_t x = 0; x < w; ++x) {
+    p.set(x, 0, kOutline);
+    p.set(x, h - 1, kOutline);
+  }
+  for (std::uint32_t y = 0; y < h; ++y) {
+    p.set(0, y, kOutline);
+    p.set(w - 1, y, kOutline);
+  }
+  return p;
+}
+
+// A bar with `marks` short strokes, so that each frame looks its own.
+FramePicture marked(std::uint32_t w, std::uint32_t h, std::uint8_t fill, std::uint32_t marks) {
+  FramePicture p = framed(w, h, fill);
+  for (std::uint32_t m = 0; m < marks && 4 + 3 * m < w - 1; ++m) {
+    for (std::uint32_t y = 2; y + 2 < h; ++y) p.set(4 + 3 * m, y, kOutline);
+  }
+  return p;
+}
+
+Bytes frames(const std::vector<FramePicture>& pictures) {
+  ShapeWriter s;
+  for (const FramePicture& p : pictures) s.add(p, Compression::Runs);
+  return s.build();
+}
+
+// The open book: two pale pages with a spine between them.
+FramePicture book() {
+  FramePicture p = framed(300, 170, fixture_menu::kPaper);
+  for (std::uint32_t y = 1; y + 1 < 170; ++y) {
+    for (std::uint32_t x = 148; x < 152; ++x) p.set(x, y, 28);
+  }
+  return p;
+}
+
+Bytes entries() {
+  std::vector<FramePicture> pictures;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    pictures.push_back(marked(96, 12, fixture_menu::kEntryInk, i + 1));
+    pictures.push_back(marked(96, 12, fixture_menu::kEntryLit, i + 1));
+  }
+  return frames(pictures);
+}
+
+Bytes slot_numbers() {
+  std::vector<FramePicture> pictures;
+  for (std::uint32_t s = 0; s < 12; ++s) pictures.push_back(marked(12, 10, 150, s % 4));
+  return frames(pictures);
+}
+
+}  // namespace
+
+void add_menu_gumps(FlexWriter& flex) {
+  flex.set(17, frames({framed(200, 70, 140)}));
+  flex.set(18, frames({marked(120, 14, 160, 6)}));
+  flex.set(32, frames({framed(99, 100, 120)}));
+  flex.set(34, frames({marked(14, 14, 90, 1), marked(14, 14, 90, 2)}));
+  flex.set(35, frames({book()}));
+  flex.set(36, slot_numbers());
+  flex.set(37, entries());
+  flex.set(46, frames({marked(80, 12, 170, 0), marked(80, 12, 170, 1), marked(80, 12, 170, 2)}));
+  flex.set(47, frames({marked(50, 16, 100, 1), marked(50, 16, 210, 1)}));
+  flex.set(50, frames({marked(50, 16, 100, 2), marked(50, 16, 210, 2)}));
+}
+
+}  // namespace support
