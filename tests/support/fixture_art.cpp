@@ -115,6 +115,7 @@ Bytes fixture_font_archive() {
   flex.set(fixture_font::kSmall, font_shape(5, 8, 2));
   flex.set(fixture_font::kLarge, font_shape(8, 12, 3));
   flex.set(fixture_font::kFilm, film_font_shape());
+  flex.set(fixture_font::kSpeech, font_shape(6, 9, 2));
   return flex.build();
 }
 

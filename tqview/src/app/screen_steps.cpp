@@ -41,14 +41,13 @@ void play_film_event(audio::Audio& au, const FilmEvent& event) {
       event);
 }
 
-// The subtitle is rendered in font 6 of the game's fonts and stored with
-// the film. The menus keep no fonts of their own yet; the text layer's are
-// the same game fonts.
+// The subtitle is rendered in font 6 of the menus' game fonts with their
+// palette and stored with the film; without the menu record there is none.
 void film_subtitle(App& a) {
-  const FontSet* fonts = a.services.text ? &a.services.text->fonts : nullptr;
-  const Game* g = a.services.game ? &*a.services.game : nullptr;
-  const Palette colours = g && g->data ? g->data->palette : Palette{};
-  ui::film_subtitle(*a.screens.film, fonts, colours);
+  const auto& menu = a.screens.menu;
+  static const Palette kNoColours{};
+  ui::film_subtitle(*a.screens.film, menu ? &menu->fonts : nullptr,
+                    menu ? menu->colours : kNoColours);
 }
 
 }  // namespace
