@@ -47,10 +47,10 @@ constexpr std::uint32_t kCount = 28;        // entries and type-flag records
 }  // namespace fixture_shape
 
 namespace fixture_font {
-constexpr std::uint32_t kSmall = 0;  // 5-7 wide, 8 high (10 with descenders)
-constexpr std::uint32_t kLarge = 1;  // 8-10 wide, 12 high (15 with descenders)
-constexpr std::uint32_t kEmpty = 2;  // an absent entry: a font without frames
-constexpr std::uint32_t kFilm = 6;   // readable capitals 5 x 7, the film's text
+constexpr std::uint32_t kSmall = 0;   // 5-7 wide, 8 high (10 with descenders)
+constexpr std::uint32_t kLarge = 1;   // 8-10 wide, 12 high (15 with descenders)
+constexpr std::uint32_t kEmpty = 2;   // an absent entry: a font without frames
+constexpr std::uint32_t kFilm = 6;    // readable capitals 5 x 7, the film's text
 constexpr std::uint32_t kSpeech = 8;  // 6-8 wide, 9 high: items' barks and the toasts
 constexpr std::uint32_t kCount = 9;
 // The ink of the glyphs: a bright body and a dark edge.
