@@ -97,6 +97,29 @@ TEST_F(Drag, TheGamesRefusalToLetAnItemBeTakenIsToastedOnceAndNoDragStarts) {
   EXPECT_FALSE(d.toast_reads("It won't go there.")) << "the toasts tell sentences apart";
 }
 
+// A finger on an item it may pick up is a drag, not a walk; on an item the
+// game will not let go (a floor tile) it walks as on the bare floor.
+TEST_F(Drag, AFingerWalksOnlyWhereItWouldPickNothingUp) {
+  using shell::event::Touch;
+  using shell::event::TouchPhase;
+  const auto tile = d.find(shape::kFloor, 512, 512);
+  ASSERT_TRUE(tile);
+  struct Case {
+    const char* what;
+    ItemNumber item;
+    bool walks;
+  };
+  for (const Case& c : {Case{"the key", kKey, false}, Case{"a floor tile", *tile, true}}) {
+    SCOPED_TRACE(c.what);
+    d.aim_at(c.item);
+    const PointerPoint at = a.pointer.pointer;
+    d.send(Touch{TouchPhase::Started, 1, at.x, at.y});
+    EXPECT_EQ(a.screens.drag_candidate.has_value(), true);
+    EXPECT_EQ(a.touch.touch_walk, c.walks);
+    d.send(Touch{TouchPhase::Ended, 1, at.x, at.y});
+  }
+}
+
 TEST_F(Drag, OnTheFloorTheItemLandsWhereItsPictureWasLetGo) {
   const ScreenPoint before = screen_point(d.record(kKey));
   d.lift(kKey, 16, 4);

@@ -28,16 +28,6 @@ using shell::event::Button;
 using shell::event::MouseButton;
 using shell::event::PointerMoved;
 
-// The toast's font is font 8, which the fixture's fonts lack: the large
-// font stands in for it.
-inline FontSet toast_fonts() {
-  FontSet f = text_test::fixture_fonts();
-  if (f.fonts.size() > support::fixture_font::kLarge && f.fonts.size() < 9) {
-    f.fonts.resize(9, f.fonts[support::fixture_font::kLarge]);
-  }
-  return f;
-}
-
 // Item windows of plain rectangles, their hotspots at their top left: the
 // paperdoll (gump 1) 160 x 110, a container (gump 12) 120 x 90 and the bars
 // window (gump 33) 24 x 32, drawn at twice its size. No page table: every
@@ -79,7 +69,7 @@ struct DragGame : demo_test::DemoApp {
     g.avatar = AvatarState{};
     a.view.camera_follows = true;
     a.screens.menu_art = art::load(dir.path(), g.data->palette);
-    a.services.text = ui::new_layer(toast_fonts());
+    a.services.text = ui::new_layer(text_test::fixture_fonts());
     refresh_rects();
     chest = find(support::fixture_shape::kChest, 700, 700).value_or(0);
     key = find(support::fixture_shape::kKey, 710, 650).value_or(0);
@@ -149,7 +139,7 @@ struct DragGame : demo_test::DemoApp {
   bool toast_reads(std::string_view sentence) const {
     const auto shown = toast();
     if (!shown) return false;
-    UiLayer other = ui::new_layer(toast_fonts());
+    UiLayer other = ui::new_layer(text_test::fixture_fonts());
     ui::toast(other, sentence, game_palette(), clock->now());
     const auto& expected = std::get<UiToast>(other.elements.front().body).picture;
     return shown->width == expected.width && shown->height == expected.height &&

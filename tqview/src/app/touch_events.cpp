@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tqview/src/ui/item_moves.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/touch.hpp"
 #include "tqview/src/ui/touch_buttons.hpp"
@@ -22,9 +23,12 @@ double slop(const App& a) {
   return std::max(std::max<std::uint32_t>(h, 1) / kSlopParts, kLeastSlop);
 }
 
-// Whether the press would pick an item up to drag it; the drag candidate
-// and the game's take check come with dragging.
-bool press_picks_up_item(const App&) { return false; }
+// Whether the press would pick an item up to drag it: it made a drag
+// candidate whose item the game lets be taken.
+bool press_picks_up_item(const App& a) {
+  const auto& candidate = a.screens.drag_candidate;
+  return candidate && a.services.game && !item_moves::may_take(*a.services.game, candidate->item);
+}
 
 // Walking by a long press needs the first finger's press recorded in the
 // world, not on an item to pick up, a camera on the Avatar the player

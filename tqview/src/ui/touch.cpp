@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "tqview/src/ui/controls.hpp"
+#include "tqview/src/ui/drag.hpp"
 #include "tqview/src/ui/modal.hpp"
 #include "tqview/src/ui/zoom.hpp"
 
@@ -144,9 +145,10 @@ void cancel_press(App& a) {
   p.holding = false;
   p.panning = false;
   a.input.block_request = false;
-  // The drag's candidate and its preview come with dragging; a drag the
-  // press started ends here.
+  a.screens.drag_candidate.reset();
+  // A drag the press started ends here too: its release will never come.
   a.screens.drag.reset();
+  controls::drag_preview(a);
 }
 
 void jump(App& a) {
