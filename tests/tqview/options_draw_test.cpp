@@ -3,14 +3,10 @@
 // at interface scale 2 against its golden picture.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
-#include "tests/support/png_reader.hpp"
+#include "tests/tqview/golden.hpp"
 #include "tests/tqview/options_fixture.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqview/src/ui/panel.hpp"
@@ -18,51 +14,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using Pixel = std::array<std::uint8_t, 4>;
+using golden::Overlay;
+using golden::Pixel;
 using options_test::OptionsRig;
-
-struct Overlay {
-  std::vector<std::uint8_t> pixels;
-  Canvas canvas;
-
-  Overlay(std::uint32_t w, std::uint32_t h, Pixel fill = {0, 0, 0, 0})
-      : pixels(std::size_t{w} * h * 4) {
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = fill[i % 4];
-    canvas = *canvas::make(pixels, w, h);
-  }
-  Pixel at(std::uint32_t x, std::uint32_t y) const {
-    const std::uint8_t* p = pixels.data() + (std::size_t{y} * canvas.width + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
-
-void write_png(const fs::path& path, const Overlay& o) {
-  std::FILE* file = std::fopen(path.string().c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, o.canvas.width, o.canvas.height, 8, PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (std::uint32_t y = 0; y < o.canvas.height; ++y) {
-    png_write_row(png, o.pixels.data() + std::size_t{y} * o.canvas.width * 4);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-}
 
 // The source folder's tests, from the build's define where it gives one:
 // a compiler cache may rewrite __FILE__.
-fs::path tests_folder() {
-#ifdef TQ_TESTS_SOURCE_DIR
-  return fs::path(TQ_TESTS_SOURCE_DIR);
-#else
-  return fs::path(__FILE__).parent_path().parent_path();
-#endif
-}
 
 TEST(PanelShade, BlendsByTheColoursAlpha) {
   Overlay o(8, 8, {10, 200, 255, 40});
@@ -152,13 +109,7 @@ TEST(PanelGolden, TheVideoTabAtScaleTwo) {
   DrawRig rig;
   rig.p().selection = 1;
   const Overlay o = rig.draw(2, 340, 244);
-  const fs::path golden = tests_folder() / "tqview" / "golden" / "options_video_scale2.png";
-  if (std::getenv("TQ_UPDATE_GOLDEN") != nullptr) write_png(golden, o);
-  const auto expected = support::read_png_file(golden);
-  ASSERT_TRUE(expected) << golden;
-  ASSERT_EQ(expected->width, o.canvas.width);
-  ASSERT_EQ(expected->height, o.canvas.height);
-  EXPECT_TRUE(expected->rgba == Bytes(o.pixels.begin(), o.pixels.end()));
+  golden::expect_matches(o, "options_video_scale2.png");
 }
 
 }  // namespace

@@ -5,17 +5,13 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "tests/support/fixture_shapes.hpp"
-#include "tests/support/png_reader.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
+#include "tests/tqview/golden.hpp"
 #include "tests/tqview/text_fixture.hpp"
 #include "tqview/src/app/draw.hpp"
 #include "tqview/src/ui/art.hpp"
@@ -26,24 +22,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-using Pixel = std::array<std::uint8_t, 4>;
-
-struct Overlay {
-  std::vector<std::uint8_t> pixels;
-  Canvas canvas;
-
-  Overlay(std::uint32_t w, std::uint32_t h, Pixel fill = {0, 0, 0, 0})
-      : pixels(std::size_t{w} * h * 4) {
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = fill[i % 4];
-    canvas = *canvas::make(pixels, w, h);
-  }
-  Pixel at(std::uint32_t x, std::uint32_t y) const {
-    const std::uint8_t* p = pixels.data() + (std::size_t{y} * canvas.width + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
+using golden::Overlay;
+using golden::Pixel;
 
 // The demo game's gumps, read as the player reads them.
 MenuArt fixture_art() {
@@ -106,24 +86,6 @@ constexpr Pixel kFlapPaper{229, 202, 159, 255};
 // Where the centre of a corner's flap lies for a corner point.
 std::pair<std::uint32_t, std::uint32_t> flap_pixel(std::int32_t x, std::int32_t y, bool left) {
   return {static_cast<std::uint32_t>(left ? x + 7 : x - 8), static_cast<std::uint32_t>(y - 8)};
-}
-
-// A small PNG writer for the golden picture.
-void write_png(const fs::path& path, const Overlay& o) {
-  std::FILE* file = std::fopen(path.string().c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, o.canvas.width, o.canvas.height, 8, PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (std::uint32_t y = 0; y < o.canvas.height; ++y) {
-    png_write_row(png, o.pixels.data() + std::size_t{y} * o.canvas.width * 4);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
 }
 
 }  // namespace
@@ -353,12 +315,5 @@ TEST(ReadablePagesGolden, TheDemoBookAtScaleTwo) {
   UiLayer layer = layer_with({std::move(book)});
   Overlay o(2 * 320, 2 * 180);
   ui::draw_readables(layer, o.canvas, &art, 2, 320, 180);
-  const fs::path golden =
-      fs::path(TQ_TESTS_SOURCE_DIR) / "tqview" / "golden" / "readable_book_scale2.png";
-  if (std::getenv("TQ_UPDATE_GOLDEN") != nullptr) write_png(golden, o);
-  const auto expected = support::read_png_file(golden);
-  ASSERT_TRUE(expected) << golden;
-  ASSERT_EQ(expected->width, o.canvas.width);
-  ASSERT_EQ(expected->height, o.canvas.height);
-  EXPECT_TRUE(expected->rgba == Bytes(o.pixels.begin(), o.pixels.end()));
+  golden::expect_matches(o, "readable_book_scale2.png");
 }
