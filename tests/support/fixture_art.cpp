@@ -52,23 +52,10 @@ Bytes font_shape(std::uint32_t base_width, std::uint32_t ascent, std::uint32_t d
   return s.build();
 }
 
-FramePicture bordered(std::uint32_t w, std::uint32_t h, std::uint8_t fill, std::uint8_t border) {
-  FramePicture p = FramePicture::solid(w, h, fill);
-  for (std::uint32_t x = 0; x < w; ++x) {
-    p.set(x, 0, border);
-    p.set(x, h - 1, border);
-  }
-  for (std::uint32_t y = 0; y < h; ++y) {
-    p.set(0, y, border);
-    p.set(w - 1, y, border);
-  }
-  return p;
-}
-
 // An open book's two pages (286 x 146) of pale paper (191) with a dark
 // outline (24), shaded page edges (190) and the spine (28) between them.
 FramePicture book_pages() {
-  FramePicture p = bordered(286, 146, 191, 24);
+  FramePicture p = FramePicture::bordered(286, 146, 191, 24);
   for (std::uint32_t y = 1; y + 1 < 146; ++y) {
     for (std::uint32_t x : {1U, 2U, 283U, 284U, 141U, 146U}) p.set(x, y, 190);
     for (std::uint32_t x = 142; x < 146; ++x) p.set(x, y, 28);
@@ -78,7 +65,7 @@ FramePicture book_pages() {
 
 // A scroll's sheet (248 x 160) rolled at the top and bottom (28).
 FramePicture scroll_sheet() {
-  FramePicture p = bordered(248, 160, 191, 24);
+  FramePicture p = FramePicture::bordered(248, 160, 191, 24);
   for (std::uint32_t x = 1; x + 1 < 248; ++x) {
     for (std::uint32_t y : {1U, 2U, 3U, 156U, 157U, 158U}) p.set(x, y, 28);
   }
@@ -121,11 +108,11 @@ Bytes fixture_font_archive() {
 
 Bytes fixture_gump_archive() {
   FlexWriter flex;
-  flex.add(one_frame(bordered(80, 60, 100, 20), Compression::Runs));
-  flex.add(one_frame(bordered(100, 70, 108, 24), Compression::Literal));
+  flex.add(one_frame(FramePicture::bordered(80, 60, 100, 20), Compression::Runs));
+  flex.add(one_frame(FramePicture::bordered(100, 70, 108, 24), Compression::Literal));
   ShapeWriter button;
-  button.add(bordered(24, 12, 180, 30), Compression::Runs);
-  button.add(bordered(24, 12, 190, 30), Compression::Runs);
+  button.add(FramePicture::bordered(24, 12, 180, 30), Compression::Runs);
+  button.add(FramePicture::bordered(24, 12, 190, 30), Compression::Runs);
   flex.add(button.build());
   flex.set(fixture_gump::kBook, one_frame(book_pages(), Compression::Runs));
   flex.set(fixture_gump::kScroll, one_frame(scroll_sheet(), Compression::Runs));

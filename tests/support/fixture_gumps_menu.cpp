@@ -9,16 +9,7 @@ namespace {
 constexpr std::uint8_t kOutline = 24;
 
 FramePicture framed(std::uint32_t w, std::uint32_t h, std::uint8_t fill) {
-  FramePicture p = FramePicture::solid(w, h, fill);
-  for (std::uint32_t x = 0; x < w; ++x) {
-    p.set(x, 0, kOutline);
-    p.set(x, h - 1, kOutline);
-  }
-  for (std::uint32_t y = 0; y < h; ++y) {
-    p.set(0, y, kOutline);
-    p.set(w - 1, y, kOutline);
-  }
-  return p;
+  return FramePicture::bordered(w, h, fill, kOutline);
 }
 
 // A bar with `marks` short strokes, so that each frame looks its own.
@@ -28,12 +19,6 @@ FramePicture marked(std::uint32_t w, std::uint32_t h, std::uint8_t fill, std::ui
     for (std::uint32_t y = 2; y + 2 < h; ++y) p.set(4 + 3 * m, y, kOutline);
   }
   return p;
-}
-
-Bytes frames(const std::vector<FramePicture>& pictures) {
-  ShapeWriter s;
-  for (const FramePicture& p : pictures) s.add(p, Compression::Runs);
-  return s.build();
 }
 
 // The open book: two pale pages with a spine between them.
@@ -51,28 +36,28 @@ Bytes entries() {
     pictures.push_back(marked(96, 12, fixture_menu::kEntryInk, i + 1));
     pictures.push_back(marked(96, 12, fixture_menu::kEntryLit, i + 1));
   }
-  return frames(pictures);
+  return shape_of(pictures);
 }
 
 Bytes slot_numbers() {
   std::vector<FramePicture> pictures;
   for (std::uint32_t s = 0; s < 12; ++s) pictures.push_back(marked(12, 10, 150, s % 4));
-  return frames(pictures);
+  return shape_of(pictures);
 }
 
 }  // namespace
 
 void add_menu_gumps(FlexWriter& flex) {
-  flex.set(17, frames({framed(200, 70, 140)}));
-  flex.set(18, frames({marked(120, 14, 160, 6)}));
-  flex.set(32, frames({framed(99, 100, 120)}));
-  flex.set(34, frames({marked(14, 14, 90, 1), marked(14, 14, 90, 2)}));
-  flex.set(35, frames({book()}));
+  flex.set(17, shape_of({framed(200, 70, 140)}));
+  flex.set(18, shape_of({marked(120, 14, 160, 6)}));
+  flex.set(32, shape_of({framed(99, 100, 120)}));
+  flex.set(34, shape_of({marked(14, 14, 90, 1), marked(14, 14, 90, 2)}));
+  flex.set(35, shape_of({book()}));
   flex.set(36, slot_numbers());
   flex.set(37, entries());
-  flex.set(46, frames({marked(80, 12, 170, 0), marked(80, 12, 170, 1), marked(80, 12, 170, 2)}));
-  flex.set(47, frames({marked(50, 16, 100, 1), marked(50, 16, 210, 1)}));
-  flex.set(50, frames({marked(50, 16, 100, 2), marked(50, 16, 210, 2)}));
+  flex.set(46, shape_of({marked(80, 12, 170, 0), marked(80, 12, 170, 1), marked(80, 12, 170, 2)}));
+  flex.set(47, shape_of({marked(50, 16, 100, 1), marked(50, 16, 210, 1)}));
+  flex.set(50, shape_of({marked(50, 16, 100, 2), marked(50, 16, 210, 2)}));
 }
 
 }  // namespace support

@@ -11,22 +11,7 @@ namespace {
 namespace fw = fixture_window;
 
 FramePicture framed(std::uint32_t w, std::uint32_t h, std::uint8_t fill) {
-  FramePicture p = FramePicture::solid(w, h, fill);
-  for (std::uint32_t x = 0; x < w; ++x) {
-    p.set(x, 0, fw::kOutline);
-    p.set(x, h - 1, fw::kOutline);
-  }
-  for (std::uint32_t y = 0; y < h; ++y) {
-    p.set(0, y, fw::kOutline);
-    p.set(w - 1, y, fw::kOutline);
-  }
-  return p;
-}
-
-Bytes frames(const std::vector<FramePicture>& pictures) {
-  ShapeWriter s;
-  for (const FramePicture& p : pictures) s.add(p, Compression::Runs);
-  return s.build();
+  return FramePicture::bordered(w, h, fill, fw::kOutline);
 }
 
 // The container window with a transparent notch in its top edge, so that
@@ -47,10 +32,10 @@ void put_le16(Bytes& b, std::size_t at, std::int16_t v) {
 }  // namespace
 
 void add_window_gumps(FlexWriter& flex) {
-  flex.set(fw::kPaperdoll, frames({framed(160, 110, fw::kPaperdollFill)}));
-  flex.set(fw::kContainer, frames({container()}));
-  flex.set(fw::kBars, frames({framed(22, 24, 30)}));
-  flex.set(fw::kButton, frames({framed(70, 15, 180), framed(70, 15, 190)}));
+  flex.set(fw::kPaperdoll, shape_of({framed(160, 110, fw::kPaperdollFill)}));
+  flex.set(fw::kContainer, shape_of({container()}));
+  flex.set(fw::kBars, shape_of({framed(22, 24, 30)}));
+  flex.set(fw::kButton, shape_of({framed(70, 15, 180), framed(70, 15, 190)}));
 }
 
 Bytes fixture_gump_pages() {

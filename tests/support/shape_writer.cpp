@@ -15,6 +15,20 @@ FramePicture FramePicture::solid(std::uint32_t w, std::uint32_t h, std::uint8_t 
   return p;
 }
 
+FramePicture FramePicture::bordered(std::uint32_t w, std::uint32_t h, std::uint8_t fill,
+                                    std::uint8_t border) {
+  FramePicture p = solid(w, h, fill);
+  for (std::uint32_t x = 0; x < w; ++x) {
+    p.set(x, 0, border);
+    p.set(x, h - 1, border);
+  }
+  for (std::uint32_t y = 0; y < h; ++y) {
+    p.set(0, y, border);
+    p.set(w - 1, y, border);
+  }
+  return p;
+}
+
 FramePicture FramePicture::blank(std::uint32_t w, std::uint32_t h) {
   FramePicture p = solid(w, h, 0);
   p.mask.assign(p.mask.size(), 0);
@@ -171,6 +185,12 @@ Bytes ShapeWriter::build() const {
     entry[2] = static_cast<std::uint8_t>(offset >> 16);
   }
   return bytes;
+}
+
+Bytes shape_of(const std::vector<FramePicture>& pictures, Compression compression) {
+  ShapeWriter s;
+  for (const FramePicture& p : pictures) s.add(p, compression);
+  return s.build();
 }
 
 }  // namespace support

@@ -20,6 +20,9 @@ struct FramePicture {
   Bytes mask;    // width * height, non-zero where drawn
 
   static FramePicture solid(std::uint32_t w, std::uint32_t h, std::uint8_t value);
+  // Solid with a one-pixel outline of another value.
+  static FramePicture bordered(std::uint32_t w, std::uint32_t h, std::uint8_t fill,
+                               std::uint8_t border);
   // Nothing drawn: every pixel 0 and masked out.
   static FramePicture blank(std::uint32_t w, std::uint32_t h);
   void set(std::uint32_t x, std::uint32_t y, std::uint8_t value);
@@ -62,5 +65,9 @@ class ShapeWriter {
   std::vector<Bytes> bodies_;
   std::vector<Entry> frames_;
 };
+
+// A shape of the pictures as its frames, in order.
+Bytes shape_of(const std::vector<FramePicture>& pictures,
+               Compression compression = Compression::Runs);
 
 }  // namespace support

@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/fixture_game.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/fixture_suite.hpp"
 #include "tqtool/src/args.hpp"
 #include "tqtool/src/cli.hpp"
 
@@ -38,24 +37,12 @@ inline ToolRun run_tool(const std::filesystem::path& folder, std::vector<std::st
   return run_tool(std::move(words));
 }
 
-// The fixture game, written once for the suite. A suite that adds files to
-// it does so in its own SetUpTestSuite after this one's.
-class FixtureGameSuite : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    write_fixture_game(dir_->path());
-  }
-  static void TearDownTestSuite() { dir_.reset(); }
-
+// The fixture game, written once for the suite, and the tool run over it.
+class FixtureGameSuite : public FixtureGameFolder {
  protected:
-  static const std::filesystem::path& folder() { return dir_->path(); }
   static ToolRun run(std::vector<std::string> words) {
     return run_tool(folder(), std::move(words));
   }
-
- private:
-  static inline std::unique_ptr<TempDir> dir_;
 };
 
 }  // namespace support

@@ -13,6 +13,7 @@
 #include "tests/support/shape_writer.hpp"
 #include "tests/tqview/audio_rig.hpp"
 #include "tests/tqview/demo_app.hpp"
+#include "tests/tqview/golden.hpp"
 #include "tqdata/src/credits.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
@@ -22,6 +23,10 @@
 #include "tqview/src/ui/credits_draw.hpp"
 
 namespace {
+
+using golden::Overlay;
+// What the credits leave undrawn keeps this colour.
+constexpr golden::Pixel kUntouched{7, 7, 7, 7};
 
 // Font 6 has glyphs 6 wide and font 8 glyphs 8 wide, solid blocks.
 Bytes block_font(std::uint32_t width, std::uint32_t height) {
@@ -193,18 +198,6 @@ RgbaImage solid(std::uint32_t w, std::uint32_t h, std::uint8_t grey) {
   return img;
 }
 
-struct Screen {
-  Screen(std::uint32_t w, std::uint32_t h)
-      : pixels(std::size_t{w} * h * 4, 7), canvas(*canvas::make(pixels, w, h)), width(w) {}
-  std::array<std::uint8_t, 4> at(std::int32_t x, std::int32_t y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
-    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
-  }
-  std::vector<std::uint8_t> pixels;
-  Canvas canvas;
-  std::uint32_t width;
-};
-
 constexpr std::array<std::uint8_t, 4> kBlack{0, 0, 0, 255};
 constexpr std::array<std::uint8_t, 4> kRed{212, 48, 48, 255};
 std::array<std::uint8_t, 4> grey(std::uint8_t g) { return {g, g, g, 255}; }
@@ -236,7 +229,7 @@ TEST(CreditsDraw, TextShowsOnlyInTheBandUnderTheHeading) {
       {186.0f, false, 44},  // covered above the band
   };
   for (const Case& c : cases) {
-    Screen sc(400, 260);
+    Overlay sc(400, 260, kUntouched);
     credits::draw(drawn_roll(c.scroll), sc.canvas, 1, 400, 260);
     EXPECT_EQ(sc.at(40 + 32 + 8 + 2, c.item_y + 1) == grey(100), c.item_shown) << c.scroll;
     EXPECT_EQ(sc.at(0, 0), kBlack);
@@ -248,7 +241,7 @@ TEST(CreditsDraw, TextShowsOnlyInTheBandUnderTheHeading) {
     EXPECT_EQ(sc.at(40 + 64 + 88, 30 + 28), grey(150)) << c.scroll;
     EXPECT_EQ(sc.at(40 + 64 + 87, 30 + 28), kBlack);
   }
-  Screen sc(400, 260);
+  Overlay sc(400, 260, kUntouched);
   credits::draw(drawn_roll(120.0f), sc.canvas, 1, 400, 260);
   EXPECT_EQ(sc.at(40 + 32, 30 + 200 + 10 - 120), kRed) << "the item's rule";
   EXPECT_EQ(sc.at(40 + 32 + 19, 30 + 200 + 10 - 120), kRed);
@@ -259,14 +252,14 @@ TEST(CreditsDraw, AHeadingTakesOverWhenItsPartReachesTheBand) {
   const std::pair<float, std::uint8_t> cases[] = {
       {455.9f, 150}, {456.0f, 180}, {std::nanf(""), 150}, {-50.0f, 150}};
   for (const auto& [scroll, shown] : cases) {
-    Screen sc(320, 200);
+    Overlay sc(320, 200, kUntouched);
     credits::draw(drawn_roll(scroll), sc.canvas, 1, 320, 200);
     EXPECT_EQ(sc.at(64 + 90, 30), grey(shown)) << scroll;
   }
 }
 
 TEST(CreditsDraw, DrawsAtTheInterfaceScale) {
-  Screen sc(640, 400);
+  Overlay sc(640, 400, kUntouched);
   credits::draw(drawn_roll(100.0f), sc.canvas, 2, 320, 200);
   EXPECT_EQ(sc.at(2 * (32 + 8) + 1, 2 * 100 + 1), grey(100));
   EXPECT_EQ(sc.at(2 * 64, 2 * 41 + 1), kRed);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_suite.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqengine/src/game/run/start.hpp"
 #include "tqview/src/ui/view_reset.hpp"
@@ -52,16 +53,10 @@ class RecordingPresenter final : public shell::Presenter {
 
 // The fixture game started new, in an App with a window and a presenter
 // that only remember what they were given.
-class DrawFrame : public ::testing::Test {
+class DrawFrame : public support::FixtureGameFolder {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<support::TempDir>();
-    support::write_fixture_game(dir_->path());
-  }
-  static void TearDownTestSuite() { dir_.reset(); }
-
   void SetUp() override {
-    auto game = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+    auto game = game::start_or_load(folder(), false, 0, std::nullopt);
     ASSERT_TRUE(game) << game.error().to_string();
     a.services.game.emplace(std::move(*game));
     a.services.clock = clock;
@@ -72,7 +67,6 @@ class DrawFrame : public ::testing::Test {
     ui::reset_view(a);
   }
 
-  static inline std::unique_ptr<support::TempDir> dir_;
   App a;
   std::shared_ptr<StillClock> clock = std::make_shared<StillClock>();
   std::shared_ptr<SizedWindow> window = std::make_shared<SizedWindow>(shell::PixelSize{640, 400});

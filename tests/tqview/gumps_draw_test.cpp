@@ -8,6 +8,7 @@
 
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/tqview/demo_app.hpp"
+#include "tests/tqview/golden.hpp"
 #include "tests/tqview/gumps_fixture.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqview/src/app/overlay.hpp"
@@ -20,17 +21,7 @@ namespace {
 
 using namespace gumps_test;
 
-struct Picture {
-  Picture(std::uint32_t w, std::uint32_t h)
-      : pixels(std::size_t{w} * h * 4, 0), canvas(*canvas::make(pixels, w, h)), width(w) {}
-  std::array<std::uint8_t, 4> at(std::int32_t x, std::int32_t y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
-    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
-  }
-  std::vector<std::uint8_t> pixels;
-  Canvas canvas;
-  std::uint32_t width;
-};
+using Picture = golden::Overlay;
 
 std::array<std::uint8_t, 4> colour(const Palette& p, std::uint8_t index) {
   const std::uint8_t* c = p.colour(index);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_suite.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/shell_harness.hpp"
 #include "tqengine/src/game/run/start.hpp"
@@ -108,16 +109,10 @@ TEST(OverlayScale, IsTheInterfaceScaleOnlyWhereTheOverlayMustBeSharp) {
 }
 
 // The fixture game started new, in an App whose window is 640 × 400.
-class Paint : public ::testing::Test {
+class Paint : public support::FixtureGameFolder {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<support::TempDir>();
-    support::write_fixture_game(dir_->path());
-  }
-  static void TearDownTestSuite() { dir_.reset(); }
-
   void SetUp() override {
-    auto game = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+    auto game = game::start_or_load(folder(), false, 0, std::nullopt);
     ASSERT_TRUE(game) << game.error().to_string();
     a.services.game.emplace(std::move(*game));
     a.services.clock = clock;
@@ -140,7 +135,6 @@ class Paint : public ::testing::Test {
     return n;
   }
 
-  static inline std::unique_ptr<support::TempDir> dir_;
   App a;
   std::shared_ptr<support::FakeClock> clock = std::make_shared<support::FakeClock>();
   std::shared_ptr<support::FakeWindow> window = std::make_shared<support::FakeWindow>();

@@ -9,6 +9,7 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_gumps_slider.hpp"
 #include "tests/support/fixture_shapes.hpp"
+#include "tests/support/fixture_suite.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/game_builder.hpp"
 #include "tests/support/shape_writer.hpp"
@@ -354,18 +355,10 @@ TEST(SliderAnswers, CancellingStillHandsTheScriptTheCurrentValue) {
 }
 
 // The demo game's coins ask how many to take, 10 to 100 in fives.
-class DemoPurse : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<support::TempDir>();
-    support::write_fixture_game(dir_->path());
-  }
-  static void TearDownTestSuite() { dir_.reset(); }
-  static inline std::unique_ptr<support::TempDir> dir_;
-};
+using DemoPurse = support::FixtureGameFolder;
 
 TEST_F(DemoPurse, TheNumberPickedReachesTheWaitingScript) {
-  auto game = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+  auto game = game::start_or_load(folder(), false, 0, std::nullopt);
   ASSERT_TRUE(game) << game.error().to_string();
   FrameRig rig(std::move(*game));
   const World& w = rig.game().world;

@@ -4,6 +4,7 @@
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
+#include "tests/support/fixture_suite.hpp"
 #include "tests/support/game_builder.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
@@ -147,18 +148,10 @@ TEST(GameEvents, KeysTurnABookAndCloseASign) {
 
 // The fixture game's door asks twice when used; the first question is
 // answered by a digit and the second follows.
-class DemoDoor : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<support::TempDir>();
-    support::write_fixture_game(dir_->path());
-  }
-  static void TearDownTestSuite() { dir_.reset(); }
-  static inline std::unique_ptr<support::TempDir> dir_;
-};
+using DemoDoor = support::FixtureGameFolder;
 
 TEST_F(DemoDoor, TheDoorsQuestionReachesTheScreenAndADigitAnswersIt) {
-  auto game = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+  auto game = game::start_or_load(folder(), false, 0, std::nullopt);
   ASSERT_TRUE(game) << game.error().to_string();
   FrameRig rig(std::move(*game));
   rig.a.services.text.emplace(ui::new_layer(text_test::fixture_fonts()));
