@@ -254,6 +254,7 @@ BENCHMARK(BM_PaintWindowSize)
     ->Args({1280, 800})
     ->Args({1920, 1200})
     ->Args({2560, 1600})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // The draw order alone of that window's visible items at scale 1.

@@ -332,6 +332,32 @@ TEST(ClearDrawn, EachFrameMatchesTheSameFrameDrawnOverAWholeFill) {
   }
 }
 
+// A painter may clear and draw a canvas a band of rows at a time; bands of
+// any height, whole rows of tiles or not, must leave what one clear and the
+// same draws leave.
+TEST(ClearDrawn, BandsClearedAndDrawnInTurnMatchTheWholeCanvas) {
+  constexpr std::uint32_t kW = 75, kH = 53;
+  for (const std::uint32_t rows : {1u, 5u, 8u, 13u, 16u, 40u, 53u}) {
+    Board kept(kW, kH, {9, 9, 9, 9});
+    Board whole(kW, kH);
+    DrawnTiles drawn;
+    kept.canvas.drawn = &drawn;
+    for (std::uint32_t frame = 1; frame <= 6; ++frame) {
+      const std::uint32_t seed = frame * 2654435761u;
+      for (std::uint32_t top = 0; top < kH; top += rows) {
+        Canvas band = kept.canvas;
+        band.band_top = top;
+        band.band_bottom = top + rows;
+        canvas::clear(band, 0xFF000000u);
+        draw_frame(band, seed);
+      }
+      canvas::fill(whole.canvas, 0xFF000000u);
+      draw_frame(whole.canvas, seed);
+      ASSERT_EQ(kept.bytes, whole.bytes) << rows << "-row bands, frame " << frame;
+    }
+  }
+}
+
 TEST(ClearDrawn, ClearsOnlyTheTilesDrawnSinceTheLastClear) {
   Board b(100, 40);
   DrawnTiles drawn;

@@ -266,6 +266,12 @@ TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
   constexpr std::uint32_t kW = 100, kH = 70;
   Bytes kept(std::size_t{kW} * kH * 4, 7);
   DrawnTiles drawn;
+  // 9 MB: two threads or more where the machine has them, their bands
+  // meeting at row 696.
+  constexpr std::uint32_t kBigW = 1600, kBigH = 1400;
+  constexpr std::uint32_t kAtX = 200, kAtY = 660;
+  Bytes big(std::size_t{kBigW} * kBigH * 4, 7);
+  DrawnTiles big_drawn;
   const auto frames = std::vector<std::pair<std::int32_t, std::uint32_t>>{
       {kCamera, 1},      {kCamera + 9, 1}, {kCamera + 9, 1},
       {kCamera - 20, 1}, {kCamera, 2},     {kCamera + 3, 2}};
@@ -283,6 +289,20 @@ TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
     painter::paint(p, b.data(), source, b.world(), cache, camera, camera, plain, {});
     ASSERT_EQ(kept, fresh) << "frame " << f;
     EXPECT_GT(std::count(kept.begin(), kept.end(), std::uint8_t{60}), 0) << "frame " << f;
+    // A canvas large enough for several threads, its record kept too, with
+    // the same view across the rows where two threads' bands meet.
+    Canvas large = *canvas::make(big, kBigW, kBigH);
+    large.drawn = &big_drawn;
+    const auto shift_x = static_cast<std::int32_t>(kAtX / scale);
+    const auto shift_y = static_cast<std::int32_t>(kAtY / scale);
+    painter::paint(p, b.data(), source, b.world(), cache, camera - shift_x, camera - shift_y, large,
+                   {});
+    for (std::uint32_t y = 0; y < kH; ++y) {
+      const auto row =
+          big.begin() + static_cast<std::ptrdiff_t>(((kAtY + y) * std::size_t{kBigW} + kAtX) * 4);
+      ASSERT_TRUE(std::equal(row, row + kW * 4, kept.begin() + y * kW * 4))
+          << "frame " << f << ", row " << y;
+    }
   }
 }
 

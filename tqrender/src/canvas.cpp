@@ -13,8 +13,12 @@ std::size_t offset_of(const Canvas& c, std::int32_t x, std::int32_t y) {
   return (static_cast<std::size_t>(y) * c.width + static_cast<std::size_t>(x)) * 4;
 }
 
+// The rows draws and clears may touch: the canvas's band, within the canvas.
+std::int64_t first_row(const Canvas& c) { return std::min(c.band_top, c.height); }
+std::int64_t end_row(const Canvas& c) { return std::min(c.band_bottom, c.height); }
+
 bool inside(const Canvas& c, std::int64_t x, std::int64_t y) {
-  return x >= 0 && y >= 0 && x < std::int64_t{c.width} && y < std::int64_t{c.height};
+  return x >= 0 && y >= first_row(c) && x < std::int64_t{c.width} && y < end_row(c);
 }
 
 void store_word(std::uint8_t* p, std::uint32_t colour) {
@@ -45,9 +49,9 @@ void mark_sprite(const Canvas& c, const Sprite& sprite, std::int32_t x, std::int
                  std::int64_t columns, std::int64_t rows) {
   const std::int64_t w = std::min<std::int64_t>(sprite.width, columns);
   const std::int64_t h = std::min<std::int64_t>(sprite.height, rows);
-  mark(c, std::max<std::int64_t>(x, 0), std::max<std::int64_t>(y, 0),
+  mark(c, std::max<std::int64_t>(x, 0), std::max<std::int64_t>(y, first_row(c)),
        std::min<std::int64_t>(std::int64_t{x} + w, c.width),
-       std::min<std::int64_t>(std::int64_t{y} + h, c.height));
+       std::min<std::int64_t>(std::int64_t{y} + h, end_row(c)));
 }
 
 // A colour repeated over 64 bytes: fixed-size copies of it compile to plain
@@ -83,7 +87,7 @@ struct ClippedRun {
 std::optional<ClippedRun> clip_run(const Canvas& c, const OpaqueRun& run, std::int32_t x,
                                    std::int32_t y) {
   const std::int64_t cy = std::int64_t{y} + run.row;
-  if (cy < 0 || cy >= std::int64_t{c.height}) return std::nullopt;
+  if (cy < first_row(c) || cy >= end_row(c)) return std::nullopt;
   const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
   const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + run.end, c.width);
   if (from >= to) return std::nullopt;
@@ -115,17 +119,22 @@ void for_each_covered(const Canvas& c, const Sprite& sprite, std::int32_t x, std
 template <class Partial>
 void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, const Stamp& area,
           Partial&& partial) {
-  const std::int64_t w = canvas.width;
-  const std::int64_t h = canvas.height;
-  if (x >= w || y >= h || std::int64_t{x} + sprite.width <= 0 ||
-      std::int64_t{y} + sprite.height <= 0)
+  const std::int64_t top = first_row(canvas);
+  const std::int64_t bottom = end_row(canvas);
+  if (x >= std::int64_t{canvas.width} || y >= bottom || std::int64_t{x} + sprite.width <= 0 ||
+      std::int64_t{y} + sprite.height <= top)
     return;
   const std::int64_t columns = area.columns;
-  const std::int64_t rows = area.rows;
-  mark_sprite(canvas, sprite, x, y, columns, rows);
+  // The sprite's rows that land in the band; the lists run row by row.
+  const std::int64_t from = top - y;
+  const std::int64_t rows = std::min<std::int64_t>(area.rows, bottom - y);
+  mark_sprite(canvas, sprite, x, y, columns, area.rows);
   const std::size_t stride = std::size_t{sprite.width} * 4;
-  for (OpaqueRun run : sprite.runs) {
-    if (run.row >= rows || run.first >= columns) continue;
+  const auto first_run = std::partition_point(sprite.runs.begin(), sprite.runs.end(),
+                                              [from](const OpaqueRun& r) { return r.row < from; });
+  for (auto it = first_run; it != sprite.runs.end() && it->row < rows; ++it) {
+    OpaqueRun run = *it;
+    if (run.first >= columns) continue;
     run.end = static_cast<std::int32_t>(std::min<std::int64_t>(run.end, columns));
     const auto span = clip_run(canvas, run, x, y);
     if (!span) continue;
@@ -136,8 +145,12 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
                                          static_cast<std::int32_t>(span->row));
     std::memcpy(dst, src, static_cast<std::size_t>(span->to - span->from) * 4);
   }
-  for (const PartialPixel& p : sprite.partials) {
-    if (p.row >= rows || p.column >= columns) continue;
+  const auto first_partial =
+      std::partition_point(sprite.partials.begin(), sprite.partials.end(),
+                           [from](const PartialPixel& p) { return p.row < from; });
+  for (auto it = first_partial; it != sprite.partials.end() && it->row < rows; ++it) {
+    const PartialPixel& p = *it;
+    if (p.column >= columns) continue;
     const std::int64_t cx = std::int64_t{x} + p.column;
     const std::int64_t cy = std::int64_t{y} + p.row;
     if (!inside(canvas, cx, cy)) continue;
@@ -160,25 +173,35 @@ void clear_whole(Canvas& c, DrawnTiles& d, std::uint32_t colour) {
   d.marks.assign(rows * d.columns, 0);
 }
 
-// Clears the marked tiles of one row of tiles, each run of neighbours as one
-// span a pixel row, and unmarks them.
+// Clears the marked tiles of one row of tiles within the band, each run of
+// neighbours as one span a pixel row; unmarks them if the band holds their
+// every row.
 void clear_tile_row(Canvas& c, DrawnTiles& d, std::size_t r, const FillPattern& pattern) {
   std::uint8_t* marks = d.marks.data() + r * d.columns;
-  const std::size_t y0 = r * DrawnTiles::kTileHeight;
-  const std::size_t y1 = std::min<std::size_t>(y0 + DrawnTiles::kTileHeight, c.height);
+  const std::size_t tile_top = r * DrawnTiles::kTileHeight;
+  const std::size_t tile_end = std::min<std::size_t>(tile_top + DrawnTiles::kTileHeight, c.height);
+  const auto y0 = std::max<std::size_t>(tile_top, static_cast<std::size_t>(first_row(c)));
+  const auto y1 = std::min<std::size_t>(tile_end, static_cast<std::size_t>(end_row(c)));
+  const std::uint8_t left = y0 == tile_top && y1 == tile_end ? 0 : 1;
   for (std::size_t t = 0; t < d.columns;) {
     if (!marks[t]) {
       ++t;
       continue;
     }
     std::size_t end = t;
-    while (end < d.columns && marks[end]) marks[end++] = 0;
+    while (end < d.columns && marks[end]) marks[end++] = left;
     const std::size_t x0 = t * DrawnTiles::kTileWidth;
     const std::size_t x1 = std::min<std::size_t>(end * DrawnTiles::kTileWidth, c.width);
     for (std::size_t y = y0; y < y1; ++y)
       fill_pixels(c.buffer.data() + (y * c.width + x0) * 4, x1 - x0, pattern);
     t = end;
   }
+}
+
+// Whether the record is of this canvas, cleared to the colour.
+bool describes(const Canvas& canvas, const DrawnTiles& d, std::uint32_t colour) {
+  return d.buffer == canvas.buffer.data() && d.buffer != nullptr && d.width == canvas.width &&
+         d.height == canvas.height && d.colour == colour;
 }
 
 }  // namespace
@@ -208,15 +231,31 @@ void fill(Canvas& canvas, std::uint32_t colour) {
 
 void forget(DrawnTiles& drawn) { drawn.buffer = nullptr; }
 
+void settle(Canvas& canvas, std::uint32_t colour) {
+  DrawnTiles* d = canvas.drawn;
+  if (d && !describes(canvas, *d, colour)) clear_whole(canvas, *d, colour);
+}
+
 void clear(Canvas& canvas, std::uint32_t colour) {
   DrawnTiles* d = canvas.drawn;
-  if (!d) return fill(canvas, colour);
-  const bool known = d->buffer == canvas.buffer.data() && d->buffer != nullptr &&
-                     d->width == canvas.width && d->height == canvas.height && d->colour == colour;
-  if (!known) return clear_whole(canvas, *d, colour);
+  const bool whole_band = canvas.band_top == 0 && canvas.band_bottom >= canvas.height;
+  if (!d && whole_band) return fill(canvas, colour);
+  if (!d) {
+    const auto top = static_cast<std::size_t>(first_row(canvas));
+    const auto bottom = static_cast<std::size_t>(end_row(canvas));
+    if (top < bottom)
+      fill_pixels(canvas.buffer.data() + top * canvas.width * 4, (bottom - top) * canvas.width,
+                  FillPattern(colour));
+    return;
+  }
+  if (!describes(canvas, *d, colour)) return clear_whole(canvas, *d, colour);
   const FillPattern pattern(colour);
-  const std::size_t tile_rows = d->columns == 0 ? 0 : d->marks.size() / d->columns;
-  for (std::size_t r = 0; r < tile_rows; ++r) clear_tile_row(canvas, *d, r, pattern);
+  const auto top = static_cast<std::size_t>(first_row(canvas));
+  const auto bottom = static_cast<std::size_t>(end_row(canvas));
+  if (top >= bottom || d->columns == 0) return;
+  const std::size_t r1 = (bottom - 1) / DrawnTiles::kTileHeight + 1;
+  for (std::size_t r = top / DrawnTiles::kTileHeight; r < r1; ++r)
+    clear_tile_row(canvas, *d, r, pattern);
 }
 
 void blend_pixel(const std::uint8_t* s, std::uint8_t* d) {

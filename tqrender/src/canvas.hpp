@@ -42,6 +42,11 @@ struct Canvas {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   DrawnTiles* drawn = nullptr;  // the buffer's record of drawn tiles, when kept
+  // Draws and clears touch only the rows [band_top, band_bottom): a painter
+  // may clear and draw a large canvas a band at a time, each band while it
+  // is in the cache.
+  std::uint32_t band_top = 0;
+  std::uint32_t band_bottom = UINT32_MAX;
 };
 
 namespace canvas {
@@ -55,10 +60,16 @@ ErrorResult<Canvas> make(RgbaImage& picture);
 void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour);
 // Writes the colour into every complete 4-byte group of the buffer.
 void fill(Canvas& canvas, std::uint32_t colour);
-// The whole canvas in the colour, as fill leaves it; with a record of this
+// The canvas's band in the colour, as fill leaves it; with a record of this
 // canvas cleared to the same colour, only the tiles drawn since are
-// written. The record then describes this canvas in this colour, undrawn.
+// written. The record then describes the band in this colour, undrawn (a
+// record that does not describe the canvas clears it whole, every band).
 void clear(Canvas& canvas, std::uint32_t colour);
+// Makes the canvas's record describe it in the colour, clearing it whole
+// when the record is of another buffer, size or colour; nothing without a
+// record. Bands of whole rows of tiles may then be cleared and drawn by
+// several threads at once, each its own.
+void settle(Canvas& canvas, std::uint32_t colour);
 // The next clear with this record writes the whole canvas.
 void forget(DrawnTiles& drawn);
 

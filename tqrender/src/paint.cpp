@@ -1,10 +1,13 @@
 #include "tqrender/src/paint.hpp"
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqrender/src/draw_order.hpp"
 #include "tqrender/src/visibility.hpp"
+#include "tqrender/src/worker_pool.hpp"
 
 namespace painter {
 
@@ -20,15 +23,68 @@ bool remapped(const Item& it, ItemNumber n, const PaintOptions& o) {
          (it.stored.flags & itemflag::kNoVolume) != 0 && !o.editor;
 }
 
-void blit(Canvas& canvas, const Sprite& sprite, std::int64_t x, std::int64_t y, bool remap,
-          const SpriteSource& source) {
-  const std::int32_t left = clip32(x - sprite.hotspot_x);
-  const std::int32_t top = clip32(y - sprite.hotspot_y);
-  if (remap) {
-    canvas::draw_remapped(canvas, sprite, left, top, source.palette, source.transforms);
-  } else {
-    canvas::draw_sprite(canvas, sprite, left, top);
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+// One sprite to draw, where and how, in draw order.
+struct Placed {
+  SpriteRef sprite;
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  bool remap = false;
+};
+
+void place(std::vector<Placed>& list, SpriteRef sprite, std::int64_t x, std::int64_t y,
+           bool remap) {
+  const std::int32_t left = clip32(x - sprite->hotspot_x);
+  const std::int32_t top = clip32(y - sprite->hotspot_y);
+  list.push_back({std::move(sprite), left, top, remap});
+}
+
+// Clears the canvas's band and draws every sprite in order into it.
+void draw_band(Canvas& canvas, const std::vector<Placed>& list, const SpriteSource& source) {
+  canvas::clear(canvas, kBlack);
+  for (const Placed& p : list) {
+    if (p.remap) {
+      canvas::draw_remapped(canvas, *p.sprite, p.left, p.top, source.palette, source.transforms);
+    } else {
+      canvas::draw_sprite(canvas, *p.sprite, p.left, p.top);
+    }
   }
+}
+
+// How many threads paint a canvas: one for every 4 MB of it, as many as the
+// machine has. A large canvas and the sprites drawn into it leave one core's
+// cache: the cost of a megapixel then grew with the window, and bands of
+// rows cleared and drawn one after the other on one thread did not help.
+unsigned shares_for(const Canvas& canvas) {
+  constexpr std::uint64_t kShareBytes = 4 << 20;
+  const std::uint64_t bytes = std::uint64_t{canvas.width} * canvas.height * 4;
+  const std::uint64_t tile_rows = canvas.height / DrawnTiles::kTileHeight;
+  const std::uint64_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+  return static_cast<unsigned>(
+      std::max<std::uint64_t>(std::min({bytes / kShareBytes, cores, tile_rows}), 1));
+}
+
+// Clears the canvas and draws the sprites in order, each thread its own band
+// of rows; every pixel sees the same draws in the same order as on one.
+void draw_all(Canvas& canvas, const std::vector<Placed>& list, const SpriteSource& source) {
+  const unsigned shares = shares_for(canvas);
+  if (shares == 1) return draw_band(canvas, list, source);
+  canvas::settle(canvas, kBlack);
+  // Whole rows of the clear's tiles, so that no two threads mark or clear
+  // the same tile.
+  const std::uint64_t tile_rows =
+      (std::uint64_t{canvas.height} + DrawnTiles::kTileHeight - 1) / DrawnTiles::kTileHeight;
+  const auto edge = [&](unsigned share) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        tile_rows * share / shares * DrawnTiles::kTileHeight, canvas.height));
+  };
+  worker_pool::run(shares, [&](unsigned share) {
+    Canvas band = canvas;
+    band.band_top = edge(share);
+    band.band_bottom = edge(share + 1);
+    draw_band(band, list, source);
+  });
 }
 
 }  // namespace
@@ -55,29 +111,29 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
                         clip32((canvas.height + s - 1) / s)};
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
-  canvas::clear(canvas, 0xFF000000u);
   const std::vector<std::uint32_t> order =
       draw_order(p, data, w, visible_items(p, data, w, view, options));
+  std::vector<Placed> list;
+  list.reserve(order.size());
   for (const std::uint32_t i : order) {
     const Item& it = w.item(i);
     const bool mirrored = (it.stored.flags & itemflag::kMirrored) != 0;
-    const SpriteRef sprite =
-        sprite::cache_get(cache, source, it.stored.shape, it.stored.frame, mirrored);
+    SpriteRef sprite = sprite::cache_get(cache, source, it.stored.shape, it.stored.frame, mirrored);
     if (!sprite) continue;
     const ItemNumber n = w.numbers()[i];
     const ScreenPoint at = item_point(w, i, s);
     const std::int64_t x = at.x - std::int64_t{camera_x} * s;
     const std::int64_t y = at.y - std::int64_t{camera_y} * s;
     const bool remap = remapped(it, n, options);
-    blit(canvas, *sprite, x, y, remap, source);
+    place(list, std::move(sprite), x, y, remap);
     const ActorOverlay over = actors::overlay(w, n);
     if (!actors::has_overlay(over)) continue;
-    const SpriteRef top =
-        sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
+    SpriteRef top = sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
     if (top)
-      blit(canvas, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s, remap,
-           source);
+      place(list, std::move(top), x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s,
+            remap);
   }
+  draw_all(canvas, list, source);
 }
 
 }  // namespace painter

@@ -20,9 +20,11 @@ namespace painter {
 ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale);
 
 // Clears the canvas to opaque black (with the canvas's record of drawn
-// tiles, only what was drawn since its last clear) and draws the World's visible items with
-// the canvas's top-left pixel at the unscaled screen point (camera_x,
-// camera_y). The cache's scale is the view's sprite scale.
+// tiles, only what was drawn since its last clear) and draws the World's
+// visible items with the canvas's top-left pixel at the unscaled screen
+// point (camera_x, camera_y). The cache's scale is the view's sprite scale.
+// A canvas of several megabytes is cleared and drawn by several threads,
+// each a band of its rows, with the same result.
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,
            SpriteCache& cache, std::int32_t camera_x, std::int32_t camera_y, Canvas& canvas,
            const PaintOptions& options);
