@@ -141,7 +141,7 @@ void BM_StepFollowers100(benchmark::State& state) {
     if (list.size() < w.actors.size()) {
       // Each ended walk starts again from where it ended.
       ended += w.actors.size() - list.size();
-      std::erase_if(m.processes, [](const Process& p) { return p.finished; });
+      m.processes.erase_if([](const Process& p) { return p.finished; });
       std::vector<ItemNumber> idle = w.actors;
       for (const PathFollower& f : list) std::erase(idle, f.actor);
       for (const ItemNumber a : idle) send(a);
@@ -204,7 +204,7 @@ void BM_StepFollowers100Steady(benchmark::State& state) {
     w.world.unsupported.clear();
     if (list.size() < shuttles.size()) {
       ended += shuttles.size() - list.size();
-      std::erase_if(m.processes, [](const Process& p) { return p.finished; });
+      m.processes.erase_if([](const Process& p) { return p.finished; });
       for (Shuttle& t : shuttles) {
         if (std::ranges::any_of(list, [&](const PathFollower& f) { return f.actor == t.actor; }))
           continue;

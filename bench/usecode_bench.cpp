@@ -1,12 +1,13 @@
 // The usecode machine: instructions a second in a tight arithmetic loop, in
 // a call-heavy loop and in a summing loop of 10^7 rounds checked against
-// its value, and the scheduler's cost per tick with 1,024 processes in the
-// table.
+// its value, the scheduler's cost per tick with 1,024 processes in the
+// table, and reads through pointers into the stacks of 1,023 others.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/support/uc_assembler.hpp"
@@ -155,5 +156,30 @@ void BM_UsecodeTickSuspending(benchmark::State& state) {
   for (auto _ : state) vm::tick(vm, host, file);
 }
 BENCHMARK(BM_UsecodeTickSuspending);
+
+// A reader at the end of a full table reads two bytes from the stack of
+// each of the 1,023 processes before it, then suspends: a pass is 1,023
+// pointer reads, each naming another pid.
+void BM_UsecodePointerReadsAcrossTable(benchmark::State& state) {
+  constexpr std::uint16_t kOthers = procs::kMaxProcesses - 1;
+  std::string source = "class Main\nidle:\n suspend\n jmp idle\nstart:\n init 2\nmain:\n";
+  for (std::uint32_t pid = 1; pid <= kOthers; ++pid) {
+    source += fmt::format(" push.d {}\n push indirect 2\n pop.w bp -2\n", (pid << 16) | 4094);
+  }
+  source += " suspend\n jmp main\n";
+  const auto uc = support::assemble(source);
+  const UsecodeFile file = uc.file();
+  UsecodeVm vm = vm::make(file, std::nullopt);
+  support::EmptyHost host;
+  for (std::uint16_t i = 0; i < kOthers; ++i) procs::start(vm, 0, uc.label("Main", "idle"), {}, {});
+  procs::start(vm, 0, uc.label("Main", "start"), {}, {});
+  if (vm.processes.size() != procs::kMaxProcesses || vm.processes.back().pid != kOthers + 1) {
+    state.SkipWithError("the table did not fill as planned");
+    return;
+  }
+  for (auto _ : state) vm::run_process(vm, kOthers, host, file);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kOthers);
+}
+BENCHMARK(BM_UsecodePointerReadsAcrossTable);
 
 }  // namespace

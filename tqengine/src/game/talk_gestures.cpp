@@ -17,8 +17,8 @@ constexpr ItemNumber kFirstSpeaker = 2;  // the Avatar makes no gestures
 constexpr ItemNumber kLastNpc = 255;
 
 bool alive(const UsecodeVm& m, std::uint16_t pid) {
-  return std::any_of(m.processes.begin(), m.processes.end(),
-                     [pid](const Process& p) { return p.pid == pid && !p.finished; });
+  const Process* p = vm::find(m, pid);
+  return p != nullptr && !p->finished;
 }
 
 template <class List, class Value>

@@ -29,8 +29,8 @@ std::uint32_t start_avatar_animation(Game& g, std::uint64_t action) {
 }
 
 bool process_alive(const UsecodeVm& m, std::uint16_t pid) {
-  return std::ranges::any_of(m.processes,
-                             [pid](const Process& p) { return p.pid == pid && !p.finished; });
+  const Process* p = vm::find(m, pid);
+  return p != nullptr && !p->finished;
 }
 
 // The pick: the player's target gump, whose process the sequence's process

@@ -65,8 +65,8 @@ void keep_if(PathFollowers& list, Visit&& visit) {
 }  // namespace
 
 bool process_alive(const UsecodeVm& m, std::uint16_t pid) {
-  return std::any_of(m.processes.begin(), m.processes.end(),
-                     [pid](const Process& p) { return p.pid == pid && !p.finished; });
+  const Process* p = vm::find(m, pid);
+  return p != nullptr && !p->finished;
 }
 
 PathFollower new_follower(ItemNumber actor, WorldPoint target, std::int32_t radius,

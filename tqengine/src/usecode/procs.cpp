@@ -183,10 +183,9 @@ bool wait_on(UsecodeVm& m, std::uint16_t waiter, std::uint16_t awaited, bool cop
 }
 
 std::optional<std::int32_t> result_of(const UsecodeVm& m, std::uint16_t pid) {
-  for (const Process& p : m.processes) {
-    if (p.pid == pid && !p.finished && p.wait_kind == 0) return p.result;
-  }
-  return std::nullopt;
+  const Process* p = vm::find(m, pid);
+  if (p == nullptr || p->finished || p->wait_kind != 0) return std::nullopt;
+  return p->result;
 }
 
 void terminate_matching(UsecodeVm& m, std::uint16_t item, std::uint16_t type, std::uint16_t spare) {
@@ -217,7 +216,7 @@ void clear_for_map_change(UsecodeVm& m, std::optional<std::uint16_t> keep) {
     const Process* p = vm::find(m, *keep);
     if (p != nullptr && p->wait_kind == kWaitForPid) kept.insert(p->awaited_pid);
   }
-  std::erase_if(m.processes, [&](const Process& p) {
+  m.processes.erase_if([&](const Process& p) {
     if (kept.count(p.pid) != 0) return false;
     return std::holds_alternative<NativeBody>(p.body) || p.item >= 2;
   });

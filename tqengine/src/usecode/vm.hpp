@@ -1,14 +1,9 @@
 #pragma once
 // The usecode machine of one running game: the process table, the
 // bit-addressed script globals, the heap, and the clocks and flags that
-// scripts read. The process operations are in `procs`, the scheduler and
-// the nested runs in `vm/scheduler`, the interpreter in `vm/exec`.
-//
-// A process slot holds one of three bodies: a stack (a usecode process
-// running class code), native (an activity of the engine or the player
-// that scripts wait on, finished from outside) or a timer (finishes itself
-// when its count runs out). While a usecode process runs, its stack is out
-// of the slot, which then looks native to everyone else.
+// scripts read. The slots and their pid index are in `process_table`, the
+// process operations in `procs`, the scheduler and the nested runs in
+// `vm/scheduler`, the interpreter in `vm/exec`.
 
 #include <cstdint>
 #include <functional>
@@ -25,37 +20,13 @@
 #include "tqengine/src/usecode/fade.hpp"
 #include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/memory.hpp"
+#include "tqengine/src/usecode/process_table.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/stack.hpp"
 #include "tqengine/src/world/random.hpp"
 
 class UsecodeHost;
 class UsecodeVm;
-
-struct NativeBody {};
-struct TimerBody {
-  std::uint32_t ticks_left = 0;
-};
-using ProcessBody = std::variant<NativeBody, std::unique_ptr<ProcessStack>, TimerBody>;
-
-// One slot of the process table.
-struct Process {
-  ProcessBody body;
-  std::uint16_t wait_kind = 0;  // 0 not waiting; 1 until awaited_pid is finished
-  std::uint16_t awaited_pid = 0;
-  std::int32_t return_register = 0;
-  std::int32_t result = 0;
-  std::uint16_t pid = 0;   // 1 to 0x7FF0
-  std::uint16_t item = 0;  // the item the process belongs to, 0 for none
-  std::uint16_t type = 0;
-  bool finished = false;
-  bool copy_result = false;  // the awaited result also goes to the return register, once
-
-  ProcessStack* stack() const;
-  TimerBody* timer();
-  // Has a stack, is not finished and does not wait.
-  bool runnable() const;
-};
 
 // A sound that scripts treat as playing until its end tick (kNever for
 // ambient sounds, which end only when stopped).
@@ -77,10 +48,10 @@ using NestedRun = void (*)(UsecodeVm&, std::uint16_t pid, UsecodeHost&, const Us
 
 class UsecodeVm final : public ScriptMemory {
  public:
-  std::vector<Process> processes;  // at most 1024, in start order
-  Bytes global_bytes;              // global bit b is bit (b & 7) of byte b >> 3
-  GameEventQueue events;           // for the player, taken once a frame
-  ScriptRequestList requests;      // for the game, taken after each scheduler step
+  ProcessTable processes;      // at most 1024, in start order
+  Bytes global_bytes;          // global bit b is bit (b & 7) of byte b >> 3
+  GameEventQueue events;       // for the player, taken once a frame
+  ScriptRequestList requests;  // for the game, taken after each scheduler step
   std::string avatar_name = "Avatar";
   std::vector<std::uint32_t> sound_lengths;  // ticks per sound number
   std::vector<std::uint16_t> free_npc_numbers;

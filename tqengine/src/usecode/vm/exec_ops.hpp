@@ -44,13 +44,10 @@ struct Exec {
   Process& self() {
     auto& table = vm.processes;
     if (slot_hint < table.size() && table[slot_hint].pid == pid) return table[slot_hint];
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      if (table[i].pid == pid) {
-        slot_hint = i;
-        return table[i];
-      }
-    }
-    return orphan;
+    const auto i = table.index_of(pid);
+    if (!i) return orphan;
+    slot_hint = *i;
+    return table[*i];
   }
 
   Step fail(std::string text) {

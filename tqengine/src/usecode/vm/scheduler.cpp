@@ -96,13 +96,12 @@ void run_process(UsecodeVm& m, std::size_t slot, UsecodeHost& host, const Usecod
 
 void run_at_once(UsecodeVm& m, std::uint16_t pid, UsecodeHost& host, const UsecodeFile& archive) {
   if (m.nesting_depth >= kMaxNesting) return;
-  const auto it = std::find_if(m.processes.begin(), m.processes.end(),
-                               [pid](const Process& p) { return p.pid == pid; });
-  if (it == m.processes.end() || !it->runnable()) return;
+  const auto slot = m.processes.index_of(pid);
+  if (!slot || !m.processes[*slot].runnable()) return;
   // The child's heap refusals are its own; one pending in the parent stays.
   const auto parents = std::exchange(m.heap.failure, std::nullopt);
   ++m.nesting_depth;
-  run_process(m, static_cast<std::size_t>(it - m.processes.begin()), host, archive);
+  run_process(m, *slot, host, archive);
   --m.nesting_depth;
   m.heap.failure = parents;
 }
@@ -115,7 +114,7 @@ void remove_finished(UsecodeVm& m) {
   for (const Process& p : m.processes) {
     if (p.wait_kind != 0) awaited.set(p.awaited_pid);
   }
-  std::erase_if(m.processes, [&](const Process& p) { return p.finished && !awaited.test(p.pid); });
+  m.processes.erase_if([&](const Process& p) { return p.finished && !awaited.test(p.pid); });
 }
 
 }  // namespace vm
