@@ -2,16 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "tests/tqview/pad_fixture.hpp"
+#include "tqview/src/app/pad_game.hpp"
+#include "tqview/src/platform/window_events.hpp"
 
 namespace {
 
 using support::ShellRig;
 
 // A 1280 x 800 window, pointer speed 0.5, the pointer in the middle.
-struct StickPointer : ::testing::Test {
+struct StickRig {
   ShellRig rig;
   std::shared_ptr<pad_test::FakePads> pads = pad_test::attach(rig.a);
-  StickPointer() {
+  StickRig() {
     rig.a.pointer.pointer = {640, 400};
     idle();  // the first pass moves nothing: it only starts the clock
   }
@@ -24,6 +26,8 @@ struct StickPointer : ::testing::Test {
     return rig.a.pointer.pointer;
   }
 };
+
+struct StickPointer : StickRig, ::testing::Test {};
 
 TEST_F(StickPointer, MovesWithTheSquareOfThePushPastTheDeadZone) {
   struct Case {
@@ -73,6 +77,48 @@ TEST_F(StickPointer, MarksThePointerAsTheControllersUntilTheControllerWalks) {
   pads->left = {0, 1.0f};  // the walking stick
   pass(0, 0, 16);
   EXPECT_FALSE(rig.a.pointer.stick_placed);
+}
+
+// SDL's mouse motion after the stick placed the pointer: a real one hands
+// the aim back to the mouse; the platform's echo of a touch and SDL's own
+// mouse events made of a touch do not.
+TEST(StickPointerAndMouse, ARealMouseMotionTakesThePointerBackFromTheStick) {
+  struct Case {
+    const char* name;
+    bool touched;  // a touch at (700, 400) just before
+    Uint32 which;
+    std::int32_t x;
+    bool stick_placed;
+    std::uint8_t aim;
+  };
+  const Case cases[] = {
+      {"the mouse moved", false, 0, 300, false, 2},
+      {"the platform's echo of a touch", true, 0, 700, true, 1},
+      {"SDL's mouse made of a touch", false, SDL_TOUCH_MOUSEID, 300, true, 1},
+  };
+  for (const Case& c : cases) {
+    StickRig s;
+    ShellRig& r = s.rig;
+    if (c.touched) {
+      r.send(shell::event::Touch{shell::event::TouchPhase::Started, 7, 700, 400});
+      r.send(shell::event::Touch{shell::event::TouchPhase::Ended, 7, 700, 400});
+    }
+    s.pass(1.0f, 0, 16);
+    ASSERT_TRUE(r.a.pointer.stick_placed) << c.name;
+    s.pads->right = {0, 0};
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.which = c.which;
+    motion.motion.x = c.x;
+    motion.motion.y = 400;
+    for (const auto& e : window_events::translate(motion, {{1280, 800}, 1.0})) r.send(e);
+    EXPECT_EQ(r.a.pointer.stick_placed, c.stick_placed) << c.name;
+    s.pads->events.push_back(pad_test::press(app::kPadA));
+    s.pass(0, 0, 16);
+    EXPECT_EQ(r.a.pointer.aim_source, c.aim) << c.name << ": 2 the mouse's aim, 1 the stick's";
+    s.pads->events.push_back(pad_test::release(app::kPadA));
+    s.pass(0, 0, 16);
+  }
 }
 
 TEST_F(StickPointer, TheSwappedSticksPointWithTheLeftOne) {

@@ -58,6 +58,9 @@ void pointer_moved(App& a, PointerPoint p) {
   a.pointer.raw_pointer = p;
   if (touch_echo(a, p)) return;
   a.pointer.pointer_mode = kPointerMouse;
+  // The mouse placed the pointer: a controller's jump or click now aims
+  // where the mouse left it, not where the stick did.
+  a.pointer.stick_placed = false;
   if (a.options.touch_buttons && a.touch.touch_active) {
     a.touch.touch_active = false;
     a.frame.dirty = true;
