@@ -79,6 +79,45 @@ TEST_F(Pacing, FramesRunBackToBackWhileAnythingMoves) {
   EXPECT_FALSE(app::continuous(still.a)) << "a key that does not walk moves nothing";
 }
 
+TEST_F(Pacing, ControllersRunFramesBackToBackOnlyWhileTurnedOn) {
+  struct Case {
+    const char* name;
+    std::function<void(App&)> input;
+  };
+  const Case cases[] = {
+      {"the pointer stick pushed",
+       [](App& a) {
+         a.services.pads->right_stick = {0.5f, 0};
+       }},
+      {"the left stick pushed, sticks swapped",
+       [](App& a) {
+         a.options.swap_sticks = true;
+         a.services.pads->left_stick = {0, -0.5f};
+       }},
+      {"the controller walking", [](App& a) { a.services.pads->walking = true; }},
+  };
+  for (const Case& c : cases) {
+    for (const bool on : {true, false}) {
+      ShellRig fresh;
+      fresh.a.services.pads = PadState{};
+      fresh.a.options.pad = on;
+      app::about_to_wait(fresh.a, fresh.loop);  // the start-up's redraw, now behind
+      fresh.a.frame.dirty = false;
+      c.input(fresh.a);
+      EXPECT_EQ(app::continuous(fresh.a), on) << c.name << (on ? ", on" : ", off");
+      const int before = fresh.loop.window->redraws;
+      fresh.clock->advance_ms(1);
+      app::about_to_wait(fresh.a, fresh.loop);
+      EXPECT_EQ(fresh.loop.window->redraws - before, on ? 1 : 0) << c.name;
+      EXPECT_EQ(fresh.loop.wake->at.has_value(), !on) << c.name << ": off, the loop sleeps";
+    }
+  }
+  ShellRig rest;
+  rest.a.services.pads = PadState{};
+  rest.a.services.pads->right_stick = {0.2f, 0};  // on the dead zone's edge
+  EXPECT_FALSE(app::continuous(rest.a));
+}
+
 TEST_F(Pacing, AControllerInUseWakesTheLoopEverySixteenMilliseconds) {
   rig.a.services.pads = PadState{};
   rig.a.services.pads->input_active = true;

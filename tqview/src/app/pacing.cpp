@@ -9,14 +9,18 @@ namespace app {
 
 namespace {
 
+// With the controllers turned off their sticks move nothing, so a stick
+// left pushed must not keep frames coming.
+bool pads_on(const App& a) { return a.options.pad && a.services.pads; }
+
 bool stick_outside_dead_zone(const App& a) {
+  if (!pads_on(a)) return false;
   const auto& pads = a.services.pads;
-  if (!pads) return false;
   const auto& stick = a.options.swap_sticks ? pads->left_stick : pads->right_stick;
   return std::hypot(stick[0], stick[1]) > a.options.pad_deadzone;
 }
 
-bool pad_walking(const App& a) { return a.services.pads && a.services.pads->walking; }
+bool pad_walking(const App& a) { return pads_on(a) && a.services.pads->walking; }
 
 void request_redraw(App& a) {
   if (a.services.window) a.services.window->request_redraw();
@@ -46,8 +50,7 @@ void pace(App& a, shell::EventLoop& loop) {
     return;
   }
   shell::Instant wake = a.frame.next_redraw;
-  const auto& pads = a.services.pads;
-  if (a.options.pad && pads && pads->input_active) wake = std::min(wake, now + kPadWake);
+  if (pads_on(a) && a.services.pads->input_active) wake = std::min(wake, now + kPadWake);
   loop.set_wake_up(shell::WakeUp{wake});
 }
 
