@@ -267,6 +267,51 @@ TEST(PadQuestions, XUsesNothingWhileAQuestionIsOpen) {
   EXPECT_TRUE(rig.a.screens.target_pick) << "the question holds the use";
 }
 
+// A game with scripts and its text layer, a book of five pages open: its
+// spreads start at pages 0, 2 and 4.
+struct PadBook : PadGame {
+  PadBook() : PadGame(support::GameBuilder().scripts().build()) {
+    a.services.text.emplace(ui::new_layer(text_test::fixture_fonts()));
+    pid = procs::insert(game().scripts->machine, std::nullopt, NativeBody{}, 0, 0x100);
+    const Bytes text = text_test::bytes("One*Two*Three*Four*Five");
+    ui::handle_event(a, GameEvent{GameEvent::Readable{0, pid, 0, 0, text}});
+  }
+  const UiReadable& book() const {
+    return std::get<UiReadable>(a.services.text->elements.front().body);
+  }
+  void tap(std::uint8_t button) { events({press(button), release(button)}); }
+  std::uint16_t pid = 0;
+};
+
+TEST(PadBooks, TheDpadTurnsABooksPagesWithinItsBounds) {
+  PadBook rig;
+  ASSERT_EQ(rig.book().page_lines.size(), 5u);
+  const PointerPoint pointer = rig.a.pointer.pointer;
+  struct Turn {
+    std::uint8_t button;
+    std::size_t first_page;
+  };
+  const Turn turns[] = {
+      {app::kDpadLeft, 0},  // nothing before the first spread
+      {app::kDpadRight, 2}, {app::kDpadRight, 4}, {app::kDpadLeft, 2},
+      {app::kDpadUp, 2},  // up and down turn nothing
+      {app::kDpadDown, 2},  {app::kDpadLeft, 0},  {app::kDpadLeft, 0},
+      {app::kDpadRight, 2}, {app::kDpadRight, 4},
+  };
+  for (std::size_t i = 0; i < std::size(turns); ++i) {
+    rig.tap(turns[i].button);
+    ASSERT_EQ(ui::readable_count(*rig.a.services.text), 1u) << "turn " << i;
+    EXPECT_EQ(rig.book().first_page, turns[i].first_page) << "turn " << i;
+    EXPECT_TRUE(rig.a.input.held_dpad.empty()) << "turn " << i << ": the D-pad does not walk";
+  }
+  EXPECT_EQ(rig.a.pointer.pointer, pointer);
+  EXPECT_FALSE(vm::find(rig.game().scripts->machine, rig.pid)->finished);
+  // Past the last spread the book closes and its script goes on.
+  rig.tap(app::kDpadRight);
+  EXPECT_EQ(ui::readable_count(*rig.a.services.text), 0u);
+  EXPECT_TRUE(vm::find(rig.game().scripts->machine, rig.pid)->finished);
+}
+
 TEST(PadSaveName, IsTheRegionAndTheGameDay) {
   PadGame rig;
   rig.game().clock.time = 648000 * 2 + 5;
