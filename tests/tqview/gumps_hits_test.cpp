@@ -50,11 +50,11 @@ struct Hits : ::testing::Test {
   GumpHit hit(std::int32_t x, std::int32_t y) {
     return gumps::hit_test(list, b.data(), art, b.world(), x, y);
   }
-  DropTarget drop(std::int32_t x, std::int32_t y, ItemNumber dragged) {
+  ui::DropTarget drop(std::int32_t x, std::int32_t y, ItemNumber dragged) {
     return drop_at(x, y, x, y, dragged);
   }
-  DropTarget drop_at(std::int32_t tx, std::int32_t ty, std::int32_t dx, std::int32_t dy,
-                     ItemNumber dragged) {
+  ui::DropTarget drop_at(std::int32_t tx, std::int32_t ty, std::int32_t dx, std::int32_t dy,
+                         ItemNumber dragged) {
     return gumps::drop_target(list, b.data(), art, b.world(), tx, ty, dx, dy, dragged);
   }
 
@@ -127,7 +127,7 @@ TEST_F(Hits, ADropLandsInAContainerItemItsWindowThePaperdollOrTheWorld) {
     const char* what;
     std::int32_t x, y;
     ItemNumber dragged;
-    DropTarget want;
+    ui::DropTarget want;
   };
   const Case cases[] = {
       {"nothing there", 10, 10, key, gump_drop::World{}},
@@ -143,18 +143,18 @@ TEST_F(Hits, ADropLandsInAContainerItemItsWindowThePaperdollOrTheWorld) {
 
 TEST_F(Hits, ADropPointIsClampedToTheItemAreaFarEdgeIncluded) {
   // The test point lies on the window; the picture's point may lie beyond.
-  EXPECT_EQ(drop_at(130, 100, 0, 0, key), (DropTarget{gump_drop::Into{chest, 0, 0}}));
+  EXPECT_EQ(drop_at(130, 100, 0, 0, key), (ui::DropTarget{gump_drop::Into{chest, 0, 0}}));
   EXPECT_EQ(drop_at(130, 100, 500, 500, key),
-            (DropTarget{gump_drop::Into{chest, fw::kAreaW, fw::kAreaH}}));
+            (ui::DropTarget{gump_drop::Into{chest, fw::kAreaW, fw::kAreaH}}));
   EXPECT_EQ(drop_at(130, 100, 112 + 96, 64 + 66, key),
-            (DropTarget{gump_drop::Into{chest, 96, 66}}));
+            (ui::DropTarget{gump_drop::Into{chest, 96, 66}}));
 }
 
 TEST_F(Hits, AnNpcsBodyInAWindowIsNoContainerToDropInto) {
   StoredItem body = stored_at(kBagShape, 60, 40);
   body.npc = 7;
   const ItemNumber corpse = b.put(chest, body);  // covers (172..181, 104..113)
-  EXPECT_EQ(drop(175, 105, key), (DropTarget{gump_drop::Into{chest, 63, 41}}));
+  EXPECT_EQ(drop(175, 105, key), (ui::DropTarget{gump_drop::Into{chest, 63, 41}}));
   EXPECT_EQ(hit(175, 105), (GumpHit{gump_hit::Item{corpse}}));
 }
 

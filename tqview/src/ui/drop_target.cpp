@@ -60,7 +60,7 @@ MoveTarget onto_surface(ItemNumber surface, std::int32_t zt, WorldPosition drop)
                     saturate(4 * (dy + z) - 2 * dx), zt};
 }
 
-Landing from_window(const DropTarget& spot) {
+Landing from_window(const ui::DropTarget& spot) {
   if (const auto* into = std::get_if<gump_drop::Into>(&spot)) {
     return landing::Target{
         MoveTarget{MoveKind::IntoContainer, into->container, into->x, into->y, 0}, true};
@@ -130,7 +130,7 @@ Landing landing_at(App& a, ItemNumber dragged, const DropPoints& points) {
   }
   const Game& g = *a.services.game;
   const UiPosition at = interface_position(a);
-  const DropTarget spot =
+  const ui::DropTarget spot =
       gumps::drop_target(a.screens.gumps, *g.world_data, *a.screens.menu_art, g.world, at.x, at.y,
                          points.ui.x, points.ui.y, dragged);
   if (!std::holds_alternative<gump_drop::World>(spot)) return from_window(spot);

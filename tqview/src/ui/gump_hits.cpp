@@ -70,7 +70,8 @@ std::optional<std::size_t> index_of_window(const GumpList& list, ItemNumber item
   return std::nullopt;
 }
 
-DropTarget into_window(const MenuArt& art, const GumpRecord& g, std::int32_t dx, std::int32_t dy) {
+ui::DropTarget into_window(const MenuArt& art, const GumpRecord& g, std::int32_t dx,
+                           std::int32_t dy) {
   if (g.shape == kPaperdoll) return gump_drop::Paperdoll{g.item};
   const GumpArea a = item_area(art, g.shape);
   const auto x = std::clamp<std::int64_t>(std::int64_t{dx} - g.x - a.x, 0, a.w);
@@ -99,9 +100,9 @@ GumpHit hit_test(const GumpList& list, const WorldData& data, const MenuArt& art
   return gump_hit::Nothing{};
 }
 
-DropTarget drop_target(const GumpList& list, const WorldData& data, const MenuArt& art,
-                       const World& w, std::int32_t test_x, std::int32_t test_y,
-                       std::int32_t drop_x, std::int32_t drop_y, ItemNumber dragged) {
+ui::DropTarget drop_target(const GumpList& list, const WorldData& data, const MenuArt& art,
+                           const World& w, std::int32_t test_x, std::int32_t test_y,
+                           std::int32_t drop_x, std::int32_t drop_y, ItemNumber dragged) {
   const GumpHit hit = hit_test(list, data, art, w, test_x, test_y);
   if (std::holds_alternative<gump_hit::Nothing>(hit)) return gump_drop::World{};
   if (std::holds_alternative<gump_hit::Bars>(hit)) return gump_drop::Refused{};

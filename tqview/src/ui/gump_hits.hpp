@@ -17,8 +17,8 @@ GumpHit hit_test(const GumpList& list, const WorldData& data, const MenuArt& art
                  std::int32_t x, std::int32_t y);
 // What is hit at the test point decides; the drop point gives the place
 // inside a container's window.
-DropTarget drop_target(const GumpList& list, const WorldData& data, const MenuArt& art,
-                       const World& w, std::int32_t test_x, std::int32_t test_y,
-                       std::int32_t drop_x, std::int32_t drop_y, ItemNumber dragged);
+ui::DropTarget drop_target(const GumpList& list, const WorldData& data, const MenuArt& art,
+                           const World& w, std::int32_t test_x, std::int32_t test_y,
+                           std::int32_t drop_x, std::int32_t drop_y, ItemNumber dragged);
 
 }  // namespace gumps

@@ -88,5 +88,10 @@ struct Refused {
 };
 }  // namespace gump_drop
 
+namespace ui {
+// Where a dragged item would land among the interface's windows. In `ui`
+// because the engine's drop target, the one the engine carries out, has the
+// same name in the global namespace.
 using DropTarget =
     std::variant<gump_drop::World, gump_drop::Into, gump_drop::Paperdoll, gump_drop::Refused>;
+}  // namespace ui
