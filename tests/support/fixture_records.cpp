@@ -61,7 +61,10 @@ Bytes fixed_map3() {
 
 Bytes nonfixed_map0() {
   MapEntryWriter w;
-  w.item(300, 200, 0, u16(s::kSword)).item(310, 210, 0, u16(s::kArmour));
+  // The sword lies on the field, up and to the right of the Avatar's start,
+  // where a new game sees it and a click reads its book; behind the door it
+  // would be hidden from every view.
+  w.item(500, 480, 0, u16(s::kSword)).item(310, 210, 0, u16(s::kArmour));
   w.item(330, 230, 0, u16(s::kCoins), 2, 60);
   w.item(350, 250, 0, u16(s::kBag)).inside(1, 1, 1, u16(s::kArrows), 1, 20);
   w.item(1200, 1200, 0, u16(fixture_map::kFirstEggShape), 0, fixture_map::kFirstEggQuality);

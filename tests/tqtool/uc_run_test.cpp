@@ -57,7 +57,7 @@ TEST_F(DemoGame, EachDemoClassPrintsWhatAPlayerWouldSee) {
        "item 294: shape 7 (Satchel) frame 0 at (8, 8, 0)\nstarted pid 1\n"
        "[t0] read Scroll: Meet me at the fountain.\nall processes done after 0 ticks\n"},
       {{"s", "14"},
-       "item 271: shape 14 (Sword) frame 0 at (300, 200, 0)\nstarted pid 1\n"
+       "item 271: shape 14 (Sword) frame 0 at (500, 480, 0)\nstarted pid 1\n"
        "[t0] read Book: The Blade of Mirrow\nall processes done after 0 ticks\n"},
       {{"s", "8", "1"},
        "item 273: shape 8 (Purse) frame 2 at (330, 230, 0)\nstarted pid 1\n"

@@ -135,6 +135,20 @@ TEST_F(WorldReports, ItemsListsWhatIsUnderAPointTopmostFirst) {
   EXPECT_EQ(none.out, "");
 }
 
+// The demo opens the sword's book with a click on its picture, beside the
+// Avatar's start on map 0: nothing may stand in front of any part of it.
+TEST_F(WorldReports, TheSwordLiesTopmostOverItsWholePicture) {
+  // The sword at (500, 480) projects to (5, 122); its 6 x 24 picture stands
+  // above that point.
+  for (const char* y : {"100", "110", "121"}) {
+    const ToolRun r = run({"items", "0", "5", y});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              "shape   14 frame  0 @ (500, 480, 0) family  0 flags 0x0000 item-flags 0x0000 q 0\n")
+        << y;
+  }
+}
+
 TEST_F(WorldReports, EggsListTriggersAndTeleportDestinations) {
   const ToolRun r = run({"eggs", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
