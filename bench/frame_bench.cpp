@@ -102,6 +102,7 @@ BENCHMARK(BM_PlayerFrameWalkingLargestMap)
     ->Args({1280, 800})
     ->Args({2560, 1600})
     ->ArgNames({"w", "h"})
+    ->UseRealTime()  // a large window is painted by several threads
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

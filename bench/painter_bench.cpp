@@ -254,7 +254,7 @@ BENCHMARK(BM_PaintWindowSize)
     ->Args({1280, 800})
     ->Args({1920, 1200})
     ->Args({2560, 1600})
-    ->UseRealTime()
+    ->UseRealTime()  // the larger canvases are painted by several threads
     ->Unit(benchmark::kMillisecond);
 
 // The draw order alone of that window's visible items at scale 1.
@@ -302,7 +302,8 @@ void BM_PaintWholeMap(benchmark::State& state) {
   }
   state.counters["megapixels"] = static_cast<double>(whole.width) * whole.height / 1e6;
 }
-BENCHMARK(BM_PaintWholeMap)->Unit(benchmark::kMillisecond);
+// Painted by several threads: the real time is the measure.
+BENCHMARK(BM_PaintWholeMap)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The PNG encoding of that picture.
 void BM_EncodeWholeMap(benchmark::State& state) {

@@ -60,7 +60,8 @@ unsigned shares_for(const Canvas& canvas) {
   constexpr std::uint64_t kShareBytes = 4 << 20;
   const std::uint64_t bytes = std::uint64_t{canvas.width} * canvas.height * 4;
   const std::uint64_t tile_rows = canvas.height / DrawnTiles::kTileHeight;
-  const std::uint64_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+  // Asking the system reads a file each time.
+  static const std::uint64_t cores = std::max(std::thread::hardware_concurrency(), 1u);
   return static_cast<unsigned>(
       std::max<std::uint64_t>(std::min({bytes / kShareBytes, cores, tile_rows}), 1));
 }
