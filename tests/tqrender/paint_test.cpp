@@ -266,10 +266,10 @@ TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
   constexpr std::uint32_t kW = 100, kH = 70;
   Bytes kept(std::size_t{kW} * kH * 4, 7);
   DrawnTiles drawn;
-  // 9 MB: two threads or more where the machine has them, their bands
-  // meeting at row 696.
-  constexpr std::uint32_t kBigW = 1600, kBigH = 1400;
-  constexpr std::uint32_t kAtX = 200, kAtY = 660;
+  // 12.8 MB: three threads where the machine has them, the first two
+  // bands meeting at row 528.
+  constexpr std::uint32_t kBigW = 2000, kBigH = 1600;
+  constexpr std::uint32_t kAtX = 200, kAtY = 500;
   Bytes big(std::size_t{kBigW} * kBigH * 4, 7);
   DrawnTiles big_drawn;
   const auto frames = std::vector<std::pair<std::int32_t, std::uint32_t>>{

@@ -53,17 +53,21 @@ void draw_band(Canvas& canvas, const std::vector<Placed>& list, const SpriteSour
 }
 
 // How many threads paint a canvas: one for every 4 MB of it, as many as the
-// machine has. A large canvas and the sprites drawn into it leave one core's
-// cache: the cost of a megapixel then grew with the window, and bands of
-// rows cleared and drawn one after the other on one thread did not help.
+// machine has, but none of its own for fewer than three. A large canvas and
+// the sprites drawn into it leave one core's cache, and the cost of a
+// megapixel grew with the window; bands of rows cleared and drawn one after
+// the other on one thread did not help. Two threads measured slower than
+// one (each frame's rows pass between the cores' caches); three or more
+// paid for it.
 unsigned shares_for(const Canvas& canvas) {
   constexpr std::uint64_t kShareBytes = 4 << 20;
+  constexpr std::uint64_t kFewest = 3;
   const std::uint64_t bytes = std::uint64_t{canvas.width} * canvas.height * 4;
   const std::uint64_t tile_rows = canvas.height / DrawnTiles::kTileHeight;
   // Asking the system reads a file each time.
   static const std::uint64_t cores = std::max(std::thread::hardware_concurrency(), 1u);
-  return static_cast<unsigned>(
-      std::max<std::uint64_t>(std::min({bytes / kShareBytes, cores, tile_rows}), 1));
+  const std::uint64_t shares = std::min({bytes / kShareBytes, cores, tile_rows});
+  return shares >= kFewest ? static_cast<unsigned>(shares) : 1;
 }
 
 // Clears the canvas and draws the sprites in order, each thread its own band
