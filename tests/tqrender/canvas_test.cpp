@@ -4,24 +4,13 @@
 
 #include <vector>
 
+#include "tests/support/canvas_board.hpp"
+
 namespace {
 
 using Rgba = std::array<std::uint8_t, 4>;
 
-struct Board {
-  std::vector<std::uint8_t> bytes;
-  Canvas canvas;
-
-  Board(std::uint32_t w, std::uint32_t h, Rgba fill = {0, 0, 0, 0})
-      : bytes(std::size_t{w} * h * 4) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = fill[i % 4];
-    canvas = *canvas::make(bytes, w, h);
-  }
-  Rgba at(std::uint32_t x, std::uint32_t y) const {
-    const std::size_t o = (std::size_t{y} * canvas.width + x) * 4;
-    return {bytes[o], bytes[o + 1], bytes[o + 2], bytes[o + 3]};
-  }
-};
+using Board = support::CanvasBoard;
 
 // A sprite from a row-major list of pixels.
 Sprite sprite_of(std::uint32_t w, std::uint32_t h, const std::vector<Rgba>& pixels) {
@@ -57,7 +46,7 @@ TEST(Canvas, PutPixelWritesWordAsRgbaBytesAndClipsOutside) {
   Board b(3, 2);
   for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}})
     canvas::put_pixel(b.canvas, x, y, 0xFFFFFFFF);
-  EXPECT_EQ(b.bytes, std::vector<std::uint8_t>(24, 0));
+  EXPECT_EQ(b.pixels, std::vector<std::uint8_t>(24, 0));
   canvas::put_pixel(b.canvas, 0, 0, 0xFF0000FF);
   EXPECT_EQ(b.at(0, 0), (Rgba{0xFF, 0, 0, 0xFF}));
   canvas::put_pixel(b.canvas, 2, 1, 0x80402010);
@@ -112,7 +101,7 @@ TEST(Canvas, SpriteEntirelyOutsideDrawsNothing) {
   for (auto [x, y] : {std::pair{4, 0}, {0, 3}, {-2, 0}, {0, -2}, {-100, -100}}) {
     Board b(4, 3);
     canvas::draw_sprite(b.canvas, s, x, y);
-    EXPECT_EQ(b.bytes, std::vector<std::uint8_t>(48, 0)) << x << "," << y;
+    EXPECT_EQ(b.pixels, std::vector<std::uint8_t>(48, 0)) << x << "," << y;
   }
 }
 
@@ -325,10 +314,10 @@ TEST(ClearDrawn, EachFrameMatchesTheSameFrameDrawnOverAWholeFill) {
   for (std::uint32_t frame = 1; frame <= 12; ++frame) {
     canvas::clear(kept.canvas, 0xFF000000u);
     canvas::fill(whole.canvas, 0xFF000000u);
-    ASSERT_EQ(kept.bytes, whole.bytes) << "cleared before frame " << frame;
+    ASSERT_EQ(kept.pixels, whole.pixels) << "cleared before frame " << frame;
     draw_frame(kept.canvas, frame * 2654435761u);
     draw_frame(whole.canvas, frame * 2654435761u);
-    ASSERT_EQ(kept.bytes, whole.bytes) << "frame " << frame;
+    ASSERT_EQ(kept.pixels, whole.pixels) << "frame " << frame;
   }
 }
 
@@ -353,7 +342,7 @@ TEST(ClearDrawn, BandsClearedAndDrawnInTurnMatchTheWholeCanvas) {
       }
       canvas::fill(whole.canvas, 0xFF000000u);
       draw_frame(whole.canvas, seed);
-      ASSERT_EQ(kept.bytes, whole.bytes) << rows << "-row bands, frame " << frame;
+      ASSERT_EQ(kept.pixels, whole.pixels) << rows << "-row bands, frame " << frame;
     }
   }
 }
@@ -366,7 +355,7 @@ TEST(ClearDrawn, ClearsOnlyTheTilesDrawnSinceTheLastClear) {
   canvas::put_pixel(b.canvas, 40, 20, 0xFF0000FFu);  // tile (1, 2)
   // Written behind the record's back: a clear that knows the canvas leaves
   // it, which shows the clear skipped its tile.
-  b.bytes[(std::size_t{30} * 100 + 90) * 4] = 77;
+  b.pixels[(std::size_t{30} * 100 + 90) * 4] = 77;
   canvas::clear(b.canvas, 0xFF000000u);
   EXPECT_EQ(b.at(40, 20), (Rgba{0, 0, 0, 255}));
   EXPECT_EQ(b.at(90, 30), (Rgba{77, 0, 0, 255}));
@@ -401,7 +390,7 @@ TEST(ClearDrawn, ARecordOfAnotherCanvasOrColourClearsTheWhole) {
       case Change::OtherColour: colour = 0xFF0000FFu; break;
       case Change::Filled: canvas::fill(first.canvas, 0xFF000000u); break;
     }
-    std::fill(target->bytes.begin(), target->bytes.end(), std::uint8_t{5});
+    std::fill(target->pixels.begin(), target->pixels.end(), std::uint8_t{5});
     canvas::clear(target->canvas, colour);
     const Rgba corner = target->at(target->canvas.width - 1, 15);
     const Rgba expected =

@@ -4,22 +4,14 @@
 
 #include <array>
 
+#include "tests/support/canvas_board.hpp"
+
 namespace {
 
 using Rgba = std::array<std::uint8_t, 4>;
 
-struct Board {
-  explicit Board(std::uint32_t w, std::uint32_t h, Rgba fill = {0, 0, 0, 0})
-      : pixels(std::size_t{w} * h * 4) {
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-      for (std::size_t k = 0; k < 4; ++k) pixels[i + k] = fill[k];
-    }
-    canvas = *canvas::make(pixels, w, h);
-  }
-  Rgba at(std::uint32_t x, std::uint32_t y) const {
-    const std::size_t i = (std::size_t{y} * canvas.width + x) * 4;
-    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
-  }
+struct Board : support::CanvasBoard {
+  using CanvasBoard::CanvasBoard;
   // The pixels painted, as '#' for the colour given and '.' for others.
   std::string rows(Rgba colour) const {
     std::string out;
@@ -29,9 +21,6 @@ struct Board {
     }
     return out;
   }
-
-  Bytes pixels;
-  Canvas canvas;
 };
 
 RgbaImage image(std::uint32_t w, std::uint32_t h, std::vector<Rgba> pixels) {

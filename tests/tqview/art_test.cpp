@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "tests/support/canvas_board.hpp"
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/shape_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -67,17 +68,7 @@ MenuArt loaded_art() {
   return *art::load(dir.path(), test_palette());
 }
 
-struct Overlay {
-  std::vector<std::uint8_t> pixels;
-  Canvas canvas;
-
-  Overlay(std::uint32_t w, std::uint32_t h) : pixels(std::size_t{w} * h * 4, 0) {
-    canvas = *canvas::make(pixels, w, h);
-  }
-  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
-    return pixels.data() + (std::size_t{y} * canvas.width + x) * 4;
-  }
-};
+using Overlay = support::CanvasBoard;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/canvas_board.hpp"
 #include "tests/support/png_reader.hpp"
 #include "tqrender/src/canvas.hpp"
 
@@ -21,21 +22,7 @@ namespace golden {
 
 using Pixel = std::array<std::uint8_t, 4>;
 
-// A canvas over pixels of its own, filled with one colour.
-struct Overlay {
-  std::vector<std::uint8_t> pixels;
-  Canvas canvas;
-
-  Overlay(std::uint32_t w, std::uint32_t h, Pixel fill = {0, 0, 0, 0})
-      : pixels(std::size_t{w} * h * 4) {
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = fill[i % 4];
-    canvas = *canvas::make(pixels, w, h);
-  }
-  Pixel at(std::uint32_t x, std::uint32_t y) const {
-    const std::uint8_t* p = pixels.data() + (std::size_t{y} * canvas.width + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
+using Overlay = support::CanvasBoard;
 
 inline void write_png(const std::filesystem::path& path, const Overlay& o) {
   std::FILE* file = std::fopen(path.string().c_str(), "wb");
