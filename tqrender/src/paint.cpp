@@ -25,19 +25,21 @@ bool remapped(const Item& it, ItemNumber n, const PaintOptions& o) {
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
-// One sprite to draw, where and how, in draw order.
+// One sprite to draw, where and how, in draw order. The cache holds the
+// sprite until the next paint: a handle of the list's own would be counted
+// up and down each frame on lines the drawing threads share.
 struct Placed {
-  SpriteRef sprite;
+  const Sprite* sprite = nullptr;
   std::int32_t left = 0;
   std::int32_t top = 0;
   bool remap = false;
 };
 
-void place(std::vector<Placed>& list, SpriteRef sprite, std::int64_t x, std::int64_t y,
+void place(std::vector<Placed>& list, const Sprite& sprite, std::int64_t x, std::int64_t y,
            bool remap) {
-  const std::int32_t left = clip32(x - sprite->hotspot_x);
-  const std::int32_t top = clip32(y - sprite->hotspot_y);
-  list.push_back({std::move(sprite), left, top, remap});
+  const std::int32_t left = clip32(x - sprite.hotspot_x);
+  const std::int32_t top = clip32(y - sprite.hotspot_y);
+  list.push_back({&sprite, left, top, remap});
 }
 
 // Clears the canvas's band and draws every sprite in order into it.
@@ -52,21 +54,22 @@ void draw_band(Canvas& canvas, const std::vector<Placed>& list, const SpriteSour
   }
 }
 
-// How many threads paint a canvas: one for every 4 MB of it, as many as the
-// machine has, but none of its own for fewer than three. A large canvas and
-// the sprites drawn into it leave one core's cache, and the cost of a
-// megapixel grew with the window; bands of rows cleared and drawn one after
-// the other on one thread did not help. Two threads measured slower than
-// one (each frame's rows pass between the cores' caches); three or more
-// paid for it.
+// How many threads paint a canvas: one for every 2 MB of it, up to half the
+// threads the machine runs, but none of its own for fewer than three. A
+// large canvas and the sprites drawn into it leave one core's cache, and the
+// cost of a megapixel grew with the window; bands of rows cleared and drawn
+// one after the other on one thread did not help. Two threads measured
+// slower than one (each frame's rows pass between the cores' caches), and
+// more than half the machine's threads slower than half: they share cores
+// with the thread that prepares the next frame.
 unsigned shares_for(const Canvas& canvas) {
-  constexpr std::uint64_t kShareBytes = 4 << 20;
+  constexpr std::uint64_t kShareBytes = 2 << 20;
   constexpr std::uint64_t kFewest = 3;
   const std::uint64_t bytes = std::uint64_t{canvas.width} * canvas.height * 4;
   const std::uint64_t tile_rows = canvas.height / DrawnTiles::kTileHeight;
   // Asking the system reads a file each time.
-  static const std::uint64_t cores = std::max(std::thread::hardware_concurrency(), 1u);
-  const std::uint64_t shares = std::min({bytes / kShareBytes, cores, tile_rows});
+  static const std::uint64_t threads = std::max(std::thread::hardware_concurrency() / 2, 1u);
+  const std::uint64_t shares = std::min({bytes / kShareBytes, threads, tile_rows});
   return shares >= kFewest ? static_cast<unsigned>(shares) : 1;
 }
 
@@ -114,6 +117,9 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   const std::int64_t s = std::max<std::uint32_t>(cache.scale, 1);
   const ScreenRect view{camera_x, camera_y, clip32((canvas.width + s - 1) / s),
                         clip32((canvas.height + s - 1) / s)};
+  // Waking the threads takes as long as a share of the drawing: they wake
+  // while the frame is prepared.
+  if (const unsigned shares = shares_for(canvas); shares > 1) worker_pool::wake(shares);
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
   const std::vector<std::uint32_t> order =
@@ -123,19 +129,21 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   for (const std::uint32_t i : order) {
     const Item& it = w.item(i);
     const bool mirrored = (it.stored.flags & itemflag::kMirrored) != 0;
-    SpriteRef sprite = sprite::cache_get(cache, source, it.stored.shape, it.stored.frame, mirrored);
+    const SpriteRef& sprite =
+        sprite::cache_get(cache, source, it.stored.shape, it.stored.frame, mirrored);
     if (!sprite) continue;
     const ItemNumber n = w.numbers()[i];
     const ScreenPoint at = item_point(w, i, s);
     const std::int64_t x = at.x - std::int64_t{camera_x} * s;
     const std::int64_t y = at.y - std::int64_t{camera_y} * s;
     const bool remap = remapped(it, n, options);
-    place(list, std::move(sprite), x, y, remap);
+    place(list, *sprite, x, y, remap);
     const ActorOverlay over = actors::overlay(w, n);
     if (!actors::has_overlay(over)) continue;
-    SpriteRef top = sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
+    const SpriteRef& top =
+        sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
     if (top)
-      place(list, std::move(top), x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s,
+      place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s,
             remap);
   }
   draw_all(canvas, list, source);

@@ -112,8 +112,8 @@ void cache_begin_frame(SpriteCache& cache) {
   }
 }
 
-SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
-                    std::uint32_t frame, bool flipped) {
+const SpriteRef& cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
+                           std::uint32_t frame, bool flipped) {
   const SpriteKey key{shape, frame, flipped};
   if (const auto found = cache.entries.find(key); found != cache.entries.end()) {
     found->second.last_use = cache.frame_counter;
@@ -121,8 +121,9 @@ SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_
   }
   SpriteRef made = make_sprite(cache, source, key);
   if (made) cache.total_bytes += made->pixels.size();
-  cache.entries.emplace(key, SpriteCacheEntry{made, cache.frame_counter});
-  return made;
+  // Entries live in nodes of their own: the handle outlasts later inserts.
+  return cache.entries.emplace(key, SpriteCacheEntry{std::move(made), cache.frame_counter})
+      .first->second.sprite;
 }
 
 void cache_clear(SpriteCache& cache) { cache.entries.clear(); }

@@ -93,7 +93,10 @@ void cache_set_scale(SpriteCache& cache, std::uint32_t scale, Scaler scaler);
 void cache_begin_frame(SpriteCache& cache);
 // The sprite at the cache's scale; nothing when the frame does not exist,
 // cannot be decoded or would be too large (a refusal, listed in the cache).
-SpriteRef cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
+// The handle is the cache's own: copy it to keep the sprite; it stays valid
+// until the cache next lets sprites go (cache_begin_frame, cache_clear,
+// cache_set_scale), so a paint may hold the sprite itself without copying.
+const SpriteRef& cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
                     std::uint32_t frame, bool flipped);
 // Releases the cache's hold on every sprite; the total is the caller's.
 void cache_clear(SpriteCache& cache);

@@ -14,4 +14,9 @@ namespace worker_pool {
 // passed on to the caller once every share has finished.
 void run(unsigned shares, const std::function<void(unsigned)>& task);
 
+// Wakes the threads a round of this many shares will use, so that they are
+// running when it starts: for a caller that knows a round is coming and has
+// other work to do first. They poll for it a short while, then sleep again.
+void wake(unsigned shares);
+
 }  // namespace worker_pool
