@@ -197,6 +197,25 @@ TEST(SpriteCache, EvictsOnlyWhenStrictlyOverBudgetAndKeepsLastPaint) {
   EXPECT_EQ(held->width, 10u);  // a drawer's hold keeps its sprite alive
 }
 
+// A paint keeps the cache's handles, not copies, from its first look-up to
+// its last: the sprites asked for later, and the table growing for them,
+// must leave the first handle where it was.
+TEST(SpriteCache, AHandleStaysPutWhileTheSameFrameAsksForMore) {
+  SpriteCache cache = cache_at(1);
+  const SpriteSource src = fixture().source();
+  const SpriteRef& first = sprite::cache_get(cache, src, kPlain, 0, false);
+  const Sprite* sprite = first.get();
+  ASSERT_NE(sprite, nullptr);
+  for (std::uint32_t frame = 0; frame < 2000; ++frame) {
+    sprite::cache_get(cache, src, kTranslucent, frame, frame % 2 == 0);
+  }
+  sprite::cache_get(cache, src, kBleed, 0, true);
+  EXPECT_GT(cache.entries.size(), 1000u);
+  EXPECT_EQ(first.get(), sprite);
+  EXPECT_EQ(&sprite::cache_get(cache, src, kPlain, 0, false), &first);
+  EXPECT_EQ(first->width, 10u);
+}
+
 TEST(SpriteCache, RefusesSpritesPastThePixelLimitInsteadOfAllocatingThem) {
   support::ShapeWriter w;
   w.add(FramePicture::solid(2048, 1024, 5));  // at scale 16: 32768 x 16384 pixels, 2 GiB
