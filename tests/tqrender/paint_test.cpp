@@ -266,10 +266,11 @@ TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
   constexpr std::uint32_t kW = 100, kH = 70;
   Bytes kept(std::size_t{kW} * kH * 4, 7);
   DrawnTiles drawn;
-  // 12.8 MB: three threads where the machine has them, the first two
-  // bands meeting at row 528.
+  // 12.8 MB: three to six threads where the machine has them, two bands
+  // meeting at row 528 (three or six), 640 (five) or 800 (four or six).
   constexpr std::uint32_t kBigW = 2000, kBigH = 1600;
-  constexpr std::uint32_t kAtX = 200, kAtY = 500;
+  constexpr std::uint32_t kAtX = 200;
+  constexpr std::uint32_t kAtYs[] = {500, 610, 770};
   Bytes big(std::size_t{kBigW} * kBigH * 4, 7);
   DrawnTiles big_drawn;
   const auto frames = std::vector<std::pair<std::int32_t, std::uint32_t>>{
@@ -291,17 +292,19 @@ TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
     EXPECT_GT(std::count(kept.begin(), kept.end(), std::uint8_t{60}), 0) << "frame " << f;
     // A canvas large enough for several threads, its record kept too, with
     // the same view across the rows where two threads' bands meet.
-    Canvas large = *canvas::make(big, kBigW, kBigH);
-    large.drawn = &big_drawn;
-    const auto shift_x = static_cast<std::int32_t>(kAtX / scale);
-    const auto shift_y = static_cast<std::int32_t>(kAtY / scale);
-    painter::paint(p, b.data(), source, b.world(), cache, camera - shift_x, camera - shift_y, large,
-                   {});
-    for (std::uint32_t y = 0; y < kH; ++y) {
-      const auto row =
-          big.begin() + static_cast<std::ptrdiff_t>(((kAtY + y) * std::size_t{kBigW} + kAtX) * 4);
-      ASSERT_TRUE(std::equal(row, row + kW * 4, kept.begin() + y * kW * 4))
-          << "frame " << f << ", row " << y;
+    for (const std::uint32_t at_y : kAtYs) {
+      Canvas large = *canvas::make(big, kBigW, kBigH);
+      large.drawn = &big_drawn;
+      const auto shift_x = static_cast<std::int32_t>(kAtX / scale);
+      const auto shift_y = static_cast<std::int32_t>(at_y / scale);
+      painter::paint(p, b.data(), source, b.world(), cache, camera - shift_x, camera - shift_y,
+                     large, {});
+      for (std::uint32_t y = 0; y < kH; ++y) {
+        const auto row =
+            big.begin() + static_cast<std::ptrdiff_t>(((at_y + y) * std::size_t{kBigW} + kAtX) * 4);
+        ASSERT_TRUE(std::equal(row, row + kW * 4, kept.begin() + y * kW * 4))
+            << "frame " << f << ", at row " << at_y << ", row " << y;
+      }
     }
   }
 }
