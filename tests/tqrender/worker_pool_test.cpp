@@ -57,8 +57,8 @@ TEST(WorkerPool, RunsEveryShareOnceAfterAWake) {
     std::chrono::milliseconds gap;
   };
   const Case cases[] = {
-      {4, 4, std::chrono::milliseconds(0)},  {9, 3, std::chrono::milliseconds(0)},
-      {2, 6, std::chrono::milliseconds(0)},  {5, 5, std::chrono::milliseconds(5)},
+      {4, 4, std::chrono::milliseconds(0)},   {9, 3, std::chrono::milliseconds(0)},
+      {2, 6, std::chrono::milliseconds(0)},   {5, 5, std::chrono::milliseconds(5)},
       {12, 12, std::chrono::milliseconds(0)}, {7, 1, std::chrono::milliseconds(1)},
   };
   for (const Case& c : cases) {

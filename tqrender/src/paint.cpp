@@ -142,9 +142,7 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
     if (!actors::has_overlay(over)) continue;
     const SpriteRef& top =
         sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
-    if (top)
-      place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s,
-            remap);
+    if (top) place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s, remap);
   }
   draw_all(canvas, list, source);
 }

@@ -97,7 +97,7 @@ void cache_begin_frame(SpriteCache& cache);
 // until the cache next lets sprites go (cache_begin_frame, cache_clear,
 // cache_set_scale), so a paint may hold the sprite itself without copying.
 const SpriteRef& cache_get(SpriteCache& cache, const SpriteSource& source, std::uint32_t shape,
-                    std::uint32_t frame, bool flipped);
+                           std::uint32_t frame, bool flipped);
 // Releases the cache's hold on every sprite; the total is the caller's.
 void cache_clear(SpriteCache& cache);
 // The refusals since the last call; the cache's list starts again empty.

@@ -146,7 +146,7 @@ class Pool {
   unsigned shares_ = 0;
   std::atomic<unsigned> pending_ = 0;
   std::atomic<std::uint64_t> round_ = 0;
-  std::uint64_t alarm_ = 0;  // wake calls
+  std::uint64_t alarm_ = 0;    // wake calls
   unsigned alarm_shares_ = 0;  // the last one's shares
   std::exception_ptr failure_;
   bool stop_ = false;
