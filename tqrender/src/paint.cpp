@@ -73,10 +73,11 @@ unsigned shares_for(const Canvas& canvas) {
   return shares >= kFewest ? static_cast<unsigned>(shares) : 1;
 }
 
-// Clears the canvas and draws the sprites in order, each thread its own band
-// of rows; every pixel sees the same draws in the same order as on one.
-void draw_all(Canvas& canvas, const std::vector<Placed>& list, const SpriteSource& source) {
-  const unsigned shares = shares_for(canvas);
+// Clears the canvas and draws the sprites in order, each of the shares'
+// threads its own band of rows; every pixel sees the same draws in the same
+// order as on one.
+void draw_all(Canvas& canvas, const std::vector<Placed>& list, const SpriteSource& source,
+              unsigned shares) {
   if (shares == 1) return draw_band(canvas, list, source);
   canvas::settle(canvas, kBlack);
   // Whole rows of the clear's tiles, so that no two threads mark or clear
@@ -119,7 +120,8 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
                         clip32((canvas.height + s - 1) / s)};
   // Waking the threads takes as long as a share of the drawing: they wake
   // while the frame is prepared.
-  if (const unsigned shares = shares_for(canvas); shares > 1) worker_pool::wake(shares);
+  const unsigned shares = shares_for(canvas);
+  if (shares > 1) worker_pool::wake(shares);
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
   const std::vector<std::uint32_t> order =
@@ -144,7 +146,7 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
         sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
     if (top) place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s, remap);
   }
-  draw_all(canvas, list, source);
+  draw_all(canvas, list, source, shares);
 }
 
 }  // namespace painter

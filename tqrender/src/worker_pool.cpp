@@ -29,14 +29,13 @@ void relax() {
 #endif
 }
 
-// Polls until done() or the time is up; whether done() held.
+// Polls until done() or the time is up.
 template <class Done>
-bool poll(Done&& done, Clock::duration limit) {
+void poll(Done&& done, Clock::duration limit) {
   const auto until = Clock::now() + limit;
-  for (unsigned n = 1;; ++n) {
-    if (done()) return true;
+  for (unsigned n = 1; !done(); ++n) {
     relax();
-    if (n % 64 == 0 && Clock::now() >= until) return done();
+    if (n % 64 == 0 && Clock::now() >= until) return;
   }
 }
 
