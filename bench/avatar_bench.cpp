@@ -12,8 +12,8 @@
 #include "bench/walking_avatar.hpp"
 #include "tests/support/full_game.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqengine/src/run/tick.hpp"
 
 namespace {
 

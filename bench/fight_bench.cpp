@@ -16,8 +16,8 @@
 #include "bench/walking_avatar.hpp"
 #include "tests/support/full_game.hpp"
 #include "tqengine/src/combat/fighting.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/holders.hpp"
 

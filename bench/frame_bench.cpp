@@ -11,9 +11,9 @@
 #include "bench/largest_map.hpp"
 #include "bench/walking_avatar.hpp"
 #include "tests/support/full_game.hpp"
-#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/draw.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/full_game.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tqengine/src/game/run/save_game.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/save_game.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqengine/src/run/tick.hpp"
 
 namespace {
 

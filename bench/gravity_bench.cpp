@@ -10,8 +10,8 @@
 #include "bench/largest_map.hpp"
 #include "tests/support/full_game.hpp"
 #include "tqengine/src/game/moving_items.hpp"
-#include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/gravity/gravity.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqengine/src/world/holders.hpp"
 
 namespace {

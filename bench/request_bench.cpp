@@ -10,8 +10,8 @@
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 
 namespace {

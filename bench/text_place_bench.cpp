@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "tqview/src/ui/text_place.hpp"
+#include "tqview/src/ui/text/text_place.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tqengine/src/game/run/side_file.hpp"
+#include "tqengine/src/run/side_file.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/world.hpp"
 

@@ -38,7 +38,9 @@ class Tree:
 
 # A tree that keeps every rule: each rank including those below it, modules
 # including their own header, a diamond of modules (two ways, no cycle), both
-# programs over the renderer, and the tests including anything.
+# programs over the renderer, the interface's folders each over those it
+# needs (panel and pointer side by side on one rank), and the tests including
+# anything.
 CLEAN = {
     "tqdata/src/flex.hpp": [],
     "tqdata/src/flex.cpp": ["tqdata/src/flex.hpp"],
@@ -51,12 +53,23 @@ CLEAN = {
     "tqengine/src/game/game.hpp": ["tqengine/src/usecode/vm.hpp"],
     "tqengine/src/travel/travel.cpp": ["tqengine/src/game/game.hpp"],
     "tqengine/src/combat/roster.cpp": ["tqengine/src/travel/travel.hpp"],
-    "tqengine/src/game/run/tick.cpp": ["tqengine/src/combat/roster.hpp"],
-    "tqrender/src/paint.cpp": ["tqengine/src/game/run/tick.hpp"],
+    "tqengine/src/run/tick.cpp": ["tqengine/src/combat/roster.hpp"],
+    "tqrender/src/paint.cpp": ["tqengine/src/run/tick.hpp"],
     "tqtool/src/main.cpp": ["tqrender/src/paint.hpp"],
     "tqview/src/platform/gpu.cpp": ["tqrender/src/paint.hpp"],
-    "tqview/src/ui/menu.cpp": ["tqview/src/platform/gpu.hpp"],
-    "tqview/src/app/startup.cpp": ["tqview/src/ui/menu.hpp"],
+    "tqview/src/ui/records/menu.hpp": ["tqview/src/platform/gpu.hpp"],
+    "tqview/src/ui/app.hpp": ["tqview/src/ui/records/menu.hpp"],
+    "tqview/src/ui/windows/gumps.cpp": ["tqview/src/ui/app.hpp"],
+    "tqview/src/ui/text/text_place.cpp": ["tqview/src/ui/windows/gumps.hpp"],
+    "tqview/src/ui/view/view_reset.cpp": ["tqview/src/ui/text/text_place.hpp"],
+    "tqview/src/ui/menus/menu.cpp": ["tqview/src/ui/text/text_place.hpp"],
+    "tqview/src/ui/screens/modal.cpp": ["tqview/src/ui/view/view_reset.hpp",
+                                        "tqview/src/ui/menus/menu.hpp"],
+    "tqview/src/ui/panel/book.cpp": ["tqview/src/ui/screens/modal.hpp"],
+    "tqview/src/ui/pointer/drag.cpp": ["tqview/src/ui/screens/modal.hpp"],
+    "tqview/src/ui/input/controls.cpp": ["tqview/src/ui/panel/book.hpp",
+                                         "tqview/src/ui/pointer/drag.hpp"],
+    "tqview/src/app/startup.cpp": ["tqview/src/ui/input/controls.hpp"],
     "tests/tqview/startup_test.cpp": ["tqview/src/app/startup.hpp", "tqtool/src/main.hpp"],
     # Generated files of a build folder are no part of the tree.
     "build/tqview/shader_source.cpp": ["tqview/src/app/startup.hpp"],
@@ -119,12 +132,46 @@ class CheckLayers(unittest.TestCase):
         self.assertIn('tqengine/src/world/load.cpp: #include "tqengine/src/game/game.hpp" goes '
                       "up from tqengine/src/world to tqengine/src/game", err)
 
-    def test_run_folder_sits_above_the_systems(self):
-        code, err = self.check(
-            {"tqengine/src/travel/travel.cpp": ["tqengine/src/game/run/tick.hpp"]})
+    def test_run_folder_sits_above_the_systems_and_the_game(self):
+        for path in ("tqengine/src/travel/travel.cpp", "tqengine/src/game/game.cpp"):
+            with self.subTest(path=path):
+                code, err = self.check({path: ["tqengine/src/run/tick.hpp"]})
+                self.assertEqual(code, 1)
+                below = os.path.dirname(path) if "/game/" in path else "tqengine/src"
+                self.assertIn(f'{path}: #include "tqengine/src/run/tick.hpp" goes up from '
+                              f"{below} to tqengine/src/run", err)
+
+    def test_interface_folders_are_ranked(self):
+        # Each folder of the interface, the App's own included, and the rank
+        # just above it.
+        steps = [("tqview/src/ui/app.hpp", "tqview/src/ui/windows/gumps.hpp"),
+                 ("tqview/src/ui/records/menu.hpp", "tqview/src/ui/windows/gumps.hpp"),
+                 ("tqview/src/ui/windows/gumps.cpp", "tqview/src/ui/text/text_place.hpp"),
+                 ("tqview/src/ui/text/text_place.cpp", "tqview/src/ui/view/view_reset.hpp"),
+                 ("tqview/src/ui/view/view_reset.cpp", "tqview/src/ui/menus/menu.hpp"),
+                 ("tqview/src/ui/menus/menu.cpp", "tqview/src/ui/screens/modal.hpp"),
+                 ("tqview/src/ui/screens/modal.cpp", "tqview/src/ui/panel/book.hpp"),
+                 ("tqview/src/ui/screens/modal.cpp", "tqview/src/ui/pointer/drag.hpp"),
+                 ("tqview/src/ui/panel/book.cpp", "tqview/src/ui/input/controls.hpp"),
+                 ("tqview/src/ui/pointer/drag.cpp", "tqview/src/ui/input/controls.hpp"),
+                 ("tqview/src/ui/input/controls.cpp", "tqview/src/app/startup.hpp")]
+        for path, target in steps:
+            with self.subTest(path=path, target=target):
+                code, err = self.check({path: [target]})
+                self.assertEqual(code, 1)
+                # The records take the rank of the App's folder.
+                below = os.path.dirname(path).removesuffix("/records")
+                self.assertIn(f'{path}: #include "{target}" goes up from {below} to '
+                              f"{os.path.dirname(target)}", err)
+
+    def test_interface_folders_of_one_rank_may_not_include_each_other_both_ways(self):
+        code, err = self.check({
+            "tqview/src/ui/panel/book.cpp": ["tqview/src/ui/pointer/drag.hpp"],
+            "tqview/src/ui/pointer/drop.cpp": ["tqview/src/ui/panel/book.hpp"],
+        })
         self.assertEqual(code, 1)
-        self.assertIn('tqengine/src/travel/travel.cpp: #include "tqengine/src/game/run/tick.hpp" '
-                      "goes up from tqengine/src to tqengine/src/game/run", err)
+        self.assertIn("folders tqview/src/ui/panel -> tqview/src/ui/pointer -> "
+                      "tqview/src/ui/panel include each other in a cycle", err)
 
     def test_tool_and_player_including_each_other_are_rejected(self):
         for path, target in (("tqtool/src/main.cpp", "tqview/src/platform/gpu.hpp"),

@@ -7,8 +7,8 @@
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/gamedata.hpp"
-#include "tqengine/src/game/run/save_game.hpp"
-#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/run/save_game.hpp"
+#include "tqengine/src/run/start.hpp"
 
 namespace support {
 

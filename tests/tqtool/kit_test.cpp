@@ -22,7 +22,7 @@
 #include "tqdata/src/npc.hpp"
 #include "tqdata/src/save_entries.hpp"
 #include "tqdata/src/slots.hpp"
-#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/world.hpp"

@@ -18,7 +18,7 @@
 #include "tests/tqtool/tool_run.hpp"
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/slots.hpp"
-#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace {

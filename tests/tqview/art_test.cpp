@@ -10,7 +10,7 @@
 #include "tests/support/flex_writer.hpp"
 #include "tests/support/shape_writer.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tqview/src/ui/art.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/ui/camera.hpp"
+#include "tqview/src/ui/view/camera.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tqview/src/ui/camera_smoother.hpp"
+#include "tqview/src/ui/view/camera_smoother.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "tests/tqview/game_frame_fixture.hpp"
-#include "tqview/src/ui/camera.hpp"
+#include "tqview/src/ui/view/camera.hpp"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "tqdata/src/flex.hpp"
 #include "tqview/src/app/draw.hpp"
 #include "tqview/src/audio/music.hpp"
-#include "tqview/src/ui/credits.hpp"
-#include "tqview/src/ui/credits_draw.hpp"
+#include "tqview/src/ui/menus/credits.hpp"
+#include "tqview/src/ui/menus/credits_draw.hpp"
 
 namespace {
 

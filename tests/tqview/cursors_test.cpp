@@ -1,4 +1,4 @@
-#include "tqview/src/ui/cursors.hpp"
+#include "tqview/src/ui/input/cursors.hpp"
 
 #include <gtest/gtest.h>
 

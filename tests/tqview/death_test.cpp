@@ -4,7 +4,7 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace {
 

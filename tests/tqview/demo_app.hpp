@@ -12,11 +12,11 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/shell_harness.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqview/src/ui/clicks.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/text_layer.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqview/src/ui/input/clicks.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
 
 namespace demo_test {
 

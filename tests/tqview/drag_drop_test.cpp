@@ -9,10 +9,10 @@
 #include "tests/tqview/drag_fixture.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqrender/src/canvas.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/drag.hpp"
-#include "tqview/src/ui/drop.hpp"
-#include "tqview/src/ui/drop_target.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/pointer/drag.hpp"
+#include "tqview/src/ui/pointer/drop.hpp"
+#include "tqview/src/ui/pointer/drop_target.hpp"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tqdata/src/flex.hpp"
 #include "tqdata/src/shape.hpp"
 #include "tqengine/src/world/world.hpp"
-#include "tqview/src/ui/art.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace drag_test {
 

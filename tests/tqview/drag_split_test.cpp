@@ -10,9 +10,9 @@
 #include "tests/tqview/drag_fixture.hpp"
 #include "tests/tqview/shell_harness.hpp"
 #include "tqengine/src/world/contents.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/drop.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/pointer/drop.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "tests/tqview/drag_fixture.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
-#include "tqview/src/ui/drag.hpp"
-#include "tqview/src/ui/drop_target.hpp"
+#include "tqview/src/ui/pointer/drag.hpp"
+#include "tqview/src/ui/pointer/drop_target.hpp"
 
 namespace {
 

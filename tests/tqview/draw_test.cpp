@@ -8,8 +8,8 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_suite.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/ui/film.hpp"
+#include "tqview/src/ui/menus/film.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqview/src/app/screen_steps.hpp"
 #include "tqview/src/audio/music.hpp"
-#include "tqview/src/ui/film_draw.hpp"
-#include "tqview/src/ui/game_slots.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/menus/film_draw.hpp"
+#include "tqview/src/ui/screens/game_slots.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/tqengine/avatar/avatar_fixture.hpp"
 #include "tests/tqview/shell_harness.hpp"
 #include "tqview/src/app/game_frame.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
 
 namespace frame_test {
 

@@ -8,7 +8,7 @@
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqview/src/app/avatar_input.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/world/world.hpp"
-#include "tqview/src/ui/keys.hpp"
+#include "tqview/src/ui/input/keys.hpp"
 
 namespace {
 

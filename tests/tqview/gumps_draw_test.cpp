@@ -12,10 +12,10 @@
 #include "tests/tqview/gumps_fixture.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqview/src/app/overlay.hpp"
-#include "tqview/src/ui/events.hpp"
-#include "tqview/src/ui/gump_draw.hpp"
-#include "tqview/src/ui/gump_items.hpp"
-#include "tqview/src/ui/gump_screen.hpp"
+#include "tqview/src/ui/screens/events.hpp"
+#include "tqview/src/ui/screens/gump_screen.hpp"
+#include "tqview/src/ui/windows/gump_draw.hpp"
+#include "tqview/src/ui/windows/gump_items.hpp"
 
 namespace {
 

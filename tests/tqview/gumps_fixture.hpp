@@ -8,8 +8,8 @@
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/palette_writer.hpp"
 #include "tqdata/src/flex.hpp"
-#include "tqview/src/ui/art.hpp"
 #include "tqview/src/ui/records/gumps.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace gumps_test {
 

@@ -5,7 +5,7 @@
 
 #include "tests/support/world_builder.hpp"
 #include "tests/tqview/gumps_fixture.hpp"
-#include "tqview/src/ui/gump_items.hpp"
+#include "tqview/src/ui/windows/gump_items.hpp"
 
 namespace {
 

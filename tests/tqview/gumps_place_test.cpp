@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tqview/gumps_fixture.hpp"
-#include "tqview/src/ui/gumps.hpp"
+#include "tqview/src/ui/windows/gumps.hpp"
 
 namespace {
 

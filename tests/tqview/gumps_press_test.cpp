@@ -7,8 +7,8 @@
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/tqview/demo_app.hpp"
 #include "tests/tqview/gumps_fixture.hpp"
-#include "tqview/src/ui/gump_items.hpp"
-#include "tqview/src/ui/gump_screen.hpp"
+#include "tqview/src/ui/screens/gump_screen.hpp"
+#include "tqview/src/ui/windows/gump_items.hpp"
 
 namespace {
 

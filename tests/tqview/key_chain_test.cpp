@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tqview/shell_harness.hpp"
-#include "tqview/src/ui/slider.hpp"
+#include "tqview/src/ui/screens/slider.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "tests/support/game_builder.hpp"
 #include "tests/tqview/shell_harness.hpp"
 #include "tqengine/src/world/world.hpp"
-#include "tqview/src/ui/keys.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/input/keys.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "tests/support/fixture_gumps_menu.hpp"
 #include "tests/tqview/menu_fixture.hpp"
-#include "tqview/src/ui/art.hpp"
-#include "tqview/src/ui/menu.hpp"
-#include "tqview/src/ui/menu_draw.hpp"
+#include "tqview/src/ui/menus/menu.hpp"
+#include "tqview/src/ui/menus/menu_draw.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace {
 

@@ -69,7 +69,7 @@ struct Screen {
 #include <string>
 
 #include "tests/tqview/shell_harness.hpp"
-#include "tqview/src/ui/art.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace menu_test {
 

@@ -7,7 +7,7 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
 #include "tests/tqview/menu_fixture.hpp"
-#include "tqview/src/ui/menu.hpp"
+#include "tqview/src/ui/menus/menu.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/menu_fixture.hpp"
-#include "tqview/src/ui/menu.hpp"
-#include "tqview/src/ui/menu_keys.hpp"
+#include "tqview/src/ui/menus/menu.hpp"
+#include "tqview/src/ui/menus/menu_keys.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/travel/travel.hpp"
 #include "tqengine/src/world/combat_state.hpp"
-#include "tqview/src/ui/clicks.hpp"
-#include "tqview/src/ui/controls.hpp"
+#include "tqview/src/ui/input/clicks.hpp"
+#include "tqview/src/ui/input/controls.hpp"
 
 namespace {
 

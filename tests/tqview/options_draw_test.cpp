@@ -9,8 +9,8 @@
 #include "tests/tqview/golden.hpp"
 #include "tests/tqview/options_fixture.hpp"
 #include "tqrender/src/canvas.hpp"
-#include "tqview/src/ui/panel.hpp"
-#include "tqview/src/ui/panel_draw.hpp"
+#include "tqview/src/ui/panel/panel.hpp"
+#include "tqview/src/ui/panel/panel_draw.hpp"
 
 namespace {
 

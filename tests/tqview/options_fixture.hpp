@@ -10,9 +10,9 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/audio_rig.hpp"
 #include "tests/tqview/shell_harness.hpp"
-#include "tqview/src/ui/book.hpp"
-#include "tqview/src/ui/option_rows.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/panel/book.hpp"
+#include "tqview/src/ui/panel/option_rows.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace options_test {
 

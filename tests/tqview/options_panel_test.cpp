@@ -8,10 +8,10 @@
 
 #include "tests/tqview/options_fixture.hpp"
 #include "tqrender/src/canvas.hpp"
-#include "tqview/src/ui/menu.hpp"
-#include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/panel.hpp"
-#include "tqview/src/ui/panel_draw.hpp"
+#include "tqview/src/ui/menus/menu.hpp"
+#include "tqview/src/ui/panel/panel.hpp"
+#include "tqview/src/ui/panel/panel_draw.hpp"
+#include "tqview/src/ui/screens/modal.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tests/tqview/options_fixture.hpp"
-#include "tqview/src/ui/option_apply.hpp"
-#include "tqview/src/ui/page_font.hpp"
-#include "tqview/src/ui/panel.hpp"
+#include "tqview/src/ui/panel/option_apply.hpp"
+#include "tqview/src/ui/panel/panel.hpp"
+#include "tqview/src/ui/text/page_font.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "tests/tqview/text_fixture.hpp"
 #include "tqview/src/app/pad_buttons.hpp"
 #include "tqview/src/app/pad_game.hpp"
-#include "tqview/src/ui/events.hpp"
-#include "tqview/src/ui/menu_perform.hpp"
-#include "tqview/src/ui/pad_walk.hpp"
-#include "tqview/src/ui/pointer_view.hpp"
+#include "tqview/src/ui/input/menu_perform.hpp"
+#include "tqview/src/ui/input/pad_walk.hpp"
+#include "tqview/src/ui/pointer/pointer_view.hpp"
+#include "tqview/src/ui/screens/events.hpp"
 
 namespace {
 

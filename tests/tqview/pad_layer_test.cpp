@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "tqview/src/platform/pad_layer.hpp"
-#include "tqview/src/ui/pad.hpp"
+#include "tqview/src/ui/input/pad.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tqview/src/ui/pad_walk.hpp"
+#include "tqview/src/ui/input/pad_walk.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tqview/src/ui/page_font.hpp"
-#include "tqview/src/ui/page_layout.hpp"
+#include "tqview/src/ui/text/page_font.hpp"
+#include "tqview/src/ui/text/page_layout.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "tests/support/fixture_suite.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/shell_harness.hpp"
-#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/draw.hpp"
 #include "tqview/src/app/overlay.hpp"
-#include "tqview/src/ui/view.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqview/src/ui/view/view.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/ui/presence.hpp"
+#include "tqview/src/ui/screens/presence.hpp"
 
 #include <gtest/gtest.h>
 

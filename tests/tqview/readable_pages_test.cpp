@@ -14,11 +14,11 @@
 #include "tests/tqview/golden.hpp"
 #include "tests/tqview/text_fixture.hpp"
 #include "tqview/src/app/draw.hpp"
-#include "tqview/src/ui/art.hpp"
-#include "tqview/src/ui/cover.hpp"
-#include "tqview/src/ui/events.hpp"
-#include "tqview/src/ui/page_layout.hpp"
-#include "tqview/src/ui/readable_pages.hpp"
+#include "tqview/src/ui/screens/events.hpp"
+#include "tqview/src/ui/text/cover.hpp"
+#include "tqview/src/ui/text/page_layout.hpp"
+#include "tqview/src/ui/text/readable_pages.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace {
 

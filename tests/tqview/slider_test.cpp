@@ -16,15 +16,15 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
 #include "tqdata/src/flex.hpp"
-#include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/items/use.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm.hpp"
-#include "tqview/src/ui/art.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/events.hpp"
-#include "tqview/src/ui/slider.hpp"
-#include "tqview/src/ui/slider_draw.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/screens/events.hpp"
+#include "tqview/src/ui/screens/slider.hpp"
+#include "tqview/src/ui/screens/slider_draw.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace {
 

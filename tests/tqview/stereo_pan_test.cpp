@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/world_builder.hpp"
-#include "tqview/src/ui/view.hpp"
+#include "tqview/src/ui/view/view.hpp"
 
 namespace {
 

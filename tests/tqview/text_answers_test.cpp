@@ -4,9 +4,9 @@
 
 #include "tests/tqview/text_fixture.hpp"
 #include "tqrender/src/canvas.hpp"
-#include "tqview/src/ui/answers.hpp"
-#include "tqview/src/ui/text_draw.hpp"
-#include "tqview/src/ui/text_place.hpp"
+#include "tqview/src/ui/text/answers.hpp"
+#include "tqview/src/ui/text/text_draw.hpp"
+#include "tqview/src/ui/text/text_place.hpp"
 
 namespace {
 

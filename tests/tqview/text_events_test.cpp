@@ -10,9 +10,9 @@
 #include "tests/tqview/game_frame_fixture.hpp"
 #include "tests/tqview/text_fixture.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/run/start.hpp"
 #include "tqengine/src/items/use.hpp"
-#include "tqview/src/ui/events.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqview/src/ui/screens/events.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "tqrender/src/canvas.hpp"
 #include "tqview/src/app/overlay.hpp"
 #include "tqview/src/app/settings_applied.hpp"
-#include "tqview/src/ui/page_layout.hpp"
-#include "tqview/src/ui/text_draw.hpp"
-#include "tqview/src/ui/text_place.hpp"
+#include "tqview/src/ui/text/page_layout.hpp"
+#include "tqview/src/ui/text/text_draw.hpp"
+#include "tqview/src/ui/text/text_place.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/usecode/vm/state.hpp"
-#include "tqview/src/ui/text_layer.hpp"
-#include "tqview/src/ui/text_make.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
+#include "tqview/src/ui/text/text_make.hpp"
 
 namespace text_test {
 

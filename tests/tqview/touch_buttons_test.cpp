@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "tests/tqview/shell_harness.hpp"
-#include "tqview/src/ui/touch_buttons.hpp"
+#include "tqview/src/ui/input/touch_buttons.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tests/tqview/game_frame_fixture.hpp"
 #include "tests/tqview/shell_harness.hpp"
 #include "tqview/src/app/avatar_input.hpp"
-#include "tqview/src/ui/touch.hpp"
+#include "tqview/src/ui/input/touch.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "tqview/src/ui/mouse.hpp"
-#include "tqview/src/ui/pad_walk.hpp"
+#include "tqview/src/ui/input/pad_walk.hpp"
+#include "tqview/src/ui/pointer/mouse.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tqview/src/ui/zoom.hpp"
+#include "tqview/src/ui/view/zoom.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tqdata/src/shapeinfo.hpp"
-#include "tqengine/src/game/run/save_game.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/save_game.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/travel/travel.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"

@@ -10,7 +10,7 @@
 #include "tqengine/src/avatar/update/reports.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/moving_items.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/world/actor_queries.hpp"

@@ -8,13 +8,13 @@
 #include "tests/support/fixture_records.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/tqengine/avatar/avatar_fixture.hpp"
-#include "tests/tqengine/game/run/saved_games.hpp"
+#include "tests/tqengine/run/saved_games.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqengine/src/avatar/acts/poses.hpp"
 #include "tqengine/src/avatar/acts/reactions.hpp"
-#include "tqengine/src/game/run/save_game.hpp"
-#include "tqengine/src/game/run/side_file.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/save_game.hpp"
+#include "tqengine/src/run/side_file.hpp"
+#include "tqengine/src/run/tick.hpp"
 
 namespace avatar_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/tqengine/avatar/avatar_fixture.hpp"
-#include "tqengine/src/game/run/side_file.hpp"
+#include "tqengine/src/run/side_file.hpp"
 
 namespace avatar_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/game_builder.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/search.hpp"

@@ -15,7 +15,7 @@
 #include "tests/support/seed_search.hpp"
 #include "tqengine/src/combat/changeling.hpp"
 #include "tqengine/src/combat/fighting.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
 namespace {

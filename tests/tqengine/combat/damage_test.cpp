@@ -12,7 +12,7 @@
 #include "tests/support/seed_search.hpp"
 #include "tests/tqengine/combat/blow_game.hpp"
 #include "tqengine/src/game/moving_items.hpp"
-#include "tqengine/src/game/run/request_step.hpp"
+#include "tqengine/src/run/request_step.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 

@@ -14,7 +14,7 @@
 #include "tests/support/game_builder.hpp"
 #include "tests/support/seed_search.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/run/request_step.hpp"
+#include "tqengine/src/run/request_step.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/vm.hpp"
 

@@ -12,7 +12,7 @@
 #include "tqengine/src/avatar/state.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/moving_items.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
 #include "tqengine/src/world/combat_state.hpp"

@@ -8,7 +8,7 @@
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/tqengine/travel/travel_fixture.hpp"
 #include "tqengine/src/game/combat_records.hpp"
-#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
 namespace {

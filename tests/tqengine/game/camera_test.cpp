@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "tests/support/game_builder.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"

@@ -11,7 +11,7 @@
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/game/contacts.hpp"
 #include "tqengine/src/game/moving_items.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/touching.hpp"
 

@@ -5,8 +5,8 @@
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/game_builder.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqengine/src/run/tick.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/combat/deaths.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 
 namespace {

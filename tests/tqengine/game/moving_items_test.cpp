@@ -9,9 +9,9 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tests/support/uc_assembler.hpp"
-#include "tqengine/src/game/run/request_step.hpp"
-#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/gravity/tick_steps.hpp"
+#include "tqengine/src/run/request_step.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/world/holders.hpp"

@@ -9,8 +9,8 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/game/restored.hpp"
-#include "tqengine/src/game/run/side_file.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
+#include "tqengine/src/run/side_file.hpp"
 #include "tqengine/src/travel/travel.hpp"
 
 namespace {

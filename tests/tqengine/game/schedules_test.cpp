@@ -18,8 +18,8 @@
 #include "tqdata/src/objcache.hpp"
 #include "tqengine/src/game/clock.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/run/start.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 

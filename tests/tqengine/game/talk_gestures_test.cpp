@@ -16,7 +16,7 @@
 #include "tests/support/game_builder.hpp"
 #include "tests/support/seed_search.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
 #include "tqengine/src/world/combat_state.hpp"

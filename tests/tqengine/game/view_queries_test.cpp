@@ -5,7 +5,7 @@
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/world/holders.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "tests/support/uc_assembler.hpp"
 #include "tests/tqengine/path/path_fixture.hpp"
-#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/path/followers.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tests/tqengine/path/path_fixture.hpp"
-#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/path/requests.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/actor_steps.hpp"

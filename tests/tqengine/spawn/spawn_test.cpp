@@ -13,7 +13,7 @@
 #include "tests/support/game_builder.hpp"
 #include "tests/support/objcache_writer.hpp"
 #include "tests/support/world_builder.hpp"
-#include "tqengine/src/game/run/request_step.hpp"
+#include "tqengine/src/run/request_step.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/vm.hpp"
 #include "tqengine/src/world/actor_queries.hpp"

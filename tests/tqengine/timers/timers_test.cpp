@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/support/game_builder.hpp"
-#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/game/timers.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/timers/tick_steps.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm.hpp"

@@ -10,7 +10,7 @@
 
 #include "tests/tqengine/travel/travel_fixture.hpp"
 #include "tqdata/src/objcache.hpp"
-#include "tqengine/src/game/run/request_step.hpp"
+#include "tqengine/src/run/request_step.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/contents.hpp"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/tqengine/travel/travel_fixture.hpp"
-#include "tqengine/src/game/run/request_step.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/request_step.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
 #include "tqengine/src/world/contents.hpp"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/tqengine/game/run/saved_games.hpp"
+#include "tests/tqengine/run/saved_games.hpp"
 #include "tests/tqengine/usecode/machine_fixture.hpp"
-#include "tqengine/src/game/run/save_game.hpp"
-#include "tqengine/src/game/run/tick.hpp"
+#include "tqengine/src/run/save_game.hpp"
+#include "tqengine/src/run/tick.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "tqengine/src/avatar/state.hpp"
 #include "tqengine/src/world/collision.hpp"
 #include "tqrender/src/point_query.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/pad_walk.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/input/pad_walk.hpp"
+#include "tqview/src/ui/screens/modal.hpp"
 
 namespace draw {
 

@@ -5,9 +5,9 @@
 #include "tqengine/src/usecode/fade.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqview/src/audio/music.hpp"
-#include "tqview/src/ui/events.hpp"
-#include "tqview/src/ui/menu.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/menus/menu.hpp"
+#include "tqview/src/ui/screens/events.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace draw {
 

@@ -11,9 +11,9 @@
 #include "tqview/src/app/paint.hpp"
 #include "tqview/src/app/screen_steps.hpp"
 #include "tqview/src/app/zoom_ease.hpp"
-#include "tqview/src/ui/art.hpp"
-#include "tqview/src/ui/drag.hpp"
-#include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/pointer/drag.hpp"
+#include "tqview/src/ui/screens/modal.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace draw {
 

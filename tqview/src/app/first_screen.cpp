@@ -1,8 +1,8 @@
 #include "tqview/src/app/first_screen.hpp"
 
-#include "tqview/src/ui/film.hpp"
-#include "tqview/src/ui/menu.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/menus/film.hpp"
+#include "tqview/src/ui/menus/menu.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace startup {
 

@@ -7,20 +7,20 @@
 
 #include "tqengine/src/game/camera.hpp"
 #include "tqengine/src/game/doors.hpp"
-#include "tqengine/src/game/run/tick.hpp"
 #include "tqengine/src/items/reach.hpp"
 #include "tqengine/src/items/use.hpp"
+#include "tqengine/src/run/tick.hpp"
 #include "tqview/src/app/avatar_input.hpp"
 #include "tqview/src/app/death.hpp"
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/audio/voices.hpp"
-#include "tqview/src/ui/camera.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/events.hpp"
-#include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/presence.hpp"
-#include "tqview/src/ui/view.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/screens/events.hpp"
+#include "tqview/src/ui/screens/modal.hpp"
+#include "tqview/src/ui/screens/presence.hpp"
+#include "tqview/src/ui/view/camera.hpp"
+#include "tqview/src/ui/view/view.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
 
 namespace draw {
 

@@ -10,11 +10,11 @@
 #include "tqview/src/app/touch_events.hpp"
 #include "tqview/src/app/window_icon.hpp"
 #include "tqview/src/platform/gl_window.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/held_input.hpp"
-#include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/panel.hpp"
-#include "tqview/src/ui/zoom.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/menus/held_input.hpp"
+#include "tqview/src/ui/panel/panel.hpp"
+#include "tqview/src/ui/screens/modal.hpp"
+#include "tqview/src/ui/view/zoom.hpp"
 
 namespace app {
 

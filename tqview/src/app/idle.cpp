@@ -4,9 +4,9 @@
 #include "tqview/src/app/handlers.hpp"
 #include "tqview/src/app/pacing.hpp"
 #include "tqview/src/app/pad_buttons.hpp"
-#include "tqview/src/ui/cursors.hpp"
-#include "tqview/src/ui/stick_pointer.hpp"
-#include "tqview/src/ui/touch.hpp"
+#include "tqview/src/ui/input/cursors.hpp"
+#include "tqview/src/ui/input/stick_pointer.hpp"
+#include "tqview/src/ui/input/touch.hpp"
 
 namespace app {
 

@@ -2,18 +2,18 @@
 
 #include <optional>
 
-#include "tqview/src/ui/book.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/film.hpp"
-#include "tqview/src/ui/keys.hpp"
-#include "tqview/src/ui/menu.hpp"
-#include "tqview/src/ui/menu_keys.hpp"
-#include "tqview/src/ui/menu_perform.hpp"
-#include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/panel.hpp"
-#include "tqview/src/ui/readable.hpp"
-#include "tqview/src/ui/slider.hpp"
-#include "tqview/src/ui/text_input.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/input/keys.hpp"
+#include "tqview/src/ui/input/menu_perform.hpp"
+#include "tqview/src/ui/menus/film.hpp"
+#include "tqview/src/ui/menus/menu.hpp"
+#include "tqview/src/ui/menus/menu_keys.hpp"
+#include "tqview/src/ui/panel/book.hpp"
+#include "tqview/src/ui/panel/panel.hpp"
+#include "tqview/src/ui/screens/modal.hpp"
+#include "tqview/src/ui/screens/slider.hpp"
+#include "tqview/src/ui/text/readable.hpp"
+#include "tqview/src/ui/text/text_input.hpp"
 
 namespace app {
 

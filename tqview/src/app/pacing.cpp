@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tqview/src/ui/controls.hpp"
+#include "tqview/src/ui/input/controls.hpp"
 
 namespace app {
 

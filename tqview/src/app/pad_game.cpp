@@ -4,16 +4,16 @@
 #include <optional>
 
 #include "tqengine/src/world/world.hpp"
-#include "tqview/src/ui/answers.hpp"
-#include "tqview/src/ui/book.hpp"
-#include "tqview/src/ui/clicks.hpp"
-#include "tqview/src/ui/controls.hpp"
-#include "tqview/src/ui/events.hpp"
-#include "tqview/src/ui/keys.hpp"
-#include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/pad_walk.hpp"
-#include "tqview/src/ui/readable.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/input/clicks.hpp"
+#include "tqview/src/ui/input/controls.hpp"
+#include "tqview/src/ui/input/keys.hpp"
+#include "tqview/src/ui/input/pad_walk.hpp"
+#include "tqview/src/ui/panel/book.hpp"
+#include "tqview/src/ui/screens/events.hpp"
+#include "tqview/src/ui/screens/modal.hpp"
+#include "tqview/src/ui/text/answers.hpp"
+#include "tqview/src/ui/text/readable.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "tqview/src/ui/app.hpp"
-#include "tqview/src/ui/button_release.hpp"
+#include "tqview/src/ui/input/button_release.hpp"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include "tqrender/src/paint.hpp"
 #include "tqview/src/app/overlay.hpp"
 #include "tqview/src/app/title.hpp"
-#include "tqview/src/ui/drag.hpp"
+#include "tqview/src/ui/pointer/drag.hpp"
 
 namespace draw {
 

@@ -7,7 +7,7 @@
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/text.hpp"
-#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/first_screen.hpp"
 #include "tqview/src/app/handlers.hpp"
 #include "tqview/src/app/settings_applied.hpp"
@@ -16,11 +16,11 @@
 #include "tqview/src/platform/presence.hpp"
 #include "tqview/src/platform/sdl_loop.hpp"
 #include "tqview/src/platform/settings.hpp"
-#include "tqview/src/ui/art.hpp"
-#include "tqview/src/ui/cursors.hpp"
-#include "tqview/src/ui/pad.hpp"
-#include "tqview/src/ui/text_layer.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqview/src/ui/input/cursors.hpp"
+#include "tqview/src/ui/input/pad.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
+#include "tqview/src/ui/windows/art.hpp"
 
 namespace player {
 

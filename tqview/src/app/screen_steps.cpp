@@ -7,10 +7,10 @@
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/audio/speech.hpp"
 #include "tqview/src/audio/voices.hpp"
-#include "tqview/src/ui/credits.hpp"
-#include "tqview/src/ui/film.hpp"
-#include "tqview/src/ui/film_draw.hpp"
-#include "tqview/src/ui/menu.hpp"
+#include "tqview/src/ui/menus/credits.hpp"
+#include "tqview/src/ui/menus/film.hpp"
+#include "tqview/src/ui/menus/film_draw.hpp"
+#include "tqview/src/ui/menus/menu.hpp"
 
 namespace draw {
 

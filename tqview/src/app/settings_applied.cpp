@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "tqview/src/audio/audio.hpp"
-#include "tqview/src/ui/text_layer.hpp"
-#include "tqview/src/ui/view_reset.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
+#include "tqview/src/ui/view/view_reset.hpp"
 
 namespace startup {
 

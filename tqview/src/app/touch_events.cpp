@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "tqview/src/ui/item_moves.hpp"
-#include "tqview/src/ui/modal.hpp"
-#include "tqview/src/ui/touch.hpp"
-#include "tqview/src/ui/touch_buttons.hpp"
+#include "tqview/src/ui/input/touch.hpp"
+#include "tqview/src/ui/input/touch_buttons.hpp"
+#include "tqview/src/ui/pointer/item_moves.hpp"
+#include "tqview/src/ui/screens/modal.hpp"
 
 namespace app {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tqview/src/ui/book.hpp"
-#include "tqview/src/ui/zoom.hpp"
+#include "tqview/src/ui/panel/book.hpp"
+#include "tqview/src/ui/view/zoom.hpp"
 
 namespace draw {
 

@@ -1,0 +1,280 @@
+#include "tqengine/src/run/side_file.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <system_error>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/save.hpp"
+#include "tqdata/src/text.hpp"
+#include "tqengine/src/avatar/acts/poses.hpp"
+#include "tqengine/src/game/combat_records.hpp"
+#include "tqengine/src/game/fixed_edits.hpp"
+#include "tqengine/src/game/restored.hpp"
+#include "tqengine/src/game/vitals.hpp"
+#include "tqengine/src/run/fixed_edit_lines.hpp"
+#include "tqengine/src/world/combat_state.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kMarker = "veltmoorgate 1";
+constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+constexpr std::uint32_t kMaxChangelingKind = 6;
+
+// The words after the first that read as u32 decimals; the others are skipped.
+std::vector<std::uint32_t> numbers_of(const std::vector<std::string_view>& words) {
+  std::vector<std::uint32_t> numbers;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (const auto n = save::parse_decimal_u32(words[i])) numbers.push_back(*n);
+  }
+  return numbers;
+}
+
+std::uint16_t low16(std::uint32_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
+
+void apply_restored(Game& g, const std::vector<std::string_view>& words) {
+  if (words.size() < 2) return;
+  const std::uint32_t minute =
+      words.size() >= 3 ? save::parse_decimal_u32(words[2]).value_or(0) : 0;
+  restored::add(g.restored, {std::string(words[1]), minute});
+}
+
+void apply_target(Game& g, const std::vector<std::uint32_t>& n) {
+  const ItemNumber actor = low16(n[0]);
+  if (!world::index_of(g.world, actor)) return;
+  combat::restore_targets(g.world, actor, CombatTargets{low16(n[1]), low16(n[2])});
+}
+
+void apply_changeling(Game& g, const std::vector<std::uint32_t>& n) {
+  const ItemNumber npc = low16(n[0]);
+  const auto kind = static_cast<std::uint8_t>(n[1] <= kMaxChangelingKind ? n[1] : 0);
+  if (!world::index_of(g.world, npc)) return;
+  const bool dead = npc < g.npc_stats.size() && g.npc_stats[npc].dead;
+  if (dead && kind != 4 && kind != 5) return;
+  combat::set_in_combat(g.world, npc, true);
+  combat_records::set_changeling(g.combat_records, npc, kind, n[2], n[3]);
+}
+
+// A whole word that reads as a u64 decimal, a leading "+" allowed.
+std::optional<std::uint64_t> parse_u64(std::string_view word) {
+  if (word.starts_with('+')) word.remove_prefix(1);
+  std::uint64_t value = 0;
+  const char* end = word.data() + word.size();
+  const auto [stop, error] = std::from_chars(word.data(), end, value);
+  if (word.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// "avatar {direction} hanging|down": the pose the Avatar held when saved.
+void apply_avatar(Game& g, const std::vector<std::string_view>& words) {
+  if (words.size() < 3 || !g.avatar) return;
+  const auto direction = parse_u64(words[1]);
+  const bool down = words[2] == "down";
+  if (!direction || (!down && words[2] != "hanging")) return;
+  acts::restore(*g.avatar, {*g.data, *g.world_data}, g.world, *direction, down);
+}
+
+// A line other than "restored", applied only for the matching save.
+void apply_bound_line(Game& g, const std::vector<std::string_view>& words) {
+  const std::string_view kind = words[0];
+  const std::vector<std::uint32_t> n = numbers_of(words);
+  if (kind == "recovery" && n.size() == 2) {
+    vitals::set_recovery(g.vitals, n[0], low16(n[1]));
+  } else if (kind == "growth" && n.size() == 3) {
+    vitals::set_practice(g.vitals, {n[0], n[1], n[2]});
+  } else if (kind == "target" && n.size() == 3) {
+    apply_target(g, n);
+  } else if (kind == "changeling" && n.size() == 4) {
+    apply_changeling(g, n);
+  } else if (kind == "fixed") {
+    fixed_edit_lines::read(g.fixed_edits, words);
+  } else if (kind == "avatar") {
+    apply_avatar(g, words);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSideSuffix = ".vmg";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kHashDigits = 16;
+
+struct SideName {
+  fs::path path;
+  bool landed = true;  // false: the temporary file of one that never landed
+};
+
+bool is_hash(std::string_view s) {
+  return s.size() == kHashDigits && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// Whether a file name is a side file of the save: "{save}.vmg" or
+// "{save}.{hash}.vmg", with ".tmp" behind it when it never landed.
+std::optional<SideName> side_name(const fs::path& dir, std::string_view save,
+                                  std::string_view name) {
+  SideName side{dir / name};
+  if (name.ends_with(kTemporarySuffix)) {
+    name.remove_suffix(kTemporarySuffix.size());
+    side.landed = false;
+  }
+  if (name.size() < save.size() + kSideSuffix.size() || !name.starts_with(save) ||
+      !name.ends_with(kSideSuffix)) {
+    return std::nullopt;
+  }
+  name.remove_prefix(save.size());
+  name.remove_suffix(kSideSuffix.size());
+  if (name.empty() || (name.starts_with('.') && is_hash(name.substr(1)))) return side;
+  return std::nullopt;
+}
+
+std::vector<SideName> side_files_of(const fs::path& save_file) {
+  std::vector<SideName> found;
+  const fs::path dir = save_file.parent_path().empty() ? fs::path(".") : save_file.parent_path();
+  const std::string save = save_file.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    if (auto side = side_name(dir, save, it->path().filename().string())) found.push_back(*side);
+  }
+  return found;
+}
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The side file of the save's hash, else the older name, else the newest
+// side file of the slot (ties by name, so the choice never depends on the
+// folder's order).
+std::optional<fs::path> pick_side_file(const fs::path& save_file, std::uint64_t hash) {
+  for (const fs::path& p : {side_file_path(save_file, hash), side_file_path(save_file)}) {
+    if (is_file(p)) return p;
+  }
+  std::optional<std::pair<fs::file_time_type, fs::path>> newest;
+  for (const SideName& side : side_files_of(save_file)) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(side.path, ec);
+    if (!side.landed || ec || !is_file(side.path)) continue;
+    if (!newest || std::tie(time, side.path) > std::tie(newest->first, newest->second))
+      newest.emplace(time, side.path);
+  }
+  if (!newest) return std::nullopt;
+  return newest->second;
+}
+
+// The file's text, when it is small enough and valid UTF-8.
+std::optional<std::string> side_text(const fs::path& side) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(side, ec);
+  if (ec || size > kMaxSideFileBytes) return std::nullopt;
+  const auto bytes = gamedata::read_file(side);
+  if (!bytes) return std::nullopt;
+  std::string content(bytes->begin(), bytes->end());
+  if (text::utf8_lossy(*bytes) != content) return std::nullopt;
+  return content;
+}
+
+}  // namespace
+
+std::uint64_t save_hash(ByteView bytes) {
+  std::uint64_t h = kFnvBasis;
+  for (const std::uint8_t b : bytes) {
+    h ^= b;
+    h *= kFnvPrime;
+  }
+  return h;
+}
+
+std::filesystem::path side_file_path(const std::filesystem::path& save_file, std::uint64_t hash) {
+  std::filesystem::path side = save_file;
+  side += fmt::format(".{:016x}{}", hash, kSideSuffix);
+  return side;
+}
+
+std::filesystem::path side_file_path(const std::filesystem::path& save_file) {
+  std::filesystem::path side = save_file;
+  side += kSideSuffix;
+  return side;
+}
+
+void remove_stale_side_files(const std::filesystem::path& save_file, std::uint64_t hash) {
+  const std::filesystem::path kept = side_file_path(save_file, hash);
+  for (const SideName& side : side_files_of(save_file)) {
+    std::error_code ignored;
+    if (side.path != kept) std::filesystem::remove(side.path, ignored);
+  }
+}
+
+std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits& fixed) {
+  std::string out = fmt::format("{}\nsave {:016x}\n", kMarker, hash);
+  const Vitals& v = g.vitals;
+  out += fmt::format("growth {} {} {}\n", v.practice[0], v.practice[1], v.practice[2]);
+  out += fmt::format("recovery {} {}\n", v.regeneration, v.hunger);
+  if (g.avatar && (g.avatar->hanging != 0 || g.avatar->down != 0)) {
+    out += fmt::format("avatar {} {}\n", g.avatar->facing,
+                       g.avatar->hanging != 0 ? "hanging" : "down");
+  }
+  for (const auto& [actor, targets] : combat::fighters(g.world))
+    out += fmt::format("target {} {} {}\n", actor, targets.current, targets.first);
+  for (const auto& [npc, record] : g.combat_records) {
+    if (record.changeling == 0) continue;
+    out += fmt::format("changeling {} {} {} {}\n", npc, record.changeling_kind, record.disguise,
+                       record.hiding);
+  }
+  for (const RestoredEntry& r : g.restored.entries)
+    out += fmt::format("restored {} {}\n", r.name, r.minute);
+  fixed_edit_lines::write(fixed, out);
+  return out;
+}
+
+bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  }
+  if (lines.empty() || lines[0] != kMarker) return false;
+  const bool match = lines.size() >= 2 && lines[1] == fmt::format("save {:016x}", hash);
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const std::vector<std::string_view> words = text::words(lines[i]);
+    if (words.empty()) continue;
+    if (words[0] == "restored") {
+      apply_restored(g, words);
+    } else if (match) {
+      apply_bound_line(g, words);
+    }
+  }
+  fixed_edits::apply_pending(g.fixed_edits, *g.data, *g.world_data, g.world);
+  return match;
+}
+
+bool apply_side_file(Game& g, const std::filesystem::path& save_file) {
+  const auto save_bytes = gamedata::read_file(save_file);
+  if (!save_bytes) return false;
+  const std::uint64_t hash = save_hash(*save_bytes);
+  const auto side = pick_side_file(save_file, hash);
+  if (!side) return false;
+  const auto content = side_text(*side);
+  return content && read_side_file(g, *content, hash);
+}
+
+}  // namespace game

@@ -1,0 +1,160 @@
+#include "tqview/src/ui/screens/events.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+#include "tqengine/src/items/use.hpp"
+#include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/world/roofs.hpp"
+#include "tqview/src/audio/music.hpp"
+#include "tqview/src/audio/speech.hpp"
+#include "tqview/src/audio/voices.hpp"
+#include "tqview/src/ui/screens/gump_screen.hpp"
+#include "tqview/src/ui/screens/slider.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
+#include "tqview/src/ui/text/text_make.hpp"
+
+namespace ui {
+
+namespace {
+
+constexpr std::uint16_t kAvatar = 1;
+
+UsecodeVm* machine(App& a) {
+  auto& g = a.services.game;
+  return g && g->scripts ? &g->scripts->machine : nullptr;
+}
+
+// The item's place left or right of the camera; the camera's module gives
+// it (view::stereo_pan) once built, and until then sounds play centred.
+std::optional<audio::StereoPosition> pan(App&, std::uint16_t) { return std::nullopt; }
+
+std::string_view as_text(const Bytes& b) {
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// The bark's speech, when the speaker is on the Avatar's level; its length.
+std::optional<float> speak_bark(App& a, audio::Audio& au, const GameEvent::Bark& b) {
+  if (b.speaker == events::kNoSpeaker)
+    return audio::speak(au, events::kNoSpeaker, as_text(b.text), 0);
+  if (!a.services.game) return std::nullopt;
+  const World& w = a.services.game->world;
+  const auto record = world::stored_record(w, b.speaker);
+  const std::int32_t speech = record ? static_cast<std::int32_t>(record->shape) : 0;
+  if (!collision::no_roof_between(w, kAvatar, b.speaker)) return std::nullopt;
+  return audio::speak(au, speech, as_text(b.text), b.speaker);
+}
+
+std::optional<float> sound_side(App& a, const GameEvent& e) {
+  if (!a.services.audio) return std::nullopt;
+  audio::Audio& au = *a.services.audio;
+  if (const auto* b = std::get_if<GameEvent::Bark>(&e.body)) return speak_bark(a, au, *b);
+  if (const auto* m = std::get_if<GameEvent::Music>(&e.body)) {
+    audio::request_song(au, m->track);
+  } else if (const auto* s = std::get_if<GameEvent::Sound>(&e.body)) {
+    audio::play_sound(au, s->sound, s->item, s->ambient != 0, pan(a, s->item), 1.0F);
+  } else if (const auto* i = std::get_if<GameEvent::ItemSound>(&e.body)) {
+    audio::play_item_sound(au, i->sound, i->item, i->loud != 0, pan(a, i->item));
+  } else if (const auto* st = std::get_if<GameEvent::StopSound>(&e.body)) {
+    const bool only_item = (st->item_marker & 1) != 0;
+    audio::stop_sound(au, st->sound,
+                      only_item ? std::optional<std::uint16_t>(st->item) : std::nullopt);
+  } else if (const auto* v = std::get_if<GameEvent::SoundVolume>(&e.body)) {
+    audio::set_sound_volume(au, v->sound, v->volume);
+  } else if (std::holds_alternative<GameEvent::EnemyDefeated>(e.body)) {
+    audio::play_linked_songs(au);
+  }
+  return std::nullopt;
+}
+
+// A newer pick answers the older one with nothing picked, so that its
+// script does not wait for ever.
+void arm_target(App& a, std::uint16_t pid) {
+  if (a.screens.target_pick) answer_target(a, 0);
+  a.screens.target_pick = TargetPick{pid};
+}
+
+void close_all_windows(App& a) {
+  auto& windows = a.screens.gumps.windows;
+  if (windows.empty()) return;
+  if (a.services.game) {
+    for (const GumpRecord& r : windows) items::mark_closed(*a.services.game, r.item);
+  }
+  windows.clear();
+  a.frame.dirty = true;
+}
+
+void end_game(App& a) {
+  a.services.settings_copy.finished = true;
+  if (a.screens.menu) a.screens.menu->extras = true;
+  settings::save(a.services.settings_copy);
+  // The end film (STATIC/ENDGAME.SKF, then the game menu) starts here once
+  // the films are built: view::play_film(a, true, true).
+}
+
+void screen_side(App& a, const GameEvent& e) {
+  if (const auto* o = std::get_if<GameEvent::OpenGump>(&e.body)) {
+    gumps::open_window(a, o->item, o->gump_shape);
+    a.frame.dirty = true;
+  } else if (const auto* c = std::get_if<GameEvent::CloseGump>(&e.body)) {
+    if (std::erase_if(a.screens.gumps.windows,
+                      [&](const GumpRecord& r) { return r.item == c->item; }) > 0)
+      a.frame.dirty = true;
+  } else if (std::holds_alternative<GameEvent::CloseAllGumps>(e.body)) {
+    close_all_windows(a);
+  } else if (const auto* s = std::get_if<GameEvent::Slider>(&e.body)) {
+    slider::open_for_script(a, s->pid, static_cast<std::int16_t>(s->minimum),
+                            static_cast<std::int16_t>(s->maximum),
+                            static_cast<std::int16_t>(s->step));
+  } else if (const auto* t = std::get_if<GameEvent::Target>(&e.body)) {
+    arm_target(a, t->pid);
+  } else if (std::holds_alternative<GameEvent::Endgame>(e.body)) {
+    end_game(a);
+  }
+}
+
+bool is_text(const GameEvent& e) {
+  return std::holds_alternative<GameEvent::Bark>(e.body) ||
+         std::holds_alternative<GameEvent::Ask>(e.body) ||
+         std::holds_alternative<GameEvent::Readable>(e.body);
+}
+
+}  // namespace
+
+void handle_event(App& a, GameEvent e) {
+  const std::optional<float> speech = sound_side(a, e);
+  screen_side(a, e);
+  if (!a.services.text || !is_text(e)) return;
+  static const Palette kNoPalette{};
+  const Palette& palette =
+      a.services.game && a.services.game->data ? a.services.game->data->palette : kNoPalette;
+  const MenuArt* art = a.screens.menu_art ? &*a.screens.menu_art : nullptr;
+  take_event(*a.services.text, std::move(e), palette, speech, art);
+  a.frame.dirty = true;
+}
+
+void answer_target(App& a, std::uint16_t item) {
+  const auto pick = a.screens.target_pick;
+  a.screens.target_pick.reset();
+  if (pick) {
+    if (UsecodeVm* vm = machine(a))
+      procs::finish(*vm, static_cast<std::uint16_t>(pick->process), item);
+  }
+  a.frame.dirty = true;
+}
+
+void expire_texts(App& a, float dt, shell::Instant now) {
+  UsecodeVm* vm = machine(a);
+  if (a.services.text && vm && expire(*a.services.text, *vm, dt, now)) a.frame.dirty = true;
+}
+
+void prune_texts(App& a, shell::Instant now) {
+  if (!a.services.text) return;
+  const std::size_t before = a.services.text->elements.size();
+  prune(*a.services.text, now);
+  if (a.services.text->elements.size() != before) a.frame.dirty = true;
+}
+
+}  // namespace ui
