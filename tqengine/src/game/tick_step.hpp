@@ -1,6 +1,6 @@
 #pragma once
 // The shape of a tick step: each concern's module defines the steps it owns
-// in this form, and the tick lists them in order (game/run/tick.cpp).
+// in this form, and the tick lists them in order (run/tick.cpp).
 
 #include <cstdint>
 #include <vector>

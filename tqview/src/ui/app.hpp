@@ -18,8 +18,8 @@ struct App {
   ViewState view;        // the frame loop and the camera (ui/view)
   LiveOptions options;   // start-up's settings, the key commands, the options book
   InputState input;      // the window's handlers (app/window_event)
-  PointerState pointer;  // the mouse controls (ui/controls)
-  TouchState touch;      // the touch controls (ui/controls)
+  PointerState pointer;  // the mouse controls (ui/input/controls)
+  TouchState touch;      // the touch controls (ui/input/controls)
   FrameState frame;      // the frame loop (draw) and the pacing (app/pacing)
   Screens screens;       // the interface's screens, each through its own module
 };

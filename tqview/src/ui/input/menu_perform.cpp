@@ -59,7 +59,7 @@ void roll_credits(App& a, bool quotes) {
   a.screens.credits->song = before;
 }
 
-// The options panel (ui/book) opens here once it is built; until then a
+// The options panel (ui/panel/book) opens here once it is built; until then a
 // bare panel that knows it came from the main menu.
 void save(App& a, const menu_action::Save& s) {
   if (keys::save(a, s.slot, s.label)) {

@@ -1,6 +1,6 @@
 #pragma once
 // The credits and quotes rolls: the game's line markup laid out once into
-// placed pictures, and the roll's clock. The drawing is ui/credits_draw.
+// placed pictures, and the roll's clock. The drawing is ui/menus/credits_draw.
 //
 // Markup: a line starting with "+" is a heading (up to a "*"); any other
 // line is parts separated by "*", each optionally led by a style marker

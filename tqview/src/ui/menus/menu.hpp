@@ -1,8 +1,8 @@
 #pragma once
 // The menus' rules on their own record: opening a kind, choosing a button,
 // stepping back, the highlight; and the two ways back to the main menu. The
-// keys (ui/menu_keys), what an action does (ui/menu_perform), the diary's
-// slots (ui/menu_diary) and the drawing (ui/menu_draw) are the neighbouring
+// keys (ui/menus/menu_keys), what an action does (ui/input/menu_perform), the diary's
+// slots (ui/menus/menu_diary) and the drawing (ui/menus/menu_draw) are the neighbouring
 // modules.
 
 #include <cstdint>

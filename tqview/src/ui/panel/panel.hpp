@@ -1,7 +1,7 @@
 #pragma once
 // The options panel's input: keys, clicks on the regions of its last
 // drawing and wheel turns, each answered with the change the options book
-// is to make (ui/book.hpp).
+// is to make (ui/panel/book.hpp).
 
 #include <cstdint>
 

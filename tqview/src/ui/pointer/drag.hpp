@@ -2,7 +2,7 @@
 // Dragging an item with the primary button: the press finds the item it may
 // drag, the first move past the click distance lifts it when the game lets
 // it be taken, and while it is dragged the pointer and a ghost of its
-// picture show where it would go. The drop itself is ui/drop.hpp's.
+// picture show where it would go. The drop itself is ui/pointer/drop.hpp's.
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A credits or quotes roll on screen: the lines laid out once as placed
-// pictures (ui/credits), then scrolled and drawn each frame.
+// pictures (ui/menus/credits), then scrolled and drawn each frame.
 
 #include <cstdint>
 #include <optional>

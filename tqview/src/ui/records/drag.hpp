@@ -1,7 +1,7 @@
 #pragma once
 // The App's drag of an item: the press that may become one, the item being
 // dragged and where its picture is drawn meanwhile. The rules are the
-// dragging and dropping modules' (ui/drag.hpp, ui/drop.hpp).
+// dragging and dropping modules' (ui/pointer/drag.hpp, ui/pointer/drop.hpp).
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The item windows' records: the open windows (the last one topmost) with
 // the bars window, where an item sits in its window, what lies under a point
-// and where a dragged item would land. Their rules are ui/gumps*.hpp.
+// and where a dragged item would land. Their rules are ui/windows/gumps*.hpp.
 
 #include <cstddef>
 #include <cstdint>

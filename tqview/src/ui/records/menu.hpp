@@ -1,7 +1,7 @@
 #pragma once
 // The menus' records: the open menu with its own fonts, the menu art, and
 // the actions a menu hands back; their rules are the menu's modules
-// (ui/menu.hpp and its neighbours).
+// (ui/menus/menu.hpp and its neighbours).
 
 #include <array>
 #include <cstdint>

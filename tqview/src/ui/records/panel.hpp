@@ -1,6 +1,6 @@
 #pragma once
 // The options panel's record and what it answers to input; its rules are the
-// options book's modules (ui/panel.hpp, ui/panel_draw.hpp, ui/book.hpp).
+// options book's modules (ui/panel/panel.hpp, ui/panel/panel_draw.hpp, ui/panel/book.hpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct PageFont;  // the TrueType text of the player (ui/page_font)
+struct PageFont;  // the TrueType text of the player (ui/text/page_font)
 
 // One option as the panel shows it.
 struct OptionRow {

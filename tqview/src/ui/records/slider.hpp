@@ -1,6 +1,6 @@
 #pragma once
 // The quantity slider's record; its rules are the slider's module
-// (ui/slider.hpp). A closed slider is no record at all.
+// (ui/screens/slider.hpp). A closed slider is no record at all.
 
 #include <cstdint>
 

@@ -17,7 +17,7 @@
 #include "tqdata/src/image.hpp"
 #include "tqview/src/platform/shell.hpp"
 
-struct PageFont;  // the TrueType text of the player (ui/page_font)
+struct PageFont;  // the TrueType text of the player (ui/text/page_font)
 
 // A span of time kept exactly: whole seconds and the nanoseconds beyond.
 struct UiDuration {

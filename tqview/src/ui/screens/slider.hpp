@@ -2,7 +2,7 @@
 // The quantity slider's rules: opening it for a script's number or for part
 // of a stack, and the mouse and keyboard rules that move its value or
 // answer. The answer itself is applied by controls::answer_request; the
-// drawing is ui/slider_draw.
+// drawing is ui/screens/slider_draw.
 
 #include <cstdint>
 #include <optional>

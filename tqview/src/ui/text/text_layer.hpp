@@ -1,7 +1,7 @@
 #pragma once
 // The text layer's life: elements counted down and taken away, and the
 // script processes that wait on them finished with their answers. Elements
-// are made from the game's events in ui/text_make.
+// are made from the game's events in ui/text/text_make.
 
 #include <cstddef>
 #include <cstdint>
