@@ -9,6 +9,7 @@
 #include "tests/tqview/drag_fixture.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqrender/src/canvas.hpp"
+#include "tqview/src/app/handlers.hpp"
 #include "tqview/src/ui/input/controls.hpp"
 #include "tqview/src/ui/pointer/drag.hpp"
 #include "tqview/src/ui/pointer/drop.hpp"
@@ -258,6 +259,26 @@ TEST_F(Drag, ThePointerShowsWhetherTheItemIsSetDownThrownOrRefused) {
   d.release();
   EXPECT_FALSE(a.pointer.cursor_override) << "the drop clears the pointer";
   EXPECT_FALSE(a.screens.drop_preview);
+}
+
+// Between frames the idle pass moves the ghost with the pointer and asks
+// for the frame that shows it, rather than waiting for the slow redraw.
+TEST_F(Drag, TheGhostFollowsThePointerAtTheNextIdlePass) {
+  d.lift(kKey, 10, 0);
+  ASSERT_TRUE(a.screens.drag);
+  d.move_to_world(40, 150);
+  app::about_to_wait(a, d.loop);
+  ASSERT_TRUE(a.screens.drop_preview);
+  a.frame.dirty = false;  // as the frame that drew it leaves it
+  const int before = d.loop.window->redraws;
+  d.clock->advance_ms(1);
+  d.move_to_world(44, 152);
+  app::about_to_wait(a, d.loop);
+  const auto points = controls::drop_points(a, a.screens.drag->grab);
+  EXPECT_EQ(a.screens.drop_preview,
+            (DropPreview{PreviewLayer::World, static_cast<double>(points.world.x),
+                         static_cast<double>(points.world.y)}));
+  EXPECT_EQ(d.loop.window->redraws, before + 1) << "the moved ghost is drawn at once";
 }
 
 TEST_F(Drag, TheInputResetEndsADragWithoutADrop) {

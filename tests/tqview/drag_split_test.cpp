@@ -1,6 +1,6 @@
 // A stack's part moved once the quantity slider answers: only an accepted
-// count above 0 moves, and only then are the NPCs nearby told of the theft;
-// a cancelled slider takes nothing and tells nobody.
+// count above 0 moves. The NPCs nearby are told of the theft as the slider
+// opens, whatever it answers; the answer itself tells nobody again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,10 +40,12 @@ struct SplitRig {
     rig.a.services.text = ui::new_layer(FontSet{});
   }
   Game& game() { return *rig.a.services.game; }
-  bool watcher_told() {
+  // How many times the watcher was told of a theft.
+  std::ptrdiff_t times_told() {
     const auto started = process_items(game());
-    return std::find(started.begin(), started.end(), kWatcher) != started.end();
+    return std::count(started.begin(), started.end(), kWatcher);
   }
+  bool watcher_told() { return times_told() > 0; }
   std::size_t toasts() const { return rig.a.services.text->elements.size(); }
   std::uint16_t in_chest() {
     std::uint32_t n = 0;
@@ -57,7 +59,7 @@ struct SplitRig {
 
 struct SplitAnswer : ::testing::Test, SplitRig {};
 
-TEST_F(SplitAnswer, OnlyAnAcceptedCountAboveZeroMovesAndTellsOfTheTheft) {
+TEST_F(SplitAnswer, OnlyAnAcceptedCountAboveZeroMovesAndNoneTellsOfTheTheft) {
   struct Case {
     const char* what;
     bool accepted;
@@ -75,7 +77,7 @@ TEST_F(SplitAnswer, OnlyAnAcceptedCountAboveZeroMovesAndTellsOfTheTheft) {
         item_moves::MoveTarget{item_moves::MoveKind::IntoContainer, kChestItem, 7, 9, 0};
     controls::move_part(s.rig.a, kCoins, into_chest, c.accepted, c.count);
     EXPECT_EQ(s.in_chest(), c.moved);
-    EXPECT_EQ(s.watcher_told(), c.moved > 0);
+    EXPECT_FALSE(s.watcher_told());
     EXPECT_EQ(s.toasts(), 0u);
     if (c.moved > 0 && c.moved < 20) EXPECT_EQ(count_of(s.game(), kCoins), 20 - c.moved);
   }
@@ -85,10 +87,10 @@ TEST_F(SplitAnswer, APartMergesOntoAnotherStack) {
   controls::move_part(rig.a, kCoins, controls::destination::Onto{kOtherCoins}, true, 6);
   EXPECT_EQ(count_of(game(), kOtherCoins), 10);
   EXPECT_EQ(count_of(game(), kCoins), 14);
-  EXPECT_TRUE(watcher_told());
+  EXPECT_FALSE(watcher_told());
 }
 
-TEST_F(SplitAnswer, WithoutABackpackNothingMovesNobodyIsToldAndTheSentenceIsShown) {
+TEST_F(SplitAnswer, WithoutABackpackNothingMovesAndTheSentenceIsShown) {
   controls::move_part(rig.a, kCoins, controls::destination::Backpack{}, true, 5);
   EXPECT_EQ(count_of(game(), kCoins), 20);
   EXPECT_FALSE(watcher_told());
@@ -103,7 +105,7 @@ TEST_F(SplitAnswer, WithoutABackpackNothingMovesNobodyIsToldAndTheSentenceIsShow
   const auto inside = contents::children(game().world, pack);
   ASSERT_EQ(inside.size(), 1u);
   EXPECT_EQ(count_of(game(), inside[0]), 5);
-  EXPECT_TRUE(watcher_told());
+  EXPECT_FALSE(watcher_told());
 }
 
 TEST_F(SplitAnswer, ATakeTheGameRefusesTellsNobody) {
@@ -113,7 +115,7 @@ TEST_F(SplitAnswer, ATakeTheGameRefusesTellsNobody) {
   EXPECT_FALSE(watcher_told());
 }
 
-TEST_F(SplitAnswer, TheTheftOfADraggedStackIsToldOnlyOnceTheSliderAccepts) {
+TEST_F(SplitAnswer, TheTheftOfADraggedStackIsToldOnceAsTheSliderOpens) {
   App& a = rig.a;
   a.view.interface_scale = 1;
   a.screens.menu_art = drag_test::window_art(game().data->palette);
@@ -122,17 +124,18 @@ TEST_F(SplitAnswer, TheTheftOfADraggedStackIsToldOnlyOnceTheSliderAccepts) {
   a.pointer.pointer = {90.5, 70.5};  // over the chest's window
   controls::drop(a);
   ASSERT_TRUE(a.screens.slider);
-  EXPECT_FALSE(watcher_told()) << "not while the slider asks";
+  EXPECT_EQ(times_told(), 1) << "while the slider asks";
   controls::answer_request(a, SliderAnswer{false, 20});
-  EXPECT_FALSE(watcher_told()) << "nor when it is cancelled";
+  EXPECT_EQ(times_told(), 1) << "cancelled, it was still taken up";
   EXPECT_EQ(in_chest(), 0);
 
   a.screens.drag = DragState{kCoins, {}};
   controls::drop(a);
   ASSERT_TRUE(a.screens.slider);
+  EXPECT_EQ(times_told(), 2);
   a.screens.slider->value = 5;
   controls::answer_request(a, SliderAnswer{true, 5});
-  EXPECT_TRUE(watcher_told());
+  EXPECT_EQ(times_told(), 2) << "the answer tells nobody again";
   EXPECT_EQ(in_chest(), 5);
   EXPECT_EQ(count_of(game(), kCoins), 15);
 }

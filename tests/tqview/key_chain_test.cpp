@@ -1,7 +1,12 @@
 // The order in which the screens take a key press, and held keys.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "tests/tqview/demo_app.hpp"
 #include "tests/tqview/shell_harness.hpp"
+#include "tests/tqview/text_fixture.hpp"
 #include "tqview/src/ui/screens/slider.hpp"
 
 namespace {
@@ -129,6 +134,44 @@ TEST_F(KeyChain, KeysWithoutAPhysicalCodeAreIgnored) {
   press(KeyCode::Unidentified);
   EXPECT_TRUE(s.film.has_value());
   EXPECT_TRUE(rig.a.input.held_keys.empty());
+}
+
+// With a question of ten replies open, only the digit row's 1 to 9 pick
+// one (through their command); 0 is the music's and the keypad's digits
+// have no command. Every one of them is held like any other key.
+TEST(KeyChainInTheGame, OnlyTheDigitRowsOneToNinePickReplies) {
+  struct Case {
+    KeyCode key;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {{KeyCode::Digit1, "R1"},          {KeyCode::Digit9, "R9"},
+                        {KeyCode::Digit0, std::nullopt},  {KeyCode::Numpad1, std::nullopt},
+                        {KeyCode::Numpad9, std::nullopt}, {KeyCode::Numpad0, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    demo_test::DemoApp rig;
+    ASSERT_TRUE(rig.game().scripts);
+    UsecodeVm& vm = rig.game().scripts->machine;
+    const auto pid = procs::insert(vm, std::nullopt, NativeBody{}, 0, 0x100);
+    GameEvent::Ask ask;
+    ask.pid = pid;
+    for (int i = 1; i <= 10; ++i) ask.answers.push_back(text_test::bytes("R" + std::to_string(i)));
+    ui::take_event(*rig.a.services.text, GameEvent{ask}, rig.game().data->palette, std::nullopt,
+                   nullptr);
+    rig.key(c.key);
+    const Process* p = vm::find(vm, pid);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(ui::question_count(*rig.a.services.text), c.answer ? 0u : 1u);
+    if (c.answer) {
+      ASSERT_TRUE(p->finished);
+      const auto text = heap::string(vm.heap, static_cast<std::uint16_t>(p->result));
+      ASSERT_TRUE(text);
+      EXPECT_EQ(std::string(text->begin(), text->end()), *c.answer);
+    } else {
+      EXPECT_FALSE(p->finished);
+    }
+    EXPECT_TRUE(rig.a.input.held_keys.contains(c.key));
+  }
 }
 
 struct SliderKeyCase {

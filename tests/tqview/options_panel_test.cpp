@@ -176,6 +176,29 @@ TEST(PanelClicks, OutsideTheBorderOrAnotherButtonCloses) {
   }
 }
 
+// The pointer over a row, or over one of its arrows, selects it; elsewhere
+// the selection stays.
+TEST(PanelHover, ThePointerOverARowSelectsIt) {
+  PanelRig rig;
+  const auto move = [&](std::int32_t x, std::int32_t y) {
+    rig.a.frame.dirty = false;
+    const double s = rig.a.view.interface_scale;
+    rig.send(shell::event::PointerMoved{s * x + 0.5, s * y + 0.5});
+  };
+  move(200, 160);  // the third row
+  EXPECT_EQ(rig.p().selection, 2u);
+  EXPECT_TRUE(rig.a.frame.dirty);
+  move(220, 162);
+  EXPECT_FALSE(rig.a.frame.dirty) << "the same row";
+  move(170, 90);  // the title
+  EXPECT_EQ(rig.p().selection, 2u);
+  EXPECT_FALSE(rig.a.frame.dirty);
+  move(470, 145);  // the second row's right arrow
+  EXPECT_EQ(rig.p().selection, 1u);
+  EXPECT_TRUE(rig.a.frame.dirty);
+  EXPECT_EQ(rig.a.view.interface_scale, 2u) << "hovering changes nothing";
+}
+
 // 236 pixels high, the panel shows 14 lines of the 54: the list stops at 40.
 TEST(PanelWheel, ScrollsTheKeyListAndTheRows) {
   PanelRig rig;

@@ -165,14 +165,19 @@ TEST(PadButtonsInTheGame, XAnswersAPendingTargetPickInsteadOfUsing) {
   EXPECT_FALSE(rig.a.screens.target_pick);
 }
 
-TEST(PadButtonsInTheGame, ReleasingOtherButtonsKeepsTheLeftButtonHeld) {
+// The release of a button that is neither mouse button nor a direction
+// lets go of the left button; A's own release still comes as a release.
+TEST(PadButtonsInTheGame, ReleasingAnotherButtonLetsGoOfTheLeftButton) {
   PadGame rig;
   rig.a.view.camera_follows = false;  // a plain press, no combat or jump
   rig.events({press(app::kPadA), press(3), press(app::kPadLt)});
-  rig.events({release(3), release(app::kPadLt)});
-  EXPECT_TRUE(rig.a.pointer.left_held);
-  rig.events({release(app::kPadA)});
+  ASSERT_TRUE(rig.a.pointer.left_held);
+  rig.events({release(3)});
   EXPECT_FALSE(rig.a.pointer.left_held);
+  EXPECT_EQ(rig.a.input.held_buttons, (std::vector<std::uint8_t>{app::kPadA, app::kPadLt}));
+  rig.events({release(app::kPadLt), release(app::kPadA)});
+  EXPECT_FALSE(rig.a.pointer.left_held);
+  EXPECT_FALSE(rig.a.pointer.left_press) << "A's release ended the press";
   EXPECT_TRUE(rig.a.input.held_buttons.empty());
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_suite.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/shell_harness.hpp"
+#include "tests/tqview/text_fixture.hpp"
 #include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/draw.hpp"
 #include "tqview/src/app/overlay.hpp"
@@ -206,6 +208,40 @@ TEST_F(Paint, TouchButtonsAreDimmedBoxesDownTheRightEdge) {
   frame();
   ASSERT_EQ(gpu->uploads.back().size, (shell::PixelSize{320, 200}));
   EXPECT_EQ(alpha_at(gpu->uploads.back(), 250, top), 0);
+}
+
+// Each button carries its label in game font 0, centred in its box.
+TEST_F(Paint, TouchButtonsCarryTheirLabelsCentred) {
+  a.services.text = ui::new_layer(text_test::fixture_fonts());
+  a.touch.touch_active = true;
+  frame();
+  ASSERT_EQ(uploads_of(1), 1u);
+  const Upload& o = gpu->uploads.back();
+  ASSERT_EQ(o.size, (shell::PixelSize{320, 200}));
+  const char* const labels[] = {"Menu", "Backpack", "Paperdoll", "Combat"};
+  for (std::int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(labels[i]);
+    const auto label = font::render_text_styled(a.services.text->fonts, 0, {labels[i]},
+                                                a.services.game->data->palette, std::nullopt);
+    ASSERT_TRUE(label);
+    const auto w = static_cast<std::int32_t>(label->width);
+    const auto h = static_cast<std::int32_t>(label->height);
+    const std::int32_t x0 = 250 + (64 - w) / 2;
+    const std::int32_t y0 = (200 - 90) / 2 + 24 * i + (18 - h) / 2;
+    std::size_t ink = 0;
+    for (std::int32_t y = 0; y < h; ++y) {
+      for (std::int32_t x = 0; x < w; ++x) {
+        const std::uint8_t* want = &label->pixels[(std::size_t(y) * w + x) * 4];
+        if (want[3] == 0) continue;
+        const std::uint8_t* got = &o.pixels[(std::size_t(y0 + y) * 320 + (x0 + x)) * 4];
+        ASSERT_EQ((std::array<int, 4>{got[0], got[1], got[2], got[3]}),
+                  (std::array<int, 4>{want[0], want[1], want[2], 255}))
+            << x << ", " << y;
+        ++ink;
+      }
+    }
+    EXPECT_GT(ink, 0u);
+  }
 }
 
 // Zooming out from 6 to 1 used to paint at the cache's scale until the zoom

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tests/tqview/shell_harness.hpp"
 #include "tqview/src/app/avatar_input.hpp"
 #include "tqview/src/ui/input/touch.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace {
 
@@ -198,13 +200,32 @@ TEST(TouchInTheGame, AStillFingerWalksTheAvatarUntilItLifts) {
   EXPECT_FALSE(rig.a.pointer.pending_look) << "no click";
 }
 
-TEST(TouchInTheGame, NoWalkingWhileTheCameraIsFree) {
-  TouchGame rig;
-  rig.a.view.camera_follows = false;
-  rig.touch(TouchPhase::Started, 1, 700, 600);
-  EXPECT_FALSE(rig.a.touch.touch_walk);
-  rig.idle_after(500);
-  EXPECT_FALSE(rig.a.touch.walking);
+// A long press walks only with the camera on the Avatar and no text up
+// over the world, a toast included.
+TEST(TouchInTheGame, NoWalkingWhileTheCameraIsFreeOrATextIsUp) {
+  struct Case {
+    const char* what;
+    std::function<void(App&)> set;
+  };
+  const Case cases[] = {
+      {"the camera free", [](App& a) { a.view.camera_follows = false; }},
+      {"a toast",
+       [](App& a) {
+         ui::toast(*a.services.text, "Game saved.", Palette{}, a.services.clock->now());
+       }},
+      {"a readable", [](App& a) { a.services.text->elements.push_back(UiElement{UiReadable{}}); }},
+      {"a question", [](App& a) { a.services.text->elements.push_back(UiElement{UiQuestion{}}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TouchGame rig;
+    rig.a.services.text = ui::new_layer(FontSet{});
+    c.set(rig.a);
+    rig.touch(TouchPhase::Started, 1, 700, 600);
+    EXPECT_FALSE(rig.a.touch.touch_walk);
+    rig.idle_after(500);
+    EXPECT_FALSE(rig.a.touch.walking);
+  }
 }
 
 TEST(TouchInTheGame, ATapWithASecondFingerWhileWalkingJumpsAtThePointer) {

@@ -84,6 +84,19 @@ TEST_F(ViewResetApp, CentresTheCameraOnItsRestingPointAndDropsTheInterfacesLists
   EXPECT_FALSE(a.view.camera_follows);
 }
 
+// A click's look waits for a possible second click; a quick load in that
+// time must not look at, or use, the same number in the loaded world.
+TEST_F(ViewResetApp, ForgetsTheClicksThatWaitForASecond) {
+  const shell::Instant now = shell::Instant{} + std::chrono::hours(1);
+  a.pointer.pending_look = PendingLook{300, now};
+  a.pointer.clicks.last_world_click = ItemClick{300, now};
+  a.pointer.clicks.last_window_click = ItemClick{301, now};
+  ui::reset_view(a);
+  EXPECT_FALSE(a.pointer.pending_look);
+  EXPECT_FALSE(a.pointer.clicks.last_world_click);
+  EXPECT_FALSE(a.pointer.clicks.last_window_click);
+}
+
 TEST_F(ViewResetApp, UsesThePaintersBoundsWhenTheFollowedItemIsNotOnTheMap) {
   game::camera::follow(game().camera, 1);  // the builder's Game has no Avatar
   a.view.camera = {999, 999};

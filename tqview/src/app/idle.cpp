@@ -7,6 +7,7 @@
 #include "tqview/src/ui/input/cursors.hpp"
 #include "tqview/src/ui/input/stick_pointer.hpp"
 #include "tqview/src/ui/input/touch.hpp"
+#include "tqview/src/ui/pointer/drag.hpp"
 
 namespace app {
 
@@ -22,12 +23,14 @@ void touch_hold(App& a) {
 
 }  // namespace
 
-// The dragged item's preview comes with dragging; it takes its place in
-// this order, before the cursor's choice and the pacing.
+// The dragged item's preview follows the pointer moves of this batch
+// before the cursor's choice and the pacing, so that a moved ghost marks
+// the frame dirty and is drawn at once.
 void about_to_wait(App& a, shell::EventLoop& loop) {
   pad_buttons(a, loop);
   pad::stick_pointer(a);
   touch_hold(a);
+  if (a.screens.drag) controls::drag_preview(a);
   mouse::cursor_upkeep(a);
   pace(a, loop);
 }

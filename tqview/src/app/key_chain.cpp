@@ -64,9 +64,10 @@ void to_menu(App& a, shell::EventLoop& loop, const Key& k, const std::optional<K
   }
 }
 
-// A repeat keeps the key held but never repeats its command.
+// A repeat keeps the key held but never repeats its command. The reply
+// digits answer through their command, so they are held like any key.
 void to_world(App& a, const Key& k, const std::optional<KeyAction>& action) {
-  if (!k.repeat && (ui::digit_reply(a, k.key) || readable::turn_page(a, k.key))) return;
+  if (!k.repeat && readable::turn_page(a, k.key)) return;
   a.input.held_keys.insert(k.key);
   if (!k.repeat && action) perform(a, *action);
 }

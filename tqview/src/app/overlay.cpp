@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tqdata/src/font.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/text.hpp"
 #include "tqview/src/ui/input/cursors.hpp"
@@ -124,13 +125,24 @@ void draw_software_cursor(App& a, OverlayFrame& o) {
                       o.py * o.u - cursor->hotspot_y);
 }
 
-// Four dimmed buttons down the right edge; their labels need the text
-// layer's game font, which it does not hold yet.
+// Four dimmed buttons down the right edge, each with its label in the
+// text layer's game font 0 centred in it (halves truncating).
 void draw_touch_buttons(App& a, OverlayFrame& o) {
   if (!a.services.text || !touch_buttons_shown(a) || screens::modal_up(a.screens)) return;
+  static constexpr const char* kLabels[] = {"Menu", "Backpack", "Paperdoll", "Combat"};
+  static const Palette kNoColours{};
+  const auto& g = a.services.game;
+  const Palette& colours = g && g->data ? g->data->palette : kNoColours;
   for (std::int32_t i = 0; i < 4; ++i) {
     const ScreenRect button{o.cw - 70, (o.ch - 90) / 2 + 24 * i, 64, 18};
     text::dim_rect(o.canvas, o.u, button);
+    const auto label =
+        font::render_text_styled(a.services.text->fonts, 0, {kLabels[i]}, colours, std::nullopt);
+    if (!label) continue;
+    const auto w = static_cast<std::int32_t>(label->width);
+    const auto h = static_cast<std::int32_t>(label->height);
+    text::draw_outlined(o.canvas, o.u, *label, button.x + (button.w - w) / 2,
+                        button.y + (button.h - h) / 2);
   }
 }
 

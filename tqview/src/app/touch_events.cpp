@@ -1,6 +1,7 @@
 #include "tqview/src/app/touch_events.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "tqview/src/ui/input/touch.hpp"
 #include "tqview/src/ui/input/touch_buttons.hpp"
@@ -30,13 +31,20 @@ bool press_picks_up_item(const App& a) {
   return candidate && a.services.game && !item_moves::may_take(*a.services.game, candidate->item);
 }
 
+bool toast_shown(const App& a) {
+  const auto& text = a.services.text;
+  return text && std::any_of(text->elements.begin(), text->elements.end(), [](const UiElement& e) {
+           return std::holds_alternative<UiToast>(e.body);
+         });
+}
+
 // Walking by a long press needs the first finger's press recorded in the
 // world, not on an item to pick up, a camera on the Avatar the player
-// steers, and nothing over it.
+// steers, and nothing over it: no screen, question, readable or toast.
 bool may_walk(const App& a) {
   return a.touch.first && !a.touch.two_finger && a.pointer.left_press && !press_picks_up_item(a) &&
          a.view.camera_follows && screens::avatar_controlled(a) && !screens::text_holds_avatar(a) &&
-         !screens::modal_up(a.screens);
+         !toast_shown(a) && !screens::modal_up(a.screens);
 }
 
 void started(App& a, const Touch& t, shell::Instant now) {

@@ -20,7 +20,7 @@ void release_action(App& a, const HeldAction& action) {
       a.pointer.right_held = false;
       break;
     case Kind::Nudge: std::erase(a.input.held_dpad, std::pair{action.dx, action.dy}); break;
-    case Kind::Other: break;
+    case Kind::Other: a.pointer.left_held = false; break;
   }
 }
 

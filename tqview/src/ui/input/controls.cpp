@@ -164,6 +164,7 @@ void pointer_moved(App& a, double x, double y) {
   if (screens::menu_open(a.screens) && menu::highlight_at(*a.screens.menu, at.x, at.y)) {
     a.frame.dirty = true;
   }
+  if (a.screens.panel && panel::hover(*a.screens.panel, at.x, at.y)) a.frame.dirty = true;
   ui::hover_text(a, at.x, at.y);
 }
 

@@ -42,6 +42,13 @@ bool holds(const PanelRegion& r, std::int32_t x, std::int32_t y) {
   return r.x <= x && x - r.x < r.w && r.y <= y && y - r.y < r.h;
 }
 
+// The topmost region of the last drawing that holds the point, if any.
+const PanelRegion* region_at(const PanelState& p, std::int32_t x, std::int32_t y) {
+  const auto found = std::find_if(p.regions.begin(), p.regions.end(),
+                                  [&](const PanelRegion& r) { return holds(r, x, y); });
+  return found == p.regions.end() ? nullptr : &*found;
+}
+
 }  // namespace
 
 void go_to_tab(PanelState& p, std::uint8_t tab) {
@@ -86,9 +93,8 @@ OptionChange key(PanelState& p, app::KeyCode key, bool shift) {
 }
 
 OptionChange hit(PanelState& p, std::int32_t x, std::int32_t y) {
-  const auto found = std::find_if(p.regions.begin(), p.regions.end(),
-                                  [&](const PanelRegion& r) { return holds(r, x, y); });
-  if (found == p.regions.end()) return close();
+  const auto found = region_at(p, x, y);
+  if (!found) return close();
   const PanelRegion r = *found;
   switch (r.kind) {
     case PanelRegionKind::Tab:
@@ -101,6 +107,14 @@ OptionChange hit(PanelState& p, std::int32_t x, std::int32_t y) {
     case PanelRegionKind::Close: return close();
     default: return {};
   }
+}
+
+bool hover(PanelState& p, std::int32_t x, std::int32_t y) {
+  const auto found = region_at(p, x, y);
+  if (!found || found->kind != PanelRegionKind::Row) return false;
+  if (on_keys(p) || found->index >= p.rows.size() || found->index == p.selection) return false;
+  p.selection = static_cast<std::size_t>(found->index);
+  return true;
 }
 
 void scroll(PanelState& p, int lines) { move_selection(p, lines); }

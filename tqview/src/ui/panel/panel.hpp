@@ -22,6 +22,11 @@ OptionChange key(PanelState& p, app::KeyCode key, bool shift);
 // closes.
 OptionChange hit(PanelState& p, std::int32_t x, std::int32_t y);
 
+// The pointer at interface pixel (x, y): over a row of the last drawing,
+// or one of its arrows, that row becomes the selection. Whether the
+// selection changed.
+bool hover(PanelState& p, std::int32_t x, std::int32_t y);
+
 // Wheel turns: positive lines move down the rows (on the Keys tab, the key
 // list's first line).
 void scroll(PanelState& p, int lines);

@@ -73,9 +73,10 @@ std::optional<Destination> destination_of_split(const SliderState& s) {
   }
 }
 
-// The slider asks how much of the stack goes; the theft is told only once
-// it has answered. Whether it opened.
+// The slider asks how much of the stack goes; the stack was taken up to
+// ask it, so the theft is told now, whatever the answer. Whether it opened.
 bool ask_how_many(App& a, ItemNumber item, const Destination& to) {
+  item_moves::note_taken(*a.services.game, item);
   const Item* found = world::find(a.services.game->world, item);
   if (found == nullptr) return false;
   const auto [purpose, target] = slider_target_of(to);

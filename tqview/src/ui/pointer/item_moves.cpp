@@ -23,16 +23,11 @@ DropTarget engine_target(const MoveTarget& t) {
   return DropTarget{kind, t.item, t.x, t.y, t.z};
 }
 
-// The take checked, then the theft noticed unless nothing is taken after all.
-items::Message take_part(Game& g, ItemNumber item, std::uint16_t count) {
-  if (auto refused = items::check_take(g, item)) return refused;
-  if (count > 0) items::note_taken(g, item);
-  return std::nullopt;
-}
-
 }  // namespace
 
 items::Message may_take(const Game& g, ItemNumber item) { return items::check_take(g, item); }
+
+void note_taken(Game& g, ItemNumber item) { items::note_taken(g, item); }
 
 Outcome check(const Game& g, ItemNumber item, const MoveTarget& target) {
   switch (items::drop_checked(g, item, engine_target(target))) {
@@ -57,12 +52,12 @@ items::Message wear(Game& g, ItemNumber item) { return items::wear(g, item); }
 
 items::Message move_part_to(Game& g, ItemNumber item, std::uint16_t count,
                             const MoveTarget& target) {
-  if (auto refused = take_part(g, item, count)) return refused;
+  if (auto refused = items::check_take(g, item)) return refused;
   return items::drop_part(g, item, count, engine_target(target));
 }
 
 items::Message move_part_onto(Game& g, ItemNumber item, std::uint16_t count, ItemNumber onto) {
-  if (auto refused = take_part(g, item, count)) return refused;
+  if (auto refused = items::check_take(g, item)) return refused;
   return items::move_onto_item(g, item, count, onto);
 }
 

@@ -25,6 +25,8 @@ struct MoveTarget {
 
 // Why the game will not let the item be taken, if it will not.
 items::Message may_take(const Game& g, ItemNumber item);
+// Tells the NPCs who see it that the item is being taken.
+void note_taken(Game& g, ItemNumber item);
 
 // What letting go at a target would do.
 enum class Outcome : std::uint8_t { Put = 0, Thrown = 1, Refused = 2 };
@@ -38,9 +40,8 @@ items::Message put_in_backpack(Game& g, ItemNumber item);
 // Put on by the Avatar.
 items::Message wear(Game& g, ItemNumber item);
 
-// `count` of a stack, once the slider has answered. The theft is noticed
-// here, when the part is certain to be taken, and not when the slider
-// opened: a cancelled slider takes nothing.
+// `count` of a stack, once the slider has answered. The theft was noticed
+// when the slider opened (note_taken), so nobody is told again here.
 items::Message move_part_to(Game& g, ItemNumber item, std::uint16_t count,
                             const MoveTarget& target);
 items::Message move_part_onto(Game& g, ItemNumber item, std::uint16_t count, ItemNumber onto);

@@ -30,7 +30,12 @@ void push_game_switches(App& a) {
 
 namespace {
 
+// A single click that waits for its look, or for a second click, names an
+// item of the world being left.
 void drop_pointer_state(App& a) {
+  a.pointer.pending_look.reset();
+  a.pointer.clicks.last_world_click.reset();
+  a.pointer.clicks.last_window_click.reset();
   a.pointer.left_press.reset();
   a.pointer.holding = false;
   a.pointer.panning = false;
