@@ -87,6 +87,11 @@ TEST(SettingsFile, ReadsEachLineByTheRulesOfItsKey) {
       {"version = 2\nscale = 5\nzoom = inf", [](Settings& s) { s.scale = 5, s.zoom = 5.0f; }},
       {"version = 2\nscale = 5\nzoom = nan", [](Settings& s) { s.scale = 5, s.zoom = 5.0f; }},
       {"zoom = -3", [](Settings&) {}},
+      // Negative numbers read, and clamp like any other.
+      {"scale = 4\nzoom = -3", [](Settings& s) { s.scale = 4, s.zoom = 0.0f; }},
+      {"volume = -0.5\ngamma = -2\npad_deadzone = -0.1",
+       [](Settings& s) { s.volume = 0.0f, s.gamma = 0.3f, s.pad_deadzone = 0.05f; }},
+      {"volume = +-1\nambience = --1\ngamma = - 2", [](Settings&) {}},
       {"scale = 1", [](Settings& s) { s.scale = 1, s.zoom = 2.0f; }},
       // Files from before the version line wrote 2.00 for an automatic zoom.
       {"scale = 0\nzoom = 2.00", [](Settings&) {}},

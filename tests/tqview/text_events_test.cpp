@@ -2,16 +2,21 @@
 // the fake shell.
 #include <gtest/gtest.h>
 
+#include "tests/support/film_writer.hpp"
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/support/fixture_suite.hpp"
 #include "tests/support/game_builder.hpp"
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/sound_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tqview/audio_rig.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
 #include "tests/tqview/text_fixture.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/items/use.hpp"
 #include "tqengine/src/run/start.hpp"
+#include "tqview/src/platform/settings.hpp"
 #include "tqview/src/ui/screens/events.hpp"
 
 namespace {
@@ -144,6 +149,61 @@ TEST(GameEvents, KeysTurnABookAndCloseASign) {
   ui::handle_event(rig.a, GameEvent{GameEvent::Readable{3, sign, 0, 0, text_test::bytes("B")}});
   rig.key(KeyCode::KeyQ);
   EXPECT_EQ(rig.answer(sign), 0);
+}
+
+// A sound at an item starts where the camera hears it: panned toward the
+// item's side and fading with distance, from its first block on.
+TEST(GameEvents, ASoundAtAnItemStartsWithItsPanAndGain) {
+  struct Case {
+    bool item_sound;
+    std::uint16_t item;
+    float camera_left;  // how far left of the Avatar the camera stands
+    float left, right;
+  };
+  // 160 pixels: pan 0.5, heard at (1 - 1/3)^2 = 4/9.
+  const Case cases[] = {
+      {false, 1, 1000.0f, 0.0f, 0.0f},
+      {true, 1, 1000.0f, 0.0f, 0.0f},
+      {true, 1, 160.0f, 0.65f * 4.0f / 9.0f, 4.0f / 9.0f},
+      {false, 0, 1000.0f, 1.0f, 1.0f},  // no item: centred, whole
+  };
+  for (const Case& c : cases) {
+    FrameRig rig;
+    support::AudioRig sound =
+        support::audio_rig({}, {support::encode_sound(Bytes(64, 200), 8000)}, false);
+    rig.a.services.audio.emplace(std::move(sound.audio));
+    const StoredItem avatar = *world::stored_record(rig.game().world, 1);
+    rig.a.view.camera = {static_cast<float>(avatar.x / 4 - avatar.y / 4) - c.camera_left,
+                         static_cast<float>(avatar.x / 8 + avatar.y / 8 - avatar.z)};
+    ui::handle_event(rig.a, c.item_sound ? GameEvent{GameEvent::ItemSound{1, 0, c.item}}
+                                         : GameEvent{GameEvent::Sound{0, 0, c.item}});
+    const auto voices = rig.a.services.audio->mixer->lock()->voices;
+    ASSERT_EQ(voices.size(), 1u) << c.item_sound << " " << c.camera_left;
+    EXPECT_NEAR(voices[0].left_gain, c.left, 1e-4) << c.item_sound << " " << c.camera_left;
+    EXPECT_NEAR(voices[0].right_gain, c.right, 1e-4) << c.item_sound << " " << c.camera_left;
+  }
+}
+
+// The game's end is recorded in the settings at once, and the end film
+// plays with the game menu to follow it.
+TEST(GameEvents, TheEndOfTheGameRecordsItAndPlaysTheEndFilm) {
+  support::TempDir dir;
+  support::ScopedEnv xdg{"XDG_CONFIG_HOME", (dir / "config").c_str()};
+  support::FilmWriter film;
+  film.cue(0, 3, 1);
+  film.chunk(support::film_palette_chunk({{0, 0, 0}, {63, 32, 0}}));
+  film.chunk(support::film_spot_chunk(1, 0, 0, 320, 200));
+  support::write_file(dir / "game/STATIC/ENDGAME.SKF", film.build());
+  EventRig rig;
+  rig.a.services.data_folder = dir / "game";
+  rig.a.screens.menu.emplace();
+  game::post_event(rig.game(), GameEvent{GameEvent::Endgame{}});
+  rig.frame();
+  ASSERT_TRUE(rig.a.screens.film);
+  EXPECT_TRUE(rig.a.screens.film->to_main_menu);
+  EXPECT_TRUE(rig.a.screens.menu->extras);
+  EXPECT_TRUE(rig.a.services.settings_copy.finished);
+  EXPECT_TRUE(settings::load().finished);
 }
 
 // The fixture game's door asks twice when used; the first question is

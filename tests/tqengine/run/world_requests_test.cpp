@@ -340,7 +340,7 @@ TEST(WorldRequests, IgniteChaosWithoutScriptsDoesNothing) {
 
 constexpr std::uint32_t kAvatarShape = 1;
 
-Game peace_game(bool wind_up) {
+Game peace_game(bool wind_up, std::uint32_t frame = 120) {
   Game g = support::GameBuilder().shape(kAvatarShape, {.x_size = 1, .y_size = 1}).scripts().build();
   support::AnimWriter anims;
   anims.action(kAvatarShape, 2, support::simple_action(1, 100));
@@ -349,7 +349,7 @@ Game peace_game(bool wind_up) {
   g.data->anim = anim::parse(table, anim::shape_count(table.size()));
   StoredItem avatar = stored(kAvatarShape, 500, 500);
   avatar.npc = kAvatar;
-  avatar.frame = 120;  // standing, facing direction 2
+  avatar.frame = frame;  // 120: standing, facing direction 2
   support::lay(g, g.world, kAvatar, avatar);
   return g;
 }
@@ -367,6 +367,18 @@ TEST(WorldRequests, GrantPeaceStartsTheTargetSequenceWithANativeProcessAndTheWin
   ASSERT_EQ(g.world.animations.size(), 1u);
   EXPECT_EQ(g.world.animations[0].action, 27u);
   EXPECT_EQ(g.world.animations[0].direction, 2u);
+}
+
+// The wind-up plays even when the Avatar's frame shows no direction: it then
+// faces direction 0.
+TEST(WorldRequests, GrantPeaceWindsUpFacingNorthWhenTheFrameShowsNoDirection) {
+  Game g = peace_game(true, 7);
+  carry_out(g, R::GrantPeace{});
+  ASSERT_TRUE(g.target_sequence.running.has_value());
+  EXPECT_EQ(g.target_sequence.running->countdown, 8u);
+  ASSERT_EQ(g.world.animations.size(), 1u);
+  EXPECT_EQ(g.world.animations[0].action, 27u);
+  EXPECT_EQ(g.world.animations[0].direction, 0u);
 }
 
 TEST(WorldRequests, GrantPeaceWithoutTheAnimationWaitsOneTickAndANewOneReplacesIt) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 
@@ -243,8 +244,8 @@ TEST(IntrinsicTable, NamesOnlyTheNumbersItHolds) {
   }
 }
 
-// Numbers without a row, bodiless rows and rows whose routine has none yet
-// are counted.
+// Numbers without a row and bodiless rows are counted; a row that has a
+// routine, even one that changes nothing, is not.
 TEST(IntrinsicTable, CallsWithoutARoutineAreCountedAndAnswerZero) {
   UsecodeVm machine;
   ProcessStack stack;
@@ -252,13 +253,23 @@ TEST(IntrinsicTable, CallsWithoutARoutineAreCountedAndAnswerZero) {
   uctest::FakeHost host;
   const std::uint8_t args[] = {1, 2, 3};
   for (int round = 0; round < 2; ++round) {
-    for (const std::uint16_t number : {0x001, 0x017, 0x0FF, 0x0FD, 0x01C}) {
+    for (const std::uint16_t number : {0x001, 0x017, 0x0FF, 0x0FD, 0x002, 0x01C}) {
       EXPECT_EQ(intrinsics::call(machine, 1, stack, number, args, archive, host), 0);
     }
   }
   const std::map<std::uint16_t, std::uint32_t> want = {
-      {0x001, 2}, {0x017, 2}, {0x01C, 2}, {0x0FD, 2}, {0x0FF, 2}};
+      {0x001, 2}, {0x017, 2}, {0x01C, 2}, {0x0FF, 2}};
   EXPECT_EQ(machine.missing_intrinsics, want);
+}
+
+// Only the four rows the game has no routine for lack one; every other row
+// runs something, its own or an earlier row's.
+TEST(IntrinsicTable, OnlyTheFourBodilessRowsLackARoutine) {
+  std::vector<std::uint16_t> without;
+  for (const IntrinsicEntry& row : intrinsics::table()) {
+    if (intrinsics::body_of(row.number) == nullptr) without.push_back(row.number);
+  }
+  EXPECT_EQ(without, (std::vector<std::uint16_t>{0x017, 0x018, 0x01C, 0x03B}));
 }
 
 TEST(IntrinsicTable, TraceLinesNameTheRowAndShowTheBytes) {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "tqengine/src/game/avatar_moves.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/usecode/procs.hpp"
-#include "tqengine/src/world/actor_anim.hpp"
-#include "tqengine/src/world/actor_queries.hpp"
 
 namespace game::target_sequence {
 
@@ -18,16 +17,6 @@ constexpr std::uint64_t kRaiseAction = 29;
 constexpr std::uint64_t kSwingAction = 28;
 constexpr std::uint16_t kTargetPick = 0x000;
 
-// How long the animation plays; 1 when it did not start, so that the next
-// stage still waits a tick.
-std::uint32_t start_avatar_animation(Game& g, std::uint64_t action) {
-  const auto dir = actors::facing(g.world, g.data->anim, kAvatar);
-  if (!dir) return 1;
-  const actors::AnimStart s =
-      actors::start_animation(g.world, {*g.world_data, g.data->anim}, kAvatar, action, *dir);
-  return s.started ? s.ticks : 1;
-}
-
 bool process_alive(const UsecodeVm& m, std::uint16_t pid) {
   const Process* p = vm::find(m, pid);
   return p != nullptr && !p->finished;
@@ -36,7 +25,7 @@ bool process_alive(const UsecodeVm& m, std::uint16_t pid) {
 // The pick: the player's target gump, whose process the sequence's process
 // waits on.
 void put_up_pick(Game& g, AimedAction& a) {
-  start_avatar_animation(g, kSwingAction);
+  avatar_animate(g, kSwingAction);
   const auto awaited = static_cast<std::uint16_t>(game::call_intrinsic(g, kTargetPick, {}));
   if (g.scripts) procs::wait_on(g.scripts->machine, a.pid, awaited, false);
   a.stage = 2;
@@ -49,7 +38,7 @@ void start(Game& g) {
   if (!g.scripts) return;
   const std::uint16_t pid =
       procs::insert(g.scripts->machine, std::nullopt, NativeBody{}, kAvatar, kProcessType);
-  const std::uint32_t countdown = start_avatar_animation(g, kWindUpAction);
+  const std::uint32_t countdown = avatar_animate(g, kWindUpAction);
   g.target_sequence.running = AimedAction{countdown, pid, 0};
 }
 
@@ -60,7 +49,7 @@ std::optional<Picked> step(Game& g) {
   if (a.countdown != 0) {
     --a.countdown;
   } else if (a.stage == 0) {
-    a.countdown = start_avatar_animation(g, kRaiseAction);
+    a.countdown = avatar_animate(g, kRaiseAction);
     a.stage = 1;
   } else if (a.stage == 1) {
     put_up_pick(g, a);

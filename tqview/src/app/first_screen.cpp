@@ -21,11 +21,11 @@ void release_held_input(App& a) {
   a.pointer.right_held = false;
 }
 
-void say_missing_art(App& a) {
+void say(App& a, std::string_view message) {
   static const Palette kNoPalette{};
   const auto& g = a.services.game;
   const Palette& palette = g && g->data ? g->data->palette : kNoPalette;
-  ui::toast(*a.services.text, kMissingMenuArt, palette, a.services.clock->now());
+  ui::toast(*a.services.text, message, palette, a.services.clock->now());
 }
 
 }  // namespace
@@ -42,10 +42,17 @@ FirstScreen open_first_screen(App& a) {
   const FirstScreen screen = first_screen(facts, [&a] { return start_intro_film(a); });
   if (screen == FirstScreen::World || screen == FirstScreen::Film) return screen;
   if (screen == FirstScreen::NameEntry) menu::open(*a.screens.menu, MenuKind::NameEntry);
-  if (screen == FirstScreen::MissingArtToast) say_missing_art(a);
+  if (screen == FirstScreen::MissingArtToast) say(a, kMissingMenuArt);
   release_held_input(a);
   a.frame.dirty = true;
   return screen;
+}
+
+bool say_if_no_music(App& a) {
+  if (!a.services.audio || a.services.audio->music_available || !a.services.text) return false;
+  say(a, kNoSoundFont);
+  a.frame.dirty = true;
+  return true;
 }
 
 }  // namespace startup

@@ -19,6 +19,8 @@ enum class FirstScreen : std::uint8_t {
 };
 
 inline constexpr std::string_view kMissingMenuArt = "The menu art (STATIC/TQGUMPS.FLX) is missing.";
+inline constexpr std::string_view kNoSoundFont =
+    "No SoundFont found, so no music: see the README's Music part.";
 
 // What shows first; `film_started` is asked only for a new, nameless game.
 struct FirstScreenFacts {
@@ -37,5 +39,9 @@ FirstScreen first_screen(const FirstScreenFacts& facts, StartFilm&& start_film) 
 
 // Decides and opens the first screen on the App at start-up; returns it.
 FirstScreen open_first_screen(App& a);
+
+// When the sound runs without a SoundFont, a toast says why there is no
+// music (only with a text layer to show it). Whether it was shown.
+bool say_if_no_music(App& a);
 
 }  // namespace startup

@@ -62,28 +62,32 @@ void start_audio(App& a, std::ostream& errors) {
   a.services.audio.emplace(std::move(*sound));
 }
 
-// Everything after the game: each service that fails is left out and the
-// player goes on without it. The text layer, cursors, rich presence, menus
-// and controllers join here as they are built.
+}  // namespace
+
+// Everything after the game, in start-up's order: each service that fails is
+// left out and the player goes on without it.
 void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) {
   a.services.game.emplace(std::move(game));
+  a.services.text = ui::load_text_layer(folder, errors);
+  a.pointer.cursors = mouse::load_cursors(folder, a.services.game->data->palette, errors);
   a.services.data_folder = folder;
   a.options.colour_fix = startup::colour_fix_variable();
   a.services.presence = presence::start();
   a.frame.next_redraw = a.services.clock->now();
   start_audio(a, errors);
-  a.screens.menu_art = art::load(folder, a.services.game->data->palette);
   a.screens.menu = art::load_fonts(folder, a.services.game->data->palette);
-  a.services.text = ui::load_text_layer(folder, errors);
-  a.pointer.cursors = mouse::load_cursors(folder, a.services.game->data->palette, errors);
+  a.screens.menu_art = art::load(folder, a.services.game->data->palette);
   pad::open(a, errors);
   startup::apply_settings(a, settings::load());
   if (a.screens.menu) a.screens.menu->extras = a.services.settings_copy.finished;
-  // The view is reset before the first screen opens, not after: the reset
-  // drops every text, and would take the first screen's toasts with it.
+  // The view is reset before the notice and the first screen, not after:
+  // the reset drops every text, and would take their toasts with it.
   ui::reset_view(a);
+  startup::say_if_no_music(a);
   startup::open_first_screen(a);
 }
+
+namespace {
 
 ErrorResult<Unit> run_loop(App& a, sdl_loop::Loop& loop) {
   AppHandler handler(a);

@@ -6,15 +6,19 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace numbers {
 
-// One optional leading "+", then a number in `from_chars` form that takes
+// One optional leading sign, then a number in `from_chars` form that takes
 // the whole text; any other text, a second sign or an overflow gives none.
+// Only floats may be negative: whole numbers here are counts and slots.
 template <class T>
 std::optional<T> parse(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+  const bool plus = !text.empty() && text[0] == '+';
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || text[0] == '+') return std::nullopt;
+  if (text[0] == '-' && (plus || !std::is_floating_point_v<T>)) return std::nullopt;
   T value{};
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -40,4 +40,6 @@ std::int32_t avatar_can_cheat(IntrinsicCall& call) { return call.machine.cheat_a
 
 std::int32_t yes(IntrinsicCall&) { return 1; }
 
+std::int32_t nothing(IntrinsicCall&) { return 0; }
+
 }  // namespace intrinsics::clock

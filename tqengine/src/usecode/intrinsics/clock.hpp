@@ -15,5 +15,8 @@ std::int32_t minutes(IntrinsicCall& call);  // real-time minutes of the game clo
 std::int32_t seconds(IntrinsicCall& call);
 std::int32_t avatar_can_cheat(IntrinsicCall& call);
 std::int32_t yes(IntrinsicCall& call);
+// Item::touch and makeAvatarACheater: the game gives them a routine that
+// changes nothing, so scripts that call them are not counted as missing.
+std::int32_t nothing(IntrinsicCall& call);
 
 }  // namespace intrinsics::clock

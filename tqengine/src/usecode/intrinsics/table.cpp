@@ -48,7 +48,7 @@ constexpr IntrinsicEntry shared(std::uint16_t number, std::string_view name,
 
 constexpr std::array<IntrinsicEntry, kRowCount> kTable = {{
     row(0x000, "TargetGump::target", &player::target),
-    row(0x002, "Item::touch"),
+    row(0x002, "Item::touch", &clock::nothing),
     prop(0x003, "Item::getX", item_props::get_x),
     prop(0x004, "Item::getY", item_props::get_y),
     prop(0x005, "Item::getZ", item_props::get_z),

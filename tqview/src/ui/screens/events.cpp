@@ -11,10 +11,12 @@
 #include "tqview/src/audio/music.hpp"
 #include "tqview/src/audio/speech.hpp"
 #include "tqview/src/audio/voices.hpp"
+#include "tqview/src/ui/menus/film.hpp"
 #include "tqview/src/ui/screens/gump_screen.hpp"
 #include "tqview/src/ui/screens/slider.hpp"
 #include "tqview/src/ui/text/text_layer.hpp"
 #include "tqview/src/ui/text/text_make.hpp"
+#include "tqview/src/ui/view/view.hpp"
 
 namespace ui {
 
@@ -27,9 +29,12 @@ UsecodeVm* machine(App& a) {
   return g && g->scripts ? &g->scripts->machine : nullptr;
 }
 
-// The item's place left or right of the camera; the camera's module gives
-// it (view::stereo_pan) once built, and until then sounds play centred.
-std::optional<audio::StereoPosition> pan(App&, std::uint16_t) { return std::nullopt; }
+// The item's place left or right of the camera and how loud it is heard
+// there, from its first block on; none for a sound without an item.
+std::optional<audio::StereoPosition> pan(const App& a, std::uint16_t item) {
+  if (item == 0 || !a.services.game) return std::nullopt;
+  return view::stereo_pan(a.services.game->world, a.view.camera, item);
+}
 
 std::string_view as_text(const Bytes& b) {
   return {reinterpret_cast<const char*>(b.data()), b.size()};
@@ -90,8 +95,7 @@ void end_game(App& a) {
   a.services.settings_copy.finished = true;
   if (a.screens.menu) a.screens.menu->extras = true;
   settings::save(a.services.settings_copy);
-  // The end film (STATIC/ENDGAME.SKF, then the game menu) starts here once
-  // the films are built: view::play_film(a, true, true).
+  view::play_film(a, true, true);
 }
 
 void screen_side(App& a, const GameEvent& e) {

@@ -123,17 +123,17 @@ std::optional<UiLayer> load_text_layer(const std::filesystem::path& data_folder,
                                        std::ostream& errors) {
   const auto path = gamedata::find_file(data_folder, "STATIC/TQFONTS.FLX");
   if (!path) {
-    errors << fmt::format("no game fonts: {}\n", path.error().to_string());
+    errors << fmt::format("no fonts, scripts can't talk: {}\n", path.error().to_string());
     return std::nullopt;
   }
   auto bytes = gamedata::read_file(*path);
   if (!bytes) {
-    errors << fmt::format("no game fonts: {}\n", bytes.error().to_string());
+    errors << fmt::format("no fonts, scripts can't talk: {}\n", bytes.error().to_string());
     return std::nullopt;
   }
   auto archive = flex::parse(std::move(*bytes));
   if (!archive) {
-    errors << fmt::format("no game fonts: {}\n", archive.error().to_string());
+    errors << fmt::format("no fonts, scripts can't talk: {}\n", archive.error().to_string());
     return std::nullopt;
   }
   return new_layer(font::fonts_from_flex(*archive));

@@ -1,0 +1,97 @@
+// The player's start-up after the game: the services in their order, the
+// lines for what is missing and the notice that there is no music.
+#include "tqview/src/app/player.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "tests/support/fixture_game.hpp"
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tqview/audio_rig.hpp"
+#include "tests/tqview/shell_harness.hpp"
+#include "tqengine/src/game/run/start.hpp"
+#include "tqview/src/app/first_screen.hpp"
+#include "tqview/src/ui/text_layer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::ScopedEnv;
+
+std::size_t toasts(const App& a) {
+  std::size_t n = 0;
+  for (const UiElement& e : a.services.text->elements) n += std::holds_alternative<UiToast>(e.body);
+  return n;
+}
+
+// The fixture game with a named Avatar, so that no first screen opens and
+// only start-up's own toasts show; the sound plays into nothing and finds
+// no SoundFont.
+class PlayerStart : public ::testing::Test {
+ protected:
+  void SetUp() override { support::write_fixture_game(dir / "game"); }
+  void build() {
+    auto g = game::start_or_load(dir / "game", false, 0, std::nullopt);
+    ASSERT_TRUE(g) << g.error().to_string();
+    g->data->avatar_name = "Ardent";
+    player::build_app(rig.a, std::move(*g), dir / "game", errors);
+  }
+
+  support::TempDir dir;
+  ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+  ScopedEnv xdg{"XDG_CONFIG_HOME", (dir / "config").c_str()};
+  ScopedEnv runtime{"XDG_RUNTIME_DIR", (dir / "run").c_str()};
+  ScopedEnv font{"TQ_SOUNDFONT", (dir / "none.sf2").c_str()};
+  support::ShellRig rig;
+  std::ostringstream errors;
+};
+
+// The fonts come before the sound: their line is the first, in its own
+// words, and the player goes on without a text layer.
+TEST_F(PlayerStart, WithoutTheFontsSaysScriptsCantTalkBeforeTheSoundStarts) {
+  ASSERT_TRUE(fs::remove(dir / "game" / "Static" / "tqfonts.flx"));
+  build();
+  const std::string lines = errors.str();
+  EXPECT_TRUE(lines.starts_with("no fonts, scripts can't talk: ")) << lines;
+  EXPECT_NE(lines.find("\nmusic disabled: "), std::string::npos) << lines;
+  EXPECT_FALSE(rig.a.services.text);
+  EXPECT_TRUE(rig.a.services.audio);
+}
+
+TEST_F(PlayerStart, SoundWithoutASoundFontShowsTheNoMusicNotice) {
+  build();
+  ASSERT_TRUE(rig.a.services.text) << errors.str();
+  ASSERT_TRUE(rig.a.services.audio) << errors.str();
+  EXPECT_FALSE(rig.a.services.audio->music_available);
+  EXPECT_EQ(toasts(rig.a), 1u);
+  EXPECT_TRUE(rig.a.frame.dirty);
+}
+
+// The notice needs sound without music and a text layer to show it.
+TEST(NoMusicNotice, ShowsOnlyWhenTheSoundHasNoMusic) {
+  struct Case {
+    bool audio;
+    bool music;
+    bool text;
+    bool shown;
+  };
+  for (const Case c : {Case{true, false, true, true}, Case{true, true, true, false},
+                       Case{false, false, true, false}, Case{true, false, false, false}}) {
+    support::ShellRig rig;
+    if (c.audio) {
+      rig.a.services.audio.emplace(std::move(support::audio_rig({}, {}, c.music).audio));
+    }
+    if (c.text) rig.a.services.text = ui::new_layer(FontSet{});
+    rig.a.frame.dirty = false;
+    EXPECT_EQ(startup::say_if_no_music(rig.a), c.shown);
+    if (c.text) EXPECT_EQ(toasts(rig.a), c.shown ? 1u : 0u);
+    EXPECT_EQ(rig.a.frame.dirty, c.shown);
+  }
+}
+
+}  // namespace
