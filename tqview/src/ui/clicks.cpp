@@ -17,6 +17,7 @@
 #include "tqview/src/ui/game_slots.hpp"
 #include "tqview/src/ui/gump_screen.hpp"
 #include "tqview/src/ui/modal.hpp"
+#include "tqview/src/ui/screen_fit.hpp"
 #include "tqview/src/ui/text_input.hpp"
 #include "tqview/src/ui/text_layer.hpp"
 
@@ -137,7 +138,8 @@ void click(App& a, PointerPoint at) {
   UsecodeVm* vm = machine(a);
   if (!vm || !a.services.text) return;
   const auto scale = static_cast<double>(std::max<std::uint32_t>(a.view.interface_scale, 1));
-  if (ui::click_text(a, to_i32(at.x / scale), to_i32(at.y / scale), now(a))) return;
+  const auto text_scale = static_cast<double>(fit::text_click_scale(a));
+  if (ui::click_text(a, to_i32(at.x / text_scale), to_i32(at.y / text_scale), now(a))) return;
   // A window takes the click; an item in one is clicked like a world item.
   const GumpHit hit = gumps::hit_at(a, to_i32(at.x / scale), to_i32(at.y / scale));
   const auto* in_window = std::get_if<gump_hit::Item>(&hit);
