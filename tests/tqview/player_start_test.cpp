@@ -14,9 +14,9 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/audio_rig.hpp"
 #include "tests/tqview/shell_harness.hpp"
-#include "tqengine/src/game/run/start.hpp"
+#include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/first_screen.hpp"
-#include "tqview/src/ui/text_layer.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace {
 

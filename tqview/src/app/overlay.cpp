@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tqdata/src/font.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/text.hpp"
 #include "tqview/src/ui/input/cursors.hpp"
+#include "tqview/src/ui/input/screen_fit.hpp"
 #include "tqview/src/ui/menus/credits_draw.hpp"
 #include "tqview/src/ui/menus/film_draw.hpp"
 #include "tqview/src/ui/menus/menu_draw.hpp"
@@ -36,6 +38,23 @@ struct OverlayFrame {
   double zoom = 1;
 };
 
+// The overlay as a screen sees it: its own interface pixels where the
+// screen fits at the chosen scale; else the window's pixels (the overlay is
+// then sharp) at the screen's smaller scale.
+struct ScreenFrame {
+  std::int32_t u = 1;
+  std::int32_t cw = 0;
+  std::int32_t ch = 0;
+};
+
+ScreenFrame screen_frame(const App& a, const OverlayFrame& o, fit::Screen screen) {
+  const fit::ScreenArea area = fit::area_of(a, screen);
+  if (area.scale >= a.view.interface_scale || std::cmp_not_equal(o.u, a.view.interface_scale)) {
+    return {o.u, o.cw, o.ch};
+  }
+  return {static_cast<std::int32_t>(area.scale), area.width, area.height};
+}
+
 bool text_holds_elements(const App& a) {
   const auto& t = a.services.text;
   return t && !t->elements.empty();
@@ -55,7 +74,8 @@ void draw_texts(App& a, OverlayFrame& o) {
   v.f = static_cast<float>(o.zoom / std::max<std::uint32_t>(a.view.interface_scale, 1));
   ui::draw(*a.services.text, o.canvas, o.u, v);
   MenuArt* art = a.screens.menu_art ? &*a.screens.menu_art : nullptr;
-  ui::draw_readables(*a.services.text, o.canvas, art, o.u, o.cw, o.ch);
+  const ScreenFrame r = screen_frame(a, o, fit::Screen::Readable);
+  ui::draw_readables(*a.services.text, o.canvas, art, r.u, r.cw, r.ch);
 }
 
 bool touch_buttons_shown(const App& a) { return a.options.touch_buttons && a.touch.touch_active; }
@@ -70,7 +90,9 @@ bool speech_font_in_use(const App& a) { return a.services.text && a.services.tex
 // exist; until then their steps hold the place in the order.
 void draw_item_windows(App& a, OverlayFrame& o) { gumps::draw_windows(a, o.canvas, o.u); }
 void draw_credits(App& a, OverlayFrame& o) {
-  if (a.screens.credits) credits::draw(*a.screens.credits, o.canvas, o.u, o.cw, o.ch);
+  if (!a.screens.credits) return;
+  const ScreenFrame c = screen_frame(a, o, fit::Screen::Credits);
+  credits::draw(*a.screens.credits, o.canvas, c.u, c.cw, c.ch);
 }
 
 // The slider with the menu art, its number in the menus' fonts.
@@ -80,7 +102,9 @@ void draw_slider(App& a, OverlayFrame& o) {
   const FontSet* fonts = s.menu ? &s.menu->fonts : nullptr;
   static const Palette kNoColours{};
   const Palette& colours = s.menu ? s.menu->colours : kNoColours;
-  slider::draw(*s.slider, o.canvas, *s.menu_art, fonts, colours, o.u, o.cw, o.ch);
+  const ScreenFrame f = screen_frame(a, o, fit::Screen::Slider);
+  art::set_look(*s.menu_art, f.u, s.menu_art->smooth);
+  slider::draw(*s.slider, o.canvas, *s.menu_art, fonts, colours, f.u, f.cw, f.ch);
 }
 // The dragged item over an item window that would take it.
 void draw_dragged_item(App& a, OverlayFrame& o) {
@@ -94,7 +118,8 @@ void draw_dragged_item(App& a, OverlayFrame& o) {
 // The options panel, then the toasts again over it.
 void draw_panel(App& a, OverlayFrame& o) {
   if (!a.screens.panel) return;
-  panel::draw(*a.screens.panel, o.canvas, o.u, o.cw, o.ch);
+  const ScreenFrame f = screen_frame(a, o, fit::Screen::Panel);
+  panel::draw(*a.screens.panel, o.canvas, f.u, f.cw, f.ch);
   if (a.services.text) ui::draw_messages(*a.services.text, o.canvas, o.u, o.cw);
 }
 
@@ -106,8 +131,9 @@ void draw_menu(App& a, OverlayFrame& o) {
   MenuState& m = *s.menu;
   const auto& g = a.services.game;
   if (g && g->data) m.avatar_name = g->data->avatar_name.value_or("");
-  art::set_look(*s.menu_art, o.u, s.menu_art->smooth);
-  menu::draw(m, o.canvas, *s.menu_art, o.cw, o.ch);
+  const ScreenFrame f = screen_frame(a, o, fit::Screen::Menu);
+  art::set_look(*s.menu_art, f.u, s.menu_art->smooth);
+  menu::draw(m, o.canvas, *s.menu_art, f.cw, f.ch);
   if (a.services.text) ui::draw_messages(*a.services.text, o.canvas, o.u, o.cw);
 }
 
@@ -162,7 +188,7 @@ bool overlay_needed(const App& a) {
 std::uint32_t overlay_scale(const App& a) {
   const bool readable = a.services.text && ui::readable_count(*a.services.text) > 0;
   const bool sharp = a.options.upscaler == 2 || readable || a.screens.panel || a.screens.drag ||
-                     speech_font_in_use(a);
+                     speech_font_in_use(a) || fit::any_reduced(a);
   return sharp ? std::max<std::uint32_t>(a.view.interface_scale, 1) : 1;
 }
 

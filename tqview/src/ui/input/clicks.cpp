@@ -11,6 +11,7 @@
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqrender/src/point_query.hpp"
 #include "tqview/src/audio/speech.hpp"
+#include "tqview/src/ui/input/screen_fit.hpp"
 #include "tqview/src/ui/pointer/drag.hpp"
 #include "tqview/src/ui/pointer/drop.hpp"
 #include "tqview/src/ui/screens/events.hpp"
@@ -137,7 +138,8 @@ void click(App& a, PointerPoint at) {
   UsecodeVm* vm = machine(a);
   if (!vm || !a.services.text) return;
   const auto scale = static_cast<double>(std::max<std::uint32_t>(a.view.interface_scale, 1));
-  if (ui::click_text(a, to_i32(at.x / scale), to_i32(at.y / scale), now(a))) return;
+  const auto text_scale = static_cast<double>(fit::text_click_scale(a));
+  if (ui::click_text(a, to_i32(at.x / text_scale), to_i32(at.y / text_scale), now(a))) return;
   // A window takes the click; an item in one is clicked like a world item.
   const GumpHit hit = gumps::hit_at(a, to_i32(at.x / scale), to_i32(at.y / scale));
   const auto* in_window = std::get_if<gump_hit::Item>(&hit);

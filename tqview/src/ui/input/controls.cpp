@@ -10,6 +10,7 @@
 #include "tqengine/src/world/world.hpp"
 #include "tqview/src/ui/input/clicks.hpp"
 #include "tqview/src/ui/input/menu_perform.hpp"
+#include "tqview/src/ui/input/screen_fit.hpp"
 #include "tqview/src/ui/menus/film.hpp"
 #include "tqview/src/ui/menus/menu.hpp"
 #include "tqview/src/ui/panel/book.hpp"
@@ -35,7 +36,7 @@ bool primary(const App& a, MouseButton b) {
 void slider_button(App& a, MouseButton button, bool pressed) {
   SliderState& s = *a.screens.slider;
   if (pressed && primary(a, button)) {
-    const UiPosition at = interface_position(a);
+    const UiPosition at = fit::position_on(a, fit::Screen::Slider);
     const auto& art = a.screens.menu_art;
     if (const auto answer = art ? slider::click(s, *art, at.x, at.y) : std::nullopt)
       answer_request(a, *answer);
@@ -62,7 +63,7 @@ void release_both(App& a) {
 void panel_button(App& a, MouseButton button, bool pressed) {
   if (!pressed) return release_both(a);
   if (primary(a, button)) {
-    const UiPosition at = interface_position(a);
+    const UiPosition at = fit::position_on(a, fit::Screen::Panel);
     book::change(a, panel::hit(*a.screens.panel, at.x, at.y));
   } else {
     book::change(a, OptionChange{true, true, 0, 0, false});
@@ -78,7 +79,7 @@ void menu_button(App& a, MouseButton button, bool pressed, shell::EventLoop* loo
   a.frame.dirty = true;
   if (!a.screens.menu || button == MouseButton::Middle) return;
   if (!primary(a, button)) return menu::back(*a.screens.menu);
-  const UiPosition at = interface_position(a);
+  const UiPosition at = fit::position_on(a, fit::Screen::Menu);
   const auto action = menu::click_at(*a.screens.menu, at.x, at.y);
   if (action && loop) menu::perform(a, *action, *loop);
 }
@@ -160,8 +161,12 @@ void pointer_moved(App& a, double x, double y) {
   pan_camera(a, to);
   a.pointer.pointer = to;
   const UiPosition at = interface_position(a);
-  if (a.screens.slider && slider::drag_to(*a.screens.slider, at.x, at.y)) a.frame.dirty = true;
-  if (screens::menu_open(a.screens) && menu::highlight_at(*a.screens.menu, at.x, at.y)) {
+  const UiPosition on_slider = fit::position_on(a, fit::Screen::Slider);
+  if (a.screens.slider && slider::drag_to(*a.screens.slider, on_slider.x, on_slider.y)) {
+    a.frame.dirty = true;
+  }
+  const UiPosition on_menu = fit::position_on(a, fit::Screen::Menu);
+  if (screens::menu_open(a.screens) && menu::highlight_at(*a.screens.menu, on_menu.x, on_menu.y)) {
     a.frame.dirty = true;
   }
   if (a.screens.panel && panel::hover(*a.screens.panel, at.x, at.y)) a.frame.dirty = true;

@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000;
 constexpr std::uint32_t kRed = 0xFF3030D4;  // R 212, G 48, B 48
-constexpr std::int32_t kScreenW = 320;
-constexpr std::int32_t kScreenH = 200;
+constexpr std::int32_t kScreenW = kScreenWidth;
+constexpr std::int32_t kScreenH = kScreenHeight;
 constexpr std::int32_t kColumnLeft = 32;
 constexpr std::int32_t kBandTop = 44;
 constexpr std::int32_t kHeadingLeft = 64;

@@ -10,6 +10,10 @@
 
 namespace credits {
 
+// The screen the roll is shown on, in interface pixels.
+inline constexpr std::int32_t kScreenWidth = 320;
+inline constexpr std::int32_t kScreenHeight = 200;
+
 // The overlay is width × height interface pixels at `scale` canvas pixels
 // each.
 void draw(const CreditsRoll& roll, Canvas& overlay, std::int32_t scale, std::int32_t width,

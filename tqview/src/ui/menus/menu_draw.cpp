@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tqrender/src/text.hpp"
@@ -53,6 +54,18 @@ std::int32_t frame_width(const MenuArt& art, std::uint32_t shape) {
   return size ? static_cast<std::int32_t>(size->width) : 0;
 }
 
+ScreenRect frame_at(const MenuArt& art, std::uint32_t shape, std::int32_t x, std::int32_t y) {
+  const auto size = art::frame_size(art, shape, 0);
+  if (!size) return {x, y, 0, 0};
+  return {x, y, static_cast<std::int32_t>(size->width), static_cast<std::int32_t>(size->height)};
+}
+
+// The quit box centred.
+ScreenRect quit_box(const MenuArt& art, std::int32_t width, std::int32_t height) {
+  const ScreenRect r = frame_at(art, kQuitFrame, 0, 0);
+  return {(width - r.w) / 2, (height - r.h) / 2, r.w, r.h};
+}
+
 void recolour(RgbaImage& picture) {
   for (std::size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {
     if (picture.pixels[i + 3] == 0) continue;
@@ -74,11 +87,7 @@ void put_text(Pen& p, const RgbaImage& picture, std::int32_t x, std::int32_t y) 
 }
 
 void draw_quit(Pen& p) {
-  const auto size = art::frame_size(p.art, kQuitFrame, 0);
-  const std::int32_t w = size ? static_cast<std::int32_t>(size->width) : 0;
-  const std::int32_t h = size ? static_cast<std::int32_t>(size->height) : 0;
-  const std::int32_t a = (p.width - w) / 2;
-  const std::int32_t b = (p.height - h) / 2;
+  const auto [a, b, w, h] = quit_box(p.art, p.width, p.height);
   p.shape(kQuitFrame, 0, a, b);
   p.shape(kQuitText, 0, a + (w - frame_width(p.art, kQuitText)) / 2, b + 5);
   const auto yes = p.shape(kQuitButton, p.lit(BK::QuitYes, 0) ? 1 : 0, a + 18, b + 41);
@@ -142,9 +151,21 @@ void draw_name_entry(Pen& p, std::int32_t a, std::int32_t t) {
   put_text(p, entry, a + 166, t + 5 + static_cast<std::int32_t>(ask.height));
 }
 
+// The book's block centred: its left edge and its text's top.
+std::pair<std::int32_t, std::int32_t> book_origin(std::int32_t width, std::int32_t height) {
+  return {(width - 307) / 2, std::max((height - 158) / 2, 11)};
+}
+
+ScreenRect joined(const ScreenRect& r, const ScreenRect& q) {
+  if (r.w <= 0 || r.h <= 0) return q;
+  if (q.w <= 0 || q.h <= 0) return r;
+  const std::int32_t x = std::min(r.x, q.x);
+  const std::int32_t y = std::min(r.y, q.y);
+  return {x, y, std::max(r.x + r.w, q.x + q.w) - x, std::max(r.y + r.h, q.y + q.h) - y};
+}
+
 void draw_book(Pen& p, MenuKind kind) {
-  const std::int32_t a = (p.width - 307) / 2;
-  const std::int32_t t = std::max((p.height - 158) / 2, 11);
+  const auto [a, t] = book_origin(p.width, p.height);
   p.shape(kBook, 0, a + 4, t - 11);
   switch (kind) {
     case MenuKind::Main: return draw_main(p, a, t);
@@ -156,6 +177,16 @@ void draw_book(Pen& p, MenuKind kind) {
 }
 
 }  // namespace
+
+ScreenRect area(const MenuState& m, const MenuArt& art, std::int32_t width, std::int32_t height) {
+  if (m.kind == MenuKind::Closed) return {};
+  ScreenRect r;
+  if (m.kind != MenuKind::Quit || m.from_main_menu) {
+    const auto [a, t] = book_origin(width, height);
+    r = joined({a, t, 307, 158}, frame_at(art, kBook, a + 4, t - 11));
+  }
+  return m.kind == MenuKind::Quit ? joined(r, quit_box(art, width, height)) : r;
+}
 
 void draw(MenuState& m, Canvas& canvas, MenuArt& art, std::int32_t width, std::int32_t height) {
   if (m.kind == MenuKind::Closed) return;

@@ -180,8 +180,8 @@ void draw(PanelState& p, Canvas& overlay, std::int32_t scale, std::int32_t width
           std::int32_t height) {
   if (scale <= 0) return;
   shade_rect(overlay, scale, 0, 0, width, height, {0, 0, 0, 110});
-  const std::int32_t w = std::min(width - 8, 330);
-  const std::int32_t h = std::min(height - 8, 236);
+  const std::int32_t w = std::min(width - kMargin, kWidth);
+  const std::int32_t h = std::min(height - kMargin, kHeight);
   Frame f{overlay, p.font.get(), scale, (width - w) / 2, (height - h) / 2, w, h, {}};
   frame_and_title(f);
   tabs(f, p.tab);

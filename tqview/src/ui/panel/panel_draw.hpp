@@ -10,6 +10,12 @@
 
 namespace panel {
 
+// The panel's full size in interface pixels, and the least room left
+// around it; an overlay too small for both squeezes it.
+inline constexpr std::int32_t kWidth = 330;
+inline constexpr std::int32_t kHeight = 236;
+inline constexpr std::int32_t kMargin = 8;
+
 // `width` × `height` is the overlay in interface pixels, `scale` the
 // overlay's texels per interface pixel.
 void draw(PanelState& p, Canvas& overlay, std::int32_t scale, std::int32_t width,

@@ -91,7 +91,7 @@ Rgb leather(double d, double t, double px, double py, std::int32_t s) {
 
 void leather_pass(Canvas& overlay, std::int32_t s, const ScreenRect& r) {
   const double x = r.x, y = r.y, w = r.w, h = r.h;
-  const RoundBox box(x - 5, y - 3, x + w + 5, y + h + 4);
+  const RoundBox box(x - kLeatherSide, y - 3, x + w + kLeatherSide, y + h + kLeatherFoot);
   pass(overlay, s, x - 5, y - 3, x + w + 5, y + h + 4, [&](std::uint8_t* p, double px, double py) {
     const double d = box.distance(px, py);
     const double c = clamp01(0.5 - d * s);

@@ -11,6 +11,11 @@
 
 namespace cover {
 
+// How far the leather reaches past the gump on each side and below it (it
+// reaches less above); the soft shadow beyond may be cut.
+inline constexpr std::int32_t kLeatherSide = 5;
+inline constexpr std::int32_t kLeatherFoot = 4;
+
 // The cover and its shadow behind the rectangle (interface pixels) that the
 // book's gump will cover, at interface scale s.
 void draw_cover(Canvas& overlay, std::int32_t s, const ScreenRect& rect);

@@ -36,9 +36,8 @@ std::optional<UiPoint> draw_gump(UiReadable& r, Canvas& overlay, MenuArt* art, s
   return at;
 }
 
-// The pages centred on a darkened backdrop a little larger than the text.
-UiPoint draw_backdrop(const UiReadable& r, Canvas& overlay, std::int32_t s, std::int32_t width,
-                      std::int32_t height) {
+// The pages' extent without a gump: the text boxes at their origins.
+UiPoint pages_extent(const UiReadable& r) {
   std::int32_t m = static_cast<std::int32_t>(r.box_w);
   std::int32_t l = 0;
   if (!r.origins.empty()) {
@@ -49,9 +48,15 @@ UiPoint draw_backdrop(const UiReadable& r, Canvas& overlay, std::int32_t s, std:
     }
     m += most_x;
   }
-  const auto f = static_cast<std::int32_t>(r.box_h);
-  const UiPoint at{(width - m) / 2, (height - l - f) / 2};
-  text::dim_rect(overlay, s, {at.x - 8, at.y - 6, m + 16, l + f + 12});
+  return {m, l + static_cast<std::int32_t>(r.box_h)};
+}
+
+// The pages centred on a darkened backdrop a little larger than the text.
+UiPoint draw_backdrop(const UiReadable& r, Canvas& overlay, std::int32_t s, std::int32_t width,
+                      std::int32_t height) {
+  const UiPoint e = pages_extent(r);
+  const UiPoint at{(width - e.x) / 2, (height - e.y) / 2};
+  text::dim_rect(overlay, s, {at.x - 8, at.y - 6, e.x + 16, e.y + 12});
   return at;
 }
 
@@ -100,6 +105,18 @@ void draw_corners(const UiReadable& r, Canvas& overlay, std::int32_t s, UiPoint 
 }
 
 }  // namespace
+
+UiPoint readable_size(const UiReadable& r, const MenuArt* art) {
+  const auto size = art ? art::frame_size(*art, r.gump_shape, 0) : std::nullopt;
+  if (!size || size->width == 0) {
+    const UiPoint e = pages_extent(r);
+    return {e.x + 16, e.y + 12};
+  }
+  const auto w = static_cast<std::int32_t>(size->width);
+  const auto h = static_cast<std::int32_t>(size->height);
+  if (r.corners.empty()) return {w, h};
+  return {w + 2 * cover::kLeatherSide, h + 2 * cover::kLeatherFoot};
+}
 
 void draw_readables(UiLayer& layer, Canvas& overlay, MenuArt* art, std::int32_t s,
                     std::int32_t width, std::int32_t height) {

@@ -11,6 +11,10 @@
 
 namespace ui {
 
+// The room the readable takes, interface pixels across and down: its gump
+// with a book's cover, or its pages' backdrop.
+UiPoint readable_size(const UiReadable& r, const MenuArt* art);
+
 // Draws the first readable of the layer, centred on an overlay of width ×
 // height interface pixels at interface scale s; later readables wait. Book
 // and scroll pages are rasterised in the book font when the readable has
