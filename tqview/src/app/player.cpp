@@ -99,6 +99,9 @@ ErrorResult<Unit> run(const startup::Args& args, std::ostream& out, std::ostream
   if (!launch) return fail(std::move(launch).error());
   if (!*launch) return Unit{};
   const startup::Launch& l = **launch;
+  if (auto there = startup::check_folder_exists(l.folder); !there) {
+    return fail(std::move(there).error());
+  }
   choose_language();
   auto game = game::start_or_load(l.folder, l.slot.has_value(), l.slot.value_or(0), l.map);
   if (!game) return fail(std::move(game).error());
