@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 #include "tests/support/fixture_game.hpp"
@@ -13,6 +14,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/flex.hpp"
 #include "tqengine/src/game/run/start.hpp"
+#include "tqview/src/app/art_damage.hpp"
 #include "tqview/src/app/draw.hpp"
 #include "tqview/src/app/overlay.hpp"
 #include "tqview/src/ui/text_layer.hpp"
@@ -311,6 +313,7 @@ TEST(PaintDamage, ACutShapeArchiveIsToldOnceAndTheRestStillDraws) {
   ui::reset_view(a);
 
   testing::internal::CaptureStderr();
+  draw::check_shape_archive(a, std::cerr);
   draw::redraw(a);
   a.frame.dirty = true;
   draw::redraw(a);

@@ -4,8 +4,6 @@
 
 namespace shape {
 
-namespace {
-
 // The index row's own offset and size, read again: the parsed archive keeps
 // an entry that reaches past the end as (0, 0), the same as an absent one.
 bool cut_off(const FlexArchive& archive, std::uint32_t n) {
@@ -19,10 +17,8 @@ bool cut_off(const FlexArchive& archive, std::uint32_t n) {
   return offset != 0 && size != 0 && offset + size > length;
 }
 
-}  // namespace
-
 std::optional<std::string> damage(const ShapeArchive& archive, std::uint32_t shape_number) {
-  if (cut_off(archive.archive, shape_number)) return "cut off at the end of the archive";
+  if (cut_off(archive.archive, shape_number)) return kCutOff;
   const auto entry = flex::entry(archive.archive, shape_number);
   // A shape that decoded to frames is sound, whatever one frame holds.
   if (!entry || !get_shape(archive, shape_number)->frames.empty()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/text.hpp"
 #include "tqengine/src/game/run/start.hpp"
+#include "tqview/src/app/art_damage.hpp"
 #include "tqview/src/app/first_screen.hpp"
 #include "tqview/src/app/handlers.hpp"
 #include "tqview/src/app/settings_applied.hpp"
@@ -83,6 +84,7 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   // drops every text, and would take the first screen's toasts with it.
   ui::reset_view(a);
   startup::open_first_screen(a);
+  draw::check_shape_archive(a, errors);
 }
 
 ErrorResult<Unit> run_loop(App& a, sdl_loop::Loop& loop) {
