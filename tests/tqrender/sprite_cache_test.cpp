@@ -116,6 +116,45 @@ TEST(SpriteCache, MissingFramesGiveNothingAndAreRemembered) {
   EXPECT_EQ(cache.total_bytes, 0u);
 }
 
+// Damaged art is told apart from art the archive does not have: a shape
+// whose bytes are cut off or do not decode is named once, with its reason.
+TEST(SpriteCache, NamesTheFirstDamagedShapeButNotMissingFrames) {
+  support::FlexWriter flex;
+  flex.add(plain_shape());           // 0: sound; frame 1 is empty
+  flex.add_absent();                 // 1: not in the archive
+  flex.add(std::string_view("no"));  // 2: too short to be a shape
+  flex.add(plain_shape());           // 3: cut off below
+  Bytes bytes = flex.build();
+  bytes.resize(bytes.size() - 4);
+  const ShapeArchive shapes = shape::new_archive(*flex::parse(std::move(bytes)));
+  const Fixture& f = fixture();
+  const SpriteSource src{shapes, f.palette, f.transforms, f.infos};
+  SpriteCache cache = sprite::cache_new();
+
+  struct Case {
+    std::uint32_t shape, frame;
+  };
+  for (const Case c : {Case{0, 1}, Case{0, 7}, Case{1, 0}, Case{99, 0}}) {
+    EXPECT_EQ(sprite::cache_get(cache, src, c.shape, c.frame, false), nullptr);
+    EXPECT_FALSE(sprite::take_damage(cache)) << c.shape << " " << c.frame;
+  }
+  EXPECT_EQ(sprite::cache_get(cache, src, 3, 0, true), nullptr);
+  EXPECT_EQ(sprite::cache_get(cache, src, 2, 0, false), nullptr);
+  const auto damage = sprite::take_damage(cache);
+  ASSERT_TRUE(damage);
+  EXPECT_EQ(damage->key, (SpriteKey{3, 0, true}));
+  EXPECT_EQ(damage->reason, "cut off at the end of the archive");
+  EXPECT_FALSE(sprite::take_damage(cache));
+
+  EXPECT_EQ(sprite::cache_get(cache, src, 2, 1, false), nullptr);
+  const auto broken = sprite::take_damage(cache);
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->key, (SpriteKey{2, 1, false}));
+  EXPECT_NE(broken->reason.find("shape too short"), std::string::npos) << broken->reason;
+  // The sound shape still draws beside them.
+  EXPECT_NE(sprite::cache_get(cache, src, 0, 0, false), nullptr);
+}
+
 TEST(SpriteCache, MirroredHotspotIsTakenOnUnscaledWidth) {
   SpriteCache one = cache_at(1);
   const SpriteRef s1 = sprite::cache_get(one, fixture().source(), kPlain, 0, true);

@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iostream>
 #include <memory>
 
 #include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_shapes.hpp"
 #include "tests/support/fixture_suite.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/shell_harness.hpp"
 #include "tests/tqview/text_fixture.hpp"
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/flex.hpp"
 #include "tqengine/src/run/start.hpp"
+#include "tqview/src/app/art_damage.hpp"
 #include "tqview/src/app/draw.hpp"
 #include "tqview/src/app/overlay.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 #include "tqview/src/ui/view/view.hpp"
 #include "tqview/src/ui/view/view_reset.hpp"
 
@@ -309,6 +316,62 @@ TEST_F(Paint, PaintTimeIsSmoothedAcrossPaints) {
   a.frame.dirty = true;
   draw::redraw(a);
   EXPECT_EQ(window->title.rfind("Veltmoorgate (4.0 ms/frame, updates ", 0), 0u) << window->title;
+}
+
+// The shape archive cut short after the floor's shape: the field still
+// draws, everything else is left out, and the player says why once.
+TEST(PaintDamage, ACutShapeArchiveIsToldOnceAndTheRestStillDraws) {
+  support::TempDir dir;
+  support::write_fixture_game(dir.path());
+  const auto path = gamedata::find_file(dir.path(), "STATIC/TQSHAPES.FLX");
+  ASSERT_TRUE(path);
+  auto bytes = gamedata::read_file(*path);
+  ASSERT_TRUE(bytes);
+  const auto whole = flex::parse(*bytes);
+  ASSERT_TRUE(whole);
+  const FlexEntry floor = whole->entries.at(support::fixture_shape::kFloor);
+  ASSERT_GT(floor.size, 0u);
+  bytes->resize(floor.offset + floor.size);
+  support::write_file(*path, *bytes);
+
+  auto game = game::start_or_load(dir.path(), false, 0, std::nullopt);
+  ASSERT_TRUE(game) << game.error().to_string();
+  App a;
+  a.services.game.emplace(std::move(*game));
+  a.services.clock = std::make_shared<support::FakeClock>();
+  auto window = std::make_shared<support::FakeWindow>();
+  window->size = {640, 400};
+  a.services.window = window;
+  auto owned = std::make_unique<LayerRecorder>();
+  LayerRecorder* gpu = owned.get();
+  a.services.presenter = std::move(owned);
+  a.services.text = ui::new_layer(FontSet{});
+  ui::reset_view(a);
+
+  testing::internal::CaptureStderr();
+  draw::check_shape_archive(a, std::cerr);
+  draw::redraw(a);
+  a.frame.dirty = true;
+  draw::redraw(a);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors.rfind("can't read shape ", 0), 0u) << errors;
+  EXPECT_NE(errors.find(" of STATIC/TQSHAPES.FLX (cut off at the end of the archive); what can't "
+                        "be read isn't drawn\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  std::size_t toasts = 0;
+  for (const UiElement& e : a.services.text->elements)
+    toasts += std::holds_alternative<UiToast>(e.body);
+  EXPECT_EQ(toasts, 1u);
+
+  ASSERT_FALSE(gpu->uploads.empty());
+  const Upload& world = gpu->uploads.front();
+  ASSERT_EQ(world.layer, 0);
+  bool drawn = false;
+  for (std::size_t i = 0; i + 3 < world.pixels.size(); i += 4)
+    drawn = drawn || (world.pixels[i] | world.pixels[i + 1] | world.pixels[i + 2]) != 0;
+  EXPECT_TRUE(drawn) << "the field is drawn";
 }
 
 }  // namespace

@@ -101,4 +101,21 @@ TEST_F(Program, EndsWithTheStartsErrorForAFolderWithoutTheGame) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST_F(Program, SaysPlainlyWhenTheFolderGivenIsNotThere) {
+  support::write_file(dir / "a-file", "x");
+  struct Case {
+    fs::path folder;
+    std::string error;
+  };
+  const Case cases[] = {
+      {dir / "absent", "the game folder " + (dir / "absent").string() + " does not exist"},
+      {dir / "a-file", "the game folder " + (dir / "a-file").string() + " is not a folder"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = run({c.folder.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: " + c.error + "\n");
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "tqdata/src/shape_damage.hpp"
+
 namespace sprite {
 
 namespace {
@@ -85,6 +87,14 @@ Frame top_left(const Frame& frame, std::uint32_t columns, std::uint32_t rows) {
   return cut;
 }
 
+// Only the first damaged frame is kept until taken: its owner says so once,
+// and the data layer is asked again only for frames that give nothing.
+void note_damage(SpriteCache& cache, const SpriteSource& source, const SpriteKey& key) {
+  if (cache.damage) return;
+  auto reason = shape::damage(source.shapes, key.shape);
+  if (reason) cache.damage = SpriteDamage{key, std::move(*reason)};
+}
+
 }  // namespace
 
 SpriteCache cache_new() {
@@ -121,6 +131,7 @@ const SpriteRef& cache_get(SpriteCache& cache, const SpriteSource& source, std::
   }
   SpriteRef made = make_sprite(cache, source, key);
   if (made) cache.total_bytes += made->pixels.size();
+  if (!made) note_damage(cache, source, key);
   // Entries live in nodes of their own: the handle outlasts later inserts.
   return cache.entries.emplace(key, SpriteCacheEntry{std::move(made), cache.frame_counter})
       .first->second.sprite;
@@ -129,6 +140,10 @@ const SpriteRef& cache_get(SpriteCache& cache, const SpriteSource& source, std::
 void cache_clear(SpriteCache& cache) { cache.entries.clear(); }
 
 SpriteRefusals take_refusals(SpriteCache& cache) { return std::exchange(cache.refusals, {}); }
+
+std::optional<SpriteDamage> take_damage(SpriteCache& cache) {
+  return std::exchange(cache.damage, std::nullopt);
+}
 
 std::optional<PictureSize> planned_size(const SpriteCache& cache, const SpriteSource& source,
                                         std::uint32_t shape, std::uint32_t frame) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +64,13 @@ struct SpriteRefusals {
   std::uint64_t count = 0;
 };
 
+// The first frame asked for whose shape's bytes are damaged, and why (the
+// data layer's reason), for the owner to say so once.
+struct SpriteDamage {
+  SpriteKey key;
+  std::string reason;
+};
+
 struct SpriteCache {
   Scaler scaler = Scaler::nearest();
   std::unordered_map<SpriteKey, SpriteCacheEntry, SpriteKeyHash> entries;
@@ -71,6 +79,7 @@ struct SpriteCache {
   std::uint64_t frame_counter = 0;
   std::uint32_t scale = 1;  // never 0
   SpriteRefusals refusals;
+  std::optional<SpriteDamage> damage;  // since the owner last took it
 };
 
 // A picture's size in pixels.
@@ -102,6 +111,10 @@ const SpriteRef& cache_get(SpriteCache& cache, const SpriteSource& source, std::
 void cache_clear(SpriteCache& cache);
 // The refusals since the last call; the cache's list starts again empty.
 SpriteRefusals take_refusals(SpriteCache& cache);
+// The first damaged frame asked for since the last call, if any; a frame
+// that cannot be had for other reasons (no such shape or frame, an empty
+// frame, a refusal) is not damage.
+std::optional<SpriteDamage> take_damage(SpriteCache& cache);
 
 // For exports that show only the top-left corner of frames of any size,
 // without keeping them:

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iostream>
 
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/paint.hpp"
+#include "tqview/src/app/art_damage.hpp"
 #include "tqview/src/app/overlay.hpp"
 #include "tqview/src/app/title.hpp"
 #include "tqview/src/ui/pointer/drag.hpp"
@@ -96,6 +98,8 @@ void paint(App& a, Game& g, const FrameView& f) {
   set_cache_scale(a.services.world_cache, a.frame.world_cache_xbrz, s, xbrz_sprites);
   set_cache_scale(a.services.ui_cache, a.frame.ui_cache_xbrz, u, xbrz_sprites);
   const auto world = paint_world(a, g, view, s);
+  // Before the overlay, so that its toast shows with this paint.
+  report_art_damage(a, std::cerr);
   const bool needed = overlay_needed(a);
   const shell::PixelSize overlay = paint_overlay(a, f, u, needed);
   if (world) a.services.presenter->upload_layer(0, a.frame.world_pixels, *world);

@@ -8,6 +8,7 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/text.hpp"
 #include "tqengine/src/run/start.hpp"
+#include "tqview/src/app/art_damage.hpp"
 #include "tqview/src/app/first_screen.hpp"
 #include "tqview/src/app/handlers.hpp"
 #include "tqview/src/app/settings_applied.hpp"
@@ -85,6 +86,7 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   ui::reset_view(a);
   startup::say_if_no_music(a);
   startup::open_first_screen(a);
+  draw::check_shape_archive(a, errors);
 }
 
 namespace {
@@ -103,6 +105,9 @@ ErrorResult<Unit> run(const startup::Args& args, std::ostream& out, std::ostream
   if (!launch) return fail(std::move(launch).error());
   if (!*launch) return Unit{};
   const startup::Launch& l = **launch;
+  if (auto there = startup::check_folder_exists(l.folder); !there) {
+    return fail(std::move(there).error());
+  }
   choose_language();
   auto game = game::start_or_load(l.folder, l.slot.has_value(), l.slot.value_or(0), l.map);
   if (!game) return fail(std::move(game).error());

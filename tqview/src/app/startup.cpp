@@ -68,6 +68,19 @@ ErrorResult<std::optional<Launch>> read_command_line(
   return std::optional<Launch>(Launch{std::move(*folder), taken->slot, *map});
 }
 
+ErrorResult<Unit> check_folder_exists(const std::filesystem::path& folder) {
+  std::error_code error;
+  const auto status = std::filesystem::status(folder, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return fail(Error(fmt::format("the game folder {} does not exist", folder.string())));
+  }
+  if (!error && !std::filesystem::is_directory(status)) {
+    return fail(Error(fmt::format("the game folder {} is not a folder", folder.string())));
+  }
+  // Other failures to look are left to the start, which names the file.
+  return Unit{};
+}
+
 int report_fatal(const Error& error, dialogs::MessageBoxes& boxes, std::ostream& errors) {
   const std::string text = error.to_string();
   boxes.show(dialogs::Level::Error, "Veltmoorgate", text);

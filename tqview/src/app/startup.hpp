@@ -52,6 +52,11 @@ ErrorResult<std::optional<Launch>> read_command_line(
     const Args& args, std::ostream& out, dialogs::MessageBoxes& boxes,
     const std::optional<std::filesystem::path>& program);
 
+// Whether the game folder is there at all, before the game is started from
+// it: a mistyped folder would otherwise end the player with the save it
+// could not read.
+ErrorResult<Unit> check_folder_exists(const std::filesystem::path& folder);
+
 // Shows an error that ends the player in a box, prints it after "Error: "
 // on `errors` and gives the failure status.
 int report_fatal(const Error& error, dialogs::MessageBoxes& boxes, std::ostream& errors);

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace dialogs {
 
 namespace {
@@ -15,14 +18,101 @@ bool headless() {
   return SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0;
 }
 
+// A box's font is about this many pixels wide a character, its frame and
+// margins take a quarter of the screen, and longer lines read badly.
+constexpr int kCharacterWidth = 8;
+constexpr std::size_t kMinColumns = 40;
+constexpr std::size_t kMaxColumns = 100;
+constexpr std::size_t kUnknownScreenColumns = 72;
+
+bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t length(std::string_view s) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return !continues(c); }));
+}
+
+// The byte length of the first `n` code points of s.
+std::size_t prefix_bytes(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; i < s.size(); ++i) {
+    if (!continues(s[i]) && seen++ == n) break;
+  }
+  return i;
+}
+
+// One line of the text, without line ends, broken greedily at spaces.
+void wrap_line(std::string_view line, std::size_t columns, std::string& out) {
+  std::string current;
+  std::size_t used = 0;
+  const auto flush = [&] {
+    out += current;
+    out += '\n';
+    current.clear();
+    used = 0;
+  };
+  while (!line.empty()) {
+    const std::size_t space = line.find(' ');
+    std::string_view word = line.substr(0, space);
+    line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    while (length(word) > columns) {
+      if (used > 0) flush();
+      const std::size_t cut = prefix_bytes(word, columns);
+      current.assign(word.substr(0, cut));
+      flush();
+      word.remove_prefix(cut);
+    }
+    const std::size_t n = length(word);
+    if (used > 0 && used + 1 + n > columns) flush();
+    if (used > 0) {
+      current += ' ';
+      ++used;
+    }
+    current += word;
+    used += n;
+  }
+  out += current;
+}
+
+// The desktop's width in pixels, or 0 when the windowing layer cannot say:
+// a fatal error may come before it was ever started.
+int screen_width() {
+  const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  SDL_DisplayMode mode{};
+  const int width = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 0;
+  if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return width;
+}
+
 }  // namespace
+
+std::string wrap_text(std::string_view text, std::size_t columns) {
+  columns = std::max<std::size_t>(columns, 1);
+  std::string out;
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    wrap_line(text.substr(0, end), columns, out);
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+std::size_t columns_for_screen(int width) {
+  if (width <= 0) return kUnknownScreenColumns;
+  const auto fits = static_cast<std::size_t>(width) * 3 / 4 / kCharacterWidth;
+  return std::clamp(fits, kMinColumns, kMaxColumns);
+}
 
 void SdlMessageBoxes::show(Level level, const std::string& title, const std::string& text) {
   if (headless()) return;
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if (level == Level::Error) flags = SDL_MESSAGEBOX_ERROR;
   if (level == Level::Warning) flags = SDL_MESSAGEBOX_WARNING;
-  SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr);
+  const std::string wrapped = wrap_text(text, columns_for_screen(screen_width()));
+  SDL_ShowSimpleMessageBox(flags, title.c_str(), wrapped.c_str(), nullptr);
 }
 
 }  // namespace dialogs

@@ -2,7 +2,9 @@
 // Message boxes, behind an interface so that tests and headless runs never
 // wait on one.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace dialogs {
 
@@ -15,8 +17,17 @@ class MessageBoxes {
   virtual void show(Level level, const std::string& title, const std::string& text) = 0;
 };
 
-// The windowing layer's native boxes. Without a display the box is skipped:
-// every caller also reports in some other way or goes on.
+// The text broken into lines of at most `columns` characters (UTF-8 code
+// points), at spaces where it can and inside a word only when the word
+// alone is wider; the text's own line ends stay. Native boxes never wrap,
+// so a long error would otherwise run off both sides of the screen.
+std::string wrap_text(std::string_view text, std::size_t columns);
+// How many characters a box's line holds on a screen this many pixels
+// wide; an unknown width (0) gives a width that fits any screen.
+std::size_t columns_for_screen(int width);
+
+// The windowing layer's native boxes, their text wrapped to the screen. Without a display the box
+// is skipped: every caller also reports in some other way or goes on.
 class SdlMessageBoxes final : public MessageBoxes {
  public:
   void show(Level level, const std::string& title, const std::string& text) override;

@@ -158,9 +158,12 @@ void step_effects(AvatarState& s, const ActsData& d, World& w, const AvatarAnima
 }
 
 // The step is refused: the action ends where the Avatar stands, hurting it
-// when the action's flags say so.
+// when the action's flags say so. A stance whose own steps move and are
+// refused is not queued again: it would be refused again, for ever, and the
+// Avatar, never idle, would take no input to walk away.
 void on_blocked(AvatarState& s, const ActsData& d, const World& w) {
   const std::uint16_t flags = s.running->action_flags;
+  const bool stance_refused = s.running->action == stance(s);
   s.current_action = action::kBlockedStep;
   s.running.reset();
   s.step_motion_active = 0;
@@ -169,7 +172,7 @@ void on_blocked(AvatarState& s, const ActsData& d, const World& w) {
   constexpr std::uint16_t kMaybeHurts = 0x0010;
   constexpr std::uint16_t kHurts = 0x0020;
   if ((flags & (kMaybeHurts | kHurts)) == 0) {
-    if (s.queue.empty()) s.queue.push_back({stance(s), std::nullopt});
+    if (s.queue.empty() && !stance_refused) s.queue.push_back({stance(s), std::nullopt});
   } else {
     s.queue.clear();
     s.hit_pending = (flags & kHurts) ? hit_pending::kSure : hit_pending::kMaybe;

@@ -50,6 +50,7 @@ struct FrameState {
   std::uint32_t overlay_scale = 1;
   bool world_cache_xbrz = false;  // the world sprite cache scales through xBRZ
   bool ui_cache_xbrz = false;     // and the interface's
+  bool art_damage_told = false;   // damaged shapes were reported, once a run
   bool overlay_shown = false;
   bool in_combat = false;
   DeathState death_state = DeathState::Start;
