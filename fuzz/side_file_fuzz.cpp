@@ -9,11 +9,41 @@
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/world.hpp"
 
+namespace {
+
+// The game is built once; each input starts from it again with the parts a
+// side file can change put back, as building it anew took most of the time.
+struct Start {
+  Start() : game(game::assemble(GameData{}, std::nullopt, 0)) {
+    StoredItem npc;
+    npc.npc = 2;
+    world::insert_item(game.world, *game.world_data, npc, 2, true);
+    world = game.world;
+    vitals = game.vitals;
+    avatar = game.avatar;
+  }
+
+  void reset() {
+    game.world = world;
+    game.vitals = vitals;
+    game.avatar = avatar;
+    game.combat_records = {};
+    game.restored = {};
+    game.fixed_edits = {};
+  }
+
+  Game game;
+  World world;
+  Vitals vitals;
+  std::optional<AvatarState> avatar;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Game g = game::assemble(GameData{}, std::nullopt, 0);
-  StoredItem npc;
-  npc.npc = 2;
-  world::insert_item(g.world, *g.world_data, npc, 2, true);
+  static Start start;
+  start.reset();
+  Game& g = start.game;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // The empty save's hash, so that the seeds' bound lines apply.
   (void)game::read_side_file(g, text, game::save_hash({}));
