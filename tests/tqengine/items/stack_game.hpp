@@ -52,7 +52,12 @@ inline Game stack_game(bool scripts) {
                   .weight = 1,
                   .volume = 30,
                   .body_slot = 4});
-  b.shape(kIngot, {.flags = shapeflag::kSolid, .family = 2, .x_size = 1, .y_size = 1, .z_size = 1});
+  b.shape(kIngot, {.flags = shapeflag::kSolid,
+                   .family = 2,
+                   .x_size = 1,
+                   .y_size = 1,
+                   .z_size = 1,
+                   .weight = 2});
   b.shape(kReagent, {.family = 9, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 1, .volume = 1});
   b.shape(kPotion, {.family = 9, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 1, .volume = 1});
   if (scripts) b.scripts();

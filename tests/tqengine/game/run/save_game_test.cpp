@@ -416,6 +416,7 @@ TEST_F(SaveGame, TheOlderNameAppliesWhenTheHashNamedSideFileDoesNotMatch) {
   Game g = new_game();
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 4, "other"));
   game::vitals::set_practice(g.vitals, {7, 8, 9});
+  game::clock::set_time(g.clock, g.clock.time + 1);  // other bytes, another hash
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "older"));
   const fs::path own = side_of(slot_path(3));
   fs::rename(own, game::side_file_path(slot_path(3)));
