@@ -11,8 +11,9 @@
 
 namespace {
 
-// The game is built once; each input starts from it again with the parts a
-// side file can change put back, as building it anew took most of the time.
+// The game is built once; each input starts from it again with every part
+// a side file can change put back as it was built (building a game for each
+// input took most of the time).
 struct Start {
   Start() : game(game::assemble(GameData{}, std::nullopt, 0)) {
     StoredItem npc;
@@ -21,21 +22,27 @@ struct Start {
     world = game.world;
     vitals = game.vitals;
     avatar = game.avatar;
+    combat_records = game.combat_records;
+    restored = game.restored;
+    fixed_edits = game.fixed_edits;
   }
 
   void reset() {
     game.world = world;
     game.vitals = vitals;
     game.avatar = avatar;
-    game.combat_records = {};
-    game.restored = {};
-    game.fixed_edits = {};
+    game.combat_records = combat_records;
+    game.restored = restored;
+    game.fixed_edits = fixed_edits;
   }
 
   Game game;
   World world;
   Vitals vitals;
   std::optional<AvatarState> avatar;
+  CombatRecords combat_records;
+  Restored restored;
+  FixedEdits fixed_edits;
 };
 
 }  // namespace
