@@ -9,11 +9,48 @@
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/world.hpp"
 
+namespace {
+
+// The game is built once; each input starts from it again with every part
+// a side file can change put back as it was built (building a game for each
+// input took most of the time).
+struct Start {
+  Start() : game(game::assemble(GameData{}, std::nullopt, 0)) {
+    StoredItem npc;
+    npc.npc = 2;
+    world::insert_item(game.world, *game.world_data, npc, 2, true);
+    world = game.world;
+    vitals = game.vitals;
+    avatar = game.avatar;
+    combat_records = game.combat_records;
+    restored = game.restored;
+    fixed_edits = game.fixed_edits;
+  }
+
+  void reset() {
+    game.world = world;
+    game.vitals = vitals;
+    game.avatar = avatar;
+    game.combat_records = combat_records;
+    game.restored = restored;
+    game.fixed_edits = fixed_edits;
+  }
+
+  Game game;
+  World world;
+  Vitals vitals;
+  std::optional<AvatarState> avatar;
+  CombatRecords combat_records;
+  Restored restored;
+  FixedEdits fixed_edits;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Game g = game::assemble(GameData{}, std::nullopt, 0);
-  StoredItem npc;
-  npc.npc = 2;
-  world::insert_item(g.world, *g.world_data, npc, 2, true);
+  static Start start;
+  start.reset();
+  Game& g = start.game;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // The empty save's hash, so that the seeds' bound lines apply.
   (void)game::read_side_file(g, text, game::save_hash({}));

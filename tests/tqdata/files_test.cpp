@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
+
 #include "tests/support/file_limit.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/datafolder.hpp"
@@ -51,9 +54,31 @@ TEST(Replace, NeverWritesThroughALinkStandingAtTheTemporaryName) {
 TEST(Replace, ClearsTheStubOfAKilledWriteOfTheSameTarget) {
   TempDir dir;
   support::write_file(dir / "song.wav.tmp", std::string(4096, 'x'));
+  // No writer holds it, and it was not made a moment ago.
+  fs::last_write_time(dir / "song.wav.tmp",
+                      fs::file_time_type::clock::now() - std::chrono::minutes(5));
   ASSERT_TRUE(files::replace(dir / "song.wav", Bytes{9}));
   EXPECT_EQ(read(dir / "song.wav"), (Bytes{9}));
   EXPECT_FALSE(fs::exists(dir / "song.wav.tmp"));
+}
+
+// Two writers of one target at once, as two programs saving into one
+// folder: each writes under a name of its own, and both land.
+TEST(PendingFile, TwoWritersOfOneTargetEachKeepTheirOwnTemporaryFile) {
+  TempDir dir;
+  auto first = files::PendingFile::open(dir / "SGHEADER.DAT");
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->write(Bytes{1, 1}));
+  auto second = files::PendingFile::open(dir / "SGHEADER.DAT");
+  ASSERT_TRUE(second) << second.error().message;
+  ASSERT_TRUE(second->write(Bytes{2, 2}));
+  ASSERT_TRUE(second->commit());
+  EXPECT_EQ(read(dir / "SGHEADER.DAT"), (Bytes{2, 2}));
+  const auto landed = first->commit();
+  ASSERT_TRUE(landed) << landed.error().message;
+  EXPECT_EQ(read(dir / "SGHEADER.DAT"), (Bytes{1, 1}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+      << "no temporary file is left";
 }
 
 TEST(PendingFile, TakesItsBytesInPiecesWithAPatchedHeader) {

@@ -212,17 +212,19 @@ TEST(UsecodeOpSize, FollowsTheOperandTable) {
   }
   int defined = 0;
   for (int op = 0; op < 256; ++op) {
-    const Bytes code{static_cast<std::uint8_t>(op), 0, 0};
+    const Bytes code{static_cast<std::uint8_t>(op), 0, 0, 0};
     defined += usecode::op_size(code, 0) ? 1 : 0;
   }
   EXPECT_EQ(defined, 106) << "104 executed opcodes and two known ones";
 }
 
 TEST(UsecodeOpSize, StringPushCountsItsTextAndNeedsItsLength) {
-  EXPECT_EQ(usecode::op_size(Bytes{0x0D, 5, 0}, 0), 8u);
-  EXPECT_EQ(usecode::op_size(Bytes{0x0D, 0xFF, 0xFF}, 0), 65538u);
+  EXPECT_EQ(usecode::op_size(Bytes{0x0D, 5, 0, 'a'}, 0), 8u);
+  EXPECT_EQ(usecode::op_size(Bytes{0x0D, 0xFF, 0xFF, 0}, 0), 65538u);
+  EXPECT_EQ(usecode::op_size(Bytes{0x0D, 0, 0, 0}, 0), 3u);
+  EXPECT_EQ(usecode::op_size(Bytes{0x0D, 5, 0}, 0), std::nullopt) << "no room for the terminator";
   EXPECT_EQ(usecode::op_size(Bytes{0x0D, 5}, 0), std::nullopt);
-  EXPECT_EQ(usecode::op_size(Bytes{0x0A, 0x0D, 1, 0}, 1), 4u);
+  EXPECT_EQ(usecode::op_size(Bytes{0x0A, 0x0D, 1, 0, 0}, 1), 4u);
   EXPECT_EQ(usecode::op_size(Bytes{0x50}, 1), std::nullopt) << "at the end";
   EXPECT_EQ(usecode::op_size(Bytes{0x50}, 0xFFFFFFFFFFFFFFFFull), std::nullopt);
 }

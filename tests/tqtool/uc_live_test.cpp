@@ -149,6 +149,12 @@ TEST_F(DemoLive, AWalkOutsideTheEightDirectionsNeverReachesTheAvatar) {
       {{"x"}, "map must be a number, got x"},
       {{"3", "10", "at=1,,2"}, "at must be a number, got "},
       {{"3", "10", "at=1,y"}, "at must be a number, got y"},
+      // Only a place a saved record can hold is played.
+      {{"3", "10", "at=65536"}, "at must be a number, got 65536"},
+      {{"3", "10", "at=-1,5"}, "at must be a number, got -1"},
+      {{"3", "10", "at=5,2147483647"}, "at must be a number, got 2147483647"},
+      {{"3", "10", "at=5,5,256"}, "at must be a number, got 256"},
+      {{"3", "10", "at=5,5,-2147483648"}, "at must be a number, got -2147483648"},
       {{"3", "10", "save=x"}, "save must be a number, got x"},
       {{"3", "10", "write=-1"}, "write must be a number, got -1"},
   };

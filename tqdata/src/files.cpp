@@ -2,15 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +23,19 @@ namespace files {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A temporary file this young may belong to a writer that has not yet
+// locked it.
+constexpr std::chrono::seconds kFreshStub{2};
+constexpr int kOwnNameAttempts = 64;
+
+long process_id() {
+#ifdef _WIN32
+  return static_cast<long>(::_getpid());
+#else
+  return static_cast<long>(::getpid());
+#endif
+}
 
 DataError io_error(const fs::path& path, const std::error_code& ec) {
   return DataError::io(fmt::format("{}: {}", path.string(), ec.message()));
@@ -49,7 +66,8 @@ void sync_folder([[maybe_unused]] const fs::path& folder) {
 }
 
 // A new file under the name, never an existing one and never through a
-// link standing there.
+// link standing there. The writer holds a lock on it until it is closed,
+// which tells a write in progress from the stub of a killed one.
 std::FILE* create_exclusive(const fs::path& path) {
 #ifdef _WIN32
   return std::fopen(path.string().c_str(), "wbx");
@@ -57,6 +75,7 @@ std::FILE* create_exclusive(const fs::path& path) {
   const int fd =
       ::open(path.string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
   std::FILE* file = ::fdopen(fd, "wb");
   if (file == nullptr) {
     const int saved = errno;
@@ -66,6 +85,38 @@ std::FILE* create_exclusive(const fs::path& path) {
   }
   return file;
 #endif
+}
+
+// Whether another writer may still be writing the temporary file: it holds
+// the file's lock, or made the file a moment ago and may not hold it yet.
+// A link is never a writer's file.
+bool in_progress(const fs::path& temp) {
+#ifdef _WIN32
+  (void)temp;
+  return true;  // no lock to ask: never take another's name
+#else
+  const int fd = ::open(temp.string().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+  ::close(fd);
+  if (held) return true;
+  std::error_code ec;
+  const auto made = fs::last_write_time(temp, ec);
+  return !ec && fs::file_time_type::clock::now() - made < kFreshStub;
+#endif
+}
+
+// A name of the writer's own beside the target, for when another writer is
+// using the usual one.
+std::FILE* create_own(const fs::path& target, fs::path& temp) {
+  static std::atomic<std::uint32_t> counter{0};
+  for (int attempt = 0; attempt < kOwnNameAttempts; ++attempt) {
+    temp = target;
+    temp += fmt::format(".{}-{}.tmp", process_id(), counter.fetch_add(1));
+    if (std::FILE* file = create_exclusive(temp)) return file;
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -95,18 +146,21 @@ DataResult<PendingFile> PendingFile::open(const fs::path& target) {
   temp += ".tmp";
   std::FILE* file = create_exclusive(temp);
   int error = file == nullptr ? errno : 0;
-  if (error == EEXIST) {
-    // Left by a write that was killed, or planted: either way it is only a
-    // name in the way. Removing a link removes the link, never what it
-    // points at; then the name is made afresh or not at all. A folder there
-    // is nothing of ours and stays.
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(temp, ec))) {
+  std::error_code ec;
+  if (error == EEXIST && !fs::is_directory(fs::symlink_status(temp, ec))) {
+    if (in_progress(temp)) {
+      // Another writer's: it keeps its name and this one takes its own.
+      file = create_own(target, temp);
+    } else {
+      // Left by a write that was killed, or planted: either way it is only
+      // a name in the way. Removing a link removes the link, never what it
+      // points at; then the name is made afresh or not at all.
       fs::remove(temp, ec);
       file = create_exclusive(temp);
-      error = file == nullptr ? errno : 0;
     }
+    error = file == nullptr ? errno : 0;
   }
+  // A folder there is nothing of ours and stays.
   if (file == nullptr) return fail(io_error(temp, std::error_code(error, std::generic_category())));
   return PendingFile(target, std::move(temp), file);
 }

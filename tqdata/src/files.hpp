@@ -14,10 +14,12 @@
 namespace files {
 
 // Replaces `target` whole with `data`. The temporary file is named after the
-// target (target + ".tmp"), so two targets never share one. It is always a
-// new file: whatever stands under that name (a stub of a killed write, a
-// link) is removed first, never written through. On failure the old file is
-// untouched and the temporary file is removed.
+// target (target + ".tmp"), so two targets never share one; while another
+// writer is writing under that name, this one takes a name of its own
+// (target + ".{process}-{n}.tmp"). It is always a new file: the stub of a
+// killed write or a link under the name is removed first, never written
+// through. On failure the old file is untouched and the temporary file is
+// removed.
 DataResult<Unit> replace(const std::filesystem::path& target, ByteView data);
 
 // The same replacement written in pieces, for files too large to hold whole.

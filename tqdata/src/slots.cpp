@@ -173,8 +173,8 @@ DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
   return write_slot(folder, slot, description, *bytes);
 }
 
-DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
-                                std::string_view description, ByteView bytes) {
+DataResult<SlotWrite> write_slot_bytes(const fs::path& folder, std::uint32_t slot,
+                                       std::string_view description, ByteView bytes) {
   if (slot == 0) return fail(slot_zero());
   auto path = slot_path(folder, slot);
   if (!path) return fail(std::move(path).error());
@@ -183,12 +183,21 @@ DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
   if (auto backed_up = back_up(dir, *path); !backed_up) return fail(std::move(backed_up).error());
   if (auto replaced = files::replace(*path, bytes); !replaced)
     return fail(std::move(replaced).error());
+  SlotWrite out{std::move(*path), std::nullopt};
   if (slot < kHeaderMinSize / kHeaderRecord) {
     if (auto described = write_description(dir, slot, description); !described) {
-      return fail(std::move(described).error());
+      out.description_error = std::move(described).error();
     }
   }
-  return std::move(*path);
+  return out;
+}
+
+DataResult<fs::path> write_slot(const fs::path& folder, std::uint32_t slot,
+                                std::string_view description, ByteView bytes) {
+  auto written = write_slot_bytes(folder, slot, description, bytes);
+  if (!written) return fail(std::move(written).error());
+  if (written->description_error) return fail(std::move(*written->description_error));
+  return std::move(written->path);
 }
 
 }  // namespace save

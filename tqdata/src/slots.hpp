@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,16 @@ DataResult<std::filesystem::path> write_slot(const std::filesystem::path& folder
 DataResult<std::filesystem::path> write_slot(const std::filesystem::path& folder,
                                              std::uint32_t slot, std::string_view description,
                                              ByteView bytes);
+// What a write of ready bytes did when the slot itself landed: its path,
+// and the error of the description's write when that last step alone
+// failed (the slot then holds the new save beside its old description).
+struct SlotWrite {
+  std::filesystem::path path;
+  std::optional<DataError> description_error;
+};
+// write_slot that tells a slot left undescribed from one never written.
+DataResult<SlotWrite> write_slot_bytes(const std::filesystem::path& folder, std::uint32_t slot,
+                                       std::string_view description, ByteView bytes);
 // The slot file's path: the one SAVEGAME/ holds, found without regard to
 // case, else the one write_slot will make (SAVEGAME/ is made when missing).
 DataResult<std::filesystem::path> slot_path(const std::filesystem::path& folder,

@@ -127,6 +127,8 @@ std::optional<std::uint32_t> op_size(ByteView code, std::uint64_t position) {
   const std::uint8_t size = kOperandBytes[opcode];
   if (size == kUndefined) return std::nullopt;
   if (opcode != kPushString) return size;
+  // Even an empty text has its length and its terminating byte after the opcode.
+  if (code.size() - position - 1 < 3) return std::nullopt;
   const auto length = bytes::u16_at(code, position + 1);
   if (!length) return std::nullopt;
   return std::uint32_t{3} + *length;

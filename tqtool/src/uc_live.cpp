@@ -48,6 +48,19 @@ ErrorResult<std::uint64_t> parse_walk(std::string_view text) {
   return *walk;
 }
 
+// A place a saved record can hold: x and y in 16 bits, z in 8. Anything
+// wider would be cut on saving and overflow the ticks' arithmetic.
+ErrorResult<std::vector<std::int32_t>> parse_place(std::string_view text) {
+  auto at = cli::parse_i32_list(text);
+  if (!at) return fail(std::move(at).error());
+  constexpr std::int32_t kMost[] = {0xFFFF, 0xFFFF, 0xFF};
+  for (std::size_t i = 0; i < std::min(at->size(), std::size(kMost)); ++i) {
+    const std::int32_t v = (*at)[i];
+    if (v < 0 || v > kMost[i]) return fail(Error(fmt::format("at must be a number, got {}", v)));
+  }
+  return at;
+}
+
 std::string trimmed(const Bytes& bytes) {
   const std::string text(bytes.begin(), bytes.end());
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -179,7 +192,7 @@ ErrorResult<LiveOptions> live_options(const cli::Args& args) {
   auto walk = option<std::uint64_t>(args, "walk", parse_walk);
   if (!walk) return fail(std::move(walk).error());
   o.walk = *walk;
-  auto at = option<std::vector<std::int32_t>>(args, "at", cli::parse_i32_list);
+  auto at = option<std::vector<std::int32_t>>(args, "at", parse_place);
   if (!at) return fail(std::move(at).error());
   o.at = std::move(*at);
   const auto slot = [](std::string_view name) {

@@ -86,9 +86,7 @@ TEST(FixedEdits, AFreshBuildDiffersInNothing) {
   const Game g = small_game();
   World w = fresh(g);
   EXPECT_TRUE(fe::differences(*g.data, *g.world_data, w, {}).empty());
-  // Neither an animation's frame nor an open item window is a change.
-  const ItemNumber flame = of_shape(w, kFlame).at(0);
-  world::set_frame(w, *g.world_data, *world::index_of(w, flame), 3);
+  // An open item window is no change.
   StoredItem chest = *world::stored_record(w, of_shape(w, kChest).at(0));
   chest.flags |= itemflag::kWindowOpen;
   world::set_record_of(w, *g.world_data, of_shape(w, kChest).at(0), chest);
@@ -128,6 +126,10 @@ TEST(FixedEdits, AppliedToAFreshBuildTheDifferencesGiveBackTheFixedItems) {
        }},
       {"a glob member taken away",
        [](World& w, const WorldData&) { world::remove_item(w, of_shape(w, kPost).back()); }},
+      {"the flame on another frame in place",
+       [](World& w, const WorldData& d) {
+         world::set_frame(w, d, *world::index_of(w, of_shape(w, kFlame).at(0)), 3);
+       }},
       {"the flame moved on another frame",
        [](World& w, const WorldData& d) {
          const ItemNumber n = of_shape(w, kFlame).at(0);

@@ -23,6 +23,7 @@ constexpr std::uint32_t kBoots = 15;       // body slot 5, weight 50, volume 8
 constexpr std::uint32_t kBrick = 16;       // nothing special, volume 2
 constexpr std::uint32_t kFloor = 17;       // solid, 16 x 16 cells, top at z 0
 constexpr std::uint32_t kPack = 18;        // container worn in slot 4, room 30
+constexpr std::uint32_t kIngot = 19;       // family 2 like the coins, but solid
 constexpr std::uint32_t kReagent = 395;    // family 9, frames stack in ranges
 constexpr std::uint32_t kPotion = 398;     // family 9, frames stack in ranges
 
@@ -51,6 +52,12 @@ inline Game stack_game(bool scripts) {
                   .weight = 1,
                   .volume = 30,
                   .body_slot = 4});
+  b.shape(kIngot, {.flags = shapeflag::kSolid,
+                   .family = 2,
+                   .x_size = 1,
+                   .y_size = 1,
+                   .z_size = 1,
+                   .weight = 2});
   b.shape(kReagent, {.family = 9, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 1, .volume = 1});
   b.shape(kPotion, {.family = 9, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 1, .volume = 1});
   if (scripts) b.scripts();

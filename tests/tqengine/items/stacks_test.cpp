@@ -364,6 +364,22 @@ TEST(DropPart, ARefusalLeavesTheStackWholeAndMakesNothing) {
   EXPECT_EQ(numbers_of(g), before);
 }
 
+TEST(DropPart, TheStackStillLiesWhereThePartWouldLand) {
+  Game g = stack_game(false);
+  lay_near(g, kA, kIngot, 100);
+  const Numbers before = numbers_of(g);
+  const DropTarget own_place{drop_kind::kWorld, 0, kNearX, kNearY, 0};
+  EXPECT_EQ(items::drop_part(g, kA, 40, own_place), items::kWontFit);
+  EXPECT_EQ(count_of(g, kA), 100);
+  EXPECT_EQ(world::find(g.world, kA)->off_map, 0);
+  EXPECT_EQ(numbers_of(g), before);
+  // On top of the solid stack the part finds its footing.
+  EXPECT_EQ(items::drop_part(g, kA, 40, DropTarget{drop_kind::kWorld, 0, kNearX, kNearY, 8}),
+            std::nullopt);
+  EXPECT_EQ(world::find(g.world, before.next)->stored.z, 8);
+  EXPECT_EQ(count_of(g, kA), 60);
+}
+
 TEST(DropPart, NoneOrAllOfTheStack) {
   Game g = stack_game(false);
   lay_near(g, kA, kCoin, 100);

@@ -209,6 +209,22 @@ TEST_F(SaveGame, ASideFileThatCannotBeWrittenKeepsTheOldSaveAndItsSideFile) {
   EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{}));
 }
 
+// A description that cannot be written is the save's last step: the slot
+// and its side file stand, and the error says only the description failed.
+TEST_F(SaveGame, ADescriptionThatCannotBeWrittenLeavesTheSaveWrittenAndSaysSo) {
+  Game g = new_game();
+  game::vitals::set_practice(g.vitals, {4, 5, 6});
+  fs::create_directories(dir.path() / "Savegame/SGHEADER.DAT.tmp");
+  auto saved = game::save_to_slot(g, dir.path(), 3, "undescribed");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().to_string().starts_with(
+      "the save in slot 3 was written, but not its description: "))
+      << saved.error().to_string();
+  ASSERT_TRUE(fs::exists(side_of(slot_path(3))));
+  Game back = load(3);
+  EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{4, 5, 6}));
+}
+
 TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
   Game g = new_game();
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "old"));
@@ -392,6 +408,21 @@ TEST_F(SaveGame, AnOlderSaveSideFileStillAppliesWhenItsHashMatches) {
   Game back = load(3);
   EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{7, 8, 9}));
   EXPECT_TRUE(game::apply_side_file(back, slot_path(3)));
+}
+
+// A side file under the hash's name that another save's text took does
+// not hide the older name's side file, which is bound to these bytes.
+TEST_F(SaveGame, TheOlderNameAppliesWhenTheHashNamedSideFileDoesNotMatch) {
+  Game g = new_game();
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 4, "other"));
+  game::vitals::set_practice(g.vitals, {7, 8, 9});
+  game::clock::set_time(g.clock, g.clock.time + 1);  // other bytes, another hash
+  ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "older"));
+  const fs::path own = side_of(slot_path(3));
+  fs::rename(own, game::side_file_path(slot_path(3)));
+  fs::copy_file(side_of(slot_path(4)), own);
+  Game back = load(3);
+  EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{7, 8, 9}));
 }
 
 }  // namespace

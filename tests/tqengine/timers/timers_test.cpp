@@ -182,7 +182,7 @@ TEST(CountDown, HandsOutTheDueInListOrderAndKeepsTheOrderOfTheRest) {
   EXPECT_EQ(list, (std::vector<ActorCountdown>{{20, 1}}));
 }
 
-TEST(ForgetAll, AMapChangeDropsTheItemTimersAndRevivalsButNotTheDelayedEffects) {
+TEST(ForgetAll, AMapChangeDropsTheItemTimersRevivalsAndDelayedEffects) {
   Timers t;
   t.item_timers = {ItemTimer{0, 9, 0, 1, 1, 0, 0, 300}};
   t.revivals = {{20, 300}};
@@ -190,7 +190,8 @@ TEST(ForgetAll, AMapChangeDropsTheItemTimersAndRevivalsButNotTheDelayedEffects) 
   game::timers::forget_all(t);
   EXPECT_TRUE(t.item_timers.empty());
   EXPECT_TRUE(t.revivals.empty()) << "the creatures to revive belong to the map left";
-  EXPECT_EQ(t.delayed_effects.size(), 1u);
+  // An effect's item number names an item of the map it was made on.
+  EXPECT_TRUE(t.delayed_effects.empty());
 }
 
 // --- The tick's passes -----------------------------------------------------

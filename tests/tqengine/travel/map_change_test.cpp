@@ -21,14 +21,15 @@ std::uint16_t add_native(Game& g, ItemNumber item) {
   return procs::insert(g.scripts->machine, std::nullopt, NativeBody{}, item, 0x100);
 }
 
-// A queued event, a combat record, a remembered contact, an item timer, the
-// map-entered flag taken, a known hour and time left over from a frame: the
-// state a map change starts afresh.
+// A queued event, a combat record, a remembered contact, an item timer, a
+// delayed effect holding an item number of this map, the map-entered flag taken, a known hour and
+// time left over from a frame: the state a map change starts afresh.
 void fill_per_map_state(Game& g) {
   game::post_event(g, {GameEvent::Sound{.sound = 3, .item = 1}});
   game::combat_records::replace(g.combat_records, 5, {.wait = 9});
   g.contacts.entries[300] = ContactEntry{{1, 2, 3}, {301}};
   g.timers.item_timers.push_back(ItemTimer{.cycles_left = 2, .item = 302});
+  g.timers.delayed_effects.push_back(DelayedEffect{.placed = 1, .first_item = 256, .age = 40});
   game::tick_flags::take_map_entered(g.flags);
   game::clock::set_time(g.clock, 4 * game::kTicksPerHour);
   game::clock::note_hour(g.clock);
@@ -151,6 +152,7 @@ TEST(ChangeMap, StartsThePerMapStateAfreshAndClearsTheScriptsButTheKeptProcess) 
   EXPECT_TRUE(g.combat_records.empty());
   EXPECT_TRUE(g.contacts.entries.empty());
   EXPECT_TRUE(g.timers.item_timers.empty());
+  EXPECT_TRUE(g.timers.delayed_effects.empty());
   EXPECT_EQ(g.flags.map_entered, 1);
   EXPECT_EQ(g.flags.fast_area_refresh, 1);
   EXPECT_EQ(g.clock.hour_cache, std::nullopt);

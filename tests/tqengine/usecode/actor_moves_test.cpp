@@ -127,6 +127,10 @@ TEST(ActorMoves, ScheduleStartsEventEightWithTheTimeUnlessTheNpcIsDead) {
   a.host.stats[kNpc] = {};
   EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kNpc)).dword(0x00020001)), 0);
   EXPECT_EQ(a.c.requests(), ScriptRequestList{probe(kNpc, 8, 1, 2)});
+  // A block that holds only part of the time passes 0, never its first bytes.
+  EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kNpc)).word(3)), 0);
+  EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kNpc)).word(3).byte(4)), 0);
+  EXPECT_EQ(a.c.requests(), (ScriptRequestList{probe(kNpc, 8, 0, 0), probe(kNpc, 8, 0, 0)}));
   a.host.stats[kNpc].dead = true;
   EXPECT_EQ(a.c.call(0x0B1, Args().dword(a.c.item(kNpc)).dword(7)), 0);
   EXPECT_TRUE(a.c.requests().empty());

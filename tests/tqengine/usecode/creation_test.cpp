@@ -239,22 +239,38 @@ TEST(Creation, DestroyContentsOfABagInTheWorldLeavesTheBagEmpty) {
   EXPECT_TRUE(contents::children(g.world(), g.bag).empty());
 }
 
-TEST(Creation, DestroyContentsStopsSixtyFourContainersDeepAndSurvivesACycle) {
+TEST(Creation, DestroyContentsEmptiesATreeOfAnyDepthAndSurvivesACycle) {
   RecordingHost chain;
   for (std::uint16_t n = 300; n < 400; ++n) chain.inside[n] = {static_cast<std::uint16_t>(n + 1)};
   Caller c("", chain);
   c.call(0x03C, Args().dword(c.item(300)));
-  // Walked 64 deep: the 64th item down is destroyed without its contents.
-  ASSERT_EQ(chain.destroyed.size(), 64u);
-  EXPECT_EQ(chain.destroyed.front(), 364);
+  // Every one of the hundred nested items goes, the deepest first.
+  ASSERT_EQ(chain.destroyed.size(), 100u);
+  EXPECT_EQ(chain.destroyed.front(), 400);
   EXPECT_EQ(chain.destroyed.back(), 301);
 
   RecordingHost cycle;
-  cycle.inside[300] = {301};
-  cycle.inside[301] = {300};
+  cycle.inside[300] = {301, 302};
+  cycle.inside[301] = {300, 302};
+  cycle.inside[302] = {301};
   Caller d("", cycle);
   d.call(0x03C, Args().dword(d.item(300)));
-  EXPECT_EQ(cycle.destroyed.size(), 64u);
+  EXPECT_EQ(cycle.destroyed, (std::vector<std::uint16_t>{302, 301})) << "each once, never 300";
+}
+
+TEST(Creation, DestroyContentsOfSeventyNestedBagsLeavesNothingInTheWorld) {
+  for (const int depth : {64, 70}) {
+    ItemWorld g;
+    std::vector<ItemNumber> made;
+    ItemNumber holder = g.bag;
+    for (int i = 0; i < depth; ++i) made.push_back(holder = g.builder.put(holder, kBag));
+    made.push_back(g.builder.put(holder, kCoin));
+    GameHost host = g.host();
+    Caller c("", host);
+    c.call(0x03C, Args().dword(c.item(g.bag)));
+    for (const ItemNumber n : made) EXPECT_EQ(world::find(g.world(), n), nullptr) << depth;
+    EXPECT_TRUE(contents::children(g.world(), g.bag).empty()) << depth;
+  }
 }
 
 TEST(Creation, DestroyHandsTheItemToTheHost) {

@@ -209,6 +209,8 @@ TEST(Exec, ErrorsEndTheProcessWithTheirLine) {
       {"op 0x27", "usecode: pid 1 class 0x0 ip 0x8d: unhandled opcode 0x27"},
       {"line 0\nop 0x04", "usecode: pid 1 class 0x0 ip 0x8f: bad opcode 0x04"},
       {"raw 0x0D 0x01", "usecode: pid 1 class 0x0 ip 0x8c: bad opcode 0x0d"},
+      {"raw 0x0D 0x05 0x00", "usecode: pid 1 class 0x0 ip 0x8c: bad opcode 0x0d"},
+      {"raw 0x0D 0x05 0x00 0x41", "usecode: pid 1 class 0x0 ip 0x8c: truncated instruction"},
       {"raw 0x0B 0x01", "usecode: pid 1 class 0x0 ip 0x8c: truncated instruction"},
       {"call 7 0", "usecode: pid 1 class 0x7 ip 0xc: no class 0x7"},
       // The jump wraps at 16 bits: 0x8f - 200 lands at 0xffc7.

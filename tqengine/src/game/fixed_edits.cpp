@@ -18,10 +18,6 @@ namespace game::fixed_edits {
 
 namespace {
 
-// Stands for every frame of a shape that animates: the animation moves its
-// frame, which is no change of the item.
-constexpr std::uint32_t kAnyFrame = 0xFFFFFFFF;
-
 bool outside(const Blocks& skipped, const StoredItem& s) {
   const auto block = map::block_of(s.x, s.y);
   return !block || !skipped.test(*block);
@@ -43,17 +39,18 @@ Bytes as_built(const WorldData& view, ByteView contents) {
 }
 
 // A record's fields as two builds are compared: all but the NPC word and
-// the open-window bit, the frame as given.
+// the open-window bit.
 using Fields = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::uint32_t, std::uint32_t,
                           std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t, std::uint8_t>;
 
-Fields fields_of(const StoredItem& s, std::uint32_t frame) {
-  return {s.x,       s.y,    s.z,         s.shape,    frame, itemflag::without_window(s.flags),
+Fields fields_of(const StoredItem& s) {
+  return {s.x,       s.y,    s.z,         s.shape,    s.frame, itemflag::without_window(s.flags),
           s.quality, s.link, s.npc_array, s.map_array};
 }
 
-// An item as two builds are compared: its fields, with the frame of a shape
-// that animates left out, and its contents as built.
+// An item as two builds are compared: its fields and its contents as built.
+// The frame of a shape that animates counts too: a load that built it at
+// FIXED.DAT's frame would lose the moment it was saved at.
 struct Look {
   Fields fields;
   Bytes contents;
@@ -61,9 +58,7 @@ struct Look {
   auto operator<=>(const Look&) const = default;
 };
 
-Look look_of(const WorldData& view, const StoredItem& s, Bytes contents) {
-  return {fields_of(s, view.animates(s.shape) ? kAnyFrame : s.frame), std::move(contents)};
-}
+Look look_of(const StoredItem& s, Bytes contents) { return {fields_of(s), std::move(contents)}; }
 
 bool lies_fixed(const Item& it) {
   return it.holder_class == holderclass::kFixed && !it.removed && it.holder.kind == holder::kWorld;
@@ -167,7 +162,7 @@ MapFixedEdits differences(const GameData& data, const WorldData& view, const Wor
   std::map<Look, std::vector<std::size_t>> unmatched;
   for (std::size_t i = built.size(); i-- > 0;) {
     if (!outside(skipped, built[i].item)) continue;
-    unmatched[look_of(view, built[i].item, as_built(view, built[i].contents))].push_back(i);
+    unmatched[look_of(built[i].item, as_built(view, built[i].contents))].push_back(i);
   }
   MapFixedEdits out;
   const ContentsMap held = world::contents_index(w.items());
@@ -177,7 +172,7 @@ MapFixedEdits differences(const GameData& data, const WorldData& view, const Wor
     Bytes records;
     world::walk_contents(w, held, i, 1, records);
     Bytes contents = as_built(view, records);
-    const auto found = unmatched.find(look_of(view, it.stored, contents));
+    const auto found = unmatched.find(look_of(it.stored, contents));
     if (found != unmatched.end() && !found->second.empty()) {
       found->second.pop_back();
       continue;
@@ -202,11 +197,11 @@ void apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Bl
   for (std::uint32_t i = static_cast<std::uint32_t>(w.items().size()); i-- > 0;) {
     const Item& it = w.item(i);
     if (lies_fixed(it) && outside(skipped, it.stored))
-      lying[fields_of(it.stored, it.stored.frame)].push_back(w.numbers()[i]);
+      lying[fields_of(it.stored)].push_back(w.numbers()[i]);
   }
   for (const StoredItem& s : edits.gone) {
     if (!outside(skipped, s)) continue;
-    const auto found = lying.find(fields_of(s, s.frame));
+    const auto found = lying.find(fields_of(s));
     if (found == lying.end() || found->second.empty()) continue;
     const ItemNumber n = found->second.back();
     found->second.pop_back();

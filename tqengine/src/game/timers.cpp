@@ -32,6 +32,7 @@ void drop_revivals(Timers& t, ItemNumber actor) {
 
 void forget_all(Timers& t) {
   t.item_timers.clear();
+  t.delayed_effects.clear();
   t.revivals.clear();
 }
 

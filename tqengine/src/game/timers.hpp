@@ -29,8 +29,9 @@ void add_revival(Timers& t, ActorCountdown entry);
 bool revival_listed(const Timers& t, ItemNumber actor);
 // The actor's entries leave the revival list; the others keep their order.
 void drop_revivals(Timers& t, ItemNumber actor);
-// A map change: the timed items and the actors waiting to revive belong to
-// the map left.
+// A map change: the timed items, the delayed effects (whose item numbers
+// name items of that map) and the actors waiting to revive belong to the
+// map left.
 void forget_all(Timers& t);
 
 }  // namespace game::timers

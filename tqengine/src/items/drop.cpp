@@ -56,11 +56,15 @@ WorldPoint flight_end(const Game& g, const Item& it, std::uint32_t own, WorldPoi
   return q;
 }
 
-Message check_set_down(const Game& g, ItemNumber n, WorldPoint p) {
+// With `beside`, the item weighed is a new one shaped as n, and n stays
+// in the world as an obstacle of its own.
+Message check_set_down(const Game& g, ItemNumber n, WorldPoint p, bool beside = false) {
   const auto index = world::index_of(g.world, n);
   if (!index) return kWontFit;
+  const std::uint32_t shape = g.world.item(*index).stored.shape;
   const collision::Placement at =
-      collision::blocked_at(g.world, *g.world_data, g.world.item(*index).stored.shape, p, index);
+      beside ? collision::blocked_beside(g.world, *g.world_data, shape, p, *index)
+             : collision::blocked_at(g.world, *g.world_data, shape, p, index);
   if (at.blocked || !at.supported) return kWontFit;
   return std::nullopt;
 }
@@ -123,6 +127,12 @@ Message check_drop(const Game& g, ItemNumber item, const DropTarget& target) {
   if (target.kind != drop_kind::kWorld) return check_put(g, item, target.container);
   const WorldPoint p = point_of(target);
   return near_avatar(g, p) ? check_set_down(g, item, p) : check_throw(g, item, p);
+}
+
+Message check_drop_beside(const Game& g, ItemNumber stack, const DropTarget& target) {
+  if (target.kind != drop_kind::kWorld) return check_drop(g, stack, target);
+  const WorldPoint p = point_of(target);
+  return near_avatar(g, p) ? check_set_down(g, stack, p, true) : check_throw(g, stack, p);
 }
 
 Message drop_to(Game& g, ItemNumber item, const DropTarget& target) {

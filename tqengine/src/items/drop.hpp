@@ -50,6 +50,9 @@ bool near_avatar(const Game& g, WorldPoint p);
 
 // Why the drop would be refused, or none when drop_to would carry it out.
 Message check_drop(const Game& g, ItemNumber item, const DropTarget& target);
+// The same for a new item split off the stack and dropped at a world point:
+// the stack stays where it is and counts there like any other item.
+Message check_drop_beside(const Game& g, ItemNumber stack, const DropTarget& target);
 // Checks, then sets the item down, throws it or puts it in; a message
 // means nothing moved.
 Message drop_to(Game& g, ItemNumber item, const DropTarget& target);

@@ -253,9 +253,12 @@ Message drop_part(Game& g, ItemNumber n, std::uint16_t count, const DropTarget& 
   if (auto refused = check_take(g, n)) return refused;
   if (count >= count_of(g, n)) return drop_to(g, n, target);
   if (count == 0) return std::nullopt;
-  if (auto refused = ask_of_part(g, n, count, [&] { return check_drop(g, n, target); })) {
-    return refused;
-  }
+  // Dropped into a container, the part is weighed in place of the stack;
+  // at a world point the stack still lies where it was when the part lands.
+  const Message refused = target.kind == drop_kind::kWorld
+                              ? check_drop_beside(g, n, target)
+                              : ask_of_part(g, n, count, [&] { return check_drop(g, n, target); });
+  if (refused) return refused;
   const auto p = split_off(g, n, count);
   // Every number is taken: the World holds no more items.
   if (!p) return kNoRoom;

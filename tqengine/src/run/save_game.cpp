@@ -85,10 +85,17 @@ ErrorResult<std::filesystem::path> save_to_slot(const Game& g, const std::filesy
     return fail(Error(replaced.error().message)
                     .context(fmt::format("saving the side file for slot {}", slot)));
   }
-  auto written = save::write_slot(folder, slot, description, *bytes);
+  auto written = save::write_slot_bytes(folder, slot, description, *bytes);
   if (!written) return refused(slot, written.error().message);
-  remove_stale_side_files(*written, hash);
-  return std::move(written).value();
+  remove_stale_side_files(written->path, hash);
+  // The save stands beside its side file; only the list of saves still
+  // shows the slot's old description.
+  if (written->description_error) {
+    return fail(Error(written->description_error->message)
+                    .context(fmt::format("the save in slot {} was written, but not its description",
+                                         slot)));
+  }
+  return std::move(written->path);
 }
 
 }  // namespace game

@@ -159,13 +159,9 @@ bool is_file(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-// The side file of the save's hash, else the older name, else the newest
-// side file of the slot (ties by name, so the choice never depends on the
-// folder's order).
-std::optional<fs::path> pick_side_file(const fs::path& save_file, std::uint64_t hash) {
-  for (const fs::path& p : {side_file_path(save_file, hash), side_file_path(save_file)}) {
-    if (is_file(p)) return p;
-  }
+// The newest side file of the slot (ties by name, so the choice never
+// depends on the folder's order), for its restored lines.
+std::optional<fs::path> newest_side_file(const fs::path& save_file) {
   std::optional<std::pair<fs::file_time_type, fs::path>> newest;
   for (const SideName& side : side_files_of(save_file)) {
     std::error_code ec;
@@ -188,6 +184,20 @@ std::optional<std::string> side_text(const fs::path& side) {
   std::string content(bytes->begin(), bytes->end());
   if (text::utf8_lossy(*bytes) != content) return std::nullopt;
   return content;
+}
+
+// The text's next line without its ending, as read_side_file takes it.
+std::string_view next_line(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  return line;
+}
+
+// Whether the text's first two lines bind it to the save of the hash.
+bool binds_to(std::string_view text, std::uint64_t hash) {
+  return next_line(text) == kMarker && next_line(text) == fmt::format("save {:016x}", hash);
 }
 
 }  // namespace
@@ -245,13 +255,7 @@ std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits&
 
 bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-  }
+  while (!text.empty()) lines.push_back(next_line(text));
   if (lines.empty() || lines[0] != kMarker) return false;
   const bool match = lines.size() >= 2 && lines[1] == fmt::format("save {:016x}", hash);
   for (std::size_t i = 2; i < lines.size(); ++i) {
@@ -271,7 +275,14 @@ bool apply_side_file(Game& g, const std::filesystem::path& save_file) {
   const auto save_bytes = gamedata::read_file(save_file);
   if (!save_bytes) return false;
   const std::uint64_t hash = save_hash(*save_bytes);
-  const auto side = pick_side_file(save_file, hash);
+  // The side file named after the hash, else the older name that other
+  // writers still use: the first bound to these bytes applies whole.
+  for (const fs::path& p : {side_file_path(save_file, hash), side_file_path(save_file)}) {
+    if (!is_file(p)) continue;
+    const auto content = side_text(p);
+    if (content && binds_to(*content, hash)) return read_side_file(g, *content, hash);
+  }
+  const auto side = newest_side_file(save_file);
   if (!side) return false;
   const auto content = side_text(*side);
   return content && read_side_file(g, *content, hash);

@@ -28,8 +28,9 @@
 //
 // A kill before step 3 leaves the old save, whose side file is still there;
 // a kill after it, the new save with its own. A load hashes the save and
-// applies the side file of that hash; without one, the older name; without
-// that, the slot's newest side file, which then gives only its restored lines.
+// applies the side file of that hash, else the older name (which other
+// writers still use), whichever first is bound to the save's bytes; without
+// one, the slot's newest side file, which then gives only its restored lines.
 
 #include <cstdint>
 #include <filesystem>

@@ -130,6 +130,22 @@ class PathWalk {
   std::span<const std::uint32_t> ignore_;
 };
 
+Placement placement_in(const World& w, const WorldBox& b, std::optional<std::uint32_t> ignored) {
+  // Both answers ask whether some obstacle qualifies: no list is needed, and
+  // the walk stops once both are known.
+  Placement out;
+  const search::CellQuery query(w, search::footprint_of(b), [&](std::uint32_t i, const Item& it) {
+    return is_obstacle_in_footprint(i, it, b, ignored);
+  });
+  query.each([&](std::uint32_t i) {
+    const Item& it = w.item(i);
+    if (it.solid && it.z1 > b.z0 && it.stored.z < b.z1) out.blocked = true;
+    if (it.z1 == b.z0 && (!it.actor || it.walkable)) out.supported = true;
+    return !(out.blocked && out.supported);
+  });
+  return out;
+}
+
 }  // namespace
 
 WorldBox shape_box(const World& w, const WorldData& data, std::uint32_t shape, WorldPoint p,
@@ -164,20 +180,12 @@ bool overlaps_box(std::uint32_t index, const Item& it, const WorldBox& b, std::u
 Placement blocked_at(const World& w, const WorldData& data, std::uint32_t shape, WorldPoint p,
                      std::optional<std::uint32_t> reference) {
   const auto ref = valid_record(w, reference);
-  const WorldBox b = shape_box(w, data, shape, p, ref);
-  // Both answers ask whether some obstacle qualifies: no list is needed, and
-  // the walk stops once both are known.
-  Placement out;
-  const search::CellQuery query(w, search::footprint_of(b), [&](std::uint32_t i, const Item& it) {
-    return is_obstacle_in_footprint(i, it, b, ref);
-  });
-  query.each([&](std::uint32_t i) {
-    const Item& it = w.item(i);
-    if (it.solid && it.z1 > b.z0 && it.stored.z < b.z1) out.blocked = true;
-    if (it.z1 == b.z0 && (!it.actor || it.walkable)) out.supported = true;
-    return !(out.blocked && out.supported);
-  });
-  return out;
+  return placement_in(w, shape_box(w, data, shape, p, ref), ref);
+}
+
+Placement blocked_beside(const World& w, const WorldData& data, std::uint32_t shape, WorldPoint p,
+                         std::uint32_t reference) {
+  return placement_in(w, shape_box(w, data, shape, p, valid_record(w, reference)), std::nullopt);
 }
 
 bool can_rest_at(const World& w, const WorldData& data, std::uint32_t index, WorldPoint p) {

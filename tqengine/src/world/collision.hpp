@@ -66,6 +66,10 @@ struct Placement {
 // walkable). A solid top exactly at z supports and does not block.
 Placement blocked_at(const World& w, const WorldData& data, std::uint32_t shape, WorldPoint p,
                      std::optional<std::uint32_t> reference);
+// As blocked_at for a new item sized as the reference record, which stays
+// where it is and blocks like any other item.
+Placement blocked_beside(const World& w, const WorldData& data, std::uint32_t shape, WorldPoint p,
+                         std::uint32_t reference);
 // The record's shape may rest at the point: not blocked, and supported.
 bool can_rest_at(const World& w, const WorldData& data, std::uint32_t index, WorldPoint p);
 // The first solid item met by the shape moving vertically between z2 and

@@ -1,6 +1,7 @@
 #include "tqengine/src/world/load.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <compare>
 #include <map>
 #include <utility>
@@ -104,6 +105,52 @@ struct TopLevel {
 };
 
 // Room for every record the load can make, so that the lists never move.
+// The frames that the object cache holds for the map's animated fixed
+// items. The map lists match a cached animated item to its fixed record
+// whatever its frame and keep the record's; the frame it had when the game
+// was saved is put back here, so that a loaded game saves what it loaded.
+// Each key's cached frames are handed out as the lists hand out contents:
+// the first of them in chain order are the matched ones, the last of those
+// goes to the first fixed item.
+class CachedFrames {
+ public:
+  CachedFrames(const GameData& data, const WorldData& view, std::uint16_t map,
+               const std::vector<MapItem>& fixed) {
+    if (!data.object_cache || !data.cache_index) return;
+    auto cached = map::cached_items(*data.object_cache, *data.cache_index);
+    if (!cached || cached->map != map || cached->items.empty()) return;
+    std::map<FixedKey, std::size_t> wanted;
+    for (const MapItem& m : fixed) {
+      if (view.animates(m.item.shape) && cached->block_cached(m.item.x, m.item.y))
+        ++wanted[key(m.item)];
+    }
+    for (const CachedItem& c : cached->items) {
+      const auto found = wanted.find(key(c.item));
+      if (found == wanted.end() || found->second == 0) continue;
+      --found->second;
+      frames_[key(c.item)].push_back(c.item.frame);
+    }
+    blocks_ = std::move(cached->cached_blocks);
+  }
+  // The fixed record with the frame the cache gave it, if any.
+  StoredItem frame_of(const WorldData& view, StoredItem s) {
+    if (frames_.empty() || !view.animates(s.shape)) return s;
+    const auto block = map::block_of(s.x, s.y);
+    if (!block || !blocks_.test(*block)) return s;
+    const auto found = frames_.find(key(s));
+    if (found == frames_.end() || found->second.empty()) return s;
+    s.frame = found->second.back();
+    found->second.pop_back();
+    return s;
+  }
+
+ private:
+  static FixedKey key(const StoredItem& s) { return {s.x, s.y, s.z, s.shape, 0}; }
+
+  std::map<FixedKey, std::vector<std::uint32_t>> frames_;
+  std::bitset<4096> blocks_;
+};
+
 std::size_t record_room(const MapItemLists& lists, std::size_t carried) {
   std::size_t total = lists.fixed.size() + lists.nonfixed.size() + lists.npcs.size() + carried;
   for (const auto* list : {&lists.fixed, &lists.nonfixed}) {
@@ -148,6 +195,7 @@ DataResult<World> load_map(const GameData& data, const WorldData& view, std::uin
   const MapItemLists& lists = *read;
   World w = empty_world(map);
   StoredCounts stored(data, map);
+  CachedFrames frames(data, view, map, lists.fixed);
   // What the NPCs carry; nothing without an object cache.
   const std::vector<ContainedItem> carried =
       data.object_cache ? map::contained_items(*data.object_cache) : std::vector<ContainedItem>{};
@@ -168,7 +216,7 @@ DataResult<World> load_map(const GameData& data, const WorldData& view, std::uin
     top.items.push_back(item);
   };
   for (const MapItem& m : lists.fixed) {
-    add(m.item, &m.contents, [&](Item& item) {
+    add(frames.frame_of(view, m.item), &m.contents, [&](Item& item) {
       item.holder_class = holderclass::kFixed;
       item.from_glob = stored.take(m.item) ? 0 : 1;
     });

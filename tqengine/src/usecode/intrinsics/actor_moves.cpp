@@ -105,8 +105,10 @@ std::int32_t set_activity(IntrinsicCall& call) {
 std::int32_t schedule(IntrinsicCall& call) {
   const std::uint16_t n = arg_item(call);
   if (const auto s = call.host.npc_stats(n); s && s->dead) return 0;
-  const std::array<std::uint8_t, 4> time = {arg_byte(call, 4), arg_byte(call, 5), arg_byte(call, 6),
-                                            arg_byte(call, 7)};
+  // The time is one four-byte argument: a block that cuts it short gives 0.
+  const std::uint32_t d4 = arg_dword(call, 4);
+  std::array<std::uint8_t, 4> time{};
+  for (std::size_t i = 0; i < time.size(); ++i) time[i] = static_cast<std::uint8_t>(d4 >> (8 * i));
   return start_event_now(call, n, kScheduleEvent, time);
 }
 

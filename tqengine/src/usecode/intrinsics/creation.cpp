@@ -1,6 +1,7 @@
 #include "tqengine/src/usecode/intrinsics/creation.hpp"
 
 #include <array>
+#include <set>
 #include <vector>
 
 #include "tqengine/src/usecode/host.hpp"
@@ -11,8 +12,6 @@
 namespace intrinsics {
 
 namespace {
-
-constexpr std::size_t kMaxDepth = 64;
 
 enum class Pop : std::uint16_t { Back = 0, ToPoint = 1, ToContainer = 2 };
 
@@ -57,6 +56,9 @@ struct Level {
 }  // namespace
 
 void destroy_contents(IntrinsicCall& call, std::uint16_t container) {
+  // Each item is entered once, so contents that name their own holder
+  // cannot loop the walk, and a deep tree costs heap, not call depth.
+  std::set<std::uint16_t> entered{container};
   std::vector<Level> path;
   path.push_back({container, call.host.contents(container), 0});
   while (!path.empty()) {
@@ -68,11 +70,7 @@ void destroy_contents(IntrinsicCall& call, std::uint16_t container) {
       continue;
     }
     const std::uint16_t item = top.items[top.next++];
-    if (path.size() < kMaxDepth) {
-      path.push_back({item, call.host.contents(item), 0});
-    } else {
-      call.host.destroy_item(item);
-    }
+    if (entered.insert(item).second) path.push_back({item, call.host.contents(item), 0});
   }
 }
 

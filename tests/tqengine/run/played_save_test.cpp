@@ -1,0 +1,129 @@
+// A game played for a while and then saved: its load must save the very
+// bytes it was loaded from, and carry every fixed item's frame and change
+// again, however many times it goes round.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/support/fixture_shapes.hpp"
+#include "tests/tqengine/run/saved_games.hpp"
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/slots.hpp"
+#include "tqengine/src/run/save_game.hpp"
+#include "tqengine/src/run/side_file.hpp"
+#include "tqengine/src/run/tick.hpp"
+#include "tqengine/src/travel/travel.hpp"
+#include "tqengine/src/world/holders.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace shape = support::fixture_shape;
+
+constexpr WorldPoint kHome{600, 640, 0};
+constexpr WorldPoint kOnMap3{200, 300, 0};
+
+std::string text_of(const fs::path& p) {
+  const auto bytes = gamedata::read_file(p);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string{};
+}
+
+// Where two files part, so that a failure names a place and not the bytes.
+std::string difference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  return fmt::format("{} and {} bytes part at byte {}", a.size(), b.size(), at);
+}
+
+// The side file without its second line, which names the save's hash.
+std::string side_body(const fs::path& save_file) {
+  const std::string text =
+      text_of(game::side_file_path(save_file, game::save_hash(*gamedata::read_file(save_file))));
+  const std::size_t first = text.find('\n');
+  const std::size_t second = text.find('\n', first + 1);
+  return second == std::string::npos ? text : text.substr(0, first) + text.substr(second);
+}
+
+std::optional<std::uint32_t> first_of_shape(const World& w, std::uint32_t s) {
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    if (!it.removed && it.stored.shape == s && it.holder.kind == holder::kWorld) return i;
+  }
+  return std::nullopt;
+}
+
+class PlayedSave : public savetest::SavedGames {
+ protected:
+  fs::path save(const Game& g, std::uint32_t slot) {
+    const auto saved = game::save_to_slot(g, dir.path(), slot, "played");
+    EXPECT_TRUE(saved) << saved.error().to_string();
+    return saved ? *saved : fs::path{};
+  }
+  static void play(Game& g, int ticks) {
+    for (int t = 0; t < ticks; ++t) game::update(g, game::kTickSeconds, {});
+  }
+  // Saves into `slot`, loads it and saves the load into `slot` + 1: both
+  // saves and their side files must be the same.
+  Game cycle(const Game& g, std::uint32_t slot) {
+    const fs::path first = save(g, slot);
+    Game back = load(slot);
+    const fs::path second = save(back, slot + 1);
+    EXPECT_EQ(difference(text_of(second), text_of(first)), "") << "slot " << slot;
+    EXPECT_EQ(side_body(second), side_body(first)) << "slot " << slot;
+    return back;
+  }
+  void check_torch(bool moved);
+};
+
+// Ticks move animated frames, fixed items' among them, on the map in hand
+// and on the map left before.
+TEST_F(PlayedSave, AGamePlayedForTicksSavesTheSameBytesAfterEachLoad) {
+  Game g = new_game();
+  ASSERT_TRUE(travel::move_avatar(g, 3, kOnMap3, std::nullopt));
+  play(g, 31);
+  ASSERT_TRUE(travel::move_avatar(g, 0, kHome, std::nullopt));
+  play(g, 47);
+  Game once = cycle(g, 3);
+  play(once, 13);
+  Game twice = cycle(once, 5);
+  cycle(twice, 7);
+}
+
+// A fixed torch on a map left earlier comes back from the side file at the
+// frame it was saved at, through any number of loads, whether it was moved
+// or only its frame changed.
+TEST_F(PlayedSave, AFixedTorchOnAMapLeftKeepsItsFrameThroughEveryLoad) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "in place");
+    check_torch(moved);
+  }
+}
+
+void PlayedSave::check_torch(bool moved) {
+  Game g = new_game();
+  ASSERT_TRUE(travel::move_avatar(g, 3, kOnMap3, std::nullopt));
+  const auto torch = first_of_shape(g.world, shape::kTorch);
+  ASSERT_TRUE(torch);
+  if (moved) world::place_in_world(g.world, *g.world_data, g.world.numbers()[*torch], 220, 140, 0);
+  world::set_frame(g.world, *g.world_data, *world::index_of(g.world, g.world.numbers()[*torch]), 1);
+  ASSERT_TRUE(travel::move_avatar(g, 0, kHome, std::nullopt));
+  Game back = std::move(g);
+  const std::uint32_t first = moved ? 11 : 3;
+  for (std::uint32_t slot = first; slot < first + 6; slot += 2) {
+    back = cycle(back, slot);
+    Game seen = load(slot + 1);
+    travel::change_map(seen, 3, std::nullopt);
+    const auto again = first_of_shape(seen.world, shape::kTorch);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(seen.world.item(*again).stored.frame, 1u) << "slot " << slot;
+    EXPECT_EQ(seen.world.item(*again).stored.x, moved ? 220 : 180);
+  }
+}
+
+}  // namespace
