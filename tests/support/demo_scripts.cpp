@@ -8,15 +8,7 @@ namespace support {
 
 namespace {
 
-const std::array<DemoClass, 8> kDemoClasses{{
-    {"Keeper", 2,  // the Avatar's shape: used, its paperdoll
-     R"(event 1
-  init 0
-  push.w 1
-  push.d bp 6
-  calli 6 0x4C          ; the paperdoll window
-  end
-)"},
+const std::array<DemoClass, 7> kDemoClasses{{
     {"Strongbox", 6,  // the chest's shape: a word, and its window
      R"(event 0
   init 0

@@ -1,9 +1,8 @@
 #pragma once
-// The demo game's script classes for the tool's script runs: the Avatar's
-// paperdoll, a word and a window, readables, a slider, music and sound, two
-// questions, and a script that never ends. The fixture game puts them on
-// shapes of items on its start map; the smoke benchmark puts the same bodies
-// on shapes of a larger map.
+// The demo game's script classes for the tool's script runs: a word and a
+// window, readables, a slider, music and sound, two questions, and a script
+// that never ends. The fixture game puts them on shapes of items on its start
+// map; the smoke benchmark puts the same bodies on shapes of a larger map.
 
 #include <cstdint>
 #include <span>
