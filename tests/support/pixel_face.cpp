@@ -105,6 +105,17 @@ constexpr std::array<std::pair<char, std::string_view>, 94> kGlyphs = {{
     {'~', "...........#...#.#.#...#..........."},
 }};
 
+// glyph() finds a code's row by its place in the table.
+constexpr bool in_code_order() {
+  for (std::size_t i = 0; i < kGlyphs.size(); ++i) {
+    const std::size_t size = kGlyphs[i].second.size();
+    if (kGlyphs[i].first != static_cast<char>(33 + i)) return false;
+    if (size != kColumns * kRows && size != kColumns * (kRows + kBelow)) return false;
+  }
+  return true;
+}
+static_assert(in_code_order());
+
 }  // namespace
 
 std::string_view glyph(char c) {
