@@ -176,7 +176,7 @@ TEST_F(UcCommand, RefusesBadClassesSelectorsAndWordsBeforePrintingAnything) {
   const Case cases[] = {
       {{"uc", "dis", "9"}, "class 9 has no code"},
       {{"uc", "dis", "3"}, "class 3 has no code"},
-      {{"uc", "dis", "4"}, "class 4 has no code"},  // 140 bytes: a header alone
+      {{"uc", "dis", "2"}, "class 2 has no code"},  // 140 bytes: a header alone
       {{"uc", "dis", "x"}, "class must be a number, got x"},
       {{"uc", "dis", "-1"}, "class must be a number, got -1"},
       {{"uc", "dis", "0", "Use"}, "no such event Use"},
