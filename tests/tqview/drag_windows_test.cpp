@@ -138,6 +138,7 @@ TEST_F(DragWindows, TheChestsPurseOfTwentyFiveCoinsSplitsOntoTheFloor) {
   EXPECT_EQ(a.screens.slider->purpose, controls::kSplitOntoSurface);
   EXPECT_EQ(a.screens.slider->maximum, 25);
   EXPECT_EQ(d.record(purse).quality, 25) << "nothing moves before the answer";
+  a.screens.slider->value = 20;
   controls::answer_request(a, SliderAnswer{true, 20});
   EXPECT_EQ(d.item(purse).holder.parent, kChest);
   EXPECT_EQ(d.record(purse).quality, 5);
