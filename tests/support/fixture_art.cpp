@@ -1,6 +1,5 @@
-// The fixture game's fonts, gumps and mouse cursors, and the writer of every
-// picture file (see fixture_shapes.cpp for what each shape is).
-#include "tests/support/fixture_film.hpp"
+// The fixture game's gumps and mouse cursors, and the writer of every picture
+// file (see fixture_shapes.cpp for what each shape is).
 #include "tests/support/fixture_gumps_menu.hpp"
 #include "tests/support/fixture_gumps_slider.hpp"
 #include "tests/support/fixture_gumps_windows.hpp"
@@ -13,44 +12,6 @@ namespace support {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool has_descender(std::uint32_t c) {
-  return c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y';
-}
-
-// A glyph whose ink follows a hash of its character code, so each character
-// draws differently; the left column is the dark edge colour. The hotspot row
-// is the baseline.
-FramePicture glyph(std::uint32_t c, std::uint32_t base_width, std::uint32_t ascent,
-                   std::uint32_t descent) {
-  const std::uint32_t w = c == ' ' ? base_width - 2 : base_width + c % 3;
-  const std::uint32_t h = ascent + (has_descender(c) ? descent : 0);
-  FramePicture p = FramePicture::blank(w, h);
-  p.y_offset = static_cast<std::int16_t>(ascent - 1);
-  if (c == ' ') return p;
-  std::uint32_t hash = c * 2654435761u;
-  for (std::uint32_t y = 0; y < h; ++y) {
-    for (std::uint32_t x = 0; x + 1 < w; ++x) {  // the last column stays blank as spacing
-      hash ^= hash << 13;
-      hash ^= hash >> 17;
-      hash ^= hash << 5;
-      if ((hash & 3) != 0) p.set(x, y, x == 0 ? fixture_font::kEdge : fixture_font::kInk);
-    }
-  }
-  return p;
-}
-
-Bytes font_shape(std::uint32_t base_width, std::uint32_t ascent, std::uint32_t descent) {
-  ShapeWriter s;
-  for (std::uint32_t c = 0; c < 128; ++c) {
-    if (c < 32 || c > 126) {
-      s.add_empty();
-    } else {
-      s.add(glyph(c, base_width, ascent, descent), Compression::Runs);
-    }
-  }
-  return s.build();
-}
 
 // An open book's two pages (286 x 146) of pale paper (191) with a dark
 // outline (24), shaded page edges (190) and the spine (28) between them.
@@ -96,15 +57,6 @@ FramePicture cursor(std::uint32_t k) {
 }
 
 }  // namespace
-
-Bytes fixture_font_archive() {
-  FlexWriter flex;
-  flex.set(fixture_font::kSmall, font_shape(5, 8, 2));
-  flex.set(fixture_font::kLarge, font_shape(8, 12, 3));
-  flex.set(fixture_font::kFilm, film_font_shape());
-  flex.set(fixture_font::kSpeech, font_shape(6, 9, 2));
-  return flex.build();
-}
 
 Bytes fixture_gump_archive() {
   FlexWriter flex;

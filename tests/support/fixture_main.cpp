@@ -18,6 +18,8 @@
 //                              starts a new game, saves it into slots 1
 //                              and 2 through a load, and fails unless every
 //                              item came back and the two saves are equal
+//   tqfixture glyphs <folder> <font>, tqfixture saved <folder> <slot>
+//                              see fixture_readout.hpp
 
 #include <fmt/format.h>
 
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "tests/support/fixture_game.hpp"
+#include "tests/support/fixture_readout.hpp"
 #include "tests/support/full_game.hpp"
 #include "tests/support/save_check.hpp"
 #include "tqdata/src/datafolder.hpp"
@@ -263,10 +266,12 @@ int check_save(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (argc == 4) != (std::string_view(argv[1]) == "world")) {
+  const bool three =
+      argc == 4 && std::string_view("world glyphs saved").find(argv[1]) != std::string_view::npos;
+  if (argc < 3 || argc > 4 || (argc == 4) != three) {
     std::fputs(
         "usage: tqfixture write|full|flex|play|walk|day|savecheck <folder> | "
-        "tqfixture world <folder> <map>\n",
+        "tqfixture world|glyphs|saved <folder> <map|font|slot>\n",
         stderr);
     return 2;
   }
@@ -283,6 +288,8 @@ int main(int argc, char** argv) {
     }
     if (command == "flex") return list_archives(folder);
     if (command == "world") return show_world(folder, argv[3]);
+    if (command == "glyphs") return support::print_glyphs(folder, argv[3]);
+    if (command == "saved") return support::print_saved(folder, argv[3]);
     if (command == "play") return play_new_game(folder);
     if (command == "walk") return walk_new_game(folder);
     if (command == "day") return run_day(folder);

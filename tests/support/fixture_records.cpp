@@ -15,6 +15,9 @@ namespace s = fixture_shape;
 
 namespace {
 
+// Past the field's tiles (304 to 319).
+constexpr std::size_t kBackpackSlot = 320;
+
 constexpr std::uint16_t u16(std::uint32_t v) { return static_cast<std::uint16_t>(v); }
 
 Bytes fixed_map0() {
@@ -107,7 +110,10 @@ Bytes fixture_itemcache() {
   w.slot(2, {360, 360, 0, u16(s::kNpc), 2, 0, 0, 0, 0, 0});
   w.slot(3, {400, 420, 0, u16(s::kNpc), 0, 0, 0, 0, 1, 0});
   w.world(300, 700, 700, 0, u16(s::kChest)).world(301, 710, 650, 0, u16(s::kKey), 0, 0x2000);
-  w.contained(302, 300, 5, 5, u16(s::kCoins));
+  // A purse of 25 coins in the chest, for a drag to split; the Avatar's
+  // backpack, worn, for the paperdoll to show and the backpack key to open.
+  w.slot(302, {300, 5 | (5 << 8), 0, u16(s::kCoins), 0, 0x0008, 25, 0, 0, 0});
+  w.contained(kBackpackSlot, 1, 0, 0, u16(s::kBag), 0x0008 | 0x0200);
   // The field the Avatar starts on, so that a new game can walk at once;
   // its tiles head the cached block's chain, so the numbers of the map's
   // other items stay as they were.

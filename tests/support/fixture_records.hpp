@@ -13,8 +13,9 @@
 //                 map 1: a key
 //   ITEMCACH.DAT  the Avatar (slot 1) and a villager (slot 2) on map 0, a
 //                 villager (slot 3) on map 1; index of map 0 with block
-//                 (1, 1) cached: the chest (slot 300) holding coins (302),
-//                 a dropped key (301); a reusable slot (303) on the free list
+//                 (1, 1) cached: the chest (slot 300) holding 25 coins
+//                 (302), a dropped key (301); a reusable slot (303) on the
+//                 free list; the Avatar's worn bag, its backpack (320)
 //   NPCDATA.DAT   records 0 to 3
 //   ANIM.DAT      shapes 1 (sharing shape 2's actions), 2 and 3: stand (0),
 //                 walk (1, 4 frames), strike (2, 3 frames)

@@ -91,7 +91,11 @@ TEST(FixtureRecords, CacheHoldsNpcsAndTheCachedBlock) {
   const auto cached = map::cached_items(cache, index);
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->items.size(), 18u);  // the chest, the key and the 16 tiles of the field
-  EXPECT_EQ(map::contained_items(cache).size(), 1u);
+  const auto contained = map::contained_items(cache);
+  ASSERT_EQ(contained.size(), 2u) << "the chest's purse and the Avatar's backpack";
+  EXPECT_EQ(contained[0].item.quality, 25u);
+  EXPECT_EQ(contained[1].item.shape, s::kBag);
+  EXPECT_EQ(contained[1].parent, 1u);
   EXPECT_EQ(map::load_npc_stats(table).size(), 4u);
   EXPECT_TRUE(map::load_npc_stats(table)[3].dead);
 }

@@ -26,10 +26,11 @@ void write_slot_or_throw(const fs::path& folder, std::uint32_t slot, std::string
 }  // namespace
 
 void write_fixture_usecode(const fs::path& folder) {
-  // Lever, Chest and Bell answer the machine's tests; Signpost is a class
+  // Lever, Chest and Bell answer the machine's tests; Keeper, on the
+  // Avatar's shape, opens its paperdoll when it is used; Signpost is a class
   // worth a look in the tool's listing and disassembly; the demo classes
   // follow it, then a key whose look barks numbers, the FIRST egg and the
-  // villager's schedule.
+  // villager's schedule. Class 4 is absent.
   const std::string head = R"(
     class Lever
     event 0                 ; look
@@ -49,7 +50,14 @@ void write_fixture_usecode(const fs::path& folder) {
       push.b 7
       pop.w temp
       ret
-    class Bell 3            ; class 2 is absent
+    class Keeper 2          ; the Avatar's shape: used, its paperdoll
+    event 1
+      init 0
+      push.w 1
+      push.d bp 6
+      calli 6 0x4C
+      end
+    class Bell 3
     words 100 20
     event 0
     chime:

@@ -47,15 +47,27 @@ constexpr std::uint32_t kCount = 28;        // entries and type-flag records
 }  // namespace fixture_shape
 
 namespace fixture_font {
-constexpr std::uint32_t kSmall = 0;   // 5-7 wide, 8 high (10 with descenders)
-constexpr std::uint32_t kLarge = 1;   // 8-10 wide, 12 high (15 with descenders)
-constexpr std::uint32_t kEmpty = 2;   // an absent entry: a font without frames
-constexpr std::uint32_t kFilm = 6;    // readable capitals 5 x 7, the film's text
-constexpr std::uint32_t kSpeech = 8;  // 6-8 wide, 9 high: items' barks and the toasts
-constexpr std::uint32_t kCount = 9;
-// The ink of the glyphs: a bright body and a dark edge.
+// The pixel face (5 x 7, see pixel_face.hpp) in each font the interface uses;
+// a glyph is as wide as its ink and one column of spacing.
+constexpr std::uint32_t kSmall = 0;     // 8 high (10 with descenders), white
+constexpr std::uint32_t kLarge = 1;     // bold, 12 high (15 with descenders)
+constexpr std::uint32_t kEmpty = 2;     // an absent entry: a font without frames
+constexpr std::uint32_t kLabel = 4;     // the diaries' labels, dark, no shadow
+constexpr std::uint32_t kReplyLit = 5;  // a highlighted reply, yellow
+constexpr std::uint32_t kFilm = 6;      // capitals 5 x 7: the film, the Avatar's words
+constexpr std::uint32_t kVillager = 7;  // an NPC's words, cyan
+constexpr std::uint32_t kSpeech = 8;    // 9 high: items' barks and the toasts, white
+constexpr std::uint32_t kPlaque = 10;   // dark, no shadow
+constexpr std::uint32_t kGrave = 11;    // dark, no shadow
+constexpr std::uint32_t kStats = 12;    // the paperdoll's numbers, dark, no shadow
+constexpr std::uint32_t kCount = 13;
+// The ink of the glyphs: a bright body and a dark edge; the dark, yellow and
+// cyan inks of the other fonts.
 constexpr std::uint8_t kInk = 255;
 constexpr std::uint8_t kEdge = 16;
+constexpr std::uint8_t kDark = 0;
+constexpr std::uint8_t kYellow = 63;
+constexpr std::uint8_t kCyan = 240;
 }  // namespace fixture_font
 
 // Gumps of the readables (the others are 0 to 2, see fixture_shapes.cpp).

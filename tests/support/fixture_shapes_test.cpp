@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
 
+#include "tests/support/pixel_face.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/font.hpp"
@@ -52,6 +54,71 @@ TEST(FixtureShapes, TranslucentShapesUseTheTranslucentValues) {
   for (std::size_t i = 0; i < torch.pixels.size(); ++i)
     translucent += torch.mask[i] && torch.pixels[i] >= 8 && torch.pixels[i] <= 14;
   EXPECT_GT(translucent, 0u);
+}
+
+// Cells as (column, row), moved so that the leftmost and topmost are 0.
+std::set<std::pair<std::uint32_t, std::uint32_t>> from_corner(
+    const std::set<std::pair<std::uint32_t, std::uint32_t>>& cells) {
+  std::uint32_t left = UINT32_MAX, top = UINT32_MAX;
+  for (const auto& [x, y] : cells) left = std::min(left, x), top = std::min(top, y);
+  std::set<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (const auto& [x, y] : cells) out.insert({x - left, y - top});
+  return out;
+}
+
+TEST(FixtureShapes, EveryInterfaceFontDrawsThePixelFaceInItsOwnInk) {
+  namespace f = fixture_font;
+  struct Case {
+    std::uint32_t font;
+    std::uint8_t ink;
+    bool bold;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {f::kSmall, f::kInk, false, true},     {f::kLarge, f::kInk, true, true},
+      {f::kLabel, f::kDark, false, false},   {f::kReplyLit, f::kYellow, false, true},
+      {f::kVillager, f::kCyan, false, true}, {f::kSpeech, f::kInk, false, true},
+      {f::kPlaque, f::kDark, false, false},  {f::kGrave, f::kDark, false, false},
+      {f::kStats, f::kDark, false, false},
+  };
+  auto archive = flex::parse(fixture_font_archive());
+  ASSERT_TRUE(archive);
+  const FontSet fonts = font::fonts_from_flex(*archive);
+  ASSERT_EQ(fonts.fonts.size(), f::kCount);
+  EXPECT_TRUE(font::find_font(fonts, f::kEmpty)->frames.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    const Shape* shape = font::find_font(fonts, c.font);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->frames.size(), 128u);
+    EXPECT_FALSE(shape->frames[' '].empty()) << "a space advances";
+    for (char ch = '!'; ch <= '~'; ++ch) {
+      SCOPED_TRACE(ch);
+      const Frame& g = shape->frames[static_cast<unsigned char>(ch)];
+      std::set<std::pair<std::uint32_t, std::uint32_t>> drawn, face;
+      for (std::uint32_t i = 0; i < g.pixels.size(); ++i) {
+        if (g.mask[i] == 0) continue;
+        if (g.pixels[i] == c.ink) {
+          drawn.insert({i % g.width, i / g.width});
+        } else {
+          EXPECT_TRUE(c.shadow && g.pixels[i] == f::kEdge) << int{g.pixels[i]};
+        }
+      }
+      const std::string_view rows = pixel_face::glyph(ch);
+      for (std::uint32_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] != '#') continue;
+        const std::uint32_t x = i % pixel_face::kColumns, y = i / pixel_face::kColumns;
+        face.insert({x, y});
+        if (c.bold) face.insert({x + 1, y});
+      }
+      EXPECT_EQ(from_corner(drawn), from_corner(face));
+      if (ch == 'H') {  // a capital stands on the line, or on its shadow above it
+        std::uint32_t lowest = 0;
+        for (const auto& cell : drawn) lowest = std::max(lowest, cell.second);
+        EXPECT_EQ(lowest + (c.shadow ? 1 : 0), static_cast<std::uint32_t>(g.y_offset));
+      }
+    }
+  }
 }
 
 Bytes read_all(const std::filesystem::path& path) {

@@ -37,6 +37,7 @@ TEST(UsecodeLoad, ReadsTheFixtureArchiveWithItsNamesAndFlagBytes) {
   ASSERT_TRUE(file) << file.error().to_string();
   EXPECT_EQ(file->class_names, (std::vector<ClassName>{{"Lever", 0, 0},
                                                        {"Chest", 4096, 256},
+                                                       {"Keeper", 0, 0},
                                                        {"Bell", 100, 20},
                                                        {"Signpost", 0, 0},
                                                        {"Strongbox", 0, 0},
@@ -58,9 +59,8 @@ TEST(UsecodeLoad, ReadsTheFixtureArchiveWithItsNamesAndFlagBytes) {
   const auto use = usecode::event_offset(*file, 0, 1);
   ASSERT_TRUE(use);
   EXPECT_EQ((*lever)[*use], support::opcode::kInit);
-  EXPECT_FALSE(usecode::class_bytes(*file, 2)) << "absent class";
   EXPECT_EQ(usecode::event_offset(*file, 3, 0), 140u);
-  EXPECT_FALSE(usecode::class_bytes(*file, 4));
+  EXPECT_FALSE(usecode::class_bytes(*file, 4)) << "absent class";
 }
 
 TEST(UsecodeLoad, PassesUpLookupAndArchiveErrors) {

@@ -25,6 +25,7 @@
 #include "tqengine/src/run/start.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/moves.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace {
@@ -141,8 +142,10 @@ TEST_F(Kit, ANewGameIsSavedWithTheBagTheAttributesAndTheFlags) {
                                path->string()));
   EXPECT_EQ(description(3), "Test kit");
   Game g = load(3);
-  // The fixture's Avatar carries no container, so it holds the bag itself.
-  const auto bag = find_bag(g.world, kAvatar);
+  // The fixture's Avatar wears a backpack, so the bag goes into it.
+  const auto pack = contents::backpack(g.world);
+  ASSERT_TRUE(pack);
+  const auto bag = find_bag(g.world, *pack);
   ASSERT_TRUE(bag);
   const StoredItem& b = world::find(g.world, *bag)->stored;
   EXPECT_EQ((WorldPoint{b.x, b.y, b.z}), (WorldPoint{40, 40, 0}));
@@ -172,7 +175,9 @@ TEST_F(Kit, APlaceSendsTheAvatarToItsDestinationBeforeTheBagIsGiven) {
   const auto a = world::stored_record(g.world, kAvatar);
   ASSERT_TRUE(a);
   EXPECT_EQ((WorldPoint{a->x, a->y, a->z}), kCragDestination);
-  const auto bag = find_bag(g.world, kAvatar);
+  const auto pack = contents::backpack(g.world);
+  ASSERT_TRUE(pack) << "the backpack went along";
+  const auto bag = find_bag(g.world, *pack);
   ASSERT_TRUE(bag);
   expect_kit_in(g.world, *bag);
 }
@@ -243,10 +248,12 @@ TEST_F(Kit, TheBagGoesIntoTheFirstContainerTheAvatarCarries) {
   sword.shape = s::kSword;
   StoredItem bag;
   bag.shape = s::kBag;
-  ASSERT_TRUE(world::create_item(g->world, *g->world_data, sword, kAvatar));
-  const auto first = world::create_item(g->world, *g->world_data, bag, kAvatar);
-  ASSERT_TRUE(world::create_item(g->world, *g->world_data, bag, kAvatar));
+  // The fixture's Avatar wears its backpack, a bag, before these.
+  const auto first = contents::backpack(g->world);
   ASSERT_TRUE(first);
+  ASSERT_TRUE(world::create_item(g->world, *g->world_data, sword, kAvatar));
+  ASSERT_TRUE(world::create_item(g->world, *g->world_data, bag, kAvatar));
+  ASSERT_TRUE(world::create_item(g->world, *g->world_data, bag, kAvatar));
   const auto given = cli::kit_give(*g);
   ASSERT_TRUE(given);
   EXPECT_EQ(find_bag(g->world, *first), given);

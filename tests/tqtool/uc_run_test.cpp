@@ -69,7 +69,10 @@ TEST_F(DemoGame, EachDemoClassPrintsWhatAPlayerWouldSee) {
       {{"id", "2", "+0"},
        "item 2: shape 3 (Bell) frame 2 at (360, 360, 0)\nstarted pid 1\n"
        "all processes done after 0 ticks\n"},
-      {{"id", "1", "hatch"}, "item 1: shape 2 () frame 4 at (600, 640, 0)\n"},
+      {{"id", "1", "use"},
+       "item 1: shape 2 (Keeper) frame 4 at (600, 640, 0)\nstarted pid 1\n"
+       "[t0] open window 1 for 1\nall processes done after 0 ticks\n"},
+      {{"id", "1", "hatch"}, "item 1: shape 2 (Keeper) frame 4 at (600, 640, 0)\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"uc", "run", "0"};
@@ -132,7 +135,7 @@ TEST_F(DemoGame, SmokeCountsTheRunsBarksAndReadablesAndTheOneThatNeverEnds) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "still running after 1500 ticks: item 268 shape 17 (Fountain) event 1\n"
-            "map 0: 36 runs, 1 still running, 10 barks/reads\n"
+            "map 0: 37 runs, 1 still running, 10 barks/reads\n"  // with the Keeper's use
             "unimplemented: \n");
 }
 

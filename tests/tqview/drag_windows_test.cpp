@@ -7,7 +7,10 @@
 #include "tests/tqview/drag_fixture.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/search.hpp"
+#include "tqview/src/ui/input/controls.hpp"
 #include "tqview/src/ui/pointer/drag.hpp"
+#include "tqview/src/ui/pointer/drop.hpp"
 #include "tqview/src/ui/pointer/drop_target.hpp"
 
 namespace {
@@ -115,6 +118,37 @@ TEST_F(DragWindows, OntoThePaperdollAWeaponIsWornAndABagGoesToTheBackpack) {
   d.release();
   EXPECT_FALSE(d.toast());
   EXPECT_EQ(world::outermost_container(d.game().world, bag), kAvatar);
+}
+
+TEST_F(DragWindows, TheChestsPurseOfTwentyFiveCoinsSplitsOntoTheFloor) {
+  ItemNumber purse = 0;
+  for (const ItemNumber n : contents::children(d.game().world, kChest)) {
+    if (d.record(n).shape == shape::kCoins) purse = n;
+  }
+  ASSERT_NE(purse, 0);
+  EXPECT_EQ(d.record(purse).quality, 25);
+  // It lies at (5, 5) of the item area.
+  d.point_at_ui(20 + 8 + 5, 20 + 8 + 5);
+  ASSERT_EQ(controls::window_item_at(a, {33, 33}), purse);
+  d.press();
+  d.move_to_world(30, 170);  // the floor beside the Avatar
+  ASSERT_TRUE(a.screens.drag);
+  d.release();
+  ASSERT_TRUE(a.screens.slider);
+  EXPECT_EQ(a.screens.slider->purpose, controls::kSplitOntoSurface);
+  EXPECT_EQ(a.screens.slider->maximum, 25);
+  EXPECT_EQ(d.record(purse).quality, 25) << "nothing moves before the answer";
+  a.screens.slider->value = 20;
+  controls::answer_request(a, SliderAnswer{true, 20});
+  EXPECT_EQ(d.item(purse).holder.parent, kChest);
+  EXPECT_EQ(d.record(purse).quality, 5);
+  std::uint32_t on_floor = 0;
+  for (const ItemNumber n : search::items_in_square(d.game().world, 600, 640, 200)) {
+    const Item& i = d.item(n);
+    if (i.stored.shape == shape::kCoins && i.holder.kind == holder::kWorld)
+      on_floor += i.stored.quality;
+  }
+  EXPECT_EQ(on_floor, 20u);
 }
 
 TEST_F(DragWindows, TheBarsWindowTakesNothing) {

@@ -18,6 +18,7 @@
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/moves.hpp"
 #include "tqengine/src/world/search.hpp"
 
 namespace {
@@ -191,11 +192,27 @@ TEST(LoadMap, FixtureGameMapsLoadEndToEnd) {
   const World map0 = *world::load_map(data, view, 0);
   // 15 fixed (globs expanded), 6 non-fixed, 2 NPCs; the chest's coins and
   // bag with its key, the cached chest's coins, the bag's arrows; the 16
-  // floor tiles of the field the Avatar starts on.
-  EXPECT_EQ(map0.items().size(), 44u);
+  // floor tiles of the field the Avatar starts on; the Avatar's backpack.
+  EXPECT_EQ(map0.items().size(), 45u);
   const auto avatar = world::find(map0, kAvatar);
   ASSERT_NE(avatar, nullptr);
   EXPECT_EQ(avatar->stored.x, support::fixture_map::kAvatarX);
+  const auto pack = contents::backpack(map0);
+  ASSERT_TRUE(pack) << "the Avatar wears a bag";
+  const Item& bag = *world::find(map0, *pack);
+  EXPECT_EQ(bag.stored.shape, s::kBag);
+  EXPECT_EQ(bag.holder.parent, kAvatar);
+  EXPECT_NE(bag.stored.flags & itemflag::kWorn, 0);
+  // The cached chest at (700, 700) holds one purse of 25 coins.
+  std::vector<std::uint16_t> purses;
+  for (const ItemNumber chest : search::items_in_square(map0, 700, 700, 0)) {
+    if (world::find(map0, chest)->stored.shape != s::kChest) continue;
+    for (const ItemNumber n : contents::children(map0, chest)) {
+      const StoredItem& in = world::find(map0, n)->stored;
+      if (in.shape == s::kCoins) purses.push_back(in.quality);
+    }
+  }
+  EXPECT_EQ(purses, std::vector<std::uint16_t>{25});
   const Numbers around = search::items_in_square(map0, avatar->stored.x, avatar->stored.y, 64);
   EXPECT_NE(std::find(around.begin(), around.end(), kAvatar), around.end());
   EXPECT_TRUE(std::is_sorted(around.begin(), around.end(), [&](ItemNumber a, ItemNumber b) {
