@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -14,14 +15,14 @@ TEST(WorkerPool, RunsEveryShareOnceInEveryRound) {
   for (unsigned round = 0; round < 300; ++round) {
     const unsigned shares = 1 + round % 9;
     std::vector<std::atomic<int>> calls(shares);
-    worker_pool::run(shares, [&calls](unsigned t) { calls[t].fetch_add(1); });
+    worker_pool::run(shares, shares, [&calls](unsigned t) { calls[t].fetch_add(1); });
     for (unsigned t = 0; t < shares; ++t) ASSERT_EQ(calls[t].load(), 1) << round << " " << t;
   }
 }
 
 TEST(WorkerPool, PassesOnAnExceptionAfterEveryShareHasFinished) {
   std::atomic<int> finished = 0;
-  EXPECT_THROW(worker_pool::run(4,
+  EXPECT_THROW(worker_pool::run(4, 4,
                                 [&finished](unsigned t) {
                                   if (t == 1) throw std::runtime_error("share 1");
                                   finished.fetch_add(1);
@@ -30,7 +31,7 @@ TEST(WorkerPool, PassesOnAnExceptionAfterEveryShareHasFinished) {
   EXPECT_EQ(finished.load(), 3);
   // The pool still works afterwards.
   std::atomic<int> calls = 0;
-  worker_pool::run(4, [&calls](unsigned /*t*/) { calls.fetch_add(1); });
+  worker_pool::run(4, 4, [&calls](unsigned /*t*/) { calls.fetch_add(1); });
   EXPECT_EQ(calls.load(), 4);
 }
 
@@ -40,43 +41,60 @@ TEST(WorkerPool, CallsFromSeveralThreadsTakeTurns) {
   for (int c = 0; c < 4; ++c) {
     callers.emplace_back([&calls] {
       for (int round = 0; round < 50; ++round)
-        worker_pool::run(3, [&calls](unsigned /*t*/) { calls.fetch_add(1); });
+        worker_pool::run(3, 3, [&calls](unsigned /*t*/) { calls.fetch_add(1); });
     });
   }
   for (std::thread& t : callers) t.join();
   EXPECT_EQ(calls.load(), 4 * 50 * 3);
 }
 
-// A caller wakes the threads before it prepares a round: as many as the
-// round needs, fewer or more, with the round coming at once, after the
-// threads have gone back to sleep, or never.
-TEST(WorkerPool, RunsEveryShareOnceAfterAWake) {
+// Shares go to whichever thread asks next: more shares than threads, fewer,
+// one thread alone (the caller, in order), and threads kept busy elsewhere
+// so that they come late or not at all.
+TEST(WorkerPool, RunsEveryShareOnceWhateverTheThreads) {
   struct Case {
-    unsigned woken;
     unsigned shares;
-    std::chrono::milliseconds gap;
+    unsigned threads;
   };
-  const Case cases[] = {
-      {4, 4, std::chrono::milliseconds(0)},   {9, 3, std::chrono::milliseconds(0)},
-      {2, 6, std::chrono::milliseconds(0)},   {5, 5, std::chrono::milliseconds(5)},
-      {12, 12, std::chrono::milliseconds(0)}, {7, 1, std::chrono::milliseconds(1)},
-  };
+  const Case cases[] = {{16, 4}, {3, 8}, {12, 12}, {7, 1}, {1, 6}, {40, 3}};
   for (const Case& c : cases) {
-    for (int round = 0; round < 20; ++round) {
-      worker_pool::wake(c.woken);
-      std::this_thread::sleep_for(c.gap);
+    for (int round = 0; round < 30; ++round) {
       std::vector<std::atomic<int>> calls(c.shares);
-      worker_pool::run(c.shares, [&calls](unsigned t) { calls[t].fetch_add(1); });
+      worker_pool::run(c.shares, c.threads, [&calls](unsigned t) { calls[t].fetch_add(1); });
       for (unsigned t = 0; t < c.shares; ++t)
-        ASSERT_EQ(calls[t].load(), 1) << c.woken << " " << c.shares << " " << round;
+        ASSERT_EQ(calls[t].load(), 1) << c.shares << " " << c.threads << " " << round;
     }
   }
-  // Woken for a round that never comes: the next one still runs whole.
-  worker_pool::wake(6);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::vector<unsigned> order;
+  const auto caller = std::this_thread::get_id();
+  bool elsewhere = false;
+  worker_pool::run(5, 1, [&](unsigned t) {
+    order.push_back(t);
+    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+  });
+  EXPECT_EQ(order, (std::vector<unsigned>{0, 1, 2, 3, 4}));
+  EXPECT_FALSE(elsewhere);
+}
+
+// A share that takes long does not hold the others: the threads that are
+// free take them, and the round ends when the long one does.
+TEST(WorkerPool, FreeThreadsTakeTheRemainingShares) {
   std::atomic<int> calls = 0;
-  worker_pool::run(6, [&calls](unsigned /*t*/) { calls.fetch_add(1); });
-  EXPECT_EQ(calls.load(), 6);
+  std::atomic<bool> slow_done = false;
+  worker_pool::run(24, 4, [&](unsigned t) {
+    if (t == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      slow_done = true;
+    }
+    calls.fetch_add(1);
+  });
+  EXPECT_TRUE(slow_done.load());
+  EXPECT_EQ(calls.load(), 24);
+}
+
+TEST(WorkerPool, CountsTheUsableCpus) {
+  EXPECT_GE(worker_pool::usable_cpus(), 1u);
+  EXPECT_LE(worker_pool::usable_cpus(), std::max(std::thread::hardware_concurrency(), 1u));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "tqrender/src/paint.hpp"
 
 #include <algorithm>
-#include <thread>
+#include <atomic>
 #include <vector>
 
 #include "tqengine/src/world/actor_queries.hpp"
@@ -32,6 +32,7 @@ struct Placed {
   const Sprite* sprite = nullptr;
   std::int32_t left = 0;
   std::int32_t top = 0;
+  std::int64_t bottom = 0;  // past its last row
   bool remap = false;
 };
 
@@ -39,13 +40,16 @@ void place(std::vector<Placed>& list, const Sprite& sprite, std::int64_t x, std:
            bool remap) {
   const std::int32_t left = clip32(x - sprite.hotspot_x);
   const std::int32_t top = clip32(y - sprite.hotspot_y);
-  list.push_back({&sprite, left, top, remap});
+  list.push_back({&sprite, left, top, std::int64_t{top} + sprite.height, remap});
 }
 
 // Clears the canvas's band and draws every sprite in order into it.
 void draw_band(Canvas& canvas, const std::vector<Placed>& list, const SpriteSource& source) {
   canvas::clear(canvas, kBlack);
+  const std::int64_t band_top = canvas.band_top;
+  const std::int64_t band_bottom = canvas.band_bottom;
   for (const Placed& p : list) {
+    if (p.top >= band_bottom || p.bottom <= band_top) continue;
     if (p.remap) {
       canvas::draw_remapped(canvas, *p.sprite, p.left, p.top, source.palette, source.transforms);
     } else {
@@ -54,45 +58,49 @@ void draw_band(Canvas& canvas, const std::vector<Placed>& list, const SpriteSour
   }
 }
 
-// How many threads paint a canvas: one for every 2 MB of it, up to half the
-// threads the machine runs, but none of its own for fewer than three. A
-// large canvas and the sprites drawn into it leave one core's cache, and the
-// cost of a megapixel grew with the window; bands of rows cleared and drawn
-// one after the other on one thread did not help. Two threads measured
-// slower than one (each frame's rows pass between the cores' caches), and
-// more than half the machine's threads slower than half: they share cores
+std::atomic<unsigned> thread_limit = 0;
+
+// How many threads may paint a canvas: one for every 2 MB of it, up to half
+// the CPUs this process may run on, but none of its own for fewer than
+// three. A large canvas and the sprites drawn into it leave one core's
+// cache, and the cost of a megapixel grew with the window. Two threads
+// measured slower than one (each frame's rows pass between the cores'
+// caches), and more than half the CPUs slower than half: they share cores
 // with the thread that prepares the next frame.
-unsigned shares_for(const Canvas& canvas) {
+unsigned threads_for(const Canvas& canvas) {
   constexpr std::uint64_t kShareBytes = 2 << 20;
   constexpr std::uint64_t kFewest = 3;
   const std::uint64_t bytes = std::uint64_t{canvas.width} * canvas.height * 4;
   const std::uint64_t tile_rows = canvas.height / DrawnTiles::kTileHeight;
-  // Asking the system reads a file each time.
-  static const std::uint64_t threads = std::max(std::thread::hardware_concurrency() / 2, 1u);
-  const std::uint64_t shares = std::min({bytes / kShareBytes, threads, tile_rows});
-  return shares >= kFewest ? static_cast<unsigned>(shares) : 1;
+  const unsigned limit = thread_limit.load(std::memory_order_relaxed);
+  const std::uint64_t cpus = limit != 0 ? limit : std::max(worker_pool::usable_cpus() / 2, 1u);
+  const std::uint64_t threads =
+      std::min({limit != 0 ? cpus : bytes / kShareBytes, cpus, tile_rows});
+  return threads >= (limit != 0 ? 2 : kFewest) ? static_cast<unsigned>(threads) : 1;
 }
 
-// Clears the canvas and draws the sprites in order, each of the shares'
-// threads its own band of rows; every pixel sees the same draws in the same
-// order as on one.
+// Clears the canvas and draws the sprites in order in bands of rows, handed
+// to the threads one at a time: four bands a thread, so that a thread the
+// machine runs late takes fewer, and one that never comes leaves its bands
+// to the others. Every pixel sees the same draws in the same order as on one.
 void draw_all(Canvas& canvas, const std::vector<Placed>& list, const SpriteSource& source,
-              unsigned shares) {
-  if (shares == 1) return draw_band(canvas, list, source);
+              unsigned threads) {
+  if (threads == 1) return draw_band(canvas, list, source);
   canvas::settle(canvas, kBlack);
   // Whole rows of the clear's tiles, so that no two threads mark or clear
   // the same tile.
   const std::uint64_t tile_rows =
       (std::uint64_t{canvas.height} + DrawnTiles::kTileHeight - 1) / DrawnTiles::kTileHeight;
-  const auto edge = [&](unsigned share) {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        tile_rows * share / shares * DrawnTiles::kTileHeight, canvas.height));
+  const auto bands = static_cast<unsigned>(std::min<std::uint64_t>(tile_rows, threads * 4u));
+  const auto edge = [&](unsigned band) {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(tile_rows * band / bands * DrawnTiles::kTileHeight, canvas.height));
   };
-  worker_pool::run(shares, [&](unsigned share) {
-    Canvas band = canvas;
-    band.band_top = edge(share);
-    band.band_bottom = edge(share + 1);
-    draw_band(band, list, source);
+  worker_pool::run(bands, threads, [&](unsigned band) {
+    Canvas part = canvas;
+    part.band_top = edge(band);
+    part.band_bottom = edge(band + 1);
+    draw_band(part, list, source);
   });
 }
 
@@ -118,10 +126,7 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   const std::int64_t s = std::max<std::uint32_t>(cache.scale, 1);
   const ScreenRect view{camera_x, camera_y, clip32((canvas.width + s - 1) / s),
                         clip32((canvas.height + s - 1) / s)};
-  // Waking the threads takes as long as a share of the drawing: they wake
-  // while the frame is prepared.
-  const unsigned shares = shares_for(canvas);
-  if (shares > 1) worker_pool::wake(shares);
+  const unsigned threads = threads_for(canvas);
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
   const std::vector<std::uint32_t> order =
@@ -146,7 +151,9 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
         sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
     if (top) place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s, remap);
   }
-  draw_all(canvas, list, source, shares);
+  draw_all(canvas, list, source, threads);
 }
+
+void limit_threads(unsigned most) { thread_limit.store(most, std::memory_order_relaxed); }
 
 }  // namespace painter

@@ -1,7 +1,7 @@
 #include "tqrender/src/worker_pool.hpp"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -10,34 +10,13 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace worker_pool {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How long a woken thread waits for its round, and the caller for the
-// round's end, by polling rather than sleeping: waking a sleeping thread
-// cost tens of microseconds, as much as a small share of work.
-constexpr auto kSpinFor = std::chrono::microseconds(2000);
-
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
-// Polls until done() or the time is up.
-template <class Done>
-void poll(Done&& done, Clock::duration limit) {
-  const auto until = Clock::now() + limit;
-  for (unsigned n = 1; !done(); ++n) {
-    relax();
-    if (n % 64 == 0 && Clock::now() >= until) return;
-  }
-}
 
 class Pool {
  public:
@@ -54,85 +33,85 @@ class Pool {
     for (std::thread& t : threads_) t.join();
   }
 
-  void wake(unsigned shares) {
-    {
-      const std::lock_guard lock(mutex_);
-      grow(shares);
-      ++alarm_;
-      alarm_shares_ = shares;
-    }
-    wake_.notify_all();
-  }
-
-  void run(unsigned shares, const std::function<void(unsigned)>& task) {
+  void run(unsigned shares, unsigned threads, const std::function<void(unsigned)>& task) {
     if (shares == 0) return;
     const std::lock_guard turn(turn_);
-    {
-      const std::lock_guard lock(mutex_);
-      grow(shares);
-      task_ = &task;
-      shares_ = shares;
-      pending_.store(shares - 1);
-      failure_ = nullptr;
-      round_.fetch_add(1, std::memory_order_release);
+    const unsigned helpers = std::min(threads, shares) - 1;
+    if (helpers > 0) {
+      {
+        const std::lock_guard lock(mutex_);
+        grow(helpers);
+        task_ = &task;
+        shares_ = shares;
+        helpers_ = helpers;
+        next_.store(0);
+        finished_ = 0;
+        inside_ = 0;
+        failure_ = nullptr;
+        ++round_;
+      }
+      wake_.notify_all();
     }
-    // Threads already polling see the round without this.
-    wake_.notify_all();
     std::exception_ptr own;
-    try {
-      task(shares - 1);
-    } catch (...) {
-      own = std::current_exception();
+    unsigned done = 0;
+    const auto next = [&] { return helpers > 0 ? next_.fetch_add(1) : done; };
+    for (unsigned share; (share = next()) < shares;) {
+      try {
+        task(share);
+      } catch (...) {
+        if (!own) own = std::current_exception();
+      }
+      ++done;
     }
-    poll([this] { return pending_.load(std::memory_order_acquire) == 0; }, kSpinFor);
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return pending_.load() == 0; });
-    task_ = nullptr;
+    if (helpers > 0) {
+      std::unique_lock lock(mutex_);
+      finished_ += done;
+      // Every share is taken: wait for those other threads began, and for
+      // the threads that have seen the round to let go of it.
+      done_.wait(lock, [&] { return finished_ == shares_ && inside_ == 0; });
+      task_ = nullptr;
+      if (!own) own = failure_;
+      failure_ = nullptr;
+    }
     if (own) std::rethrow_exception(own);
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
 
  private:
-  // Under mutex_: enough threads for the shares.
-  void grow(unsigned shares) {
-    while (threads_.size() + 1 < shares) {
+  // Under mutex_: enough threads to help.
+  void grow(unsigned helpers) {
+    while (threads_.size() < helpers) {
       const auto index = static_cast<unsigned>(threads_.size());
-      // The thread may start after the round that needs it has begun: it
-      // looks for rounds after the present one.
-      threads_.emplace_back(
-          [this, index, seen = round_.load(), alarm = alarm_] { work(index, seen, alarm); });
+      threads_.emplace_back([this, index, seen = round_] { work(index, seen); });
     }
   }
 
-  void work(unsigned index, std::uint64_t seen, std::uint64_t alarm) {
+  void work(unsigned index, std::uint64_t seen) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || round_.load() != seen || alarm_ != alarm; });
+      wake_.wait(lock, [&] { return stop_ || round_ != seen; });
       if (stop_) return;
-      alarm = alarm_;
-      if (round_.load() == seen) {
-        // Woken ahead of a round: poll for it while it is being prepared,
-        // if the round will need this thread.
-        if (index + 1 >= alarm_shares_) continue;
-        lock.unlock();
-        poll([&] { return round_.load(std::memory_order_acquire) != seen; }, kSpinFor);
-        lock.lock();
-        if (round_.load() == seen) continue;
-      }
-      seen = round_.load();
-      // A round may need fewer threads than the pool has.
-      if (index + 1 >= shares_) continue;
+      seen = round_;
+      // A round may want fewer helpers than the pool has, or be over.
+      if (index >= helpers_ || task_ == nullptr) continue;
       const std::function<void(unsigned)>* task = task_;
+      const unsigned shares = shares_;
+      ++inside_;
       lock.unlock();
       std::exception_ptr failure;
-      try {
-        (*task)(index);
-      } catch (...) {
-        failure = std::current_exception();
+      unsigned done = 0;
+      for (unsigned share; (share = next_.fetch_add(1)) < shares;) {
+        try {
+          (*task)(share);
+        } catch (...) {
+          if (!failure) failure = std::current_exception();
+        }
+        ++done;
       }
       lock.lock();
       if (failure && !failure_) failure_ = failure;
-      if (pending_.fetch_sub(1) == 1) done_.notify_one();
+      finished_ += done;
+      --inside_;
+      if (finished_ == shares_ && inside_ == 0) done_.notify_one();
     }
   }
 
@@ -143,10 +122,11 @@ class Pool {
   std::vector<std::thread> threads_;
   const std::function<void(unsigned)>* task_ = nullptr;
   unsigned shares_ = 0;
-  std::atomic<unsigned> pending_ = 0;
-  std::atomic<std::uint64_t> round_ = 0;
-  std::uint64_t alarm_ = 0;    // wake calls
-  unsigned alarm_shares_ = 0;  // the last one's shares
+  unsigned helpers_ = 0;
+  unsigned finished_ = 0;  // shares run to the end, under mutex_
+  unsigned inside_ = 0;    // threads taking shares of the round, under mutex_
+  std::atomic<unsigned> next_ = 0;
+  std::uint64_t round_ = 0;
   std::exception_ptr failure_;
   bool stop_ = false;
 };
@@ -158,8 +138,17 @@ Pool& pool() {
 
 }  // namespace
 
-void wake(unsigned shares) { pool().wake(shares); }
+void run(unsigned shares, unsigned threads, const std::function<void(unsigned)>& task) {
+  pool().run(shares, std::max(threads, 1u), task);
+}
 
-void run(unsigned shares, const std::function<void(unsigned)>& task) { pool().run(shares, task); }
+unsigned usable_cpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
+#endif
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 }  // namespace worker_pool

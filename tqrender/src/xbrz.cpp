@@ -146,7 +146,7 @@ void load(ByteView pixels, std::size_t first, std::size_t last, Picture& pic) {
 constexpr std::uint64_t kPixelsPerThread = 16384;
 
 unsigned thread_count(std::uint64_t pixels, std::uint32_t rows, unsigned max_threads) {
-  unsigned n = max_threads != 0 ? max_threads : std::max(1u, std::thread::hardware_concurrency());
+  unsigned n = max_threads != 0 ? max_threads : worker_pool::usable_cpus();
   n = static_cast<unsigned>(std::min<std::uint64_t>(n, pixels / kPixelsPerThread));
   return std::clamp(n, 1u, std::max(rows, 1u));
 }
@@ -175,7 +175,7 @@ bool scale_into(ByteView pixels, std::uint32_t width, std::uint32_t height, std:
     return static_cast<std::int64_t>(std::uint64_t{height} * c / chunks);
   };
   std::atomic<unsigned> next_load = 0, loaded = 0, next_scale = 0;
-  worker_pool::run(threads, [&](unsigned /*share*/) {
+  worker_pool::run(threads, threads, [&](unsigned /*share*/) {
     for (unsigned c = next_load++; c < chunks; c = next_load++) {
       load(pixels, static_cast<std::size_t>(first_row(c)) * width,
            static_cast<std::size_t>(first_row(c + 1)) * width, pic);
