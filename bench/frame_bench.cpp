@@ -3,21 +3,55 @@
 // the game's update, the painter's update, the paint of the world layer at
 // sprite scale 2 and its upload handed to a presenter that only takes it.
 // The Avatar turns round every 90 frames on the floor laid under it; the
-// frame clock advances 1/30 s a frame, so every frame runs one tick.
+// frame clock advances 1/30 s a frame, so every frame runs one tick. The
+// same at scale 1 among the map's densest items, at four window sizes and
+// with the paint's threads limited to 1, 2, 4 and 8.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
+#include "bench/dense_view.hpp"
 #include "bench/largest_map.hpp"
 #include "bench/walking_avatar.hpp"
 #include "tests/support/full_game.hpp"
 #include "tqengine/src/run/start.hpp"
+#include "tqrender/src/paint.hpp"
 #include "tqview/src/app/draw.hpp"
 #include "tqview/src/ui/view/view_reset.hpp"
 
 namespace {
 
+using painter::project;
+using painter::ScreenPoint;
+
 constexpr int kLegFrames = 90;
+
+// Moves the Avatar to the middle of the map's densest 1280 x 800 view, at
+// its own height.
+void move_avatar_to_densest_view(Game& g) {
+  const Item* avatar = world::find(g.world, kAvatar);
+  if (avatar == nullptr) return;
+  const ScreenRect dense = bench::densest_view(g.world, 1280, 800);
+  const WorldPoint at =
+      bench::world_point_at({dense.x + dense.w / 2, dense.y + dense.h / 2}, avatar->stored.z);
+  StoredItem s = avatar->stored;
+  s.x = at.x;
+  s.y = at.y;
+  world::set_record_of(g.world, *g.world_data, kAvatar, s);
+}
+
+// Items in the world whose projected points lie in a window centred on `at`.
+std::size_t items_around(const World& w, ScreenPoint at, shell::PixelSize size) {
+  std::size_t n = 0;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    if (it.removed || it.holder.kind != holder::kWorld) continue;
+    const ScreenPoint p = project(it.stored);
+    n += std::abs(p.x - at.x) * 2 < size.width && std::abs(p.y - at.y) * 2 < size.height ? 1 : 0;
+  }
+  return n;
+}
 
 class FrameClock final : public shell::Clock {
  public:
@@ -49,7 +83,11 @@ class TakingPresenter final : public shell::Presenter {
   std::int64_t uploads = 0;
 };
 
-void BM_PlayerFrameWalkingLargestMap(benchmark::State& state) {
+// Where the frame looks: the Avatar where it starts at sprite scale 2, or
+// moved to the densest view of the map at scale 1.
+enum class Where { Start, Dense };
+
+void player_frame(benchmark::State& state, Where where) {
   auto started =
       game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
   if (!started || world::find(started->world, kAvatar) == nullptr) {
@@ -59,6 +97,7 @@ void BM_PlayerFrameWalkingLargestMap(benchmark::State& state) {
   App a;
   a.services.game.emplace(std::move(*started));
   Game& g = *a.services.game;
+  if (where == Where::Dense) move_avatar_to_densest_view(g);
   bench::make_avatar_walk(g);
   auto clock = std::make_shared<FrameClock>();
   a.services.clock = clock;
@@ -68,9 +107,10 @@ void BM_PlayerFrameWalkingLargestMap(benchmark::State& state) {
   auto owned = std::make_unique<TakingPresenter>();
   TakingPresenter& presenter = *owned;
   a.services.presenter = std::move(owned);
-  a.view.interface_scale = 2;
-  a.view.shown_zoom = 2.0f;
-  a.view.target_zoom = 2.0f;
+  const std::uint32_t scale = where == Where::Dense ? 1 : 2;
+  a.view.interface_scale = scale;
+  a.view.shown_zoom = static_cast<float>(scale);
+  a.view.target_zoom = static_cast<float>(scale);
   ui::reset_view(a);
   draw::redraw(a);  // the first frame has no interval
   const auto avatar_x = [&g] {
@@ -97,12 +137,39 @@ void BM_PlayerFrameWalkingLargestMap(benchmark::State& state) {
   state.counters["moving"] = static_cast<double>(moved) / frames;
   state.counters["painted"] = static_cast<double>(presenter.uploads - uploads_before) / frames;
   state.counters["scale"] = a.frame.sprite_scale;
+  const Item* avatar = world::find(g.world, kAvatar);
+  if (where == Where::Dense && avatar != nullptr) {
+    const ScreenPoint at = project(avatar->stored);
+    state.counters["items_in_view"] = static_cast<double>(items_around(g.world, at, size));
+  }
 }
+
+void BM_PlayerFrameWalkingLargestMap(benchmark::State& state) { player_frame(state, Where::Start); }
 BENCHMARK(BM_PlayerFrameWalkingLargestMap)
     ->Args({1280, 800})
     ->Args({2560, 1600})
     ->ArgNames({"w", "h"})
     ->UseRealTime()  // a large window is painted by several threads
+    ->Unit(benchmark::kMillisecond);
+
+// The same frame at scale 1 among the map's densest items, at four window
+// sizes; the last argument, when not 0, is the most threads the paint uses.
+void BM_PlayerFrameDenseView(benchmark::State& state) {
+  painter::limit_threads(static_cast<unsigned>(state.range(2)));
+  player_frame(state, Where::Dense);
+  painter::limit_threads(0);
+}
+BENCHMARK(BM_PlayerFrameDenseView)
+    ->Args({640, 400, 0})
+    ->Args({1280, 800, 0})
+    ->Args({1920, 1200, 0})
+    ->Args({2560, 1600, 0})
+    ->Args({2560, 1600, 1})
+    ->Args({2560, 1600, 2})
+    ->Args({2560, 1600, 4})
+    ->Args({2560, 1600, 8})
+    ->ArgNames({"w", "h", "threads"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

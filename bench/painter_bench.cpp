@@ -2,13 +2,15 @@
 // full rebuild of the rectangles and buckets, the update after 100 changed
 // items, the visible set of a 1280 x 800 view, the roof map's rebuild, and
 // one frame of all of it; paints of a 1280 x 800 window at sprite scales 1
-// and 2, and of the whole map with its PNG encoding.
+// and 2, of windows of four sizes on a sparse and on the densest view, and
+// of the whole map with its PNG encoding.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
 
+#include "bench/dense_view.hpp"
 #include "bench/largest_map.hpp"
 #include "tests/support/full_game.hpp"
 #include "tqdata/src/gamedata.hpp"
@@ -208,11 +210,11 @@ DrawnItems drawn_items(Map& m, Painter& p, SpriteCache& cache, const ScreenRect&
   return drawn;
 }
 
-// Windows of 640 x 400 to 2560 x 1600 at sprite scale 1 centred on the view,
-// the sprite cache warm: the cost per megapixel should stay about the same
-// as the window grows past what the cache holds.
-void BM_PaintWindowSize(benchmark::State& state) {
-  Map& m = largest_map();
+// Windows of 640 x 400 to 2560 x 1600 at sprite scale 1 centred on a
+// screen point, the sprite cache warm: the cost per megapixel should stay
+// about the same as the window grows past what the cache holds.
+void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
+                       std::int32_t centre_y) {
   const auto width = static_cast<std::uint32_t>(state.range(0));
   const auto height = static_cast<std::uint32_t>(state.range(1));
   Bytes pixels(std::size_t{width} * height * 4);
@@ -224,8 +226,8 @@ void BM_PaintWindowSize(benchmark::State& state) {
   SpriteCache cache = sprite::cache_new();
   sprite::cache_set_scale(cache, 1, Scaler::nearest());
   Painter p = painter::make();
-  const std::int32_t x = kView.x + kView.w / 2 - static_cast<std::int32_t>(width / 2);
-  const std::int32_t y = kView.y + kView.h / 2 - static_cast<std::int32_t>(height / 2);
+  const std::int32_t x = centre_x - static_cast<std::int32_t>(width / 2);
+  const std::int32_t y = centre_y - static_cast<std::int32_t>(height / 2);
   painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
   for (auto _ : state) {
     painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
@@ -249,12 +251,39 @@ void BM_PaintWindowSize(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * megapixels / 1e6,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// Centred on the middle of the map: a sparse view.
+void BM_PaintWindowSize(benchmark::State& state) {
+  paint_window_size(state, largest_map(), kView.x + kView.w / 2, kView.y + kView.h / 2);
+}
 BENCHMARK(BM_PaintWindowSize)
     ->Args({640, 400})
     ->Args({1280, 800})
     ->Args({1920, 1200})
     ->Args({2560, 1600})
     ->UseRealTime()  // the larger canvases are painted by several threads
+    ->Unit(benchmark::kMillisecond);
+
+// Centred where the map's items crowd most in a 1280 x 800 view; the last
+// argument, when not 0, is the most threads the paint uses.
+void BM_PaintDenseWindowSize(benchmark::State& state) {
+  Map& m = largest_map();
+  static const ScreenRect dense = bench::densest_view(m.world, 1280, 800);
+  painter::limit_threads(static_cast<unsigned>(state.range(2)));
+  paint_window_size(state, m, dense.x + dense.w / 2, dense.y + dense.h / 2);
+  painter::limit_threads(0);
+}
+BENCHMARK(BM_PaintDenseWindowSize)
+    ->Args({640, 400, 0})
+    ->Args({1280, 800, 0})
+    ->Args({1920, 1200, 0})
+    ->Args({2560, 1600, 0})
+    ->Args({1920, 1200, 1})
+    ->Args({1920, 1200, 2})
+    ->Args({1920, 1200, 4})
+    ->Args({1920, 1200, 8})
+    ->ArgNames({"w", "h", "threads"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // The draw order alone of that window's visible items at scale 1.
