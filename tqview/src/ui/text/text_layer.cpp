@@ -121,21 +121,16 @@ UiLayer new_layer(FontSet fonts) {
 
 std::optional<UiLayer> load_text_layer(const std::filesystem::path& data_folder,
                                        std::ostream& errors) {
+  auto fail = [&errors](const DataError& error) {
+    errors << fmt::format("no fonts, scripts can't talk: {}\n", error.to_string());
+    return std::nullopt;
+  };
   const auto path = gamedata::find_file(data_folder, "STATIC/TQFONTS.FLX");
-  if (!path) {
-    errors << fmt::format("no fonts, scripts can't talk: {}\n", path.error().to_string());
-    return std::nullopt;
-  }
+  if (!path) return fail(path.error());
   auto bytes = gamedata::read_file(*path);
-  if (!bytes) {
-    errors << fmt::format("no fonts, scripts can't talk: {}\n", bytes.error().to_string());
-    return std::nullopt;
-  }
+  if (!bytes) return fail(bytes.error());
   auto archive = flex::parse(std::move(*bytes));
-  if (!archive) {
-    errors << fmt::format("no fonts, scripts can't talk: {}\n", archive.error().to_string());
-    return std::nullopt;
-  }
+  if (!archive) return fail(archive.error());
   return new_layer(font::fonts_from_flex(*archive));
 }
 
