@@ -10,7 +10,7 @@ namespace {
 
 using support::ObjectCacheWriter;
 
-std::uint16_t word_at(const Bytes& b, std::size_t at) {
+std::uint16_t objcache_word_at(const Bytes& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
@@ -91,33 +91,33 @@ TEST(CacheWriters, ClampOrWrapPositionsAsEachFormNeeds) {
   Bytes& cache = w.cache();
   StoredItem item{-3, 70000, 400, 77, 0x1FF, 0x88, 5, 0, 0, 1, 2};
   ASSERT_TRUE(map::store_npc(cache, 4, item, 9));
-  EXPECT_EQ(word_at(cache, 2 * 4), 0);
-  EXPECT_EQ(word_at(cache, 0x4800 + 2 * 4), 65535);
+  EXPECT_EQ(objcache_word_at(cache, 2 * 4), 0);
+  EXPECT_EQ(objcache_word_at(cache, 0x4800 + 2 * 4), 65535);
   EXPECT_EQ(cache[0x9000 + 4], 255);
   EXPECT_EQ(cache[0xFC00 + 4], 0xFF);
   EXPECT_EQ(cache[0x1D400 + 4], 9) << "the map argument, not map_array";
   item.x = 70000;
   ASSERT_TRUE(map::store_item(cache, 500, item, 0x1234));
-  EXPECT_EQ(word_at(cache, 2 * 500), 4464);
-  EXPECT_EQ(word_at(cache, 0x1F800 + 2 * 500), 0x1234);
+  EXPECT_EQ(objcache_word_at(cache, 2 * 500), 4464);
+  EXPECT_EQ(objcache_word_at(cache, 0x1F800 + 2 * 500), 0x1234);
   item = StoredItem{300, -1, 400, 77, 1, 0x08, 0, 0, 0, 0, 0};
   w.link(501, 0x4321);
   ASSERT_TRUE(map::store_contained_item(cache, 501, 500, item));
-  EXPECT_EQ(word_at(cache, 2 * 501), 500);
-  EXPECT_EQ(word_at(cache, 0x4800 + 2 * 501), 0x00FF);
+  EXPECT_EQ(objcache_word_at(cache, 2 * 501), 500);
+  EXPECT_EQ(objcache_word_at(cache, 0x4800 + 2 * 501), 0x00FF);
   EXPECT_EQ(cache[0x9000 + 501], 255);
-  EXPECT_EQ(word_at(cache, 0x1F800 + 2 * 501), 0x4321) << "link untouched";
+  EXPECT_EQ(objcache_word_at(cache, 0x1F800 + 2 * 501), 0x4321) << "link untouched";
 }
 
 TEST(CacheWriters, FreeClearAndLinkTouchOnlyTheirArrays) {
   ObjectCacheWriter w;
   w.slot(600, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   ASSERT_TRUE(map::free_item(w.cache(), 600));
-  EXPECT_EQ(word_at(w.cache(), 0xB400 + 1200), 0);
-  EXPECT_EQ(word_at(w.cache(), 0x12000 + 1200), 0);
-  EXPECT_EQ(word_at(w.cache(), 0x16800 + 1200), 7);
+  EXPECT_EQ(objcache_word_at(w.cache(), 0xB400 + 1200), 0);
+  EXPECT_EQ(objcache_word_at(w.cache(), 0x12000 + 1200), 0);
+  EXPECT_EQ(objcache_word_at(w.cache(), 0x16800 + 1200), 7);
   ASSERT_TRUE(map::set_link(w.cache(), 9215, 77));
-  EXPECT_EQ(word_at(w.cache(), 0x1F800 + 2 * 9215), 77);
+  EXPECT_EQ(objcache_word_at(w.cache(), 0x1F800 + 2 * 9215), 77);
   ASSERT_TRUE(map::clear_slot(w.cache(), 600));
   ObjectCacheWriter want;
   want.link(9215, 77);
@@ -245,15 +245,15 @@ TEST(Grid, InitWritesBoundsHeadsAndMarks) {
   heads[0] = 300;
   heads[4095] = 9215;
   ASSERT_TRUE(map::init_grid(index, 4, 0, 3, heads));
-  EXPECT_EQ(word_at(index, 0), 4);
-  EXPECT_EQ(word_at(index, 2), 0xFFFC) << "(0 + 3) - 7 wraps";
-  EXPECT_EQ(word_at(index, 4), 10);
-  EXPECT_EQ(word_at(index, 6), 0xFFFA);
-  EXPECT_EQ(word_at(index, 8), 0);
-  EXPECT_EQ(word_at(index, 10), 300);
-  EXPECT_EQ(word_at(index, 8202), 1);
-  EXPECT_EQ(word_at(index, 8204), 0);
-  EXPECT_EQ(word_at(index, 16392), 1);
+  EXPECT_EQ(objcache_word_at(index, 0), 4);
+  EXPECT_EQ(objcache_word_at(index, 2), 0xFFFC) << "(0 + 3) - 7 wraps";
+  EXPECT_EQ(objcache_word_at(index, 4), 10);
+  EXPECT_EQ(objcache_word_at(index, 6), 0xFFFA);
+  EXPECT_EQ(objcache_word_at(index, 8), 0);
+  EXPECT_EQ(objcache_word_at(index, 10), 300);
+  EXPECT_EQ(objcache_word_at(index, 8202), 1);
+  EXPECT_EQ(objcache_word_at(index, 8204), 0);
+  EXPECT_EQ(objcache_word_at(index, 16392), 1);
   EXPECT_FALSE(map::init_grid(MutableByteView(index).first(16393), 4, 0, 0, heads));
   heads.pop_back();
   EXPECT_FALSE(map::init_grid(index, 4, 0, 0, heads));

@@ -13,8 +13,9 @@ namespace {
 
 using support::FramePicture;
 
-constexpr std::uint32_t kFloor = 10;   // flat 2 x 2 cells; a 40 x 20 frame of colour 30
-constexpr std::uint32_t kPost = 11;    // 1 x 1 x 4; an 8 x 40 frame of colour 60, a hole at (4, 20)
+constexpr std::uint32_t kFloor = 10;  // flat 2 x 2 cells; a 40 x 20 frame of colour 30
+constexpr std::uint32_t kPaintPost =
+    11;                                // 1 x 1 x 4; an 8 x 40 frame of colour 60, a hole at (4, 20)
 constexpr std::uint32_t kDot = 12;     // 1 x 1 x 1; a 2 x 2 frame of colour 90
 constexpr std::uint32_t kHidden = 13;  // flag bit 10; a 4 x 4 frame of colour 120
 constexpr std::uint32_t kSword = 14;   // the overlay: a 2 x 2 frame of colour 150
@@ -39,7 +40,7 @@ class Paint : public ::testing::Test {
     FramePicture post = picture(8, 40, 60, 4, 39);
     post.clear(4, 20);
     b.shape_frames(kFloor, {.x_size = 2, .y_size = 2}, {picture(40, 20, 30, 20, 19)});
-    b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {post});
+    b.shape_frames(kPaintPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {post});
     b.shape_frames(kDot, {.x_size = 1, .y_size = 1, .z_size = 1}, {picture(2, 2, 90, 0, 0)});
     b.shape_frames(kHidden, {.flags = shapeflag::kRoof, .x_size = 1, .y_size = 1, .z_size = 1},
                    {picture(4, 4, 120, 2, 2)});
@@ -89,8 +90,8 @@ TEST_F(Paint, LeavesAnEmptyWorldOpaqueBlack) {
 TEST_F(Paint, DrawsAPostInFrontOfTheRaisedFloorItStandsBefore) {
   // The floor lies higher, so it starts first in the list; the post's box is
   // in front of it and the draw order puts the post last.
-  b.add(kFloor, 64, 64, 8);  // screen point (0, 8)
-  b.add(kPost, 96, 96, 0);   // screen point (0, 24)
+  b.add(kFloor, 64, 64, 8);      // screen point (0, 8)
+  b.add(kPaintPost, 96, 96, 0);  // screen point (0, 24)
   paint();
   EXPECT_EQ(at(0, 0), grey(60));   // both cover it: the post wins
   EXPECT_EQ(at(10, 0), grey(30));  // the floor alone
@@ -99,9 +100,9 @@ TEST_F(Paint, DrawsAPostInFrontOfTheRaisedFloorItStandsBefore) {
 }
 
 TEST_F(Paint, DrawsTheLowerOfTwoStackedBoxesFirst) {
-  b.add(kPost, 96, 96, 32);  // listed first, drawn last
+  b.add(kPaintPost, 96, 96, 32);  // listed first, drawn last
   b.add(kFloor, 64, 64, 0);
-  b.add(kPost, 96, 96, 0);
+  b.add(kPaintPost, 96, 96, 0);
   paint();
   // The upper post covers rows -47 to -8 of column 0, the lower one -15 to 24.
   EXPECT_EQ(at(0, -10), grey(60));
@@ -172,7 +173,7 @@ TEST_F(Paint, DrawsAtTheSpriteScale) {
 
 TEST_F(Paint, PointQueriesFindTheItemsUnderAPointTopmostFirst) {
   const ItemNumber floor = b.add(kFloor, 64, 64, 8);
-  const ItemNumber post = b.add(kPost, 96, 96, 0);
+  const ItemNumber post = b.add(kPaintPost, 96, 96, 0);
   const ItemNumber bag = b.add(kDot, 200, 200, 0);
   b.put(bag, kDot);
   const auto items_at = [&](std::int32_t x, std::int32_t y, const PaintOptions& o) {
@@ -199,9 +200,9 @@ TEST_F(Paint, PointQueriesFindTheItemsUnderAPointTopmostFirst) {
 // cleared.
 TEST_F(Paint, AWideCanvasPaintedInBandsMatchesANarrowOne) {
   b.add(kFloor, 64, 64, 8);
-  b.add(kPost, 96, 96, 0);
-  b.add(kPost, 96, 96, 32);
-  b.add(kPost, 40, 120, 0);
+  b.add(kPaintPost, 96, 96, 0);
+  b.add(kPaintPost, 96, 96, 32);
+  b.add(kPaintPost, 40, 120, 0);
   const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
   actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
   b.npc(kAvatar, kDot, 0, 40, 0);
@@ -246,8 +247,8 @@ TEST_F(Paint, AWideCanvasPaintedInBandsMatchesANarrowOne) {
 // paints over a whole clear do, byte for byte.
 TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
   const ItemNumber floor = b.add(kFloor, 64, 64, 8);
-  const ItemNumber post = b.add(kPost, 96, 96, 0);
-  b.add(kPost, 40, 120, 0);
+  const ItemNumber post = b.add(kPaintPost, 96, 96, 0);
+  b.add(kPaintPost, 40, 120, 0);
   const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
   actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
   b.npc(kAvatar, kDot, 0, 40, 0);

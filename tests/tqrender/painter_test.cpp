@@ -32,7 +32,7 @@ support::FramePicture frame(std::uint32_t w, std::uint32_t h, std::int16_t xo, s
   return p;
 }
 
-support::WorldBuilder builder() {
+support::WorldBuilder painter_builder() {
   support::WorldBuilder b;
   b.shape_frames(kPlain, {}, {frame(10, 4, 3, 2)});
   b.shape_frames(kAnimated, {.anim_kind = 5},
@@ -68,7 +68,7 @@ struct RectCase {
 class ScreenRectOfItem : public ::testing::TestWithParam<RectCase> {};
 
 TEST_P(ScreenRectOfItem, CoversItsFramesAroundTheProjectedPoint) {
-  auto b = builder();
+  auto b = painter_builder();
   EXPECT_EQ(rect_of(b, GetParam().item), GetParam().expected) << GetParam().what;
 }
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         RectCase{"shape past the archive", stored_at(900, 400, 0), {}}));
 
 TEST(Painter, ItemInsideAContainerHasNoRectangle) {
-  auto b = builder();
+  auto b = painter_builder();
   const ItemNumber bag = b.add(kBag, 400, 0);
   const ItemNumber coin = b.put(bag, kPlain);
   EXPECT_EQ(painter::item_screen_rect(b.data(), b.world(), *world::index_of(b.world(), coin)),
@@ -112,7 +112,7 @@ class ScreenRectWithOverlay : public ::testing::TestWithParam<OverlayCase> {};
 // The actor's own box is (97, 48, 10, 4); the weapon's frame is 6 x 10 with
 // its hotspot at (1, 9).
 TEST_P(ScreenRectWithOverlay, JoinsTheOverlayBox) {
-  auto b = builder();
+  auto b = painter_builder();
   b.npc(5, kPlain, 400, 0);
   actors::set_overlay(b.world(), 5, GetParam().overlay);
   EXPECT_EQ(painter::item_screen_rect(b.data(), b.world(), *world::index_of(b.world(), 5)),
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Painter, BucketsOfRect,
                                            BucketCase{{}, {{0, 0}}}));
 
 TEST(Painter, FirstUpdateRebuildsInFullAndTakesTheChangedList) {
-  auto b = builder();
+  auto b = painter_builder();
   const ItemNumber far = b.add(kPlain, 40000, 0);  // far off the view
   ASSERT_FALSE(b.world().changed().empty());
   Painter p = painter::make();
@@ -166,9 +166,9 @@ TEST(Painter, FirstUpdateRebuildsInFullAndTakesTheChangedList) {
 }
 
 TEST(Painter, AnotherWorldIsRebuiltInFull) {
-  auto first = builder();
+  auto first = painter_builder();
   first.add(kPlain, 400, 0);
-  auto second = builder();
+  auto second = painter_builder();
   second.add(kPlain, 800, 0);
   second.add(kPlain, 1200, 0);
   Painter p = painter::make();
@@ -188,7 +188,7 @@ struct MoveCase {
 class PainterMove : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(PainterMove, RefilesTheItemAndTellsWhetherTheViewChanged) {
-  auto b = builder();
+  auto b = painter_builder();
   const ItemNumber n = b.add(kPlain, GetParam().from_x, 0);
   Painter p = painter::make();
   painter::update_rects(p, b.data(), b.world(), kView);
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Painter, PainterMove,
                                            MoveCase{"within the view", 400, 2000, true}));
 
 TEST(Painter, ItemAddedAfterTheRebuildGetsItsRectangle) {
-  auto b = builder();
+  auto b = painter_builder();
   b.add(kPlain, 400, 0);
   Painter p = painter::make();
   painter::update_rects(p, b.data(), b.world(), kView);
@@ -226,7 +226,7 @@ TEST(Painter, ItemAddedAfterTheRebuildGetsItsRectangle) {
 }
 
 TEST(Painter, ItemRectIsNoneForUnknownRemovedAndUndrawnItems) {
-  auto b = builder();
+  auto b = painter_builder();
   const ItemNumber shown = b.add(kPlain, 400, 0);
   const ItemNumber gone = b.add(kPlain, 800, 0);
   const ItemNumber bag = b.add(kBag, 1200, 0);
@@ -242,7 +242,7 @@ TEST(Painter, ItemRectIsNoneForUnknownRemovedAndUndrawnItems) {
 }
 
 TEST(Painter, BoundsSpanTheDrawableItemsOnly) {
-  auto b = builder();
+  auto b = painter_builder();
   b.add(kPlain, 400, 0);                                      // (97, 48) to (107, 52)
   b.add(kPlain, 0, 400, 100);                                 // (-103, -52) to (-93, -48)
   b.add(stored_at(kPlain, 4000, 0, 0, itemflag::kNoVolume));  // invisible
@@ -252,7 +252,7 @@ TEST(Painter, BoundsSpanTheDrawableItemsOnly) {
   painter::update_rects(p, b.data(), b.world(), kView);
   EXPECT_EQ(p.bounds, (ScreenBounds{-103, -52, 107, 52}));
 
-  auto empty = builder();
+  auto empty = painter_builder();
   empty.add(kEgg, 400, 0);
   Painter q = painter::make();
   painter::update_rects(q, empty.data(), empty.world(), kView);
@@ -260,7 +260,7 @@ TEST(Painter, BoundsSpanTheDrawableItemsOnly) {
 }
 
 TEST(Painter, ChangedRoofInvalidatesTheViewKeyAndOtherItemsResetOnlyTheirMemo) {
-  auto b = builder();
+  auto b = painter_builder();
   const ItemNumber roof = b.add(kRoof, 400, 0);
   const ItemNumber plain = b.add(kPlain, 800, 0);
   Painter p = painter::make();

@@ -9,9 +9,9 @@ namespace {
 
 using support::FramePicture;
 
-constexpr std::uint32_t kPlain = 0;        // frame 0: 10 x 4, hotspot (3, 2); frame 1 empty
-constexpr std::uint32_t kTranslucent = 1;  // one row of values 8 to 14, flag 0x800
-constexpr std::uint32_t kBleed = 2;        // 3 x 1: red, hole, blue
+constexpr std::uint32_t kSpriteCachePlain = 0;  // frame 0: 10 x 4, hotspot (3, 2); frame 1 empty
+constexpr std::uint32_t kTranslucent = 1;       // one row of values 8 to 14, flag 0x800
+constexpr std::uint32_t kBleed = 2;             // 3 x 1: red, hole, blue
 
 struct Fixture {
   ShapeArchive shapes;
@@ -95,8 +95,8 @@ TEST(SpriteCache, SecondRequestSharesTheSpriteWithoutDecodingAgain) {
                  ++calls;
                  return upscale::nearest(p, w, h, f);
                }});
-  const SpriteRef a = sprite::cache_get(cache, fixture().source(), kPlain, 0, false);
-  const SpriteRef b = sprite::cache_get(cache, fixture().source(), kPlain, 0, false);
+  const SpriteRef a = sprite::cache_get(cache, fixture().source(), kSpriteCachePlain, 0, false);
+  const SpriteRef b = sprite::cache_get(cache, fixture().source(), kSpriteCachePlain, 0, false);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a.get(), b.get());
   EXPECT_EQ(calls, 1);
@@ -108,7 +108,7 @@ TEST(SpriteCache, MissingFramesGiveNothingAndAreRemembered) {
   struct Case {
     std::uint32_t shape, frame;
   };
-  for (const Case c : {Case{kPlain, 1}, Case{kPlain, 2}, Case{99, 0}}) {
+  for (const Case c : {Case{kSpriteCachePlain, 1}, Case{kSpriteCachePlain, 2}, Case{99, 0}}) {
     EXPECT_EQ(sprite::cache_get(cache, fixture().source(), c.shape, c.frame, false), nullptr);
     EXPECT_EQ(sprite::cache_get(cache, fixture().source(), c.shape, c.frame, false), nullptr);
   }
@@ -157,7 +157,7 @@ TEST(SpriteCache, NamesTheFirstDamagedShapeButNotMissingFrames) {
 
 TEST(SpriteCache, MirroredHotspotIsTakenOnUnscaledWidth) {
   SpriteCache one = cache_at(1);
-  const SpriteRef s1 = sprite::cache_get(one, fixture().source(), kPlain, 0, true);
+  const SpriteRef s1 = sprite::cache_get(one, fixture().source(), kSpriteCachePlain, 0, true);
   ASSERT_NE(s1, nullptr);
   EXPECT_EQ(s1->width, 10u);
   EXPECT_EQ(s1->hotspot_x, 6);
@@ -167,7 +167,7 @@ TEST(SpriteCache, MirroredHotspotIsTakenOnUnscaledWidth) {
   EXPECT_EQ(s1->pixels[3], 255);
 
   SpriteCache two = cache_at(2);
-  const SpriteRef s2 = sprite::cache_get(two, fixture().source(), kPlain, 0, true);
+  const SpriteRef s2 = sprite::cache_get(two, fixture().source(), kSpriteCachePlain, 0, true);
   ASSERT_NE(s2, nullptr);
   EXPECT_EQ(s2->width, 20u);
   EXPECT_EQ(s2->height, 8u);
@@ -209,7 +209,7 @@ TEST(SpriteCache, TranslucentShapesKeepPartialAlpha) {
 
 TEST(SpriteCache, SetScaleEmptiesTheCacheAndNeverStoresZero) {
   SpriteCache cache = cache_at(1);
-  ASSERT_NE(sprite::cache_get(cache, fixture().source(), kPlain, 0, false), nullptr);
+  ASSERT_NE(sprite::cache_get(cache, fixture().source(), kSpriteCachePlain, 0, false), nullptr);
   sprite::cache_begin_frame(cache);
   sprite::cache_set_scale(cache, 0, Scaler::nearest());
   EXPECT_EQ(cache.scale, 1u);
@@ -221,8 +221,8 @@ TEST(SpriteCache, SetScaleEmptiesTheCacheAndNeverStoresZero) {
 TEST(SpriteCache, EvictsOnlyWhenStrictlyOverBudgetAndKeepsLastPaint) {
   SpriteCache cache = cache_at(1);
   const SpriteSource src = fixture().source();
-  const SpriteRef held = sprite::cache_get(cache, src, kPlain, 0, false);
-  sprite::cache_get(cache, src, kPlain, 1, false);
+  const SpriteRef held = sprite::cache_get(cache, src, kSpriteCachePlain, 0, false);
+  sprite::cache_get(cache, src, kSpriteCachePlain, 1, false);
   sprite::cache_begin_frame(cache);  // paint 1 begins
   sprite::cache_get(cache, src, kBleed, 0, false);
   cache.budget = cache.total_bytes;
@@ -242,7 +242,7 @@ TEST(SpriteCache, EvictsOnlyWhenStrictlyOverBudgetAndKeepsLastPaint) {
 TEST(SpriteCache, AHandleStaysPutWhileTheSameFrameAsksForMore) {
   SpriteCache cache = cache_at(1);
   const SpriteSource src = fixture().source();
-  const SpriteRef& first = sprite::cache_get(cache, src, kPlain, 0, false);
+  const SpriteRef& first = sprite::cache_get(cache, src, kSpriteCachePlain, 0, false);
   const Sprite* sprite = first.get();
   ASSERT_NE(sprite, nullptr);
   for (std::uint32_t frame = 0; frame < 2000; ++frame) {
@@ -251,7 +251,7 @@ TEST(SpriteCache, AHandleStaysPutWhileTheSameFrameAsksForMore) {
   sprite::cache_get(cache, src, kBleed, 0, true);
   EXPECT_GT(cache.entries.size(), 1000u);
   EXPECT_EQ(first.get(), sprite);
-  EXPECT_EQ(&sprite::cache_get(cache, src, kPlain, 0, false), &first);
+  EXPECT_EQ(&sprite::cache_get(cache, src, kSpriteCachePlain, 0, false), &first);
   EXPECT_EQ(first->width, 10u);
 }
 

@@ -15,7 +15,7 @@ constexpr std::uint32_t kBusy = 0;  // 60 x 50, many colours and holes
 constexpr std::uint32_t kHuge = 1;  // 1300 x 1300: past the limit at scale 16
 constexpr std::uint32_t kTiny = 2;  // 3 x 2; frame 1 empty
 
-struct Fixture {
+struct SpriteLimitsFixture {
   ShapeArchive shapes;
   Palette palette;
   ColourTransforms transforms;
@@ -55,28 +55,29 @@ Palette varied_palette() {
   return palette;
 }
 
-const Fixture& fixture() {
-  static const Fixture f = [] {
+const SpriteLimitsFixture& sprite_limits_fixture() {
+  static const SpriteLimitsFixture f = [] {
     support::FlexWriter flex;
     flex.add(one_frame(busy_picture()));
     flex.add(one_frame(FramePicture::solid(1300, 1300, 5)));
     flex.add(one_frame(FramePicture::solid(3, 2, 9), true));
-    return Fixture{shape::new_archive(*flex::parse(flex.build())), varied_palette(), {}, {}};
+    return SpriteLimitsFixture{
+        shape::new_archive(*flex::parse(flex.build())), varied_palette(), {}, {}};
   }();
   return f;
 }
 
-SpriteCache cache_at(std::uint32_t scale, Scaler scaler = Scaler::nearest()) {
+SpriteCache limits_cache_at(std::uint32_t scale, Scaler scaler = Scaler::nearest()) {
   SpriteCache cache = sprite::cache_new();
   sprite::cache_set_scale(cache, scale, std::move(scaler));
   return cache;
 }
 
 TEST(SpriteLimits, SpritesPastThePictureLimitAreRefusedAndListedOncePerKey) {
-  SpriteCache cache = cache_at(16);
-  EXPECT_EQ(sprite::cache_get(cache, fixture().source(), kHuge, 0, false), nullptr);
-  EXPECT_EQ(sprite::cache_get(cache, fixture().source(), kHuge, 0, false), nullptr);
-  EXPECT_EQ(sprite::cache_get(cache, fixture().source(), kHuge, 0, true), nullptr);
+  SpriteCache cache = limits_cache_at(16);
+  EXPECT_EQ(sprite::cache_get(cache, sprite_limits_fixture().source(), kHuge, 0, false), nullptr);
+  EXPECT_EQ(sprite::cache_get(cache, sprite_limits_fixture().source(), kHuge, 0, false), nullptr);
+  EXPECT_EQ(sprite::cache_get(cache, sprite_limits_fixture().source(), kHuge, 0, true), nullptr);
   EXPECT_EQ(cache.total_bytes, 0u);
   const SpriteRefusals taken = sprite::take_refusals(cache);
   EXPECT_EQ(taken.count, 2u);
@@ -84,8 +85,8 @@ TEST(SpriteLimits, SpritesPastThePictureLimitAreRefusedAndListedOncePerKey) {
                                                       {{kHuge, 0, true}, 1300, 1300, 16}}));
   EXPECT_EQ(sprite::take_refusals(cache).count, 0u);
   // Missing and empty frames are no refusals.
-  EXPECT_EQ(sprite::cache_get(cache, fixture().source(), kTiny, 1, false), nullptr);
-  EXPECT_EQ(sprite::cache_get(cache, fixture().source(), kTiny, 5, false), nullptr);
+  EXPECT_EQ(sprite::cache_get(cache, sprite_limits_fixture().source(), kTiny, 1, false), nullptr);
+  EXPECT_EQ(sprite::cache_get(cache, sprite_limits_fixture().source(), kTiny, 5, false), nullptr);
   EXPECT_EQ(sprite::take_refusals(cache).count, 0u);
 }
 
@@ -95,8 +96,9 @@ TEST(SpriteLimits, ACacheListsAThousandRefusalsAndCountsTheRest) {
       flex::parse(support::flex_of_rows(one_frame(FramePicture::solid(1300, 1300, 5)), 1100));
   ASSERT_TRUE(parsed);
   const ShapeArchive shapes = shape::new_archive(std::move(parsed).value());
-  const SpriteSource source{shapes, fixture().palette, fixture().transforms, fixture().infos};
-  SpriteCache cache = cache_at(16);
+  const SpriteSource source{shapes, sprite_limits_fixture().palette,
+                            sprite_limits_fixture().transforms, sprite_limits_fixture().infos};
+  SpriteCache cache = limits_cache_at(16);
   for (std::uint32_t n = 0; n < 1100; ++n) sprite::cache_get(cache, source, n, 0, false);
   const SpriteRefusals taken = sprite::take_refusals(cache);
   EXPECT_EQ(taken.count, 1100u);
@@ -110,8 +112,9 @@ TEST(SpriteLimits, PlannedSizeIsWhatCacheGetMakesAndRecordsNothing) {
   };
   for (const Case c : {Case{kBusy, 0, 1}, Case{kBusy, 0, 3}, Case{kTiny, 0, 16}, Case{kTiny, 1, 2},
                        Case{kTiny, 9, 1}, Case{kHuge, 0, 15}, Case{kHuge, 0, 16}, Case{40, 0, 1}}) {
-    SpriteCache cache = cache_at(c.scale);
-    const auto planned = sprite::planned_size(cache, fixture().source(), c.shape, c.frame);
+    SpriteCache cache = limits_cache_at(c.scale);
+    const auto planned =
+        sprite::planned_size(cache, sprite_limits_fixture().source(), c.shape, c.frame);
     EXPECT_EQ(cache.refusals.count, 0u);
     if (c.shape == kHuge) {
       // Never made here: at scale 15 it fits, but takes 1.5 GB.
@@ -119,7 +122,8 @@ TEST(SpriteLimits, PlannedSizeIsWhatCacheGetMakesAndRecordsNothing) {
       if (planned) EXPECT_EQ(planned->width, 19500u);
       continue;
     }
-    const SpriteRef made = sprite::cache_get(cache, fixture().source(), c.shape, c.frame, false);
+    const SpriteRef made =
+        sprite::cache_get(cache, sprite_limits_fixture().source(), c.shape, c.frame, false);
     ASSERT_EQ(planned.has_value(), made != nullptr) << c.shape << " " << c.frame;
     if (!made) continue;
     EXPECT_EQ(planned->width, made->width);
@@ -148,9 +152,11 @@ TEST(SpriteLimits, CornerSpritesShowWhatTheCachedSpriteShows) {
   for (const Case c : {Case{1, false, 20}, Case{2, false, 41}, Case{2, true, 41}, Case{3, true, 64},
                        Case{4, true, 80}, Case{5, true, 101}, Case{6, true, 121},
                        Case{8, true, 170}, Case{7, true, 150}, Case{2, true, 500}}) {
-    SpriteCache cache = cache_at(c.scale, c.xbrz ? Scaler::xbrz() : Scaler::nearest());
-    const SpriteRef whole = sprite::cache_get(cache, fixture().source(), kBusy, 0, false);
-    const SpriteRef corner = sprite::corner_sprite(cache, fixture().source(), kBusy, 0, c.side);
+    SpriteCache cache = limits_cache_at(c.scale, c.xbrz ? Scaler::xbrz() : Scaler::nearest());
+    const SpriteRef whole =
+        sprite::cache_get(cache, sprite_limits_fixture().source(), kBusy, 0, false);
+    const SpriteRef corner =
+        sprite::corner_sprite(cache, sprite_limits_fixture().source(), kBusy, 0, c.side);
     ASSERT_TRUE(whole && corner) << c.scale;
     EXPECT_EQ(corner->hotspot_x, whole->hotspot_x);
     EXPECT_TRUE(corner_of(*corner, c.side) == corner_of(*whole, c.side))
@@ -162,8 +168,8 @@ TEST(SpriteLimits, CornerSpritesShowWhatTheCachedSpriteShows) {
 }
 
 TEST(SpriteLimits, CornerSpritesAreRefusedWhereTheWholeFrameIs) {
-  SpriteCache cache = cache_at(16);
-  EXPECT_EQ(sprite::corner_sprite(cache, fixture().source(), kHuge, 0, 16), nullptr);
+  SpriteCache cache = limits_cache_at(16);
+  EXPECT_EQ(sprite::corner_sprite(cache, sprite_limits_fixture().source(), kHuge, 0, 16), nullptr);
   EXPECT_EQ(sprite::take_refusals(cache).listed,
             (std::vector<SpriteRefusal>{{{kHuge, 0, false}, 1300, 1300, 16}}));
   EXPECT_TRUE(cache.entries.empty()) << "corner sprites are not kept";

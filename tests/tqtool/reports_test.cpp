@@ -21,7 +21,7 @@ using support::ToolRun;
 namespace fs = std::filesystem;
 using support::TempDir;
 
-ToolRun run_tool(const fs::path& folder, const std::string& word) {
+ToolRun run_report(const fs::path& folder, const std::string& word) {
   return support::run_tool(folder, {word});
 }
 
@@ -30,7 +30,7 @@ class Reports : public support::FixtureGameSuite {
  protected:
   void SetUp() override { game_ = folder(); }
   const fs::path& game() const { return game_; }
-  ToolRun run(const std::string& word) const { return run_tool(game(), word); }
+  ToolRun run(const std::string& word) const { return run_report(game(), word); }
 
   fs::path game_;
 };
@@ -175,7 +175,7 @@ TEST_F(ChangedReports, SavesOpenTheFileTheyListed) {
 TEST(ReportsLoad, AMissingFolderIsALoadErrorUnderItsContext) {
   TempDir dir;
   const fs::path missing = dir / "nowhere";
-  const ToolRun run = run_tool(missing, "info");
+  const ToolRun run = run_report(missing, "info");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Error: loading data from " + missing.string() +
@@ -185,7 +185,7 @@ TEST(ReportsLoad, AMissingFolderIsALoadErrorUnderItsContext) {
 TEST(ReportsLoad, AFolderWithoutThePaletteNamesIt) {
   TempDir dir;
   fs::create_directories(dir / "Static");
-  const ToolRun run = run_tool(dir.path(), "weapons");
+  const ToolRun run = run_report(dir.path(), "weapons");
   EXPECT_EQ(run.err, "Error: loading data from " + dir.path().string() +
                          "\n\nCaused by:\n    bad data: missing " + "TQPAL.PAL in " +
                          (dir / "Static").string() + "\n");

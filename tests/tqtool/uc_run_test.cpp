@@ -26,7 +26,7 @@ using support::run_tool;
 using support::TempDir;
 using support::ToolRun;
 
-Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes uc_run_text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 // The demo game as it is written, its own classes on the shapes of map 0.
 class DemoGame : public support::FixtureGameSuite {};
@@ -412,13 +412,15 @@ TEST(UcEventLines, EveryKindPrintsItsLineLedByTheTick) {
       {{GameEvent::CloseGump{300}}, 0, "[t5] close window of 300\n"},
       {{GameEvent::CloseAllGumps{}}, 0, "[t5] close every item window\n"},
       {{GameEvent::Slider{3, 0xFFF6, 100, 5}}, 0, "[t5] slider: -10\n"},
-      {{GameEvent::Bark{3, 666, text(" Hi \"you\"\n")}}, 0, "[t5] 666 says:  Hi \"you\"\n\n"},
-      {{GameEvent::Ask{3, 300, {text("y\"es"), text("n\\o")}}},
+      {{GameEvent::Bark{3, 666, uc_run_text(" Hi \"you\"\n")}},
+       0,
+       "[t5] 666 says:  Hi \"you\"\n\n"},
+      {{GameEvent::Ask{3, 300, {uc_run_text("y\"es"), uc_run_text("n\\o")}}},
        1,
        "[t5] ask [\"y\\\"es\", \"n\\\\o\"] -> Some(\"n\\\\o\")\n"},
       {{GameEvent::Ask{3, 300, {}}}, 0, "[t5] ask [] -> None\n"},
-      {{GameEvent::Readable{2, 3, 300, 9, text("R.I.P.")}}, 0, "[t5] read Grave: R.I.P.\n"},
-      {{GameEvent::Readable{3, 3, 300, 9, text("Inn")}}, 0, "[t5] read Plaque: Inn\n"},
+      {{GameEvent::Readable{2, 3, 300, 9, uc_run_text("R.I.P.")}}, 0, "[t5] read Grave: R.I.P.\n"},
+      {{GameEvent::Readable{3, 3, 300, 9, uc_run_text("Inn")}}, 0, "[t5] read Plaque: Inn\n"},
       {{GameEvent::Music{7}}, 0, "[t5] music 7\n"},
       {{GameEvent::Sound{0, 20, 300}}, 0, "[t5] sfx 20 at 300\n"},
       {{GameEvent::Sound{1, 20, 300}}, 0, "[t5] sfx 20 at 300 (loop)\n"},

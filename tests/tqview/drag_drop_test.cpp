@@ -20,7 +20,7 @@ namespace {
 using drag_test::DragGame;
 using drag_test::screen_point;
 using drag_test::ScreenPoint;
-namespace shape = support::fixture_shape;
+namespace art = support::fixture_shape;
 
 struct Drag : ::testing::Test {
   DragGame d;
@@ -76,8 +76,8 @@ TEST_F(Drag, TheFreeCameraPansUnderADragOfTheMap) {
 TEST_F(Drag, TheGamesRefusalToLetAnItemBeTakenIsToastedOnceAndNoDragStarts) {
   // A floor tile cannot be moved; a key beyond the Avatar's reach cannot
   // be had.
-  const ItemNumber far_key = d.lay(shape::kKey, 880, 880);
-  const auto tile = d.find(shape::kFloor, 512, 512);
+  const ItemNumber far_key = d.lay(art::kKey, 880, 880);
+  const auto tile = d.find(art::kFloor, 512, 512);
   ASSERT_TRUE(tile);
   struct Case {
     ItemNumber pressed;
@@ -103,7 +103,7 @@ TEST_F(Drag, TheGamesRefusalToLetAnItemBeTakenIsToastedOnceAndNoDragStarts) {
 TEST_F(Drag, AFingerWalksOnlyWhereItWouldPickNothingUp) {
   using shell::event::Touch;
   using shell::event::TouchPhase;
-  const auto tile = d.find(shape::kFloor, 512, 512);
+  const auto tile = d.find(art::kFloor, 512, 512);
   ASSERT_TRUE(tile);
   struct Case {
     const char* what;
@@ -155,7 +155,7 @@ TEST_F(Drag, OntoAContainerOfTheMapTheItemGoesInside) {
 }
 
 TEST_F(Drag, RefusedDropsShowTheSentenceAndLeaveTheItemWhereItWas) {
-  const ItemNumber far_chest = d.lay(shape::kChest, 880, 880);
+  const ItemNumber far_chest = d.lay(art::kChest, 880, 880);
   struct Case {
     const char* what;
     void (*aim)(DragGame&, ItemNumber);
@@ -182,8 +182,8 @@ TEST_F(Drag, RefusedDropsShowTheSentenceAndLeaveTheItemWhereItWas) {
 }
 
 TEST_F(Drag, OntoAStackWithinReachTheItemMergesAtOnce) {
-  const ItemNumber coin = d.lay(shape::kCoins, 680, 620, 0, 1);
-  const ItemNumber stack = d.lay(shape::kCoins, 660, 700, 0, 20);
+  const ItemNumber coin = d.lay(art::kCoins, 680, 620, 0, 1);
+  const ItemNumber stack = d.lay(art::kCoins, 660, 700, 0, 20);
   d.lift(coin, 10, 0);
   d.aim_at(stack);
   d.move_by(0, 0);
@@ -196,8 +196,8 @@ TEST_F(Drag, OntoAStackWithinReachTheItemMergesAtOnce) {
 }
 
 TEST_F(Drag, AStackLetGoOnAnotherAsksTheSliderHowManyFirst) {
-  const ItemNumber stack = d.lay(shape::kCoins, 680, 620, 0, 20);
-  const ItemNumber other = d.lay(shape::kCoins, 660, 700, 0, 3);
+  const ItemNumber stack = d.lay(art::kCoins, 680, 620, 0, 20);
+  const ItemNumber other = d.lay(art::kCoins, 660, 700, 0, 3);
   for (const bool accepted : {false, true}) {
     SCOPED_TRACE(accepted);
     d.lift(stack, 10, 0);

@@ -16,7 +16,7 @@
 namespace {
 
 using drag_test::DragGame;
-namespace shape = support::fixture_shape;
+namespace art = support::fixture_shape;
 
 // The chest's window at (20, 20), the Avatar's paperdoll at (440, 20) and
 // the bars window at (20, 300), at interface scale 2: clear of the middle of
@@ -53,7 +53,7 @@ TEST_F(DragWindows, InAContainersWindowTheItemLandsAtTheDropPointClampedToTheIte
   // The window spans 20..139 x 20..109; its item area (28, 28) 80 x 60.
   for (const Case c : {Case{90, 70, false}, Case{139, 109, true}, Case{21, 21, true}}) {
     SCOPED_TRACE(testing::Message() << c.ux << ", " << c.uy);
-    const ItemNumber key = d.lay(shape::kKey, 690, 630);
+    const ItemNumber key = d.lay(art::kKey, 690, 630);
     d.lift(key, 10, 0);
     ASSERT_TRUE(a.screens.drag);
     d.move_to_ui(c.ux, c.uy);
@@ -101,7 +101,7 @@ TEST_F(DragWindows, OutOfAWindowOntoTheFloor) {
 }
 
 TEST_F(DragWindows, OntoThePaperdollAWeaponIsWornAndABagGoesToTheBackpack) {
-  const ItemNumber sword = d.lay(shape::kSword, 640, 600);
+  const ItemNumber sword = d.lay(art::kSword, 640, 600);
   d.lift(sword, 10, 0);
   d.move_to_ui(520, 70);
   controls::drag_preview(a);
@@ -112,7 +112,7 @@ TEST_F(DragWindows, OntoThePaperdollAWeaponIsWornAndABagGoesToTheBackpack) {
   EXPECT_EQ(d.item(sword).holder.parent, kAvatar);
   EXPECT_NE(d.item(sword).stored.flags & itemflag::kWorn, 0);
 
-  const ItemNumber bag = d.lay(shape::kBag, 640, 600);
+  const ItemNumber bag = d.lay(art::kBag, 640, 600);
   d.lift(bag, 10, 0);
   d.move_to_ui(520, 70);
   d.release();
@@ -123,7 +123,7 @@ TEST_F(DragWindows, OntoThePaperdollAWeaponIsWornAndABagGoesToTheBackpack) {
 TEST_F(DragWindows, TheChestsPurseOfTwentyFiveCoinsSplitsOntoTheFloor) {
   ItemNumber purse = 0;
   for (const ItemNumber n : contents::children(d.game().world, kChest)) {
-    if (d.record(n).shape == shape::kCoins) purse = n;
+    if (d.record(n).shape == art::kCoins) purse = n;
   }
   ASSERT_NE(purse, 0);
   EXPECT_EQ(d.record(purse).quality, 25);
@@ -145,7 +145,7 @@ TEST_F(DragWindows, TheChestsPurseOfTwentyFiveCoinsSplitsOntoTheFloor) {
   std::uint32_t on_floor = 0;
   for (const ItemNumber n : search::items_in_square(d.game().world, 600, 640, 200)) {
     const Item& i = d.item(n);
-    if (i.stored.shape == shape::kCoins && i.holder.kind == holder::kWorld)
+    if (i.stored.shape == art::kCoins && i.holder.kind == holder::kWorld)
       on_floor += i.stored.quality;
   }
   EXPECT_EQ(on_floor, 20u);
@@ -174,8 +174,8 @@ TEST_F(DragWindows, OverAContainersWindowTheGhostIsDrawnOverTheInterface) {
 }
 
 TEST_F(DragWindows, AnItemMergesWithAStackLyingInAWindow) {
-  const ItemNumber coin = d.lay(shape::kCoins, 680, 620, 0, 1);
-  const ItemNumber stack = d.lay(shape::kCoins, 0, 0, 0, 9);
+  const ItemNumber coin = d.lay(art::kCoins, 680, 620, 0, 1);
+  const ItemNumber stack = d.lay(art::kCoins, 0, 0, 0, 9);
   into_chest(stack, 40, 30);
   d.lift(coin, 10, 0);
   d.move_to_ui(68, 58);

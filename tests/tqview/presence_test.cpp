@@ -15,7 +15,7 @@ using presence_test::FakeServer;
 using presence_test::Received;
 using presence_test::sets_activity;
 
-constexpr const char* kId = "1234567890123456789";
+constexpr const char* kPresenceId = "1234567890123456789";
 
 PresenceSnapshot exploring(std::uint16_t hit_points) { return {3, hit_points, 60, 5, 20, 0}; }
 PresenceSnapshot nothing() { return {}; }
@@ -149,7 +149,7 @@ class PresencePasses : public ::testing::Test {
   TestClock clock_;
   presence::Channel channel_;
   presence::ThreadState state_ =
-      presence::thread_state(kId, 777, {{socket()}, 200ms}, clock_.now());
+      presence::thread_state(kPresenceId, 777, {{socket()}, 200ms}, clock_.now());
 };
 
 TEST_F(PresencePasses, FirstPassClearsBeforeAnySnapshotThenStaysQuiet) {
@@ -231,7 +231,8 @@ TEST_F(PresencePasses, AFailedReplyDropsTheConnectionAndTheNextTurnReconnects) {
     support::TempDir dir;
     TestClock clock;
     presence::Channel channel;
-    auto state = presence::thread_state(kId, 777, {{dir / "discord-ipc-0"}, 50ms}, clock.now());
+    auto state =
+        presence::thread_state(kPresenceId, 777, {{dir / "discord-ipc-0"}, 50ms}, clock.now());
     FakeServer server(dir / "discord-ipc-0", presence_test::answer_all);
     const auto at = [&](int second) {
       clock.set(std::chrono::seconds(second));

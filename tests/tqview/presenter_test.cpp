@@ -9,7 +9,7 @@
 namespace {
 
 constexpr LayerView kPlain{1.0f, {0, 0}, gpu::kLookPlain};
-constexpr LayerView kHidden{1.0f, {0, 0}, gpu::kLookHidden};
+constexpr LayerView kPresenterHidden{1.0f, {0, 0}, gpu::kLookHidden};
 
 reference::Picture flat(std::uint32_t width, std::uint32_t height, Rgba colour) {
   return make_picture(width, height, [&](std::uint32_t, std::uint32_t) { return colour; });
@@ -37,7 +37,7 @@ TEST_F(PresenterTest, KeepsTheSurfaceSizeWhenASideIsZero) {
 
 TEST_F(PresenterTest, DrawsEachTexelOnItsScreenPixelAtScaleOne) {
   upload(0, patchwork(32, 24, 1));
-  const auto frame = render(32, 24, {kPlain, kHidden});
+  const auto frame = render(32, 24, {kPlain, kPresenterHidden});
   for (std::uint32_t y = 0; y < 24; ++y) {
     for (std::uint32_t x = 0; x < 32; ++x) {
       const std::size_t at = (std::size_t{y} * 32 + x) * 4;
@@ -50,8 +50,10 @@ TEST_F(PresenterTest, DrawsEachTexelOnItsScreenPixelAtScaleOne) {
 
 TEST_F(PresenterTest, ScalesAndOffsetsTheLayerLikeTheReference) {
   upload(0, patchwork(20, 14, 2));
-  expect_reference(40, 28, {LayerView{0.5f, {0.25f, -0.5f}, gpu::kLookPlain}, kHidden}, {}, 1);
-  expect_reference(24, 16, {LayerView{0.75f, {1.0f, 0.5f}, gpu::kLookPlain}, kHidden}, {}, 1);
+  expect_reference(40, 28, {LayerView{0.5f, {0.25f, -0.5f}, gpu::kLookPlain}, kPresenterHidden}, {},
+                   1);
+  expect_reference(24, 16, {LayerView{0.75f, {1.0f, 0.5f}, gpu::kLookPlain}, kPresenterHidden}, {},
+                   1);
 }
 
 struct GradeCase {
@@ -66,12 +68,12 @@ class PresenterGrade : public PresenterTest, public testing::WithParamInterface<
 TEST_P(PresenterGrade, GradesAMidGrey) {
   const GradeCase& c = GetParam();
   upload(0, flat(4, 4, c.in));
-  const auto frame = render(4, 4, {kPlain, kHidden}, c.grade);
+  const auto frame = render(4, 4, {kPlain, kPresenterHidden}, c.grade);
   const Rgba got = pixel_at(frame, 4, 1, 2);
   for (std::size_t ch = 0; ch < 4; ++ch) {
     EXPECT_NEAR(got[ch], c.out[ch], 1) << "channel " << ch;
   }
-  expect_reference(4, 4, {kPlain, kHidden}, c.grade, 1, {{1, 2}});
+  expect_reference(4, 4, {kPlain, kPresenterHidden}, c.grade, 1, {{1, 2}});
 }
 
 constexpr gpu::ColourMatrix kPlusQuarter{1, 0, 0, 0.25f, 0, 1, 0, 0.25f, 0, 0, 1, -0.25f};
@@ -118,16 +120,18 @@ TEST_F(PresenterTest, UnpremultipliesBeforeGradingAndBlendsTheOverlayOnTop) {
 
 TEST_F(PresenterTest, ClearsToOpaqueBlackUnderATransparentLayer) {
   upload(0, flat(4, 4, {0, 0, 0, 0}));
-  const auto frame = render(4, 4, {kPlain, kHidden});
+  const auto frame = render(4, 4, {kPlain, kPresenterHidden});
   EXPECT_EQ(pixel_at(frame, 4, 0, 0), (Rgba{0, 0, 0, 255}));
 }
 
 TEST_F(PresenterTest, SkipsALayerWhoseLookIs255) {
   upload(0, flat(4, 4, {10, 20, 30, 255}));
   upload(1, flat(4, 4, {200, 200, 200, 255}));
-  EXPECT_EQ(pixel_at(render(4, 4, {kPlain, kHidden}), 4, 1, 1), (Rgba{10, 20, 30, 255}));
-  EXPECT_EQ(pixel_at(render(4, 4, {kHidden, kHidden}), 4, 1, 1), (Rgba{0, 0, 0, 255}));
-  EXPECT_EQ(pixel_at(render(4, 4, {kHidden, kPlain}), 4, 1, 1), (Rgba{200, 200, 200, 255}));
+  EXPECT_EQ(pixel_at(render(4, 4, {kPlain, kPresenterHidden}), 4, 1, 1), (Rgba{10, 20, 30, 255}));
+  EXPECT_EQ(pixel_at(render(4, 4, {kPresenterHidden, kPresenterHidden}), 4, 1, 1),
+            (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(pixel_at(render(4, 4, {kPresenterHidden, kPlain}), 4, 1, 1),
+            (Rgba{200, 200, 200, 255}));
 }
 
 TEST_F(PresenterTest, NeverDrawsASlotThatHasNoPicture) {
@@ -138,8 +142,8 @@ TEST_F(PresenterTest, NeverDrawsASlotThatHasNoPicture) {
 TEST_F(PresenterTest, InversionHalfWayTurnsThePictureUpsideDown) {
   upload(0, patchwork(16, 12, 3));
   const gpu::Grade upside_down{1.0f, false, gpu::kIdentityMatrix, 32768};
-  const auto turned = render(16, 12, {kPlain, kHidden}, upside_down);
-  const auto upright = render(16, 12, {kPlain, kHidden});
+  const auto turned = render(16, 12, {kPlain, kPresenterHidden}, upside_down);
+  const auto upright = render(16, 12, {kPlain, kPresenterHidden});
   for (std::uint32_t y = 0; y < 12; ++y) {
     for (std::uint32_t x = 0; x < 16; ++x) {
       ASSERT_EQ(pixel_at(turned, 16, x, y), pixel_at(upright, 16, x, 11 - y)) << x << ", " << y;
@@ -152,8 +156,8 @@ TEST_F(PresenterTest, InversionInterleavesRowsWhileTurning) {
   for (std::uint32_t rows : {12u, 11u}) {
     for (std::uint16_t inversion : {1000, 16384, 40000, 65535}) {
       SCOPED_TRACE(testing::Message() << rows << " rows, inversion " << inversion);
-      expect_reference(16, rows, {kPlain, kHidden}, {1.0f, false, gpu::kIdentityMatrix, inversion},
-                       1);
+      expect_reference(16, rows, {kPlain, kPresenterHidden},
+                       {1.0f, false, gpu::kIdentityMatrix, inversion}, 1);
     }
   }
 }
@@ -162,11 +166,11 @@ TEST_F(PresenterTest, InversionTurnsOverTheSurfaceNotTheLayer) {
   upload(0, patchwork(10, 6, 5));  // 6 rows shown on 12 screen rows
   const LayerView half{0.5f, {0, 0}, gpu::kLookPlain};
   const gpu::Grade upside_down{1.0f, false, gpu::kIdentityMatrix, 32768};
-  const auto frame = render(20, 12, {half, kHidden}, upside_down);
+  const auto frame = render(20, 12, {half, kPresenterHidden}, upside_down);
   // Screen row 0 shows surface row 11, which is texel row 5 at k = 0.5.
   const std::size_t last_row = std::size_t{5} * 10 * 4;
   EXPECT_EQ(pixel_at(frame, 20, 0, 0)[0], pictures_[0].rgba[last_row]);
-  expect_reference(20, 12, {half, kHidden}, upside_down, 1);
+  expect_reference(20, 12, {half, kPresenterHidden}, upside_down, 1);
 }
 
 TEST_F(PresenterTest, RefusesAWrongByteCountAndKeepsTheOldPicture) {
@@ -175,7 +179,7 @@ TEST_F(PresenterTest, RefusesAWrongByteCountAndKeepsTheOldPicture) {
   gpu::upload_layer(harness_->presenter(), 0, short_picture, 4, 4);
   EXPECT_EQ(log_.str(), fmt::format("skipping upload: 4x4 (max {}, 63 bytes)\n",
                                     harness_->presenter().max_texture_size));
-  EXPECT_EQ(pixel_at(render(4, 4, {kPlain, kHidden}), 4, 2, 2), (Rgba{90, 80, 70, 255}));
+  EXPECT_EQ(pixel_at(render(4, 4, {kPlain, kPresenterHidden}), 4, 2, 2), (Rgba{90, 80, 70, 255}));
 }
 
 TEST_F(PresenterTest, LeavesASlotUndrawnWhenItsFirstUploadIsRefused) {
@@ -192,9 +196,9 @@ TEST_F(PresenterTest, LeavesASlotUndrawnWhenItsFirstUploadIsRefused) {
 TEST_F(PresenterTest, TakesANewPictureSizeOnTheNextUpload) {
   upload(0, flat(4, 4, {1, 2, 3, 255}));
   upload(0, patchwork(8, 2, 6));
-  const auto frame = render(8, 2, {kPlain, kHidden});
+  const auto frame = render(8, 2, {kPlain, kPresenterHidden});
   EXPECT_EQ(pixel_at(frame, 8, 7, 1)[0], pictures_[0].rgba[(8 + 7) * 4]);
-  expect_reference(8, 2, {kPlain, kHidden}, {}, 0);
+  expect_reference(8, 2, {kPlain, kPresenterHidden}, {}, 0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 namespace {
 
 using golden::Overlay;
-using golden::Pixel;
+using PagePixel = golden::Pixel;
 
 // The demo game's gumps, read as the player reads them.
 MenuArt fixture_art() {
@@ -79,9 +79,9 @@ UiReadable& readable(UiLayer& layer, std::size_t i) {
   return std::get<UiReadable>(layer.elements[i].body);
 }
 
-constexpr Pixel kTransparent{0, 0, 0, 0};
+constexpr PagePixel kTransparent{0, 0, 0, 0};
 // The flap's paper halfway along the fold, where it covers fully.
-constexpr Pixel kFlapPaper{229, 202, 159, 255};
+constexpr PagePixel kFlapPaper{229, 202, 159, 255};
 
 // Where the centre of a corner's flap lies for a corner point.
 std::pair<std::uint32_t, std::uint32_t> flap_pixel(std::int32_t x, std::int32_t y, bool left) {
@@ -95,13 +95,13 @@ TEST(BookCover, ShadesBelowRightAndCoversTheBookInLeather) {
   const ScreenRect book{20, 20, 60, 40};
   cover::draw_cover(o.canvas, 1, book);
   // Right of the cover, inside the shadow's box: 45 % black over nothing.
-  EXPECT_EQ(o.at(86, 40), (Pixel{0, 0, 0, 115}));
+  EXPECT_EQ(o.at(86, 40), (PagePixel{0, 0, 0, 115}));
   // Below the shadow and left of its reach: untouched.
   EXPECT_EQ(o.at(50, 72), kTransparent);
   EXPECT_EQ(o.at(11, 40), kTransparent);
   // Inside: opaque brown leather, lighter at the top than at the bottom.
-  const Pixel top = o.at(50, 25);
-  const Pixel bottom = o.at(50, 55);
+  const PagePixel top = o.at(50, 25);
+  const PagePixel bottom = o.at(50, 55);
   EXPECT_EQ(top[3], 255);
   EXPECT_GT(top[0], top[1]);
   EXPECT_GT(top[1], top[2]);
@@ -113,7 +113,7 @@ TEST(BookCover, ScalesWithTheInterfaceScale) {
   Overlay two(240, 200);
   cover::draw_cover(one.canvas, 1, {20, 20, 60, 40});
   cover::draw_cover(two.canvas, 2, {20, 20, 60, 40});
-  EXPECT_EQ(two.at(173, 81), (Pixel{0, 0, 0, 115}));  // the shadow at twice the place
+  EXPECT_EQ(two.at(173, 81), (PagePixel{0, 0, 0, 115}));  // the shadow at twice the place
   EXPECT_EQ(two.at(22, 80), kTransparent);
   EXPECT_EQ(two.at(100, 50)[3], 255);
 }
@@ -123,13 +123,13 @@ TEST(PageCorner, DarkensThePageUnderTheFlapAndDrawsThePaperFlap) {
     Overlay o(40, 40, {255, 255, 255, 255});
     cover::shade_corner(o.canvas, 1, 20, 30, left);
     // At the corner point the page is 18 % darker under a full pixel.
-    EXPECT_EQ(o.at(left ? 20 : 19, 29), (Pixel{205, 205, 205, 255})) << left;
+    EXPECT_EQ(o.at(left ? 20 : 19, 29), (PagePixel{205, 205, 205, 255})) << left;
     const auto [fx, fy] = flap_pixel(20, 30, left);
     EXPECT_EQ(o.at(fx, fy), kFlapPaper) << left;
     // Outside its 13 × 13 square nothing changes.
-    EXPECT_EQ(o.at(left ? 34 : 5, 25), (Pixel{255, 255, 255, 255})) << left;
-    EXPECT_EQ(o.at(left ? 19 : 20, 25), (Pixel{255, 255, 255, 255})) << left;
-    EXPECT_EQ(o.at(left ? 25 : 15, 30), (Pixel{255, 255, 255, 255})) << left;
+    EXPECT_EQ(o.at(left ? 34 : 5, 25), (PagePixel{255, 255, 255, 255})) << left;
+    EXPECT_EQ(o.at(left ? 19 : 20, 25), (PagePixel{255, 255, 255, 255})) << left;
+    EXPECT_EQ(o.at(left ? 25 : 15, 30), (PagePixel{255, 255, 255, 255})) << left;
   }
 }
 
@@ -198,8 +198,8 @@ TEST(ReadablePages, WithoutArtTheTextSitsOnADarkenedRectangle) {
   ui::draw_readables(layer, o.canvas, nullptr, 1, 400, 220);
   // m = 150 + 123, l = 5, f = 126: the text at (63, 44), the backdrop from
   // (55, 38), 289 × 143.
-  EXPECT_EQ(o.at(55, 38), (Pixel{0, 0, 0, 170}));
-  EXPECT_EQ(o.at(343, 180), (Pixel{0, 0, 0, 170}));
+  EXPECT_EQ(o.at(55, 38), (PagePixel{0, 0, 0, 170}));
+  EXPECT_EQ(o.at(343, 180), (PagePixel{0, 0, 0, 170}));
   EXPECT_EQ(o.at(54, 38), kTransparent);
   EXPECT_EQ(o.at(55, 37), kTransparent);
   EXPECT_EQ(o.at(344, 180), kTransparent);
@@ -264,9 +264,9 @@ TEST(ReadablePages, AGameFontReadableIsDrawnEnlargedAtItsOrigin) {
   Overlay o(200, 160);
   ui::draw_readables(layer, o.canvas, &art, 2, 100, 80);
   // Gump at (10, 10); the picture at (40, 30), a 2 × 2 block a pixel.
-  EXPECT_EQ(o.at(80, 60), (Pixel{9, 8, 7, 255}));
-  EXPECT_EQ(o.at(81, 61), (Pixel{9, 8, 7, 255}));
-  EXPECT_NE(o.at(82, 60), (Pixel{9, 8, 7, 255}));
+  EXPECT_EQ(o.at(80, 60), (PagePixel{9, 8, 7, 255}));
+  EXPECT_EQ(o.at(81, 61), (PagePixel{9, 8, 7, 255}));
+  EXPECT_NE(o.at(82, 60), (PagePixel{9, 8, 7, 255}));
 }
 
 // The frame loop draws the open book into the overlay it uploads: the same

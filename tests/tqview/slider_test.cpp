@@ -31,7 +31,7 @@ namespace {
 using app::KeyCode;
 using frame_test::FrameRig;
 using shell::event::MouseButton;
-namespace fs = support::fixture_slider;
+namespace slider_parts = support::fixture_slider;
 
 Palette grey_palette() {
   Palette p;
@@ -59,7 +59,7 @@ SliderState placed(std::int16_t minimum, std::int16_t maximum, std::int16_t step
   s.maximum = maximum;
   s.step = step;
   s.value = value;
-  s.knob_width = static_cast<std::int32_t>(fs::kKnobW);
+  s.knob_width = static_cast<std::int32_t>(slider_parts::kKnobW);
   return s;
 }
 
@@ -252,8 +252,8 @@ TEST(SliderDraw, CentresTheBodyAndPlacesTheKnobAndHeldButton) {
   const std::int32_t x = (320 - 184) / 2;
   const std::int32_t y = (200 - 40) / 2;
   EXPECT_EQ(std::tuple(s.x, s.y, s.knob_width), std::tuple(x, y, 10));
-  EXPECT_EQ(sc.grey(x + 1, y + 1), fs::kBody);
-  EXPECT_EQ(sc.grey(x + 85 + 5, y + 17 + 6), fs::kKnob) << "the knob 30 of 75 along";
+  EXPECT_EQ(sc.grey(x + 1, y + 1), slider_parts::kBody);
+  EXPECT_EQ(sc.grey(x + 85 + 5, y + 17 + 6), slider_parts::kKnob) << "the knob 30 of 75 along";
   EXPECT_EQ(sc.grey(x + 36 + 5, y + 17 + 5), 60) << "the held button pressed";
   EXPECT_EQ(sc.grey(x + 141 + 5, y + 17 + 5), 90) << "the others up";
   EXPECT_EQ(sc.grey(x + 158 + 5, y + 17 + 5), 90);
@@ -280,7 +280,7 @@ TEST(SliderDraw, ScalesWithTheArt) {
   SliderState s = placed(0, 75, 1, 0);
   slider::draw(s, sc.canvas, art, nullptr, grey_palette(), 2, 320, 200);
   EXPECT_EQ(std::tuple(s.x, s.y), std::tuple(68, 80)) << "laid out in interface pixels";
-  EXPECT_EQ(sc.grey(2 * (68 + 55) + 9, 2 * (80 + 17) + 11), fs::kKnob);
+  EXPECT_EQ(sc.grey(2 * (68 + 55) + 9, 2 * (80 + 17) + 11), slider_parts::kKnob);
 }
 
 // ---------------------------------------------------------------------------
@@ -301,7 +301,7 @@ struct ScriptRig : FrameRig {
   std::uint16_t ask() {
     const auto pid = waiter();
     ui::handle_event(a, GameEvent{GameEvent::Slider{pid, 10, 100, 5}});
-    a.screens.slider->knob_width = static_cast<std::int32_t>(fs::kKnobW);
+    a.screens.slider->knob_width = static_cast<std::int32_t>(slider_parts::kKnobW);
     return pid;
   }
   void button(MouseButton b, bool pressed, double x, double y) {

@@ -15,7 +15,7 @@ namespace a = acts::action;
 using Queue = std::vector<QueuedAction>;
 
 Queue queue_of(const AvatarState& s) { return {s.queue.begin(), s.queue.end()}; }
-QueuedAction bare(std::uint64_t action) { return {action, std::nullopt}; }
+QueuedAction poses_bare(std::uint64_t action) { return {action, std::nullopt}; }
 
 constexpr std::uint16_t kMirrorEntry = 0x20;
 
@@ -23,7 +23,7 @@ constexpr std::uint16_t kMirrorEntry = 0x20;
 AvatarState busy(std::uint64_t facing) {
   AvatarState s = standing(facing);
   s.running = AvatarAnimation{.action = a::kWalk, .direction = facing};
-  s.queue.push_back(bare(a::kRun));
+  s.queue.push_back(poses_bare(a::kRun));
   s.step_motion_active = 1;
   s.jump_target_set = 1;
   s.step_down_allowed = 1;
@@ -129,7 +129,7 @@ TEST_F(AvatarPose, RestoreLyingDownQueuesGettingUp) {
   expect_still(state);
   EXPECT_EQ(state.down, 1);
   EXPECT_EQ(state.blocking, 0);
-  EXPECT_EQ(queue_of(state), (Queue{bare(a::kGetUp), bare(a::kCombatStand)}));
+  EXPECT_EQ(queue_of(state), (Queue{poses_bare(a::kGetUp), poses_bare(a::kCombatStand)}));
   EXPECT_EQ(avatar(), before);  // it lies already
 }
 

@@ -14,15 +14,15 @@ namespace {
 
 namespace a = acts::action;
 
-using Queue = std::vector<Entry>;
+using QueueingQueue = std::vector<Entry>;
 
-Queue queue_of(const AvatarState& s) {
-  Queue q;
+QueueingQueue queueing_queue_of(const AvatarState& s) {
+  QueueingQueue q;
   for (const QueuedAction& e : s.queue) q.push_back({e.action, e.direction});
   return q;
 }
-Entry at(std::uint64_t action, std::uint64_t d) { return {action, d}; }
-Entry bare(std::uint64_t action) { return {action, std::nullopt}; }
+Entry queueing_at(std::uint64_t action, std::uint64_t d) { return {action, d}; }
+Entry queueing_bare(std::uint64_t action) { return {action, std::nullopt}; }
 
 // A second raised floor east of the first, 64 units of gap between them.
 constexpr ItemNumber kFarFloor = 303;
@@ -35,7 +35,7 @@ struct TurnCase {
   bool force;
   std::uint64_t current;
   bool combat;
-  Queue expected;
+  QueueingQueue expected;
 };
 
 TEST(AvatarTurn, QueuesOneTurnStepPer45DegreesTheShorterWayRoundAndRightWhenOpposite) {
@@ -48,7 +48,7 @@ TEST(AvatarTurn, QueuesOneTurnStepPer45DegreesTheShorterWayRoundAndRightWhenOppo
        true,
        a::kWalk,
        false,
-       {at(a::kStand, kSouth)}},
+       {queueing_at(a::kStand, kSouth)}},
       {"45 right is walked round", kSouth, 5, false, a::kWalk, false, {}},
       {"45 left is walked round", kSouth, 3, false, a::kWalk, false, {}},
       {"45 right forced turns one step",
@@ -57,80 +57,85 @@ TEST(AvatarTurn, QueuesOneTurnStepPer45DegreesTheShorterWayRoundAndRightWhenOppo
        true,
        a::kStand,
        false,
-       {at(a::kTurnRight, kSouth), at(a::kStand, 5)}},
+       {queueing_at(a::kTurnRight, kSouth), queueing_at(a::kStand, 5)}},
       {"90 right",
        kSouth,
        kWest,
        false,
        a::kStand,
        false,
-       {at(a::kTurnRight, kSouth), at(a::kTurnRight, 5), at(a::kStand, kWest)}},
+       {queueing_at(a::kTurnRight, kSouth), queueing_at(a::kTurnRight, 5),
+        queueing_at(a::kStand, kWest)}},
       {"90 left",
        kSouth,
        kEast,
        false,
        a::kStand,
        false,
-       {at(a::kTurnLeft, kSouth), at(a::kTurnLeft, 3), at(a::kStand, kEast)}},
+       {queueing_at(a::kTurnLeft, kSouth), queueing_at(a::kTurnLeft, 3),
+        queueing_at(a::kStand, kEast)}},
       {"opposite turns right",
        kSouth,
        kNorth,
        false,
        a::kStand,
        false,
-       {at(a::kTurnRight, 4), at(a::kTurnRight, 5), at(a::kTurnRight, 6), at(a::kTurnRight, 7),
-        at(a::kStand, kNorth)}},
+       {queueing_at(a::kTurnRight, 4), queueing_at(a::kTurnRight, 5), queueing_at(a::kTurnRight, 6),
+        queueing_at(a::kTurnRight, 7), queueing_at(a::kStand, kNorth)}},
       {"left across north wraps",
        kNorth,
        5,
        false,
        a::kStand,
        false,
-       {at(a::kTurnLeft, 0), at(a::kTurnLeft, 7), at(a::kTurnLeft, 6), at(a::kStand, 5)}},
+       {queueing_at(a::kTurnLeft, 0), queueing_at(a::kTurnLeft, 7), queueing_at(a::kTurnLeft, 6),
+        queueing_at(a::kStand, 5)}},
       {"right across north wraps",
        6,
        kEast,
        false,
        a::kStand,
        false,
-       {at(a::kTurnRight, 6), at(a::kTurnRight, 7), at(a::kTurnRight, 0), at(a::kTurnRight, 1),
-        at(a::kStand, kEast)}},
+       {queueing_at(a::kTurnRight, 6), queueing_at(a::kTurnRight, 7), queueing_at(a::kTurnRight, 0),
+        queueing_at(a::kTurnRight, 1), queueing_at(a::kStand, kEast)}},
       {"a run slows to a walk first",
        kSouth,
        kWest,
        false,
        a::kRun,
        false,
-       {at(a::kWalk, kSouth), at(a::kTurnRight, kSouth), at(a::kTurnRight, 5),
-        at(a::kStand, kWest)}},
+       {queueing_at(a::kWalk, kSouth), queueing_at(a::kTurnRight, kSouth),
+        queueing_at(a::kTurnRight, 5), queueing_at(a::kStand, kWest)}},
       {"a running jump slows to a walk first",
        kSouth,
        kEast,
        false,
        a::kRunningJump,
        false,
-       {at(a::kWalk, kSouth), at(a::kTurnLeft, kSouth), at(a::kTurnLeft, 3), at(a::kStand, kEast)}},
+       {queueing_at(a::kWalk, kSouth), queueing_at(a::kTurnLeft, kSouth),
+        queueing_at(a::kTurnLeft, 3), queueing_at(a::kStand, kEast)}},
       {"in combat the stance turns",
        kSouth,
        kWest,
        false,
        a::kCombatStand,
        true,
-       {at(a::kCombatStand, kSouth), at(a::kCombatStand, 5), at(a::kCombatStand, kWest)}},
+       {queueing_at(a::kCombatStand, kSouth), queueing_at(a::kCombatStand, 5),
+        queueing_at(a::kCombatStand, kWest)}},
       {"in combat forced to the facing from a step",
        kSouth,
        kSouth,
        true,
        a::kStepForward,
        true,
-       {at(a::kCombatStand, kSouth)}},
+       {queueing_at(a::kCombatStand, kSouth)}},
   };
   for (const TurnCase& c : cases) {
     AvatarState s = standing(c.facing);
     s.current_action = c.current;
     s.combat_mode = c.combat ? 1 : 0;
     const bool queued = acts::turn_to(s, c.want, c.force);
-    EXPECT_EQ(queue_of(s), c.expected) << c.name;
+    EXPECT_EQ(queueing_queue_of(s), c.expected) << c.name;
     EXPECT_EQ(queued, !c.expected.empty()) << c.name;
   }
 }
@@ -139,8 +144,9 @@ TEST(AvatarTurn, AppendsBehindWhatIsQueued) {
   AvatarState s = standing(kSouth);
   s.queue.push_back({a::kSwing, std::nullopt});
   EXPECT_TRUE(acts::turn_to(s, kWest, false));
-  EXPECT_EQ(queue_of(s), (Queue{bare(a::kSwing), at(a::kTurnRight, kSouth), at(a::kTurnRight, 5),
-                                at(a::kStand, kWest)}));
+  EXPECT_EQ(queueing_queue_of(s),
+            (QueueingQueue{queueing_bare(a::kSwing), queueing_at(a::kTurnRight, kSouth),
+                           queueing_at(a::kTurnRight, 5), queueing_at(a::kStand, kWest)}));
 }
 
 struct MoveCase {
@@ -149,70 +155,92 @@ struct MoveCase {
   bool run;
   bool careful;
   std::uint64_t current;
-  Queue expected;
+  QueueingQueue expected;
 };
 
 TEST_F(AvatarWorld, QueueMoveOutsideCombatWalksRunsOrTurnsFirst) {
   const MoveCase cases[] = {
-      {"walk ahead", kSouth, false, false, a::kStand, {at(a::kWalk, kSouth)}},
-      {"walk 45 beside without turning", 5, false, false, a::kWalk, {at(a::kWalk, 5)}},
-      {"run from standing walks first", kSouth, true, false, a::kStand, {at(a::kWalk, kSouth)}},
-      {"run from a walk", kSouth, true, false, a::kWalk, {at(a::kRun, kSouth)}},
-      {"run goes on", kSouth, true, false, a::kRun, {at(a::kRun, kSouth)}},
-      {"run after a running jump", kSouth, true, false, a::kRunningJump, {at(a::kRun, kSouth)}},
-      {"careful step ahead", kSouth, false, true, a::kStand, {at(a::kCarefulStep, kSouth)}},
-      {"careful wins over run", kSouth, true, true, a::kWalk, {at(a::kCarefulStep, kSouth)}},
+      {"walk ahead", kSouth, false, false, a::kStand, {queueing_at(a::kWalk, kSouth)}},
+      {"walk 45 beside without turning", 5, false, false, a::kWalk, {queueing_at(a::kWalk, 5)}},
+      {"run from standing walks first",
+       kSouth,
+       true,
+       false,
+       a::kStand,
+       {queueing_at(a::kWalk, kSouth)}},
+      {"run from a walk", kSouth, true, false, a::kWalk, {queueing_at(a::kRun, kSouth)}},
+      {"run goes on", kSouth, true, false, a::kRun, {queueing_at(a::kRun, kSouth)}},
+      {"run after a running jump",
+       kSouth,
+       true,
+       false,
+       a::kRunningJump,
+       {queueing_at(a::kRun, kSouth)}},
+      {"careful step ahead",
+       kSouth,
+       false,
+       true,
+       a::kStand,
+       {queueing_at(a::kCarefulStep, kSouth)}},
+      {"careful wins over run",
+       kSouth,
+       true,
+       true,
+       a::kWalk,
+       {queueing_at(a::kCarefulStep, kSouth)}},
       {"90 degrees only turns",
        kWest,
        false,
        false,
        a::kStand,
-       {at(a::kTurnRight, kSouth), at(a::kTurnRight, 5), at(a::kStand, kWest)}},
+       {queueing_at(a::kTurnRight, kSouth), queueing_at(a::kTurnRight, 5),
+        queueing_at(a::kStand, kWest)}},
       {"a run turning slows first and takes no step",
        kWest,
        true,
        false,
        a::kRun,
-       {at(a::kWalk, kSouth), at(a::kTurnRight, kSouth), at(a::kTurnRight, 5),
-        at(a::kStand, kWest)}},
+       {queueing_at(a::kWalk, kSouth), queueing_at(a::kTurnRight, kSouth),
+        queueing_at(a::kTurnRight, 5), queueing_at(a::kStand, kWest)}},
   };
   for (const MoveCase& c : cases) {
     state = standing(kSouth);
     state.current_action = c.current;
     acts::queue_move(state, d(), g.world, c.run, c.careful, c.want);
-    EXPECT_EQ(queue_of(state), c.expected) << c.name;
+    EXPECT_EQ(queueing_queue_of(state), c.expected) << c.name;
   }
 }
 
 TEST_F(AvatarWorld, QueueMoveInCombatStepsBackFromTheOppositeAndForwardElsewhere) {
   const MoveCase cases[] = {
-      {"ahead", kSouth, false, false, a::kCombatStand, {at(a::kStepForward, kSouth)}},
-      {"45 beside", 3, false, false, a::kCombatStand, {at(a::kStepForward, 3)}},
+      {"ahead", kSouth, false, false, a::kCombatStand, {queueing_at(a::kStepForward, kSouth)}},
+      {"45 beside", 3, false, false, a::kCombatStand, {queueing_at(a::kStepForward, 3)}},
       {"opposite steps back facing on",
        kNorth,
        false,
        false,
        a::kCombatStand,
-       {at(a::kStepBack, kSouth)}},
+       {queueing_at(a::kStepBack, kSouth)}},
       {"opposite while careful still steps back",
        kNorth,
        false,
        true,
        a::kCombatStand,
-       {at(a::kStepBack, kSouth)}},
+       {queueing_at(a::kStepBack, kSouth)}},
       {"90 degrees turns in the combat stance",
        kEast,
        false,
        false,
        a::kCombatStand,
-       {at(a::kCombatStand, kSouth), at(a::kCombatStand, 3), at(a::kCombatStand, kEast)}},
+       {queueing_at(a::kCombatStand, kSouth), queueing_at(a::kCombatStand, 3),
+        queueing_at(a::kCombatStand, kEast)}},
   };
   for (const MoveCase& c : cases) {
     state = standing(kSouth);
     state.combat_mode = 1;
     state.current_action = c.current;
     acts::queue_move(state, d(), g.world, c.run, c.careful, c.want);
-    EXPECT_EQ(queue_of(state), c.expected) << c.name;
+    EXPECT_EQ(queueing_queue_of(state), c.expected) << c.name;
   }
 }
 
@@ -229,7 +257,7 @@ TEST_F(AvatarWorld, RunInCombatLeavesCombatModeUntilTheWalkIsReleased) {
 TEST_F(AvatarWorld, CarefulStepOnFloorStepsAndClearsAnOldLedge) {
   state.ledge_ahead = 1;  // found facing south; this step goes west
   acts::careful_step(state, d(), g.world, kWest);
-  EXPECT_EQ(queue_of(state), (Queue{at(a::kCarefulStep, kWest)}));
+  EXPECT_EQ(queueing_queue_of(state), (QueueingQueue{queueing_at(a::kCarefulStep, kWest)}));
   EXPECT_EQ(state.ledge_ahead, 0);
   EXPECT_EQ(state.step_down_allowed, 0);
 }
@@ -240,13 +268,14 @@ TEST_F(AvatarWorld, CarefulStepTowardADropLooksDownTwiceThenStepsOverNextTime) {
   place({kFloorMax + 31, kStartY, kFloorTop});
   state = standing(kEast);
   acts::careful_step(state, d(), g.world, kEast);
-  EXPECT_EQ(queue_of(state), (Queue{at(a::kLookDown, kEast), at(a::kLookDown, kEast)}));
+  EXPECT_EQ(queueing_queue_of(state),
+            (QueueingQueue{queueing_at(a::kLookDown, kEast), queueing_at(a::kLookDown, kEast)}));
   EXPECT_EQ(state.ledge_ahead, 1);
   EXPECT_EQ(state.step_down_allowed, 0);
 
   state.queue.clear();
   acts::careful_step(state, d(), g.world, kEast);
-  EXPECT_EQ(queue_of(state), (Queue{at(a::kCarefulStep, kEast)}));
+  EXPECT_EQ(queueing_queue_of(state), (QueueingQueue{queueing_at(a::kCarefulStep, kEast)}));
   EXPECT_EQ(state.ledge_ahead, 0);
   EXPECT_EQ(state.step_down_allowed, 1);
 }
@@ -256,7 +285,8 @@ TEST_F(AvatarWorld, CarefulStepLooksAtTheWholeStepNotOnlyItsFirstEntry) {
   place({kFloorMax + 27, kStartY, kFloorTop});
   state = standing(kEast);
   acts::careful_step(state, d(), g.world, kEast);
-  EXPECT_EQ(queue_of(state), (Queue{at(a::kLookDown, kEast), at(a::kLookDown, kEast)}));
+  EXPECT_EQ(queueing_queue_of(state),
+            (QueueingQueue{queueing_at(a::kLookDown, kEast), queueing_at(a::kLookDown, kEast)}));
 }
 
 TEST_F(AvatarWorld, CarefulStepLooksDownOnlyWhenTheDropIsAhead) {
@@ -265,7 +295,7 @@ TEST_F(AvatarWorld, CarefulStepLooksDownOnlyWhenTheDropIsAhead) {
   state = standing(kEast);
   state.ledge_ahead = 1;
   acts::careful_step(state, d(), g.world, kWest);
-  EXPECT_EQ(queue_of(state), (Queue{at(a::kCarefulStep, kWest)}));
+  EXPECT_EQ(queueing_queue_of(state), (QueueingQueue{queueing_at(a::kCarefulStep, kWest)}));
   EXPECT_EQ(state.ledge_ahead, 0);
   EXPECT_EQ(state.step_down_allowed, 0);
 }
@@ -274,21 +304,21 @@ TEST_F(AvatarWorld, CarefulStepIntoAWallIsNoDrop) {
   place({kStartX, kFloorMin + 33, kFloorTop});
   state = standing(kNorth);
   acts::careful_step(state, d(), g.world, kNorth);
-  EXPECT_EQ(queue_of(state), (Queue{at(a::kCarefulStep, kNorth)}));
+  EXPECT_EQ(queueing_queue_of(state), (QueueingQueue{queueing_at(a::kCarefulStep, kNorth)}));
   EXPECT_EQ(state.ledge_ahead, 0);
 }
 
 TEST_F(AvatarWorld, CarefulStepWithoutAnAvatarQueuesTheStepForPlaybackToDrop) {
   world::remove_item(g.world, acts::kAvatar);
   acts::careful_step(state, d(), g.world, kSouth);
-  EXPECT_EQ(queue_of(state), (Queue{at(a::kCarefulStep, kSouth)}));
+  EXPECT_EQ(queueing_queue_of(state), (QueueingQueue{queueing_at(a::kCarefulStep, kSouth)}));
 }
 
 // The standing jump: what a press queues when the Avatar stands idle.
 class AvatarJump : public AvatarWorld {
  protected:
   AvatarJump() {
-    // The Avatar at the east edge, facing east over the drop.
+    // The Avatar queueing_at the east edge, facing east over the drop.
     place({kFloorMax + 30, kStartY, kFloorTop});
     state = standing(kEast);
     state.strength = 3;
@@ -297,9 +327,9 @@ class AvatarJump : public AvatarWorld {
     support::lay(g, g.world, kFarFloor,
                  support::stored_at(kFloorShape, kFarFloorMin + 256, kFloorMax));
   }
-  Queue jump(const AvatarInput& in) {
+  QueueingQueue jump(const AvatarInput& in) {
     acts::queue_jump(state, d(), g.world, in);
-    return queue_of(state);
+    return queueing_queue_of(state);
   }
   AvatarInput pointing(std::int32_t dx, ItemNumber item) const {
     AvatarInput in = walking(kEast);
@@ -314,13 +344,13 @@ class AvatarJump : public AvatarWorld {
 
 TEST_F(AvatarJump, OnTheFloorTheShortestJumpLands) {
   place({kStartX, kStartY, kFloorTop});
-  EXPECT_EQ(jump({}), (Queue{bare(a::kFirstJump), bare(a::kStand)}));
+  EXPECT_EQ(jump({}), (QueueingQueue{queueing_bare(a::kFirstJump), queueing_bare(a::kStand)}));
 }
 
 TEST_F(AvatarJump, TheFirstJumpThatLandsAcrossAGapIsChosen) {
   lay_far_floor();
   // Jump 21 (48 units) is the first whose end overlaps the far floor.
-  EXPECT_EQ(jump({}), (Queue{bare(21), bare(a::kStand)}));
+  EXPECT_EQ(jump({}), (QueueingQueue{queueing_bare(21), queueing_bare(a::kStand)}));
 }
 
 TEST_F(AvatarJump, ClassicClimbingWantsADiagonalPairOfQuartersAtTheEnd) {
@@ -328,15 +358,16 @@ TEST_F(AvatarJump, ClassicClimbingWantsADiagonalPairOfQuartersAtTheEnd) {
   g.world.classic_climbing = 1;
   // Jump 21 ends with only its east half over the far floor; 22 is the
   // first that ends with a diagonal pair of quarters on it.
-  EXPECT_EQ(jump({}), (Queue{bare(22), bare(a::kStand)}));
+  EXPECT_EQ(jump({}), (QueueingQueue{queueing_bare(22), queueing_bare(a::kStand)}));
 }
 
 TEST_F(AvatarJump, NothingToLandOnJumpsInPlaceUnlessTheWalkIsHeld) {
-  EXPECT_EQ(jump({}), (Queue{bare(a::kJumpInPlace), bare(a::kStand)}));
+  EXPECT_EQ(jump({}), (QueueingQueue{queueing_bare(a::kJumpInPlace), queueing_bare(a::kStand)}));
   state.queue.clear();
   AvatarInput careful = walking(kEast);
   careful.careful = 1;
-  EXPECT_EQ(jump(careful), (Queue{bare(a::kJumpInPlace), bare(a::kStand)}));
+  EXPECT_EQ(jump(careful),
+            (QueueingQueue{queueing_bare(a::kJumpInPlace), queueing_bare(a::kStand)}));
 }
 
 struct PointerCase {
@@ -364,12 +395,16 @@ TEST_F(AvatarJump, AHeldWalkJumpsToThePointerWithinStrengthTimes32OntoSomethingT
     const AvatarInput in = pointing(c.dx, c.item);
     acts::queue_jump(state, d(), g.world, in);
     if (c.aims) {
-      EXPECT_EQ(queue_of(state), (Queue{bare(a::kJumpToPoint), bare(a::kStand)})) << c.name;
+      EXPECT_EQ(queueing_queue_of(state),
+                (QueueingQueue{queueing_bare(a::kJumpToPoint), queueing_bare(a::kStand)}))
+          << c.name;
       EXPECT_EQ(state.jump_target_set, 1u) << c.name;
       EXPECT_EQ(state.jump_target, (WorldPoint{in.target_x, in.target_y, 0})) << c.name;
     } else {
-      EXPECT_EQ(queue_of(state), (Queue{bare(a::kTurnLeft), bare(a::kStand), bare(a::kTurnRight),
-                                        bare(a::kStand), bare(a::kStand)}))
+      EXPECT_EQ(queueing_queue_of(state),
+                (QueueingQueue{queueing_bare(a::kTurnLeft), queueing_bare(a::kStand),
+                               queueing_bare(a::kTurnRight), queueing_bare(a::kStand),
+                               queueing_bare(a::kStand)}))
           << c.name;
       EXPECT_EQ(state.jump_target_set, 0u) << c.name;
     }
@@ -382,33 +417,34 @@ TEST_F(AvatarJump, AHeldWalkWithoutAPointerJumpsAheadUnaimed) {
   in.target_y = 6;
   in.target_z = 7;
   state.jump_target_set = 1;
-  EXPECT_EQ(jump(in), (Queue{bare(a::kJumpToPoint), bare(a::kStand)}));
+  EXPECT_EQ(jump(in), (QueueingQueue{queueing_bare(a::kJumpToPoint), queueing_bare(a::kStand)}));
   EXPECT_EQ(state.jump_target_set, 0u);
   EXPECT_EQ(state.jump_target, (WorldPoint{5, 6, 7}));
 }
 
 TEST_F(AvatarJump, AWalkHeldAnotherWayTurnsInsteadOfJumping) {
   EXPECT_EQ(jump(walking(kWest)),
-            (Queue{at(a::kTurnRight, kEast), at(a::kTurnRight, 3), at(a::kTurnRight, kSouth),
-                   at(a::kTurnRight, 5), at(a::kStand, kWest)}));
+            (QueueingQueue{queueing_at(a::kTurnRight, kEast), queueing_at(a::kTurnRight, 3),
+                           queueing_at(a::kTurnRight, kSouth), queueing_at(a::kTurnRight, 5),
+                           queueing_at(a::kStand, kWest)}));
 }
 
 TEST_F(AvatarJump, ARunJumpsRunningOnceAndOnlyWithNothingQueued) {
   state.current_action = a::kRun;
   state.running = AvatarAnimation{.action = a::kRun};
-  EXPECT_EQ(jump({}), (Queue{bare(a::kRunningJump)}));
-  EXPECT_EQ(jump({}), (Queue{bare(a::kRunningJump)}));
+  EXPECT_EQ(jump({}), (QueueingQueue{queueing_bare(a::kRunningJump)}));
+  EXPECT_EQ(jump({}), (QueueingQueue{queueing_bare(a::kRunningJump)}));
   state.queue.clear();
   state.current_action = a::kRunningJump;
-  EXPECT_EQ(jump({}), (Queue{bare(a::kRunningJump)}));
+  EXPECT_EQ(jump({}), (QueueingQueue{queueing_bare(a::kRunningJump)}));
 }
 
 TEST_F(AvatarJump, NoJumpWhileBusyOrFromAnotherAction) {
   state.running = AvatarAnimation{.action = a::kStand};
-  EXPECT_EQ(jump({}), Queue{});
+  EXPECT_EQ(jump({}), QueueingQueue{});
   state.running.reset();
   state.current_action = a::kTurnLeft;
-  EXPECT_EQ(jump({}), Queue{});
+  EXPECT_EQ(jump({}), QueueingQueue{});
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ void give_frames(Game& g, const std::map<std::uint32_t, std::vector<std::uint32_
 }
 
 // One frame in every direction for each action.
-void give_actions(Game& g, std::uint32_t shape, std::initializer_list<std::uint64_t> actions,
-                  std::uint64_t only_direction = 8) {
+void deaths_give_actions(Game& g, std::uint32_t shape, std::initializer_list<std::uint64_t> actions,
+                         std::uint64_t only_direction = 8) {
   auto action = std::make_shared<AnimAction>();
   for (std::uint64_t d = 0; d < 8; ++d) {
     if (only_direction == 8 || d == only_direction) action->directions[d] = {{.frame = 1}};
@@ -131,7 +131,7 @@ TEST(Death, StopsWhatTheActorDidAndMarksItDead) {
 TEST(Death, PlaysTheDeathActionFacingTheAttacker) {
   Game g = game();
   creature(g, kVictim, kPeasant);
-  give_actions(g, kPeasant, {14}, 6);  // only toward the attacker of a blow going east
+  deaths_give_actions(g, kPeasant, {14}, 6);  // only toward the attacker of a blow going east
   combat::die(g, kVictim, 2, 1);
   ASSERT_TRUE(actors::is_animating(g.world, kVictim));
   EXPECT_EQ(actors::last_action(g.world, kVictim), 14u);

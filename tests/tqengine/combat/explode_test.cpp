@@ -234,9 +234,9 @@ TEST(Explode, ALongRowOfExplosivesGoesOffWithoutExhaustingTheStack) {
 
 // --- The targeted effect -----------------------------------------------------
 
-constexpr std::uint32_t kPeasant = 707;
-constexpr std::uint32_t kSkeleton = 119;  // undead
-constexpr std::uint32_t kGhost = 411;     // undead
+constexpr std::uint32_t kExplodePeasant = 707;
+constexpr std::uint32_t kExplodeSkeleton = 119;  // undead
+constexpr std::uint32_t kExplodeGhost = 411;     // undead
 constexpr std::uint32_t kCharm = 289;
 
 Game pick_game(bool scripts = false) {
@@ -252,8 +252,8 @@ Game pick_game(bool scripts = false) {
   return g;
 }
 
-ItemNumber actor(Game& g, ItemNumber n, std::uint32_t shape, std::int32_t x, std::int32_t y,
-                 std::int16_t hit_points) {
+ItemNumber explode_actor(Game& g, ItemNumber n, std::uint32_t shape, std::int32_t x, std::int32_t y,
+                         std::int16_t hit_points) {
   StoredItem s = support::stored_at(shape, x, y);
   s.npc = n;
   support::lay(g, g.world, n, s);
@@ -268,7 +268,7 @@ TEST(TargetedEffect, StrikesALivingPickOnceInTenWithItsOwnHitPoints) {
     g.world.rng.state =
         support::seed_where([&](XorShift32& r) { return (r.next() % 10 == 0) == lucky; });
     const std::uint32_t seed = g.world.rng.state;
-    actor(g, 10, kPeasant, 1100, 1000, 12);
+    explode_actor(g, 10, kExplodePeasant, 1100, 1000, 12);
     combat::targeted_effect(g, 10);
     EXPECT_EQ(g.npc_stats[10].dead, lucky);
     if (!lucky) {
@@ -298,7 +298,7 @@ TEST(TargetedEffect, PassesOverPicksItCannotHurt) {
   for (const Case& c : cases) {
     Game g = pick_game();
     g.world.rng.state = support::seed_where([](XorShift32& r) { return r.next() % 10 == 0; });
-    actor(g, 10, kPeasant, 1100, 1000, 12);
+    explode_actor(g, 10, kExplodePeasant, 1100, 1000, 12);
     const std::uint32_t seed = g.world.rng.state;
     c.prepare(g);
     combat::targeted_effect(g, c.pick);
@@ -309,12 +309,12 @@ TEST(TargetedEffect, PassesOverPicksItCannotHurt) {
 
 TEST(TargetedEffect, AnUndeadPickStrikesEveryLivingUndeadAroundTheAvatar) {
   Game g = pick_game(true);
-  actor(g, 20, kSkeleton, 1200, 1000, 30);
-  actor(g, 21, kSkeleton, 1700, 1000, 100);
-  actor(g, 22, kGhost, 1000, 1600, 90);
-  actor(g, 23, kSkeleton, 1800, 1000, 100);  // beyond 768
-  actor(g, 24, kPeasant, 1100, 1100, 50);    // not undead
-  actor(g, 25, kSkeleton, 1100, 900, 40);
+  explode_actor(g, 20, kExplodeSkeleton, 1200, 1000, 30);
+  explode_actor(g, 21, kExplodeSkeleton, 1700, 1000, 100);
+  explode_actor(g, 22, kExplodeGhost, 1000, 1600, 90);
+  explode_actor(g, 23, kExplodeSkeleton, 1800, 1000, 100);  // beyond 768
+  explode_actor(g, 24, kExplodePeasant, 1100, 1100, 50);    // not undead
+  explode_actor(g, 25, kExplodeSkeleton, 1100, 900, 40);
   g.npc_stats[25].dead = true;
   support::lay(g, g.world, 300, support::stored_at(kCharm, 1000, 2900));
   combat::targeted_effect(g, 20);
@@ -342,7 +342,7 @@ TEST(TargetedEffect, AnUndeadPickStrikesEveryLivingUndeadAroundTheAvatar) {
 
 TEST(TargetedEffect, AnUndeadPickWithNoUndeadInReachDoesNothing) {
   Game g = pick_game(true);
-  actor(g, 20, kSkeleton, 1900, 1000, 30);
+  explode_actor(g, 20, kExplodeSkeleton, 1900, 1000, 30);
   support::lay(g, g.world, 300, support::stored_at(kCharm, 1000, 1200));
   const std::uint32_t seed = g.world.rng.state;
   combat::targeted_effect(g, 20);
@@ -354,7 +354,7 @@ TEST(TargetedEffect, AnUndeadPickWithNoUndeadInReachDoesNothing) {
 
 TEST(TargetedEffect, AGhostStruckWithNoCharmNearLeavesNoSpark) {
   Game g = pick_game();
-  actor(g, 22, kGhost, 1000, 1600, 90);
+  explode_actor(g, 22, kExplodeGhost, 1000, 1600, 90);
   combat::targeted_effect(g, 22);
   EXPECT_TRUE(g.npc_stats[22].dead);
   for (const ItemTimer& t : g.timers.item_timers)

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr std::uint32_t kPerson = 2;
-constexpr std::uint32_t kCrate = 3;
+constexpr std::uint32_t kLandingsPerson = 2;
+constexpr std::uint32_t kLandingsCrate = 3;
 constexpr std::uint32_t kStiff = 4;  // stands and fights, but has no landing action
 constexpr ItemNumber kFaller = 5;
 constexpr std::int16_t kHitPoints = 50;
@@ -29,7 +29,8 @@ constexpr std::int16_t kHitPoints = 50;
 constexpr std::uint32_t kFacingThree = 13;
 
 // One frame per direction, frame 10 + d, so that the frame tells the facing.
-void give_actions(Game& g, std::uint32_t shape, std::initializer_list<std::uint64_t> actions) {
+void landings_give_actions(Game& g, std::uint32_t shape,
+                           std::initializer_list<std::uint64_t> actions) {
   auto action = std::make_shared<AnimAction>();
   for (std::uint32_t d = 0; d < 8; ++d) action->directions[d] = {{.frame = 10 + d}};
   auto s = std::make_shared<AnimShape>();
@@ -41,14 +42,14 @@ void give_actions(Game& g, std::uint32_t shape, std::initializer_list<std::uint6
 Game landing_game() {
   Game g = support::GameBuilder()
                .shape(1, {.x_size = 2, .y_size = 2, .z_size = 8})
-               .shape(kPerson, {.x_size = 2, .y_size = 2, .z_size = 8})
-               .shape(kCrate, {.x_size = 1, .y_size = 1, .z_size = 1})
+               .shape(kLandingsPerson, {.x_size = 2, .y_size = 2, .z_size = 8})
+               .shape(kLandingsCrate, {.x_size = 1, .y_size = 1, .z_size = 1})
                .shape(kStiff, {.x_size = 2, .y_size = 2, .z_size = 8})
                .scripts()
                .build();
-  give_actions(g, kPerson, {14, 15, 16});
-  give_actions(g, kStiff, {15});
-  StoredItem s = support::stored_at(kPerson, 1000, 1000);
+  landings_give_actions(g, kLandingsPerson, {14, 15, 16});
+  landings_give_actions(g, kStiff, {15});
+  StoredItem s = support::stored_at(kLandingsPerson, 1000, 1000);
   s.npc = kFaller;
   s.frame = kFacingThree;
   support::lay(g, g.world, kFaller, s);
@@ -175,7 +176,7 @@ TEST(Landings, OnlyLivingActorsWithStatsFeelItButEveryLandingWakesItsWaiters) {
   const Case cases[] = {{"an item", 400, false}, {"a dead actor", kFaller, true}};
   for (const Case& c : cases) {
     Game g = landing_game();
-    support::lay(g, g.world, 400, support::stored_at(kCrate, 1500, 1500));
+    support::lay(g, g.world, 400, support::stored_at(kLandingsCrate, 1500, 1500));
     g.npc_stats[kFaller].dead = c.dead;
     const std::uint16_t pid = procs::insert(g.scripts->machine, std::nullopt, NativeBody{}, 0, 0);
     land(g, 200, c.item, {pid});

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr std::uint32_t kAvatarShape = 1;
-constexpr std::uint32_t kPerson = 2;  // 64 by 64 units, 64 high
-constexpr std::uint32_t kCrate = 6;   // an item that may answer a hit
+constexpr std::uint32_t kMeleeAvatarShape = 1;
+constexpr std::uint32_t kMeleePerson = 2;  // 64 by 64 units, 64 high
+constexpr std::uint32_t kMeleeCrate = 6;   // an item that may answer a hit
 constexpr std::uint32_t kFireskull = 413;
 constexpr ItemNumber kAttacker = 2;
 constexpr ItemNumber kTarget = 5;
 
-Game game(bool scripts = false) {
+Game melee_game(bool scripts = false) {
   support::GameBuilder b(3);
-  for (const std::uint32_t s : {kAvatarShape, kPerson, kCrate, kFireskull}) {
+  for (const std::uint32_t s : {kMeleeAvatarShape, kMeleePerson, kMeleeCrate, kFireskull}) {
     b.shape(s, {.x_size = 2, .y_size = 2, .z_size = 8});
   }
   for (const std::uint32_t s : {815u, 816u, 817u}) b.shape(s, {.body_slot = 6});
@@ -33,15 +33,15 @@ Game game(bool scripts = false) {
   return b.build();
 }
 
-ItemNumber actor(Game& g, ItemNumber n, std::int32_t x, std::int32_t y,
-                 std::uint32_t shape = kPerson) {
+ItemNumber melee_actor(Game& g, ItemNumber n, std::int32_t x, std::int32_t y,
+                       std::uint32_t shape = kMeleePerson) {
   StoredItem s = support::stored_at(shape, x, y);
   s.npc = n;
   return support::lay(g, g.world, n, s);
 }
 
-ItemNumber crate(Game& g, ItemNumber n, std::int32_t x, std::int32_t y) {
-  return support::lay(g, g.world, n, support::stored_at(kCrate, x, y));
+ItemNumber melee_crate(Game& g, ItemNumber n, std::int32_t x, std::int32_t y) {
+  return support::lay(g, g.world, n, support::stored_at(kMeleeCrate, x, y));
 }
 
 std::vector<GameEvent::Sound> sounds(Game& g) {
@@ -72,9 +72,9 @@ TEST(FindMeleeTarget, ReachesThatManyStepsOf32UnitsInTheDirection) {
       {1200, 2, 5, true}, {1064, 8, 1, false}, {1064, 3, 1, true},  {936, 6, 1, true},
   };
   for (const Case& k : cases) {
-    Game g = game();
-    actor(g, kAttacker, 1000, 1000);
-    actor(g, kTarget, k.target_x, 1000);
+    Game g = melee_game();
+    melee_actor(g, kAttacker, 1000, 1000);
+    melee_actor(g, kTarget, k.target_x, 1000);
     const auto t = combat::find_melee_target(g, kAttacker, k.direction, k.reach);
     EXPECT_EQ(t.has_value(), k.found) << k.target_x << " " << k.direction << " " << k.reach;
     if (t) EXPECT_EQ(*t, kTarget);
@@ -82,38 +82,38 @@ TEST(FindMeleeTarget, ReachesThatManyStepsOf32UnitsInTheDirection) {
 }
 
 TEST(FindMeleeTarget, TakesALivingActorBeforeAnItemThatAnswersHits) {
-  Game g = game(true);
+  Game g = melee_game(true);
   support::load_scripts(g, "class C6 6\nevent 6\n end\n");
   g.npc_stats.resize(100);
-  actor(g, kAttacker, 1000, 1000);
-  const ItemNumber item = crate(g, 300, 1064, 1010);
-  actor(g, 6, 1064, 1020);  // dead
+  melee_actor(g, kAttacker, 1000, 1000);
+  const ItemNumber item = melee_crate(g, 300, 1064, 1010);
+  melee_actor(g, 6, 1064, 1020);  // dead
   g.npc_stats[6].dead = true;
-  actor(g, 120, 1064, 1030);  // no stats record
+  melee_actor(g, 120, 1064, 1030);  // no stats record
   EXPECT_EQ(combat::find_melee_target(g, kAttacker, 2, 1), item);
-  actor(g, 7, 1064, 1040);
+  melee_actor(g, 7, 1064, 1040);
   EXPECT_EQ(combat::find_melee_target(g, kAttacker, 2, 1), ItemNumber{7});
 }
 
 TEST(FindMeleeTarget, IgnoresItemsThatDoNotAnswerHits) {
   for (const bool scripts : {false, true}) {
-    Game g = game(scripts);
+    Game g = melee_game(scripts);
     if (scripts) support::load_scripts(g, "class C6 6\nevent 1\n end\n");
-    actor(g, kAttacker, 1000, 1000);
-    crate(g, 300, 1064, 1000);
+    melee_actor(g, kAttacker, 1000, 1000);
+    melee_crate(g, 300, 1064, 1000);
     EXPECT_FALSE(combat::find_melee_target(g, kAttacker, 2, 1)) << scripts;
     EXPECT_FALSE(combat::has_hit_event(g, 300));
   }
-  Game g = game();
+  Game g = melee_game();
   EXPECT_FALSE(combat::find_melee_target(g, kAttacker, 2, 1)) << "no attacker";
 }
 
 TEST(Melee, WithNothingInReachReturnsFalseAndChangesNothing) {
-  Game g = game(true);
+  Game g = melee_game(true);
   g.avatar = AvatarState{};
-  actor(g, kAvatar, 1000, 1000, kAvatarShape);
+  melee_actor(g, kAvatar, 1000, 1000, kMeleeAvatarShape);
   support::put(g, g.world, kAvatar, {.shape = 817, .flags = itemflag::kWorn});
-  actor(g, kTarget, 1300, 1000);
+  melee_actor(g, kTarget, 1300, 1000);
   world::drain_changed(g.world);
   g.world.rng.state = 4711;
   const auto stats = g.npc_stats;
@@ -129,11 +129,11 @@ TEST(Melee, WithNothingInReachReturnsFalseAndChangesNothing) {
 }
 
 struct AvatarFight {
-  explicit AvatarFight(std::uint32_t weapon, std::int16_t target_hp = 100) : g(game(true)) {
+  explicit AvatarFight(std::uint32_t weapon, std::int16_t target_hp = 100) : g(melee_game(true)) {
     g.avatar = AvatarState{};
-    actor(g, kAvatar, 1000, 1000, kAvatarShape);
+    melee_actor(g, kAvatar, 1000, 1000, kMeleeAvatarShape);
     support::put(g, g.world, kAvatar, {.shape = weapon, .flags = itemflag::kWorn});
-    actor(g, kTarget, 1064, 1000);
+    melee_actor(g, kTarget, 1064, 1000);
     g.npc_stats[kAvatar].strength = 20;
     g.npc_stats[kAvatar].dexterity = 20;
     // No dexterity, no armour: the blow lands.
@@ -198,9 +198,9 @@ TEST(Melee, TheRingingBladeRings) {
 }
 
 TEST(Melee, AFireskullBlowsItselfUpAsItStrikes) {
-  Game g = game(true);
-  actor(g, 8, 1000, 1000, kFireskull);
-  actor(g, kTarget, 1064, 1000);
+  Game g = melee_game(true);
+  melee_actor(g, 8, 1000, 1000, kFireskull);
+  melee_actor(g, kTarget, 1064, 1000);
   g.npc_stats[kTarget].hit_points = 100;
   ASSERT_TRUE(combat::melee(g, 8, 2, 1));
   EXPECT_TRUE(g.npc_stats[8].dead);

@@ -178,8 +178,8 @@ TEST(Reactions, AKickStunsUnlessTheTargetWasBusy) {
 }
 
 // Every action of one entry in each direction, for the shape.
-void give_actions(Game& g, std::uint32_t shape, std::initializer_list<std::uint64_t> actions,
-                  std::uint8_t repeat) {
+void reactions_give_actions(Game& g, std::uint32_t shape,
+                            std::initializer_list<std::uint64_t> actions, std::uint8_t repeat) {
   auto action = std::make_shared<AnimAction>();
   for (auto& d : action->directions) d = {{.frame = 1}};
   action->frame_delay = repeat;
@@ -191,7 +191,7 @@ void give_actions(Game& g, std::uint32_t shape, std::initializer_list<std::uint6
 
 TEST(Reactions, TheStruckRecoilTowardTheBlowThenStandReady) {
   Game g = arena();
-  give_actions(g, kPerson, {2, 13, 15}, 3);
+  reactions_give_actions(g, kPerson, {2, 13, 15}, 3);
   actor(g, kVictim, kPerson);
   combat::damage(g, kVictim, 0, 10, 1, 0x0080);  // direction 2, from the west
   ASSERT_EQ(g.world.animations.size(), 1u);

@@ -43,7 +43,8 @@ ItemNumber npc(Game& g, ItemNumber n, std::int32_t x, std::int32_t y,
 }
 
 // Actions of one frame in every direction, for the shape.
-void give_actions(Game& g, std::uint32_t shape, std::initializer_list<std::uint64_t> actions) {
+void turns_give_actions(Game& g, std::uint32_t shape,
+                        std::initializer_list<std::uint64_t> actions) {
   auto action = std::make_shared<AnimAction>();
   for (auto& d : action->directions) d = {{.frame = 1}};
   auto s = std::make_shared<AnimShape>();
@@ -158,7 +159,7 @@ TEST(AttackOrWait, AttacksWithTheShapesAttackActionsOrWaitsAsTheDrawsSay) {
   for (const AttackCase& k : cases) {
     Game g = game();
     npc(g, kFighter, 1000, 1000);
-    give_actions(g, kPerson, k.actions);
+    turns_give_actions(g, kPerson, k.actions);
     std::map<std::uint64_t, int> attacks;
     std::set<std::uint32_t> waits;
     for (int i = 0; i < 200; ++i) {
@@ -190,7 +191,7 @@ TEST(AttackOrWait, AttacksWithTheShapesAttackActionsOrWaitsAsTheDrawsSay) {
 TEST(AttackOrWait, WithoutAFacingAttacksWhereTheActorFaces) {
   Game g = game();
   npc(g, kFighter, 1000, 1000);
-  give_actions(g, kPerson, {47});
+  turns_give_actions(g, kPerson, {47});
   // Its standing frames show frame 0, the actor's, only toward direction 5.
   auto stand = std::make_shared<AnimAction>();
   stand->directions[5] = {{.frame = 0}};
@@ -210,10 +211,10 @@ TEST(StandReady, TakesTheReadyStanceOrElseStands) {
   Game g = game();
   npc(g, kFighter, 1000, 1000);
   npc(g, 6, 2000, 1000, kDummy);
-  give_actions(g, kPerson, {2, 15});
+  turns_give_actions(g, kPerson, {2, 15});
   combat::stand_ready(g, kFighter, 5);
   EXPECT_EQ(actors::last_action(g.world, kFighter), 15u);
-  give_actions(g, kPerson, {2});
+  turns_give_actions(g, kPerson, {2});
   combat::stand_ready(g, kFighter, 6);
   EXPECT_EQ(actors::last_action(g.world, kFighter), 2u);
   EXPECT_EQ(g.world.animations.back().direction, 6u);

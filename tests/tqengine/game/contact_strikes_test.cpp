@@ -20,19 +20,19 @@ namespace {
 constexpr std::uint32_t kBodyShape = 1;
 constexpr std::uint32_t kChestShape = 2;
 constexpr std::uint32_t kCoinShape = 3;
-constexpr ItemNumber kBody = 400;
+constexpr ItemNumber kContactStrikesBody = 400;
 constexpr ItemNumber kChest = 401;
 constexpr ItemNumber kCoins = 402;
 constexpr ItemNumber kMoreCoins = 403;
 constexpr ItemNumber kBox = 404;
 
-// A process started for hit or gotHit: its item and argument words.
-struct Started {
+// A process contact_started for hit or gotHit: its item and argument words.
+struct StrikeStart {
   std::uint16_t item;
   std::uint16_t other;
   std::uint16_t value;
 
-  bool operator==(const Started&) const = default;
+  bool operator==(const StrikeStart&) const = default;
 };
 
 // Every class answers hit (5), gotHit (6) and release (9).
@@ -71,8 +71,8 @@ event 9
   return g;
 }
 
-std::vector<Started> started(const Game& g) {
-  std::vector<Started> out;
+std::vector<StrikeStart> contact_started(const Game& g) {
+  std::vector<StrikeStart> out;
   for (const Process& p : g.scripts->machine.processes) {
     const ProcessStack* s = p.stack();
     const std::size_t at = ProcessStack::kSize - 6;
@@ -96,14 +96,15 @@ void move(Game& g, ItemNumber n, std::int32_t x, std::int32_t y, std::int32_t z)
 
 TEST(StrikeContacts, ABodyFallingFortyOntoAChestHitsItWithForty) {
   Game g = strike_game();
-  support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 1000, 1000, 48));
-  game::TickScratch scratch = snapshot(g, {kBody});
-  move(g, kBody, 1000, 1000, 8);  // straight down onto the chest's top
-  scratch.contacts = {{kBody, kChest}};
+  support::lay(g, g.world, kContactStrikesBody, support::stored_at(kBodyShape, 1000, 1000, 48));
+  game::TickScratch scratch = snapshot(g, {kContactStrikesBody});
+  move(g, kContactStrikesBody, 1000, 1000, 8);  // straight down onto the chest's top
+  scratch.contacts = {{kContactStrikesBody, kChest}};
   EXPECT_TRUE(game::strike_contacts(g, scratch));
   // (0 + 0 + 40 + 40) / 2; the chest, met already, gets no second strike
   // from the touch pass.
-  EXPECT_EQ(started(g), (std::vector<Started>{{kBody, kChest, 40}, {kChest, kBody, 40}}));
+  EXPECT_EQ(contact_started(g), (std::vector<StrikeStart>{{kContactStrikesBody, kChest, 40},
+                                                          {kChest, kContactStrikesBody, 40}}));
 }
 
 TEST(StrikeContacts, TheStrikeValueTakesAQuarterOfTheSidewaysMove) {
@@ -117,13 +118,14 @@ TEST(StrikeContacts, TheStrikeValueTakesAQuarterOfTheSidewaysMove) {
   const Case cases[] = {{100, 0, 0, 25}, {-7, 0, 0, 2}, {64, -64, 8, 28}, {0, 0, 0, 0}};
   for (const Case& c : cases) {
     Game g = strike_game();
-    support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 3000, 3000, 100));
-    game::TickScratch scratch = snapshot(g, {kBody});
-    move(g, kBody, 3000 + c.dx, 3000 + c.dy, 100 + c.dz);
-    scratch.contacts = {{kBody, kChest}};
+    support::lay(g, g.world, kContactStrikesBody, support::stored_at(kBodyShape, 3000, 3000, 100));
+    game::TickScratch scratch = snapshot(g, {kContactStrikesBody});
+    move(g, kContactStrikesBody, 3000 + c.dx, 3000 + c.dy, 100 + c.dz);
+    scratch.contacts = {{kContactStrikesBody, kChest}};
     game::strike_contacts(g, scratch);
-    ASSERT_FALSE(started(g).empty());
-    EXPECT_EQ(started(g).front(), (Started{kBody, kChest, c.value})) << c.dx;
+    ASSERT_FALSE(contact_started(g).empty());
+    EXPECT_EQ(contact_started(g).front(), (StrikeStart{kContactStrikesBody, kChest, c.value}))
+        << c.dx;
   }
 }
 
@@ -135,7 +137,7 @@ TEST(StrikeContacts, StacksOfOneQuantityMeetWithoutEvents) {
   move(g, kCoins, 2000, 2000, 8);
   scratch.contacts = {{kCoins, kMoreCoins}};
   game::strike_contacts(g, scratch);
-  EXPECT_TRUE(started(g).empty());
+  EXPECT_TRUE(contact_started(g).empty());
 
   // Coins landing on the chest strike it as anything else does.
   move(g, kCoins, 1000, 1000, 40);
@@ -143,53 +145,58 @@ TEST(StrikeContacts, StacksOfOneQuantityMeetWithoutEvents) {
   move(g, kCoins, 1000, 1000, 8);
   scratch.contacts = {{kCoins, kChest}};
   game::strike_contacts(g, scratch);
-  EXPECT_EQ(started(g).size(), 2u);
+  EXPECT_EQ(contact_started(g).size(), 2u);
 }
 
 TEST(StrikeContacts, AMovedItemStrikesWhatItNewlyTouchesAndLetsGoOfWhatItLeft) {
   Game g = strike_game();
   support::lay(g, g.world, kBox, support::stored_at(kChestShape, 1200, 1000, 0));
-  support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 1000, 1000, 8));  // on the chest
-  game::contacts::remember(g, kBody);
-  game::TickScratch scratch = snapshot(g, {kBody});
+  support::lay(g, g.world, kContactStrikesBody,
+               support::stored_at(kBodyShape, 1000, 1000, 8));  // on the chest
+  game::contacts::remember(g, kContactStrikesBody);
+  game::TickScratch scratch = snapshot(g, {kContactStrikesBody});
   ASSERT_EQ(scratch.settled.front().touching, (std::vector<ItemNumber>{kChest}));
-  move(g, kBody, 1200, 1000, 8);  // slid onto the box; nothing met on the way
+  move(g, kContactStrikesBody, 1200, 1000, 8);  // slid onto the box; nothing met on the way
   game::strike_contacts(g, scratch);
   // gotHit and hit with force 0, then the chest and the body let go.
-  EXPECT_EQ(support::process_items(g), (std::vector<std::uint16_t>{kBox, kBody, kChest, kBody}));
-  const std::vector<Started> strikes = started(g);
-  EXPECT_EQ(strikes[0], (Started{kBox, kBody, 0}));
-  EXPECT_EQ(strikes[1], (Started{kBody, kBox, 0}));
-  EXPECT_EQ(game::contacts::find(g.contacts, kBody)->touching, (std::vector<ItemNumber>{kBox}))
+  EXPECT_EQ(support::process_items(g),
+            (std::vector<std::uint16_t>{kBox, kContactStrikesBody, kChest, kContactStrikesBody}));
+  const std::vector<StrikeStart> strikes = contact_started(g);
+  EXPECT_EQ(strikes[0], (StrikeStart{kBox, kContactStrikesBody, 0}));
+  EXPECT_EQ(strikes[1], (StrikeStart{kContactStrikesBody, kBox, 0}));
+  EXPECT_EQ(game::contacts::find(g.contacts, kContactStrikesBody)->touching,
+            (std::vector<ItemNumber>{kBox}))
       << "the memory follows what the body touches now";
 }
 
 TEST(StrikeContacts, AnItemThatDidNotMoveOrIsGoneMakesNoTouchPass) {
   Game g = strike_game();
-  support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 1000, 1000, 8));
+  support::lay(g, g.world, kContactStrikesBody, support::stored_at(kBodyShape, 1000, 1000, 8));
   support::lay(g, g.world, kBox, support::stored_at(kBodyShape, 1500, 1500, 0));
-  game::TickScratch scratch = snapshot(g, {kBody, kBox});
+  game::TickScratch scratch = snapshot(g, {kContactStrikesBody, kBox});
   scratch.settled.front().touching.clear();  // as if the chest came after the snapshot
   world::remove_item(g.world, kBox);
   scratch.contacts = {{kBox, kChest}};
   game::strike_contacts(g, scratch);
-  EXPECT_TRUE(started(g).empty()) << "the body stood still; the box is gone";
-  EXPECT_EQ(game::contacts::find(g.contacts, kBody), nullptr) << "no memory is made here";
+  EXPECT_TRUE(contact_started(g).empty()) << "the body stood still; the box is gone";
+  EXPECT_EQ(game::contacts::find(g.contacts, kContactStrikesBody), nullptr)
+      << "no memory is made here";
 }
 
 TEST(StrikeContacts, TheTickStrikesWhatAFallingItemMeets) {
   Game g = strike_game();
-  support::lay(g, g.world, kBody, support::stored_at(kBodyShape, 1000, 1000, 40));
-  game::push_item(g, kBody, {0, 0, 0}, 4, std::nullopt);
+  support::lay(g, g.world, kContactStrikesBody, support::stored_at(kBodyShape, 1000, 1000, 40));
+  game::push_item(g, kContactStrikesBody, {0, 0, 0}, 4, std::nullopt);
   // The strikes, seen right after the contact and landing steps and before
   // the script machine runs them.
-  std::vector<Started> strikes;
+  std::vector<StrikeStart> strikes;
   const auto look = [&](std::string_view step) {
-    if (step == "drop the unsupported actors" && strikes.empty()) strikes = started(g);
+    if (step == "drop the unsupported actors" && strikes.empty()) strikes = contact_started(g);
   };
   for (int i = 0; i < 20 && strikes.empty(); ++i) game::tick(g, look);
   // Down 40, 36, 28, 16, then the last 8 onto the chest's top.
-  EXPECT_EQ(strikes, (std::vector<Started>{{kBody, kChest, 8}, {kChest, kBody, 8}}));
+  EXPECT_EQ(strikes, (std::vector<StrikeStart>{{kContactStrikesBody, kChest, 8},
+                                               {kChest, kContactStrikesBody, 8}}));
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ constexpr std::uint32_t kRockShape = 11;
 constexpr std::uint32_t kHelmShape = 12;
 constexpr std::uint32_t kBlockShape = 13;
 
-struct Game : hosttest::HostGame {
-  Game() {
+struct HostedGame : hosttest::HostGame {
+  HostedGame() {
     shape(kActorShape, {.family = 0, .x_size = 1, .y_size = 1, .z_size = 4});
     shape(kBagShape, {.family = 6, .x_size = 1, .y_size = 1, .z_size = 1, .volume = 200});
     shape(kRockShape,
@@ -67,7 +67,7 @@ TEST(GameHost, BoxRangeFollowsItsChainOfGapComparisonsEvenWhereItGoesNegative) {
 }
 
 TEST(GameHost, CreatedItemsTakeNumbersFromTheCounterAndWrapTo256) {
-  Game g;
+  HostedGame g;
   GameHost host = g.host();
   const ItemNumber first = host.create_item({.x = 900, .y = 900, .shape = kRockShape}, true);
   EXPECT_GE(first, kFirstItemNumber);
@@ -79,7 +79,7 @@ TEST(GameHost, CreatedItemsTakeNumbersFromTheCounterAndWrapTo256) {
 }
 
 TEST(GameHost, CreateItemAnswersZeroWhenEveryNumberIsTaken) {
-  Game g;
+  HostedGame g;
   GameHost host = g.host();
   std::uint32_t made = 0;
   while (host.create_item({.x = 900, .y = 900, .shape = kRockShape}, true) != 0) ++made;
@@ -89,7 +89,7 @@ TEST(GameHost, CreateItemAnswersZeroWhenEveryNumberIsTaken) {
 }
 
 TEST(GameHost, ItemsCreatedOffTheWorldGoOnTheEtherealStack) {
-  Game g;
+  HostedGame g;
   GameHost host = g.host();
   const ItemNumber a = host.create_item({.shape = kRockShape}, false);
   const ItemNumber b = host.create_item({.shape = kRockShape}, false);
@@ -102,7 +102,7 @@ TEST(GameHost, ItemsCreatedOffTheWorldGoOnTheEtherealStack) {
 }
 
 TEST(GameHost, PopIntoAVanishedContainerDeletesOnlyThePoppedItem) {
-  Game g;
+  HostedGame g;
   GameHost host = g.host();
   const ItemNumber bag = g.builder.add(kBagShape, 1100, 1100, 0);
   const ItemNumber kept = host.create_item({.shape = kRockShape}, false);
@@ -115,7 +115,7 @@ TEST(GameHost, PopIntoAVanishedContainerDeletesOnlyThePoppedItem) {
 }
 
 TEST(GameHost, PopPlacesByKind) {
-  Game g;
+  HostedGame g;
   GameHost host = g.host();
   const ItemNumber bag = g.builder.add(kBagShape, 1100, 1100, 0);
   const ItemNumber rock = g.builder.add(kRockShape, 1200, 1200, 0);
@@ -135,7 +135,7 @@ TEST(GameHost, PopPlacesByKind) {
 }
 
 TEST(GameHost, CreateActorRevivesARemovedNpcUnderItsNumber) {
-  Game g;
+  HostedGame g;
   g.builder.npc(5, kActorShape, 1010, 1010, 0);
   world::remove_item(g.world(), 5);
   const std::uint32_t tombstone = g.world().number_map().raw(5);
@@ -157,7 +157,7 @@ TEST(GameHost, CreateActorRevivesARemovedNpcUnderItsNumber) {
 }
 
 TEST(GameHost, RemovedItemNumbersAreNeverRevived) {
-  Game g;
+  HostedGame g;
   const ItemNumber rock = g.builder.add(kRockShape, 1100, 1100, 0);
   world::remove_item(g.world(), rock);
   GameHost host = g.host();
@@ -170,7 +170,7 @@ TEST(GameHost, RemovedItemNumbersAreNeverRevived) {
 
 TEST(GameHost, CreateActorDrawsStatsFromTheCreatureRow) {
   const combat::CreatureType& row = combat::creature_table().front();
-  Game g;
+  HostedGame g;
   GameHost host = g.host();
   XorShift32 rng = g.world().rng;
   const std::uint32_t r1 = rng.next();
@@ -192,7 +192,7 @@ TEST(GameHost, CreateActorDrawsStatsFromTheCreatureRow) {
 }
 
 TEST(GameHost, EquipPlacesTheItemAtItsPaperDollSpot) {
-  Game g;
+  HostedGame g;
   GameHost host = g.host();
   const ItemNumber helm = g.builder.add(kHelmShape, 1010, 1010, 0);
   ASSERT_TRUE(host.equip(kAvatar, helm));
@@ -205,7 +205,7 @@ TEST(GameHost, EquipPlacesTheItemAtItsPaperDollSpot) {
 }
 
 TEST(GameHost, CombatAndStatsAnswers) {
-  Game g;
+  HostedGame g;
   g.builder.npc(3, kActorShape, 1020, 1000, 0);
   GameHost host = g.host();
   host.set_target(kAvatar, 3);
@@ -236,7 +236,7 @@ TEST(GameHost, CombatAndStatsAnswers) {
 }
 
 TEST(GameHost, ContainerMovesCheckTheFamilyAndTheRoom) {
-  Game g;
+  HostedGame g;
   GameHost host = g.host();
   const ItemNumber bag = g.builder.add(kBagShape, 1100, 1100, 0);
   const ItemNumber rock = g.builder.add(kRockShape, 1200, 1200, 0);
@@ -249,7 +249,7 @@ TEST(GameHost, ContainerMovesCheckTheFamilyAndTheRoom) {
 }
 
 TEST(GameHost, NpcsOfAMapLeftEarlierAreReadAndWrittenThere) {
-  Game g;
+  HostedGame g;
   World other = world::empty_world(7);
   world::insert_item(other, g.builder.data(), {.x = 500, .y = 500, .shape = kActorShape, .npc = 9},
                      9, true);
@@ -270,7 +270,7 @@ TEST(GameHost, NpcsOfAMapLeftEarlierAreReadAndWrittenThere) {
 }
 
 TEST(GameHost, AnNpcOnAMapNeverVisitedIsReadFromTheCacheAndWrittenAfterLoadingItsMap) {
-  Game g;
+  HostedGame g;
   support::ObjectCacheWriter cache;
   cache.slot(22, {.first = 60, .second = 70, .shape = kActorShape, .map_array = 40});
   g.data.object_cache = cache.cache();
@@ -290,7 +290,7 @@ TEST(GameHost, AnNpcOnAMapNeverVisitedIsReadFromTheCacheAndWrittenAfterLoadingIt
 }
 
 TEST(GameHost, AnimFrameReadsTheEntryAtTheStepModuloTheCount) {
-  Game g;
+  HostedGame g;
   auto action = std::make_shared<AnimAction>();
   action->directions[2] = {
       AnimFrame{.frame = 0x123, .frame_flags = 0x0820, .z_offset = -2, .advance = 0x21, .sound = 7},
@@ -311,7 +311,7 @@ TEST(GameHost, AnimFrameReadsTheEntryAtTheStepModuloTheCount) {
 }
 
 TEST(GameHost, FitTestsAskOnlySolidShapesAboutBlockers) {
-  Game g;
+  HostedGame g;
   g.builder.add(kBlockShape, 2000, 2000, 0);
   GameHost host = g.host();
   EXPECT_FALSE(host.fits_at(kBlockShape, {2000, 2000, 0}));
@@ -324,7 +324,7 @@ TEST(GameHost, FitTestsAskOnlySolidShapesAboutBlockers) {
 }
 
 TEST(GameHost, MoveItemReportsWhatTouchedItAndWhereItWent) {
-  Game g;
+  HostedGame g;
   const ItemNumber rock = g.builder.add(kRockShape, 1100, 1100, 0);
   GameHost host = g.host();
   const auto report = host.move_item(rock, {1400, 1400, 0}, true);

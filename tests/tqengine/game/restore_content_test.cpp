@@ -19,7 +19,7 @@ using support::stored_at;
 
 constexpr std::uint32_t kTrowel = 834;
 constexpr std::uint32_t kHeart = 793;
-constexpr std::uint32_t kBag = 5;
+constexpr std::uint32_t kRestoreContentBag = 5;
 constexpr std::uint64_t kHash = 0x55;
 
 Game on_map(std::uint16_t map, bool scripts, std::uint8_t option = 1) {
@@ -146,8 +146,8 @@ TEST(RestoreItems, TheRecordTravelsInTheSideFile) {
 // scripts, and a row that cannot change its bit waits unrecorded.
 TEST(RestoreCarried, TheHeartAnywhereInTheAvatarsBagsSetsItsBit) {
   Game g = on_map(7, true);
-  const ItemNumber outer = support::put(g, g.world, kAvatar, stored_at(kBag, 0, 0));
-  const ItemNumber inner = support::put(g, g.world, outer, stored_at(kBag, 0, 0));
+  const ItemNumber outer = support::put(g, g.world, kAvatar, stored_at(kRestoreContentBag, 0, 0));
+  const ItemNumber inner = support::put(g, g.world, outer, stored_at(kRestoreContentBag, 0, 0));
   support::put(g, g.world, inner, stored_at(kHeart, 0, 0, 0, 0, 1));
   game::restore_content(g);
   EXPECT_TRUE(bit(g, 60));
@@ -168,7 +168,8 @@ TEST(RestoreCarried, TheHeartAnywhereInTheAvatarsBagsSetsItsBit) {
 // goes: the look ends, and past 64 levels nothing is found.
 TEST(RestoreCarried, TheSearchOfTheBagsIsBounded) {
   Game loop = on_map(7, true);
-  const ItemNumber bag = support::put(loop, loop.world, kAvatar, stored_at(kBag, 0, 0));
+  const ItemNumber bag =
+      support::put(loop, loop.world, kAvatar, stored_at(kRestoreContentBag, 0, 0));
   world::set_holder(loop.world, *world::index_of(loop.world, kAvatar),
                     ItemHolder{holder::kContainer, bag});
   game::restore_content(loop);
@@ -178,7 +179,7 @@ TEST(RestoreCarried, TheSearchOfTheBagsIsBounded) {
     Game g = on_map(7, true);
     ItemNumber holder = kAvatar;
     for (int i = 0; i < levels; ++i)
-      holder = support::put(g, g.world, holder, stored_at(kBag, 0, 0));
+      holder = support::put(g, g.world, holder, stored_at(kRestoreContentBag, 0, 0));
     support::put(g, g.world, holder, stored_at(kHeart, 0, 0, 0, 0, 1));
     game::restore_content(g);
     EXPECT_EQ(bit(g, 60), found) << levels;

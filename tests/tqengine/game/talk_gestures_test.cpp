@@ -333,7 +333,7 @@ TEST(TalkGestures, WithoutTheTalkActionTheLastActionIsNeverChanged) {
 // --- Through the tick ---------------------------------------------------------
 
 // A villager whose use barks a word.
-constexpr std::string_view kVillager = R"(
+constexpr std::string_view kTalkGesturesVillager = R"(
 class Villager 2
 event 1
   init 0
@@ -346,7 +346,7 @@ event 1
 TEST(TalkGestures, TheTickMakesAUsedNpcGestureButNotOneAnsweringALook) {
   for (const bool looked : {false, true}) {
     Speech t;
-    support::load_scripts(t.g, kVillager);
+    support::load_scripts(t.g, kTalkGesturesVillager);
     t.put(kNpc);
     t.g.clock.hour_cache = t.g.clock.time / game::kTicksPerHour;
     if (looked) game::look_at(t.g, kNpc);

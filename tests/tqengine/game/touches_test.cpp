@@ -19,12 +19,12 @@ constexpr std::uint32_t kBoxShape = 2;
 constexpr ItemNumber kActor = 5;
 constexpr ItemNumber kBox = 400;
 
-struct Started {
+struct TouchStart {
   std::uint16_t item;
   std::uint16_t other;
   std::uint16_t force;
 
-  bool operator==(const Started&) const = default;
+  bool operator==(const TouchStart&) const = default;
 };
 
 Game touch_game() {
@@ -54,9 +54,9 @@ event 9
   return g;
 }
 
-// The processes started, each with its two argument words.
-std::vector<Started> started(const Game& g) {
-  std::vector<Started> out;
+// The processes touches_started, each with its two argument words.
+std::vector<TouchStart> touches_started(const Game& g) {
+  std::vector<TouchStart> out;
   for (const Process& p : g.scripts->machine.processes) {
     const ProcessStack* s = p.stack();
     const std::size_t at = ProcessStack::kSize - 6;
@@ -76,7 +76,7 @@ TEST(TrackMovement, AShortMoveStrikesWhatTheActorNowTouchesWithItsForce) {
   EXPECT_TRUE(g.scripts->machine.processes.empty()) << "a first look only remembers";
   move_actor(g, 1040);  // 40 east: a = 10, force (10 + 10) / 2
   game::track_movement(g, kActor);
-  EXPECT_EQ(started(g), (std::vector<Started>{{kBox, kActor, 10}, {kActor, kBox, 10}}));
+  EXPECT_EQ(touches_started(g), (std::vector<TouchStart>{{kBox, kActor, 10}, {kActor, kBox, 10}}));
   EXPECT_EQ(game::contacts::find(g.contacts, kActor)->touching, (std::vector<ItemNumber>{kBox}));
 
   g.scripts->machine.processes.clear();
@@ -95,8 +95,8 @@ TEST(TrackMovement, TheForceCountsHeightInFullAndTheLargestPartTwice) {
   game::track_movement(g, kActor);
   move_actor(g, 1044, 0);  // a = 1, c = 60: (1 + 60 + 60) / 2
   game::track_movement(g, kActor);
-  ASSERT_EQ(started(g).size(), 2u);
-  EXPECT_EQ(started(g)[0], (Started{kBox, kActor, 60}));
+  ASSERT_EQ(touches_started(g).size(), 2u);
+  EXPECT_EQ(touches_started(g)[0], (TouchStart{kBox, kActor, 60}));
 }
 
 TEST(TrackMovement, AJumpOf129UnitsRefreshesTheTouchListWithoutEvents) {

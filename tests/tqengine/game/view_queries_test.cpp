@@ -21,7 +21,7 @@ Game bare_game(bool scripts) {
   return b.build();
 }
 
-void lay(Game& g, ItemNumber n, std::uint32_t shape, WorldPoint at) {
+void view_lay(Game& g, ItemNumber n, std::uint32_t shape, WorldPoint at) {
   StoredItem s = support::stored_at(shape, at.x, at.y, at.z);
   s.npc = n == 1 ? 1 : 0;
   support::lay(g, g.world, n, s);
@@ -35,8 +35,8 @@ void move_avatar(Game& g, std::int32_t x) {
 
 TEST(AvatarRoof, IsOneBelowTheRoofAndKeptWhileTheAvatarStandsStill) {
   Game g = bare_game(false);
-  lay(g, 1, kAvatarShape, {1000, 1000, 0});
-  lay(g, 300, kSlab, {1000, 1000, 40});
+  view_lay(g, 1, kAvatarShape, {1000, 1000, 0});
+  view_lay(g, 300, kSlab, {1000, 1000, 40});
   EXPECT_EQ(game::avatar_roof(g), 39);
 
   game::update(g, 0.0f, {});
@@ -53,12 +53,12 @@ TEST(AvatarRoof, IsOneBelowTheRoofAndKeptWhileTheAvatarStandsStill) {
 
 TEST(AvatarRoof, UsesTheCachedAnswerWhenTheCameraLooksElsewhere) {
   Game g = bare_game(false);
-  lay(g, 1, kAvatarShape, {1000, 1000, 0});
-  lay(g, 301, kSlab, {1000, 1000, 64});
+  view_lay(g, 1, kAvatarShape, {1000, 1000, 0});
+  view_lay(g, 301, kSlab, {1000, 1000, 64});
   game::update(g, 0.0f, {});  // the roof at 64 is cached where the Avatar stands
   world::destroy_item(g.world, *g.world_data, 301);
   move_avatar(g, 1010);
-  lay(g, 300, kSlab, {1010, 1000, 40});
+  view_lay(g, 300, kSlab, {1010, 1000, 40});
   game::camera::follow(g.camera, 300);
   EXPECT_EQ(game::avatar_roof(g), 63);
   game::update(g, 0.0f, {});
@@ -84,7 +84,7 @@ TEST(CameraFocus, FollowsTheItemAboveItsFeetOrFallsBackToTheStoredPoint) {
   };
   for (const Case& c : cases) {
     Game g = bare_game(false);
-    lay(g, 1, kAvatarShape, c.avatar);
+    view_lay(g, 1, kAvatarShape, c.avatar);
     game::camera::rest_at(g.camera, stored);
     if (c.follow == 1) game::camera::follow(g.camera, c.followed);
     if (c.pan) game::camera::pan_to(g.camera, stored);

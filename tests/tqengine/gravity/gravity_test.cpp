@@ -21,7 +21,7 @@ constexpr std::uint32_t kSoftFloor = 3;
 constexpr std::uint32_t kWall = 4;
 constexpr std::uint32_t kBlock = 5;
 constexpr std::uint32_t kHalfFloor = 6;
-constexpr std::uint32_t kAvatarShape = 7;
+constexpr std::uint32_t kGravityAvatarShape = 7;
 constexpr ItemNumber kBallNumber = 300;
 
 constexpr std::uint16_t kSolid = shapeflag::kSolid;
@@ -35,7 +35,7 @@ Game flight_game() {
       .shape(kWall, {.flags = kSolid, .x_size = 1, .y_size = 8, .z_size = 32})
       .shape(kBlock, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 1})
       .shape(kHalfFloor, {.flags = kSolid | kWalk, .x_size = 4, .y_size = 8, .z_size = 1})
-      .shape(kAvatarShape, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 5})
+      .shape(kGravityAvatarShape, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 5})
       .build();
 }
 
@@ -209,7 +209,7 @@ TEST(Gravity, TheClassicAvatarRestsOnlyOnADiagonalPairOfQuarters) {
   g.world.rng.state = 1;  // bit 0 of the next draw is 1: vy goes to -4
   // Only the east half of the Avatar's footprint (936..1000) has floor.
   support::lay(g, g.world, 400, support::stored_at(kHalfFloor, 1104, 1100, 0));
-  StoredItem avatar = support::stored_at(kAvatarShape, 1000, 1000, 12);
+  StoredItem avatar = support::stored_at(kGravityAvatarShape, 1000, 1000, 12);
   avatar.npc = kAvatar;
   support::lay(g, g.world, kAvatar, avatar);
   MovingItem r = record(0, 0, -6, 4, 12);

@@ -17,7 +17,7 @@ namespace {
 
 using namespace carrytest;
 
-constexpr ItemNumber kChest = 700;  // 4036..4100 x 3936..4000 x 0..32
+constexpr ItemNumber kMoveStepsChest = 700;  // 4036..4100 x 3936..4000 x 0..32
 
 std::uint16_t flags_of(const Game& g, ItemNumber n) {
   return world::find(g.world, n)->stored.flags;
@@ -25,12 +25,12 @@ std::uint16_t flags_of(const Game& g, ItemNumber n) {
 
 TEST(BeforeMove, ListsOnlyWhatRestsOnTheTopWithinTheFootprint) {
   Game g = carry_game(false);
-  lay(g, kChest, kChestShape, 4100, 4000);
+  lay(g, kMoveStepsChest, kChestShape, 4100, 4000);
   const ItemNumber bottle = lay(g, 701, kCoinShape, 4080, 3980, 32);
   const ItemNumber edge = lay(g, 702, kCoinShape, 4132, 3980, 32);    // beside the top, on its edge
   const ItemNumber sunk = lay(g, 703, kCoinShape, 4080, 3950, 31);    // reaches into it
   const ItemNumber corner = lay(g, 704, kCoinShape, 4068, 3968, 32);  // its corner on the top
-  const MoveSnapshot s = items::before_move(g, kChest);
+  const MoveSnapshot s = items::before_move(g, kMoveStepsChest);
   EXPECT_EQ(s.resting, (std::vector<ItemNumber>{bottle, corner}));
   EXPECT_TRUE(s.was_in_world);
   EXPECT_EQ(s.old_position, (WorldPoint{4100, 4000, 0}));
@@ -78,10 +78,10 @@ TEST(AfterMove, StrikesWhatItNowTouchesWithAForceFromTheQuarteredDistance) {
     Game g = carry_game(true);
     const ItemNumber coin = lay(g, 701, kCoinShape, 4100 - c.dx, 4000 - c.dy, 6 - c.dz);
     const MoveSnapshot s = items::before_move(g, coin);
-    lay(g, kChest, kChestShape, 4120, 4000);  // the coin's new place reaches into it
+    lay(g, kMoveStepsChest, kChestShape, 4120, 4000);  // the coin's new place reaches into it
     world::place_in_world(g.world, *g.world_data, coin, 4100, 4000, 6);
     items::after_move(g, coin, s);
-    EXPECT_EQ(started(g, 6), (std::vector<Started>{{kChest, 6, c.force}}));
+    EXPECT_EQ(started(g, 6), (std::vector<Started>{{kMoveStepsChest, 6, c.force}}));
     EXPECT_EQ(started(g, 5), (std::vector<Started>{{coin, 5, c.force}}));
     const std::vector<Started> moved = started(g, items::kJustMovedEvent);
     ASSERT_EQ(moved.size(), 1u);
@@ -91,12 +91,12 @@ TEST(AfterMove, StrikesWhatItNowTouchesWithAForceFromTheQuarteredDistance) {
 
 TEST(AfterMove, AMoveOutOfAContainerStrikesWithNoForceAndReleasesWhatItLeft) {
   Game g = carry_game(true);
-  lay(g, kChest, kChestShape, 4120, 4000);
+  lay(g, kMoveStepsChest, kChestShape, 4120, 4000);
   const ItemNumber coin = put(g, kBackpack, kCoinShape);
   MoveSnapshot s = items::before_move(g, coin);
   world::place_in_world(g.world, *g.world_data, coin, 4100, 4000, 6);
   items::after_move(g, coin, s);
-  EXPECT_EQ(started(g, 6), (std::vector<Started>{{kChest, 6, 0}}));
+  EXPECT_EQ(started(g, 6), (std::vector<Started>{{kMoveStepsChest, 6, 0}}));
 
   // Then away from the chest: the chest and the coin are released.
   g.scripts->machine.processes.clear();
@@ -105,7 +105,7 @@ TEST(AfterMove, AMoveOutOfAContainerStrikesWithNoForceAndReleasesWhatItLeft) {
   items::after_move(g, coin, s);
   const std::vector<Started> released = started(g, items::kReleaseEvent);
   ASSERT_EQ(released.size(), 2u);
-  EXPECT_EQ(released[0].item, kChest);
+  EXPECT_EQ(released[0].item, kMoveStepsChest);
   EXPECT_EQ(released[1].item, coin);
   EXPECT_EQ(started(g, items::kJustMovedEvent).size(), 1u);
 }
@@ -127,12 +127,12 @@ TEST(AfterMove, WhatRestedOnTheMovedItemFallsUnlessItMayNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Game g = carry_game(false);
-    lay(g, kChest, kChestShape, 4100, 4000);
+    lay(g, kMoveStepsChest, kChestShape, 4100, 4000);
     const ItemNumber top = lay(g, 701, c.shape, 4080, 3980, 32, c.flags);
-    const MoveSnapshot s = items::before_move(g, kChest);
+    const MoveSnapshot s = items::before_move(g, kMoveStepsChest);
     ASSERT_EQ(s.resting, std::vector<ItemNumber>{top});
-    contents::put_into(g.world, *g.world_data, kChest, kBackpack, 10, 10);
-    items::after_move(g, kChest, s);
+    contents::put_into(g.world, *g.world_data, kMoveStepsChest, kBackpack, 10, 10);
+    items::after_move(g, kMoveStepsChest, s);
     const MovingItem* flying = game::moving_items::find(g.moving_items, top);
     ASSERT_EQ(flying != nullptr, c.falls);
     if (flying != nullptr) {
@@ -149,7 +149,7 @@ TEST(AfterMove, MarksWhatEndsInTheAvatarsPossessionWithEverythingInside) {
   Game g = carry_game(false);
   const ItemNumber bag = lay(g, 701, kBagShape, 4032, 4032);
   const ItemNumber coin = put(g, bag, kCoinShape);
-  const ItemNumber chest = lay(g, kChest, kChestShape, 4100, 4000);
+  const ItemNumber chest = lay(g, kMoveStepsChest, kChestShape, 4100, 4000);
   const ItemNumber other = lay(g, 702, kCoinShape, 4032, 3968);
 
   MoveSnapshot s = items::before_move(g, other);
@@ -194,9 +194,9 @@ TEST_F(FaceTarget, TurnsAnIdleAvatarTowardAPointOrAnItemsCentre) {
   EXPECT_EQ(g.avatar->facing, 2u);
   // The chest's centre (4068, 3968) lies along +x too; the coin's (3984,
   // 4484) along +y.
-  lay(g, kChest, kChestShape, 4100, 4000);
+  lay(g, kMoveStepsChest, kChestShape, 4100, 4000);
   const ItemNumber coin = lay(g, 701, kCoinShape, 4000, 4500);
-  items::face_target(g, kChest);
+  items::face_target(g, kMoveStepsChest);
   EXPECT_EQ(g.avatar->facing, 2u);
   items::face_target(g, coin);
   EXPECT_EQ(g.avatar->facing, 4u);

@@ -24,26 +24,26 @@
 
 namespace {
 
-constexpr std::uint16_t kThing = 1;
-constexpr std::uint16_t kBag = 2;
-constexpr std::uint16_t kPerson = 3;
+constexpr std::uint16_t kSurroundingsThing = 1;
+constexpr std::uint16_t kSurroundingsBag = 2;
+constexpr std::uint16_t kSurroundingsPerson = 3;
 constexpr std::uint16_t kRock = 4;  // not a container
 
 constexpr std::uint16_t block(std::uint16_t bx, std::uint16_t by) { return bx * 64 + by; }
 
-Bytes whole(const SaveFile& save, std::string_view name) {
+Bytes surroundings_whole(const SaveFile& save, std::string_view name) {
   const auto e = save::get(save, name);
   return e ? Bytes(e->begin(), e->end()) : Bytes{};
 }
 
-Bytes entry_of(const SaveFile& save, std::string_view name, std::size_t n) {
-  auto archive = flex::parse(whole(save, name));
+Bytes surroundings_entry_of(const SaveFile& save, std::string_view name, std::size_t n) {
+  auto archive = flex::parse(surroundings_whole(save, name));
   if (!archive) return {};
   const auto e = flex::entry(*archive, n);
   return e ? Bytes(e->begin(), e->end()) : Bytes{};
 }
 
-// A game on map 0 as the game loads it: FIXED.DAT items, a whole object
+// A game on map 0 as the game loads it: FIXED.DAT items, a surroundings_whole object
 // cache with the Avatar at (1000, 1000) in block (1, 1), NPC records. Its
 // World is saved with persist::store_state and loaded back from the entries.
 class MapGame {
@@ -51,11 +51,11 @@ class MapGame {
   explicit MapGame(const support::MapEntryWriter& fixed = {},
                    support::ObjectCacheWriter cache = {}) {
     data_.shape_info.resize(8);
-    data_.shape_info[kBag].family = family::kContainer;
+    data_.shape_info[kSurroundingsBag].family = family::kContainer;
     support::FlexWriter archive;
     archive.add(fixed.bytes());
     data_.fixed = *flex::parse(archive.build());
-    cache.slot(kAvatar, {1000, 1000, 0, kPerson, 0, 0, 0, 0, 0, 0});
+    cache.slot(kAvatar, {1000, 1000, 0, kSurroundingsPerson, 0, 0, 0, 0, 0, 0});
     support::NpcDataWriter npcs(8);
     save::insert(data_.save_entries, "ITEMCACH.DAT", cache.archive());
     save::insert(data_.save_entries, "NPCDATA.DAT", npcs.archive());
@@ -77,10 +77,10 @@ class MapGame {
   World reload(const persist::StoredState& s) {
     GameData back = data_;
     back.save_entries = s.entries;
-    back.object_cache = entry_of(s.entries, "ITEMCACH.DAT", 0);
-    back.cache_index = entry_of(s.entries, "ITEMCACH.DAT", 1);
-    back.npcs = entry_of(s.entries, "NPCDATA.DAT", 0);
-    back.nonfixed = flex::parse(whole(s.entries, "NONFIXED.DAT")).value();
+    back.object_cache = surroundings_entry_of(s.entries, "ITEMCACH.DAT", 0);
+    back.cache_index = surroundings_entry_of(s.entries, "ITEMCACH.DAT", 1);
+    back.npcs = surroundings_entry_of(s.entries, "NPCDATA.DAT", 0);
+    back.nonfixed = flex::parse(surroundings_whole(s.entries, "NONFIXED.DAT")).value();
     reloaded_ = std::make_unique<GameData>(std::move(back));
     return load(*reloaded_);
   }
@@ -117,32 +117,33 @@ class MapGame {
 // A base cache with every item slot in use but the first `free` ones.
 support::ObjectCacheWriter cache_with_free(std::size_t free) {
   support::ObjectCacheWriter w;
-  for (std::size_t n = 256 + free; n < 9215; ++n) w.world(n, 1, 1, 0, kThing);  // unchained
+  for (std::size_t n = 256 + free; n < 9215; ++n)
+    w.world(n, 1, 1, 0, kSurroundingsThing);  // unchained
   return w;
 }
 
 std::size_t records_in(const persist::StoredState& s) {
-  return entry_of(s.entries, "NONFIXED.DAT", 0).size() / map::kRecordSize;
+  return surroundings_entry_of(s.entries, "NONFIXED.DAT", 0).size() / map::kRecordSize;
 }
 
 TEST(Surroundings, BlocksNearestTheAvatarFillTheCacheAndOneThatDoesNotFitIsLeftOutWhole) {
   support::ObjectCacheWriter cache = cache_with_free(4);
   // Standing on the block left out: as a chain's head it would make the
   // load take that block from the cache.
-  cache.slot(2, {1150, 600, 0, kPerson, 0, 0, 0, 0, 0, 0});
+  cache.slot(2, {1150, 600, 0, kSurroundingsPerson, 0, 0, 0, 0, 0, 0});
   MapGame g({}, cache);
-  g.lying(kThing, 1010, 1010);  // the Avatar's block (1, 1): two items
-  g.lying(kThing, 1020, 1020);
-  g.lying(kThing, 1100, 600);  // block (2, 1): three items, one slot too many
-  const ItemNumber bag = g.lying(kBag, 1110, 600);
-  g.put(bag, kThing);
-  g.lying(kThing, 4700, 4700);  // block (9, 9): one item, fits the last slot
+  g.lying(kSurroundingsThing, 1010, 1010);  // the Avatar's block (1, 1): two items
+  g.lying(kSurroundingsThing, 1020, 1020);
+  g.lying(kSurroundingsThing, 1100, 600);  // block (2, 1): three items, one slot too many
+  const ItemNumber bag = g.lying(kSurroundingsBag, 1110, 600);
+  g.put(bag, kSurroundingsThing);
+  g.lying(kSurroundingsThing, 4700, 4700);  // block (9, 9): one item, fits the last slot
   const auto s = g.save();
   EXPECT_FALSE(s.error) << *s.error;
   EXPECT_EQ(s.unplaced, 0u);
   EXPECT_EQ(s.left_out_blocks.map, 0);
   EXPECT_EQ(s.left_out_blocks.blocks, (std::vector<std::uint16_t>{block(2, 1)}));
-  const Bytes side = entry_of(s.entries, "ITEMCACH.DAT", 1);
+  const Bytes side = surroundings_entry_of(s.entries, "ITEMCACH.DAT", 1);
   for (const std::uint16_t b : {block(1, 1), block(9, 9)})
     EXPECT_NE(bytes::load_u16(side.data() + map::kIndexHeads + 2 * b), 0) << b;
   EXPECT_EQ(bytes::load_u16(side.data() + map::kIndexHeads + 2 * block(2, 1)), 0);
@@ -154,10 +155,10 @@ TEST(Surroundings, BlocksNearestTheAvatarFillTheCacheAndOneThatDoesNotFitIsLeftO
 TEST(Surroundings, ItemsOnlyTheCacheCarriesTakeSlotsFirstAndAreCountedWhenNoneIsLeft) {
   for (const std::size_t free : {3u, 1u}) {
     MapGame g({}, cache_with_free(free));
-    g.lying(kThing, 1010, 1010);
-    g.lying(kThing, 1020, 1020);
+    g.lying(kSurroundingsThing, 1010, 1010);
+    g.lying(kSurroundingsThing, 1020, 1020);
     // Far away, a rock holding a thing: no map file carries what it holds.
-    g.put(g.lying(kRock, 4700, 4700), kThing);
+    g.put(g.lying(kRock, 4700, 4700), kSurroundingsThing);
     const auto s = g.save();
     if (free == 1) {
       EXPECT_EQ(s.unplaced, 1u) << "the thing the rock holds";
@@ -171,12 +172,12 @@ TEST(Surroundings, ItemsOnlyTheCacheCarriesTakeSlotsFirstAndAreCountedWhenNoneIs
 
 TEST(Surroundings, ABlockEmptiedByThePlayerStaysCachedAndEmpty) {
   support::MapEntryWriter fixed;
-  fixed.item(1700, 1700, 0, kThing);  // alone in block (3, 3)
+  fixed.item(1700, 1700, 0, kSurroundingsThing);  // alone in block (3, 3)
   fixed.item(1010, 1010, 0, kRock);
   MapGame g(fixed);
-  contents::put_into(g.world(), g.view(), g.first_of(kThing), kAvatar, 2, 2);
+  contents::put_into(g.world(), g.view(), g.first_of(kSurroundingsThing), kAvatar, 2, 2);
   const auto s = g.save();
-  const Bytes side = entry_of(s.entries, "ITEMCACH.DAT", 1);
+  const Bytes side = surroundings_entry_of(s.entries, "ITEMCACH.DAT", 1);
   EXPECT_EQ(bytes::load_u16(side.data() + map::kIndexHeads + 2 * block(3, 3)), 0);
   EXPECT_EQ(bytes::load_u16(side.data() + map::kIndexMarks + 2 * block(3, 3)), 1);
   EXPECT_TRUE(s.left_out_blocks.blocks.empty());
@@ -187,17 +188,18 @@ TEST(Surroundings, ABlockEmptiedByThePlayerStaysCachedAndEmpty) {
 
 TEST(Surroundings, ARemovedNpcLeavesTheCacheAndDoesNotComeBackWithWhatItCarried) {
   support::ObjectCacheWriter cache;
-  cache.slot(5, {1200, 1200, 0, kPerson, 0, 0, 0, 0, 0, 0}).contained(300, 5, 1, 1, kBag);
-  cache.contained(301, 300, 2, 2, kThing);
-  cache.slot(6, {1300, 1300, 0, kPerson, 0, 0, 0, 0, 7, 0});  // on map 7: no World
-  cache.slot(7, {0, 0, 0, kPerson, 0, 0, 0, 0, 0, 0});        // kept out of map 0's load
+  cache.slot(5, {1200, 1200, 0, kSurroundingsPerson, 0, 0, 0, 0, 0, 0})
+      .contained(300, 5, 1, 1, kSurroundingsBag);
+  cache.contained(301, 300, 2, 2, kSurroundingsThing);
+  cache.slot(6, {1300, 1300, 0, kSurroundingsPerson, 0, 0, 0, 0, 7, 0});  // on map 7: no World
+  cache.slot(7, {0, 0, 0, kSurroundingsPerson, 0, 0, 0, 0, 0, 0});  // kept out of map 0's load
   MapGame g({}, cache);
   ASSERT_TRUE(world::index_of(g.world(), 5));
   ASSERT_EQ(contents::children(g.world(), 5).size(), 1u);
   world::take_item_tree(g.world(), 5);
   world::remove_item(g.world(), 5);
   const auto s = g.save();
-  const Bytes saved = entry_of(s.entries, "ITEMCACH.DAT", 0);
+  const Bytes saved = surroundings_entry_of(s.entries, "ITEMCACH.DAT", 0);
   EXPECT_FALSE(map::npc_entry(saved, 5));
   EXPECT_FALSE(map::contained_slot(saved, 300));
   EXPECT_FALSE(map::contained_slot(saved, 301));
@@ -212,9 +214,9 @@ TEST(Surroundings, ARemovedNpcLeavesTheCacheAndDoesNotComeBackWithWhatItCarried)
 // save equals the first.
 TEST(Surroundings, ChangedItemsComeBackAndTheLoadedGameSavesTheSameEntries) {
   support::MapEntryWriter fixed;
-  fixed.item(1010, 1010, 0, kThing).item(1030, 1010, 0, kThing, 1);
-  fixed.item(1200, 1200, 0, kBag).item(1200, 1200, 0, kBag);  // twins
-  fixed.item(2600, 2600, 0, kBag).inside(1, 3, 3, kThing);
+  fixed.item(1010, 1010, 0, kSurroundingsThing).item(1030, 1010, 0, kSurroundingsThing, 1);
+  fixed.item(1200, 1200, 0, kSurroundingsBag).item(1200, 1200, 0, kSurroundingsBag);  // twins
+  fixed.item(2600, 2600, 0, kSurroundingsBag).inside(1, 3, 3, kSurroundingsThing);
   struct Case {
     const char* name;
     std::function<void(MapGame&)> change;
@@ -230,29 +232,31 @@ TEST(Surroundings, ChangedItemsComeBackAndTheLoadedGameSavesTheSameEntries) {
   };
   const Case cases[] = {
       {"nothing", [](MapGame&) {}},
-      {"a rock holding a thing", [](MapGame& g) { g.put(g.lying(kRock, 1500, 900), kThing); }},
+      {"a rock holding a thing",
+       [](MapGame& g) { g.put(g.lying(kRock, 1500, 900), kSurroundingsThing); }},
       {"an item of shape 0", [](MapGame& g) { g.lying(0, 1100, 1100); }},
       {"a fixed item moved in its block",
        [&](MapGame& g) {
-         world::place_in_world(g.world(), g.view(), nth(g, kThing, 0), 1050, 1050, 0);
+         world::place_in_world(g.world(), g.view(), nth(g, kSurroundingsThing, 0), 1050, 1050, 0);
        }},
       {"a fixed item moved to another block",
        [&](MapGame& g) {
-         world::place_in_world(g.world(), g.view(), nth(g, kThing, 1), 3000, 700, 0);
+         world::place_in_world(g.world(), g.view(), nth(g, kSurroundingsThing, 1), 3000, 700, 0);
        }},
       {"a fixed item put into a fixed bag",
        [&](MapGame& g) {
-         contents::put_into(g.world(), g.view(), nth(g, kThing, 0), nth(g, kBag, 2), 5, 5);
+         contents::put_into(g.world(), g.view(), nth(g, kSurroundingsThing, 0),
+                            nth(g, kSurroundingsBag, 2), 5, 5);
        }},
       {"twin bags holding different things",
        [&](MapGame& g) {
-         g.put(nth(g, kBag, 0), kThing, 1, 1);
-         g.put(nth(g, kBag, 1), kRock, 2, 2);
+         g.put(nth(g, kSurroundingsBag, 0), kSurroundingsThing, 1, 1);
+         g.put(nth(g, kSurroundingsBag, 1), kRock, 2, 2);
        }},
       {"a non-fixed item on a fixed item's place",
        [&](MapGame& g) {
-         contents::put_into(g.world(), g.view(), nth(g, kThing, 0), kAvatar, 1, 1);
-         g.lying(kThing, 1010, 1010);
+         contents::put_into(g.world(), g.view(), nth(g, kSurroundingsThing, 0), kAvatar, 1, 1);
+         g.lying(kSurroundingsThing, 1010, 1010);
        }},
   };
   for (const Case& c : cases) {
@@ -264,7 +268,8 @@ TEST(Surroundings, ChangedItemsComeBackAndTheLoadedGameSavesTheSameEntries) {
     EXPECT_EQ(support::inventory(back), support::inventory(g.world())) << c.name;
     const auto again = g.save_again(back);
     for (const char* name : {"ITEMCACH.DAT", "NONFIXED.DAT", "NPCDATA.DAT"})
-      EXPECT_EQ(whole(again.entries, name), whole(s.entries, name)) << c.name << " " << name;
+      EXPECT_EQ(surroundings_whole(again.entries, name), surroundings_whole(s.entries, name))
+          << c.name << " " << name;
   }
 }
 
@@ -280,7 +285,7 @@ TEST(SaveRefusal, NamesTheItemThatNoRecordCanHold) {
     world::set_record_of(w, g.view(), n, s);
   };
   const auto lying = [&](MapGame& g, std::int32_t x, auto&& change) {
-    edit(g, g.world(), g.lying(kThing, x, 1010), change);
+    edit(g, g.world(), g.lying(kSurroundingsThing, x, 1010), change);
   };
   const Case cases[] = {
       {"frame 300",
@@ -298,7 +303,7 @@ TEST(SaveRefusal, NamesTheItemThatNoRecordCanHold) {
        "(shape 1 at 70000, 1010, 0): x 70000 does not fit a saved record (0 to 65535)"},
       {"x 300 in a bag",
        [&](MapGame& g, World&) {
-         const ItemNumber thing = g.put(g.lying(kBag, 1010, 1010), kThing);
+         const ItemNumber thing = g.put(g.lying(kSurroundingsBag, 1010, 1010), kSurroundingsThing);
          edit(g, g.world(), thing, [](StoredItem& s) { s.x = 300; });
        },
        "(shape 1 at 300, 1, 0): x 300 does not fit a saved record (0 to 255)"},
@@ -318,14 +323,16 @@ TEST(SaveRefusal, NamesTheItemThatNoRecordCanHold) {
        [&](MapGame& g, World& left) {
          const ItemNumber rock =
              *world::add_item(left, g.view(), support::stored_at(kRock, 100, 100), true);
-         (void)world::create_item(left, g.view(), support::stored_at(kThing, 1, 1), rock);
+         (void)world::create_item(left, g.view(), support::stored_at(kSurroundingsThing, 1, 1),
+                                  rock);
        },
        ""},
       {"a rock holding a thing at x 300 on a map left earlier",
        [&](MapGame& g, World& left) {
          const ItemNumber rock =
              *world::add_item(left, g.view(), support::stored_at(kRock, 100, 100), true);
-         (void)world::create_item(left, g.view(), support::stored_at(kThing, 300, 1), rock);
+         (void)world::create_item(left, g.view(), support::stored_at(kSurroundingsThing, 300, 1),
+                                  rock);
        },
        "(shape 1 at 300, 1, 0): x 300 does not fit a saved record (0 to 255)"},
   };
@@ -346,7 +353,7 @@ TEST(SaveRefusal, NamesTheItemThatNoRecordCanHold) {
 
 // NONFIXED.DAT cannot nest anything under an item other than a container:
 // on maps other than the current one such an item is left out of the map's
-// entry whole and listed for the side file, the other items stay.
+// entry surroundings_whole and listed for the side file, the other items stay.
 TEST(SaveOfAnotherMap, LeavesItemsHeldByANonContainerToTheSideFile) {
   MapGame g;
   World left = world::empty_world(12);
@@ -356,23 +363,23 @@ TEST(SaveOfAnotherMap, LeavesItemsHeldByANonContainerToTheSideFile) {
   const auto put = [&](ItemNumber holder, std::uint16_t shape) {
     return *world::create_item(left, g.view(), support::stored_at(shape, 1, 1), holder);
   };
-  const ItemNumber bag = add(kBag, 100);
+  const ItemNumber bag = add(kSurroundingsBag, 100);
   const ItemNumber rock_in_bag = put(bag, kRock);
-  put(rock_in_bag, kThing);
-  put(add(kBag, 200), kThing);
+  put(rock_in_bag, kSurroundingsThing);
+  put(add(kSurroundingsBag, 200), kSurroundingsThing);
   const ItemNumber rock = add(kRock, 300);
-  put(rock, kThing);
+  put(rock, kSurroundingsThing);
   add(kRock, 400);
   // The current map's object cache carries such contents itself.
-  g.put(g.lying(kRock, 1010, 1010), kThing);
+  g.put(g.lying(kRock, 1010, 1010), kSurroundingsThing);
   const auto s = g.save({&left});
   ASSERT_FALSE(s.error) << *s.error;
   EXPECT_EQ(s.loose, (std::map<std::uint16_t, std::vector<ItemNumber>>{{12, {bag, rock}}}));
-  const Bytes entry = entry_of(s.entries, "NONFIXED.DAT", 12);
+  const Bytes entry = surroundings_entry_of(s.entries, "NONFIXED.DAT", 12);
   std::vector<std::uint32_t> shapes;
   for (std::size_t at = 0; at + map::kRecordSize <= entry.size(); at += map::kRecordSize)
     shapes.push_back(map::unpack_item_record(entry.data() + at).shape);
-  EXPECT_EQ(shapes, (std::vector<std::uint32_t>{kBag, kThing, kRock}));
+  EXPECT_EQ(shapes, (std::vector<std::uint32_t>{kSurroundingsBag, kSurroundingsThing, kRock}));
 }
 
 }  // namespace

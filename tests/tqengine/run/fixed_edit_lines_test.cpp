@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace shape = support::fixture_shape;
+namespace art = support::fixture_shape;
 
 StoredItem record(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t s) {
   StoredItem r;
@@ -145,7 +145,7 @@ TEST(FixedEditLines, FitWhileTheirTextStaysUnderItsShareOfTheSideFile) {
   static_assert(game::fixed_edit_lines::kMaxBytes < game::kMaxSideFileBytes);
 }
 
-constexpr std::uint64_t kHash = 0x0123456789abcdefULL;
+constexpr std::uint64_t kFixedEditLinesHash = 0x0123456789abcdefULL;
 
 std::string head(std::uint64_t hash) { return fmt::format("veltmoorgate 1\nsave {:016x}\n", hash); }
 
@@ -153,7 +153,7 @@ class FixedEditsInSideFile : public savetest::NewGameOfSuite {
  protected:
   std::size_t torches() const {
     std::size_t n = 0;
-    for (const Item& it : g->world.items()) n += !it.removed && it.stored.shape == shape::kTorch;
+    for (const Item& it : g->world.items()) n += !it.removed && it.stored.shape == art::kTorch;
     return n;
   }
 
@@ -164,14 +164,16 @@ class FixedEditsInSideFile : public savetest::NewGameOfSuite {
 
 TEST_F(FixedEditsInSideFile, TheCurrentMapsEditsApplyAtOnceTheOthersWait) {
   ASSERT_EQ(torches(), 1u);
-  EXPECT_TRUE(game::read_side_file(*g, head(kHash) + kTorchGone + kElsewhere, kHash));
+  EXPECT_TRUE(game::read_side_file(*g, head(kFixedEditLinesHash) + kTorchGone + kElsewhere,
+                                   kFixedEditLinesHash));
   EXPECT_EQ(torches(), 0u);
   ASSERT_EQ(g->fixed_edits.pending.size(), 1u);
   EXPECT_EQ(g->fixed_edits.pending.begin()->first, 3);
 }
 
 TEST_F(FixedEditsInSideFile, ASideFileOfAnotherSaveAppliesNone) {
-  EXPECT_FALSE(game::read_side_file(*g, head(kHash + 1) + kTorchGone + kElsewhere, kHash));
+  EXPECT_FALSE(game::read_side_file(*g, head(kFixedEditLinesHash + 1) + kTorchGone + kElsewhere,
+                                    kFixedEditLinesHash));
   EXPECT_EQ(torches(), 1u);
   EXPECT_TRUE(g->fixed_edits.pending.empty());
 }

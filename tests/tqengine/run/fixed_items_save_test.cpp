@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace shape = support::fixture_shape;
+namespace art = support::fixture_shape;
 
 // Where the Avatar stands on each fixture map it goes to.
 constexpr WorldPoint kHome{600, 640, 0};
@@ -129,15 +129,15 @@ class FixedItemsSave : public savetest::SavedGames {
   static void play_elsewhere(Game& g) {
     go(g, 3, kOnMap3);
     const WorldData& data = *g.world_data;
-    const ItemNumber sign = first_of_shape(g.world, shape::kSignpost);
+    const ItemNumber sign = first_of_shape(g.world, art::kSignpost);
     ASSERT_NE(sign, 0);
     contents::put_into(g.world, data, sign, kAvatar, 3, 3);
     go(g, 1, kOnMap1);
     World& w = g.world;
-    const ItemNumber cobweb = first_of_shape(w, shape::kCobweb);
-    const ItemNumber barrel = first_of_shape(w, shape::kBarrel);
-    const ItemNumber arrows = first_of_shape(w, shape::kArrows);
-    const ItemNumber key = first_of_shape(w, shape::kKey);
+    const ItemNumber cobweb = first_of_shape(w, art::kCobweb);
+    const ItemNumber barrel = first_of_shape(w, art::kBarrel);
+    const ItemNumber arrows = first_of_shape(w, art::kArrows);
+    const ItemNumber key = first_of_shape(w, art::kKey);
     ASSERT_TRUE(cobweb != 0 && barrel != 0 && arrows != 0 && key != 0);
     ASSERT_EQ(world::find(w, barrel)->holder_class, holderclass::kFixed);
     world::destroy_item(w, data, cobweb);
@@ -147,14 +147,14 @@ class FixedItemsSave : public savetest::SavedGames {
     go(g, 0, kHome);
   }
   static void expect_played_elsewhere(const Game& g) {
-    EXPECT_EQ(everywhere(g, shape::kSignpost),
+    EXPECT_EQ(everywhere(g, art::kSignpost),
               std::vector<std::string>{"map 0 in npc 1 at 600,640,0"});
-    EXPECT_EQ(everywhere(g, shape::kCobweb).size(), 1u);
-    EXPECT_EQ(everywhere(g, shape::kBarrel),
+    EXPECT_EQ(everywhere(g, art::kCobweb).size(), 1u);
+    EXPECT_EQ(everywhere(g, art::kBarrel),
               (std::vector<std::string>{"map 1 at 800,820,0", "map 3 at 96,340,0"}));
-    EXPECT_EQ(everywhere(g, shape::kArrows),
+    EXPECT_EQ(everywhere(g, art::kArrows),
               (std::vector<std::string>{"map 0 in 7 at 350,250,0", "map 1 at 310,310,0"}));
-    EXPECT_EQ(everywhere(g, shape::kKey),
+    EXPECT_EQ(everywhere(g, art::kKey),
               (std::vector<std::string>{"map 0 at 710,650,0", "map 0 in 7 in 6 at 256,256,0",
                                         "map 1 in 20 at 800,820,0"}));
   }
@@ -163,14 +163,14 @@ class FixedItemsSave : public savetest::SavedGames {
 TEST_F(FixedItemsSave, AFixedItemCarriedOffAnotherMapIsOnlyInThePack) {
   Game g = new_game();
   go(g, 3, kOnMap3);
-  const ItemNumber sign = first_of_shape(g.world, shape::kSignpost);
+  const ItemNumber sign = first_of_shape(g.world, art::kSignpost);
   ASSERT_NE(sign, 0);
   contents::put_into(g.world, *g.world_data, sign, kAvatar, 3, 3);
   go(g, 0, kHome);
   save(g, 3);
   Game back = load(3);
   visit(back, {3});
-  EXPECT_EQ(everywhere(back, shape::kSignpost),
+  EXPECT_EQ(everywhere(back, art::kSignpost),
             std::vector<std::string>{"map 0 in npc 1 at 600,640,0"});
 }
 
@@ -178,18 +178,18 @@ TEST_F(FixedItemsSave, FixedItemsDestroyedOnAnotherMapStayGone) {
   Game g = new_game();
   go(g, 1, kOnMap1);
   const WorldData& data = *g.world_data;
-  const std::vector<ItemNumber> cobwebs = all_of_shape(g.world, shape::kCobweb);
+  const std::vector<ItemNumber> cobwebs = all_of_shape(g.world, art::kCobweb);
   ASSERT_EQ(cobwebs.size(), 2u);
   world::destroy_item(g.world, data, cobwebs[1]);
   // A destroyed container leaves its contents on the ground.
-  world::destroy_item(g.world, data, first_of_shape(g.world, shape::kBarrel));
+  world::destroy_item(g.world, data, first_of_shape(g.world, art::kBarrel));
   go(g, 0, kHome);
   save(g, 3);
   Game back = load(3);
   visit(back, {1});
-  EXPECT_EQ(everywhere(back, shape::kCobweb), everywhere(g, shape::kCobweb));
-  EXPECT_TRUE(everywhere(back, shape::kBarrel).empty());
-  EXPECT_EQ(everywhere(back, shape::kArrows),
+  EXPECT_EQ(everywhere(back, art::kCobweb), everywhere(g, art::kCobweb));
+  EXPECT_TRUE(everywhere(back, art::kBarrel).empty());
+  EXPECT_EQ(everywhere(back, art::kArrows),
             (std::vector<std::string>{"map 0 in 7 at 350,250,0", "map 1 at 300,300,0"}));
 }
 
@@ -237,7 +237,7 @@ TEST_F(FixedItemsSave, AMapAScriptReachesIntoIsBuiltWithItsEdits) {
   ASSERT_TRUE(villager);
   host.set_item_record(kVillagerOnMap1, *villager);
   ASSERT_TRUE(back.maps.left.contains(1));
-  EXPECT_EQ(everywhere(back, shape::kBarrel), std::vector<std::string>{"map 1 at 800,820,0"});
+  EXPECT_EQ(everywhere(back, art::kBarrel), std::vector<std::string>{"map 1 at 800,820,0"});
   visit(back, {1, 3});
   expect_played_elsewhere(back);
 }
@@ -266,8 +266,8 @@ TEST_F(FixedItemsSave, FixedItemsTakenFromABlockLeftEmptyExistOnce) {
   }
   save(g, 3);
   Game back = load(3);
-  for (const std::uint32_t s : {shape::kFloor, shape::kWall, shape::kChest, shape::kTorch,
-                                shape::kFountain, shape::kDoor, shape::kSword, shape::kBag}) {
+  for (const std::uint32_t s : {art::kFloor, art::kWall, art::kChest, art::kTorch, art::kFountain,
+                                art::kDoor, art::kSword, art::kBag}) {
     EXPECT_EQ(everywhere(back, s), everywhere(g, s)) << "shape " << s;
   }
 }
@@ -280,23 +280,23 @@ TEST_F(FixedItemsSave, FixedItemsChangedInABlockTooFullForTheCacheComeBackChange
   World& w = g.world;
   const WorldData& data = *g.world_data;
   StoredItem key;
-  key.shape = shape::kKey;
+  key.shape = art::kKey;
   key.x = 100;
   key.y = 450;
   for (std::size_t i = 0; i < map::kCacheSlots; ++i)
     ASSERT_TRUE(world::add_item(w, data, key, true));
-  contents::put_into(w, data, first_of_shape(w, shape::kTorch), kAvatar, 2, 2);
-  world::destroy_item(w, data, first_of_shape(w, shape::kDoor));
-  world::place_in_world(w, data, first_of_shape(w, shape::kFountain), 150, 400, 0);
+  contents::put_into(w, data, first_of_shape(w, art::kTorch), kAvatar, 2, 2);
+  world::destroy_item(w, data, first_of_shape(w, art::kDoor));
+  world::place_in_world(w, data, first_of_shape(w, art::kFountain), 150, 400, 0);
   const std::vector<std::uint16_t> left_out = game::collect_save_state(g).left_out_blocks.blocks;
   ASSERT_TRUE(std::find(left_out.begin(), left_out.end(), 0) != left_out.end());
   save(g, 3);
   Game back = load(3);
-  for (const std::uint32_t s : {shape::kTorch, shape::kDoor, shape::kFountain, shape::kFloor,
-                                shape::kWall, shape::kChest, shape::kCoins}) {
+  for (const std::uint32_t s : {art::kTorch, art::kDoor, art::kFountain, art::kFloor, art::kWall,
+                                art::kChest, art::kCoins}) {
     EXPECT_EQ(everywhere(back, s), everywhere(g, s)) << "shape " << s;
   }
-  EXPECT_EQ(everywhere(back, shape::kKey), everywhere(g, shape::kKey));
+  EXPECT_EQ(everywhere(back, art::kKey), everywhere(g, art::kKey));
 }
 
 // NONFIXED.DAT cannot nest contents under an item other than a container:
@@ -307,24 +307,24 @@ TEST_F(FixedItemsSave, ItemsHeldByANonContainerOnAnotherMapComeBackOnce) {
   go(g, 1, kOnMap1);
   const WorldData& data = *g.world_data;
   StoredItem table;
-  table.shape = shape::kTable;
+  table.shape = art::kTable;
   table.x = 400;
   table.y = 410;
   const auto top = world::add_item(g.world, data, table, true);
   ASSERT_TRUE(top);
   StoredItem armour;
-  armour.shape = shape::kArmour;
+  armour.shape = art::kArmour;
   ASSERT_TRUE(world::create_item(g.world, data, armour, *top));
   go(g, 0, kHome);
-  const std::vector<std::string> tables = everywhere(g, shape::kTable);
-  const std::vector<std::string> armours = everywhere(g, shape::kArmour);
+  const std::vector<std::string> tables = everywhere(g, art::kTable);
+  const std::vector<std::string> armours = everywhere(g, art::kArmour);
   ASSERT_EQ(std::count(armours.begin(), armours.end(), "map 1 in 16 at 400,410,0"), 1);
   save(g, 3);
   EXPECT_NE(fixed_lines_of(side_of(3)).find("fixed 1 loose 400 410 0 16 "), std::string::npos);
   Game once = load(3);
   visit(once, {1, 0});
-  EXPECT_EQ(everywhere(once, shape::kTable), tables);
-  EXPECT_EQ(everywhere(once, shape::kArmour), armours);
+  EXPECT_EQ(everywhere(once, art::kTable), tables);
+  EXPECT_EQ(everywhere(once, art::kArmour), armours);
   // Saved again with map 1 built anew, then with map 1 not entered since
   // the load.
   save(once, 4);
@@ -333,8 +333,8 @@ TEST_F(FixedItemsSave, ItemsHeldByANonContainerOnAnotherMapComeBackOnce) {
   EXPECT_EQ(fixed_lines_of(side_of(5)), fixed_lines_of(side_of(4)));
   Game thrice = load(5);
   visit(thrice, {1, 0});
-  EXPECT_EQ(everywhere(thrice, shape::kTable), tables);
-  EXPECT_EQ(everywhere(thrice, shape::kArmour), armours);
+  EXPECT_EQ(everywhere(thrice, art::kTable), tables);
+  EXPECT_EQ(everywhere(thrice, art::kArmour), armours);
 }
 
 // A side-file line that does not read is passed over; the others still
@@ -355,11 +355,11 @@ TEST_F(FixedItemsSave, ADamagedFixedLineCostsOnlyItsOwnEdit) {
   support::write_file(side, text);
   Game back = load(3);
   visit(back, {1, 3});
-  EXPECT_EQ(everywhere(back, shape::kBarrel), std::vector<std::string>{"map 3 at 96,340,0"})
+  EXPECT_EQ(everywhere(back, art::kBarrel), std::vector<std::string>{"map 3 at 96,340,0"})
       << "map 1's barrel is gone from 300,300 and never laid at 800,820";
-  EXPECT_EQ(everywhere(back, shape::kSignpost),
+  EXPECT_EQ(everywhere(back, art::kSignpost),
             std::vector<std::string>{"map 0 in npc 1 at 600,640,0"});
-  EXPECT_EQ(everywhere(back, shape::kCobweb).size(), 1u);
+  EXPECT_EQ(everywhere(back, art::kCobweb).size(), 1u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace shape = support::fixture_shape;
+namespace art = support::fixture_shape;
 
 constexpr WorldPoint kHome{600, 640, 0};
 constexpr WorldPoint kOnMap3{200, 300, 0};
@@ -108,7 +108,7 @@ TEST_F(PlayedSave, AFixedTorchOnAMapLeftKeepsItsFrameThroughEveryLoad) {
 void PlayedSave::check_torch(bool moved) {
   Game g = new_game();
   ASSERT_TRUE(travel::move_avatar(g, 3, kOnMap3, std::nullopt));
-  const auto torch = first_of_shape(g.world, shape::kTorch);
+  const auto torch = first_of_shape(g.world, art::kTorch);
   ASSERT_TRUE(torch);
   if (moved) world::place_in_world(g.world, *g.world_data, g.world.numbers()[*torch], 220, 140, 0);
   world::set_frame(g.world, *g.world_data, *world::index_of(g.world, g.world.numbers()[*torch]), 1);
@@ -119,7 +119,7 @@ void PlayedSave::check_torch(bool moved) {
     back = cycle(back, slot);
     Game seen = load(slot + 1);
     travel::change_map(seen, 3, std::nullopt);
-    const auto again = first_of_shape(seen.world, shape::kTorch);
+    const auto again = first_of_shape(seen.world, art::kTorch);
     ASSERT_TRUE(again);
     EXPECT_EQ(seen.world.item(*again).stored.frame, 1u) << "slot " << slot;
     EXPECT_EQ(seen.world.item(*again).stored.x, moved ? 220 : 180);

@@ -36,7 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace shape = support::fixture_shape;
+namespace art = support::fixture_shape;
 
 Bytes read(const fs::path& p) {
   auto bytes = gamedata::read_file(p);
@@ -48,7 +48,8 @@ fs::path side_of(const fs::path& save_file) {
   return game::side_file_path(save_file, game::save_hash(read(save_file)));
 }
 
-std::optional<ItemNumber> first_of_shape(const World& w, std::uint32_t s, bool in_world = true) {
+std::optional<ItemNumber> save_game_first_of_shape(const World& w, std::uint32_t s,
+                                                   bool in_world = true) {
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     const Item& it = w.item(i);
     if (!it.removed && it.stored.shape == s && (it.holder.kind == holder::kWorld) == in_world)
@@ -68,9 +69,9 @@ class SaveGame : public savetest::SavedGames {
   void play(Game& g) {
     World& w = g.world;
     const WorldData& data = *g.world_data;
-    const auto sword = first_of_shape(w, shape::kSword);
-    const auto bag = first_of_shape(w, shape::kBag);
-    const auto armour = first_of_shape(w, shape::kArmour);
+    const auto sword = save_game_first_of_shape(w, art::kSword);
+    const auto bag = save_game_first_of_shape(w, art::kBag);
+    const auto armour = save_game_first_of_shape(w, art::kArmour);
     ASSERT_TRUE(sword && bag && armour);
     world::place_in_world(w, data, *sword, 640, 600, 0);
     contents::put_into(w, data, *armour, *bag, 7, 9);
@@ -234,7 +235,7 @@ TEST_F(SaveGame, ItemsThatFindNoCacheSlotFailTheSaveAndKeepTheOldSlot) {
   ASSERT_NE(avatar, nullptr);
   // Carried by the Avatar: only the object cache holds what NPCs carry.
   StoredItem key;
-  key.shape = shape::kKey;
+  key.shape = art::kKey;
   key.x = key.y = 1;
   for (int i = 0; i < static_cast<int>(map::kCacheSlots); ++i)
     ASSERT_TRUE(world::create_item(g.world, *g.world_data, key, kAvatar));
@@ -312,15 +313,15 @@ namespace {
 TEST_F(SaveGame, AFixedItemPutIntoABagComesBackOnceInsideIt) {
   Game g = new_game();
   World& w = g.world;
-  const auto torch = first_of_shape(w, shape::kTorch);
-  const auto bag = first_of_shape(w, shape::kBag);
+  const auto torch = save_game_first_of_shape(w, art::kTorch);
+  const auto bag = save_game_first_of_shape(w, art::kBag);
   ASSERT_TRUE(torch && bag);
   ASSERT_EQ(world::find(w, *torch)->holder_class, holderclass::kFixed);
   contents::put_into(w, *g.world_data, *torch, *bag, 3, 4);
   ASSERT_TRUE(game::save_to_slot(g, dir.path(), 3, "moved"));
   Game back = load(3);
   EXPECT_EQ(support::inventory(back.world), support::inventory(g.world));
-  EXPECT_FALSE(first_of_shape(back.world, shape::kTorch)) << "a torch lies in the world";
+  EXPECT_FALSE(save_game_first_of_shape(back.world, art::kTorch)) << "a torch lies in the world";
 }
 
 }  // namespace

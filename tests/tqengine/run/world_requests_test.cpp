@@ -30,7 +30,7 @@ void carry_out(Game& g, const Kinds&... kinds) {
 
 Game scripted_game() { return support::GameBuilder().scripts().build(); }
 
-std::uint16_t waiting_process(Game& g) {
+std::uint16_t world_requests_waiting_process(Game& g) {
   return procs::insert(g.scripts->machine, std::nullopt, NativeBody{}, 0, 0);
 }
 
@@ -133,7 +133,7 @@ TEST(WorldRequests, ASpriteTakesTheNextFreeNumberFromTheCounter) {
 
 TEST(WorldRequests, ASpriteLiesAtThePointAsATemporaryItemShowingItsFirstFrame) {
   Game g = scripted_game();
-  const std::uint16_t pid = waiting_process(g);
+  const std::uint16_t pid = world_requests_waiting_process(g);
   carry_out(g, R::Sprite{pid, 5, 4, 9, 2, 3, {500, 600, 16}});
   ASSERT_EQ(g.timers.item_timers.size(), 1u);
   const ItemTimer& t = g.timers.item_timers[0];
@@ -178,8 +178,8 @@ TEST(WorldRequests, ASpriteWithNoNumberLeftIsNotMadeAndItsProcessGoesOn) {
   for (std::uint32_t i = 0; i < kItemNumberCount; ++i)
     ASSERT_TRUE(world::add_item(g.world, *g.world_data, stored(1, 0, 0), false));
   const std::size_t records = g.world.items().size();
-  const std::uint16_t pid = waiting_process(g);
-  const std::uint16_t bystander = waiting_process(g);
+  const std::uint16_t pid = world_requests_waiting_process(g);
+  const std::uint16_t bystander = world_requests_waiting_process(g);
   carry_out(g, R::Sprite{pid, 2, 0, 3, 1, 1, {}});
   EXPECT_TRUE(g.timers.item_timers.empty());
   EXPECT_EQ(g.world.items().size(), records);
@@ -338,16 +338,19 @@ TEST(WorldRequests, IgniteChaosWithoutScriptsDoesNothing) {
 
 // --- Grant peace ----------------------------------------------------------
 
-constexpr std::uint32_t kAvatarShape = 1;
+constexpr std::uint32_t kWorldRequestsAvatarShape = 1;
 
 Game peace_game(bool wind_up, std::uint32_t frame = 120) {
-  Game g = support::GameBuilder().shape(kAvatarShape, {.x_size = 1, .y_size = 1}).scripts().build();
+  Game g = support::GameBuilder()
+               .shape(kWorldRequestsAvatarShape, {.x_size = 1, .y_size = 1})
+               .scripts()
+               .build();
   support::AnimWriter anims;
-  anims.action(kAvatarShape, 2, support::simple_action(1, 100));
-  if (wind_up) anims.action(kAvatarShape, 27, support::simple_action(4, 300, 0, 1));
+  anims.action(kWorldRequestsAvatarShape, 2, support::simple_action(1, 100));
+  if (wind_up) anims.action(kWorldRequestsAvatarShape, 27, support::simple_action(4, 300, 0, 1));
   const Bytes table = anims.build();
   g.data->anim = anim::parse(table, anim::shape_count(table.size()));
-  StoredItem avatar = stored(kAvatarShape, 500, 500);
+  StoredItem avatar = stored(kWorldRequestsAvatarShape, 500, 500);
   avatar.npc = kAvatar;
   avatar.frame = frame;  // 120: standing, facing direction 2
   support::lay(g, g.world, kAvatar, avatar);

@@ -48,7 +48,7 @@ namespace {
 
 using namespace travel_fixture;
 
-constexpr std::uint16_t kWindowOpen = 0x0100;
+constexpr std::uint16_t kTravelWindowOpen = 0x0100;
 
 struct Carrying {
   ItemNumber bag = 0;
@@ -62,7 +62,7 @@ Carrying avatar_with_bag(Game& g) {
   a.frame = 5;
   a.map_array = 3;
   world::insert_item(g.world, *g.world_data, a, 1, true);
-  const ItemNumber bag = put(g, g.world, 1, kBag, kWindowOpen);
+  const ItemNumber bag = put(g, g.world, 1, kBag, kTravelWindowOpen);
   const ItemNumber coin = put(g, g.world, bag, kCoin);
   combat::set_in_combat(g.world, 1, true);
   return {bag, coin};
@@ -106,7 +106,7 @@ TEST(MoveAvatar, ToAnotherMapCarriesItsInventoryUnderNewNumbers) {
   EXPECT_NE(pack[0], busy);
   const Item* bag = world::find(g.world, pack[0]);
   EXPECT_EQ(bag->stored.shape, kBag);
-  EXPECT_EQ(bag->stored.flags & kWindowOpen, 0);
+  EXPECT_EQ(bag->stored.flags & kTravelWindowOpen, 0);
   ASSERT_EQ(contents::children(g.world, pack[0]).size(), 1u);
   EXPECT_TRUE(combat::in_combat(g.world, 1));
   EXPECT_EQ(g.flags.teleport_arrival, 1);

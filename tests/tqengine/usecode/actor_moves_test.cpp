@@ -19,28 +19,28 @@ using itemcalls::Caller;
 using itemcalls::probe;
 using Log = std::vector<std::string>;
 
-constexpr std::uint32_t kPerson = 40;
-constexpr ItemNumber kNpc = 5;
+constexpr std::uint32_t kMovesPerson = 40;
+constexpr ItemNumber kMovesNpc = 5;
 
 // The schedule event reports its two argument words; enterFastArea its item.
-std::string classes() {
-  return itemcalls::probe_class(kPerson, {15}) +
+std::string moves_classes() {
+  return itemcalls::probe_class(kMovesPerson, {15}) +
          "event 8\n push.w bp 12\n push.w 8\n push.w 0\n push.w bp 10\n push.d bp 6\n"
          " calli 12 0x53\n end\n";
 }
 
 struct Actors {
   Actors() {
-    for (const ItemNumber n : {kAvatar, kNpc, ItemNumber{300}}) {
+    for (const ItemNumber n : {kAvatar, kMovesNpc, ItemNumber{300}}) {
       StoredItem s;
-      s.shape = kPerson;
+      s.shape = kMovesPerson;
       s.npc = n < 256 ? n : 0;
       s.x = 10;
       host.items[n] = s;
     }
   }
   ActorHost host;
-  Caller c{classes(), host};
+  Caller c{moves_classes(), host};
 
   const Process& process(std::uint16_t pid) { return *vm::find(c.vm, pid); }
   // The process the intrinsic inserted last.
@@ -65,12 +65,12 @@ TEST(ActorMoves, DoAnimGivesATimerThatTheAnimationEnds) {
   for (const Case& k : cases) {
     Actors a;
     a.host.anim = k.anim;
-    const std::int32_t pid = a.c.call(0x09F, Args().dword(a.c.item(kNpc)).word(7).word(3));
+    const std::int32_t pid = a.c.call(0x09F, Args().dword(a.c.item(kMovesNpc)).word(7).word(3));
     ASSERT_NE(pid, 0);
     const Process& p = a.process(static_cast<std::uint16_t>(pid));
     EXPECT_EQ(timer_ticks(p), k.ticks) << k.anim.ticks;
     EXPECT_EQ(p.type, 240);
-    EXPECT_EQ(p.item, kNpc);
+    EXPECT_EQ(p.item, kMovesNpc);
     EXPECT_EQ(a.host.log, (Log{"anim 5 7 3", fmt::format("anim pid 5 {}", pid)}));
   }
 }
@@ -80,7 +80,7 @@ TEST(ActorMoves, DoAnimPastDirectionSevenUsesTheFacingAndAnInertActorGetsNoTimer
   a.host.facing = 2;
   a.host.anim = {true, 0};
   const std::size_t before = a.c.vm.processes.size();
-  EXPECT_EQ(a.c.call(0x09F, Args().dword(a.c.item(kNpc)).word(7).word(8)), 0);
+  EXPECT_EQ(a.c.call(0x09F, Args().dword(a.c.item(kMovesNpc)).word(7).word(8)), 0);
   EXPECT_EQ(a.host.log, Log{"anim 5 7 2"});
   EXPECT_EQ(a.c.vm.processes.size(), before);
 }
@@ -95,8 +95,8 @@ TEST(ActorMoves, SetActivityEntersCombatOrLeavesItWithATimer) {
   const Case cases[] = {
       {{1, 0}, 0, {"combat 5 true"}, {}},
       {{3, 0}, 1, {"combat 5 false"}, {}},
-      {{0, 0}, 1, {"combat 5 false"}, {{ScriptRequest::SetActivity{kNpc}}}},
-      {{1}, 1, {"combat 5 false"}, {{ScriptRequest::SetActivity{kNpc}}}},  // short: activity 0
+      {{0, 0}, 1, {"combat 5 false"}, {{ScriptRequest::SetActivity{kMovesNpc}}}},
+      {{1}, 1, {"combat 5 false"}, {{ScriptRequest::SetActivity{kMovesNpc}}}},  // short: activity 0
       {{2, 0}, 25, {"combat 5 false", "anim 5 2 6"}, {}},
   };
   for (const Case& k : cases) {
@@ -104,7 +104,7 @@ TEST(ActorMoves, SetActivityEntersCombatOrLeavesItWithATimer) {
     a.host.facing = 6;
     a.host.anim = {true, 25};
     Args args;
-    args.dword(a.c.item(kNpc));
+    args.dword(a.c.item(kMovesNpc));
     for (const std::uint8_t b : k.tail) args.byte(b);
     const std::int32_t pid = a.c.call(0x0AE, args);
     EXPECT_EQ(a.host.log, k.log);
@@ -118,44 +118,47 @@ TEST(ActorMoves, SetActivityEntersCombatOrLeavesItWithATimer) {
   }
   Actors a;
   a.host.anim = {false, 0};
-  const std::int32_t pid = a.c.call(0x0AE, Args().dword(a.c.item(kNpc)).word(2));
+  const std::int32_t pid = a.c.call(0x0AE, Args().dword(a.c.item(kMovesNpc)).word(2));
   EXPECT_EQ(timer_ticks(a.process(static_cast<std::uint16_t>(pid))), 1u);
 }
 
 TEST(ActorMoves, ScheduleStartsEventEightWithTheTimeUnlessTheNpcIsDead) {
   Actors a;
-  a.host.stats[kNpc] = {};
-  EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kNpc)).dword(0x00020001)), 0);
-  EXPECT_EQ(a.c.requests(), ScriptRequestList{probe(kNpc, 8, 1, 2)});
+  a.host.stats[kMovesNpc] = {};
+  EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kMovesNpc)).dword(0x00020001)), 0);
+  EXPECT_EQ(a.c.requests(), ScriptRequestList{probe(kMovesNpc, 8, 1, 2)});
   // A block that holds only part of the time passes 0, never its first bytes.
-  EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kNpc)).word(3)), 0);
-  EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kNpc)).word(3).byte(4)), 0);
-  EXPECT_EQ(a.c.requests(), (ScriptRequestList{probe(kNpc, 8, 0, 0), probe(kNpc, 8, 0, 0)}));
-  a.host.stats[kNpc].dead = true;
-  EXPECT_EQ(a.c.call(0x0B1, Args().dword(a.c.item(kNpc)).dword(7)), 0);
+  EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kMovesNpc)).word(3)), 0);
+  EXPECT_NE(a.c.call(0x0B1, Args().dword(a.c.item(kMovesNpc)).word(3).byte(4)), 0);
+  EXPECT_EQ(a.c.requests(),
+            (ScriptRequestList{probe(kMovesNpc, 8, 0, 0), probe(kMovesNpc, 8, 0, 0)}));
+  a.host.stats[kMovesNpc].dead = true;
+  EXPECT_EQ(a.c.call(0x0B1, Args().dword(a.c.item(kMovesNpc)).dword(7)), 0);
   EXPECT_TRUE(a.c.requests().empty());
 }
 
 TEST(ActorMoves, PathsGoToAPointOrToWhereAnItemLies) {
   Actors a;
   const std::int32_t to_point =
-      a.c.call(0x0A1, Args().dword(a.c.item(kNpc)).word(700).word(800).byte(24));
+      a.c.call(0x0A1, Args().dword(a.c.item(kMovesNpc)).word(700).word(800).byte(24));
   ASSERT_NE(to_point, 0);
   EXPECT_EQ(a.newest().type, 516);
-  EXPECT_EQ(a.newest().item, kNpc);
+  EXPECT_EQ(a.newest().item, kMovesNpc);
   StoredItem chest;
   chest.x = 1000;
   chest.y = 1100;
   chest.z = 8;
   a.host.items[400] = chest;
-  const std::int32_t to_item = a.c.call(0x0A2, Args().dword(a.c.item(kNpc)).word(400).word(99));
+  const std::int32_t to_item =
+      a.c.call(0x0A2, Args().dword(a.c.item(kMovesNpc)).word(400).word(99));
   ASSERT_NE(to_item, 0);
-  EXPECT_EQ(a.c.call(0x0A2, Args().dword(a.c.item(kNpc)).word(401).word(99)), 0) << "no item";
+  EXPECT_EQ(a.c.call(0x0A2, Args().dword(a.c.item(kMovesNpc)).word(401).word(99)), 0) << "no item";
   const auto pid = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
-  EXPECT_EQ(a.c.requests(), (ScriptRequestList{
-                                {ScriptRequest::Pathfind{pid(to_point), kNpc, {700, 800, 24}, 0}},
-                                {ScriptRequest::Pathfind{pid(to_item), kNpc, {1000, 1100, 8}, 99}},
-                            }));
+  EXPECT_EQ(a.c.requests(),
+            (ScriptRequestList{
+                {ScriptRequest::Pathfind{pid(to_point), kMovesNpc, {700, 800, 24}, 0}},
+                {ScriptRequest::Pathfind{pid(to_item), kMovesNpc, {1000, 1100, 8}, 99}},
+            }));
 }
 
 TEST(ActorMoves, AFullProcessTableStillAppendsThePathWithProcessZero) {
@@ -163,8 +166,9 @@ TEST(ActorMoves, AFullProcessTableStillAppendsThePathWithProcessZero) {
   while (a.c.vm.processes.size() < procs::kMaxProcesses) {
     procs::insert(a.c.vm, std::nullopt, NativeBody{}, 0, 0);
   }
-  EXPECT_EQ(a.c.call(0x0A1, Args().dword(a.c.item(kNpc)).word(1).word(2).byte(3)), 0);
-  EXPECT_EQ(a.c.requests(), (ScriptRequestList{{ScriptRequest::Pathfind{0, kNpc, {1, 2, 3}, 0}}}));
+  EXPECT_EQ(a.c.call(0x0A1, Args().dword(a.c.item(kMovesNpc)).word(1).word(2).byte(3)), 0);
+  EXPECT_EQ(a.c.requests(),
+            (ScriptRequestList{{ScriptRequest::Pathfind{0, kMovesNpc, {1, 2, 3}, 0}}}));
 }
 
 Args teleport_args(Caller& c, std::uint16_t n, std::uint16_t map) {
@@ -191,8 +195,8 @@ TEST(Teleport, AnActorSentToAnotherMapLeavesThisOneUnlessItIsThere) {
   const Case cases[] = {{std::nullopt, true}, {9, false}, {4, true}};
   for (const Case& k : cases) {
     Actors a;
-    if (k.now_on) a.host.elsewhere[kNpc] = *k.now_on;
-    EXPECT_EQ(a.c.call(0x09E, teleport_args(a.c, kNpc, 9)), 0);
+    if (k.now_on) a.host.elsewhere[kMovesNpc] = *k.now_on;
+    EXPECT_EQ(a.c.call(0x09E, teleport_args(a.c, kMovesNpc, 9)), 0);
     EXPECT_EQ(a.host.log, (Log{"record 5 640 720 300 map 9", fmt::format("off map 5 {}", k.flag)}));
     EXPECT_TRUE(a.c.requests().empty());
     EXPECT_EQ(a.process(a.c.pid).wait_kind, 0);
@@ -201,22 +205,22 @@ TEST(Teleport, AnActorSentToAnotherMapLeavesThisOneUnlessItIsThere) {
 
 TEST(Teleport, AnNpcLivingElsewhereIsBroughtHereByTheGameWhileTheCallerWaits) {
   Actors a;
-  a.host.elsewhere[kNpc] = 9;
-  EXPECT_EQ(a.c.call(0x09E, teleport_args(a.c, kNpc, 3)), 0);
+  a.host.elsewhere[kMovesNpc] = 9;
+  EXPECT_EQ(a.c.call(0x09E, teleport_args(a.c, kMovesNpc, 3)), 0);
   const Process& p = a.newest();
   EXPECT_EQ(p.type, 0);
-  EXPECT_EQ(p.item, kNpc);
+  EXPECT_EQ(p.item, kMovesNpc);
   EXPECT_EQ(a.c.requests(),
-            (ScriptRequestList{{ScriptRequest::BringHere{kNpc, p.pid, {640, 720, 300}}}}));
+            (ScriptRequestList{{ScriptRequest::BringHere{kMovesNpc, p.pid, {640, 720, 300}}}}));
   EXPECT_TRUE(a.caller_waits_on(p.pid));
   EXPECT_TRUE(a.host.log.empty());
 }
 
 TEST(Teleport, WithinTheMapTheActorMovesAndEntersTheFastAreaAtOnce) {
-  for (const ItemNumber n : {kAvatar, kNpc}) {
+  for (const ItemNumber n : {kAvatar, kMovesNpc}) {
     for (const bool fast : {false, true}) {
       Actors a;
-      a.host.here = {kAvatar, kNpc};
+      a.host.here = {kAvatar, kMovesNpc};
       a.host.fast = fast;
       vm::find(a.c.vm, a.c.pid)->item = 77;
       EXPECT_EQ(a.c.call(0x09E, teleport_args(a.c, n, 3)), 0);

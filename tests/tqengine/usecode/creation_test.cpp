@@ -49,14 +49,14 @@ struct ItemWorld : hosttest::HostGame {
   ItemNumber bag = 0, rock = 0;
 };
 
-std::string classes() {
+std::string creation_classes() {
   return itemcalls::probe_class(kCup, {18}) + itemcalls::probe_class(kCoin, {18});
 }
 
 TEST(Creation, CreateThenPopToCoordsPutsTheNewItemInTheWorldAndStartsJustMoved) {
   ItemWorld g;
   GameHost host = g.host();
-  const auto uc = support::assemble(classes() + R"(
+  const auto uc = support::assemble(creation_classes() + R"(
 class Main 900
 main:
   init 2
@@ -97,7 +97,7 @@ main:
 TEST(Creation, CreateLeavesTheItemOffTheMapOnTopOfTheEtherealStack) {
   ItemWorld g;
   GameHost host = g.host();
-  Caller c(classes(), host);
+  Caller c(creation_classes(), host);
   EXPECT_EQ(c.call(0x032, Args().dword(c.at(kOutSlot)).word(kCup).word(2)), 1);
   const std::uint16_t made = c.word(kOutSlot);
   ASSERT_NE(world::find(g.world(), made), nullptr);
@@ -122,7 +122,7 @@ TEST(Creation, LegalCreateInContRefusedLeavesNoItemAndZeroInTheOutput) {
   for (const Case& k : cases) {
     ItemWorld g;
     GameHost host = g.host();
-    Caller c(classes(), host);
+    Caller c(creation_classes(), host);
     c.set_word(kOutSlot, 0xBEEF);
     const std::uint16_t into = k.into_bag ? g.bag : g.rock;
     const std::int32_t r = c.call(
@@ -155,7 +155,7 @@ TEST(Creation, LegalCreateAtCoordsOrAPointOnlyWhereTheShapeFits) {
   for (const Case& k : cases) {
     ItemWorld g;
     GameHost host = g.host();
-    Caller c(classes(), host);
+    Caller c(creation_classes(), host);
     c.set_word(kOutSlot, 0xBEEF);
     Args args;
     args.dword(c.at(kOutSlot)).word(kCup).word(3);
@@ -182,7 +182,7 @@ TEST(Creation, PopToContainerStartsJustMovedOnlyForAnItemThatWentInside) {
   for (const bool into_bag : {true, false}) {
     ItemWorld g;
     GameHost host = g.host();
-    Caller c(classes(), host);
+    Caller c(creation_classes(), host);
     const ItemNumber coin = g.builder.add(kCoin, 100, 100, 0);
     c.call(0x035, Args().dword(c.item(coin)));
     ASSERT_EQ(g.world().ethereal, std::vector<ItemNumber>{coin});
@@ -205,7 +205,7 @@ TEST(Creation, PopToContainerStartsJustMovedOnlyForAnItemThatWentInside) {
 TEST(Creation, PopPutsTheTopItemBackAndAnEmptyStackGivesZero) {
   ItemWorld g;
   GameHost host = g.host();
-  Caller c(classes(), host);
+  Caller c(creation_classes(), host);
   const ItemNumber coin = g.builder.add(kCoin, 100, 120, 0);
   EXPECT_EQ(c.call(0x038, Args().dword(0)), 0);
   c.call(0x035, Args().dword(c.item(coin)));

@@ -151,13 +151,13 @@ TEST(Exec, DwordArithmeticWrapsAndComparisonsLeaveWords) {
   }
 }
 
-struct StackCase {
+struct ExecStackCase {
   const char* code;
   const char* stack;
 };
 
 TEST(Exec, LocalsImmediatesAndRegistersLeaveTheseBytes) {
-  const StackCase cases[] = {
+  const ExecStackCase cases[] = {
       {"push.b -1", "ffff"},
       {"push.b 0x7f", "7f00"},
       {"push.w 0x1234", "3412"},
@@ -195,13 +195,13 @@ TEST(Exec, SetInfoStoresItemAndType) {
   EXPECT_EQ(m.slot(pid)->type, 9);
 }
 
-struct ErrorCase {
+struct ExecErrorCase {
   const char* code;
   const char* line;
 };
 
 TEST(Exec, ErrorsEndTheProcessWithTheirLine) {
-  const ErrorCase cases[] = {
+  const ExecErrorCase cases[] = {
       {"add sp -6\nadd", "usecode: pid 1 class 0x0 ip 0x8f: stack underflow"},
       {"add sp -7", "usecode: pid 1 class 0x0 ip 0x8e: stack pointer out of range"},
       {"loop:\npush.d 0\njmp loop", "usecode: pid 1 class 0x0 ip 0x91: stack overflow"},

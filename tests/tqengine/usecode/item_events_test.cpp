@@ -22,7 +22,7 @@ constexpr std::uint32_t kThing = 30;
 constexpr std::uint32_t kChest = 31;
 constexpr std::uint64_t kContainerFamily = std::uint64_t{6} << 12;
 
-std::string classes() {
+std::string events_classes() {
   return itemcalls::probe_class(kThing, {0, 1, 6, 15, 21}) + itemcalls::probe_class(kChest, {1});
 }
 
@@ -48,7 +48,7 @@ TEST(ItemEvents, EachIntrinsicStartsItsEventAtOnceWithItsArguments) {
   for (const Case& k : cases) {
     RecordingHost host;
     host.items[300] = of_shape(kThing);
-    Caller c(classes(), host);
+    Caller c(events_classes(), host);
     Args args;
     args.dword(c.item(300));
     for (const std::uint16_t w : k.words) args.word(w);
@@ -63,7 +63,7 @@ TEST(ItemEvents, EachIntrinsicStartsItsEventAtOnceWithItsArguments) {
 TEST(ItemEvents, NothingStartsForAMissingItemOrAClassWithoutTheEvent) {
   RecordingHost host;
   host.items[300] = of_shape(kChest);  // its class has only use
-  Caller c(classes(), host);
+  Caller c(events_classes(), host);
   EXPECT_EQ(c.call(0x05C, Args().dword(c.item(300))), 0);
   EXPECT_EQ(c.call(0x05D, Args().dword(c.item(999))), 0);
   EXPECT_TRUE(c.requests().empty());
@@ -90,7 +90,7 @@ TEST(ItemEvents, UseRefusesAnNpcInCombatUnlessItIsDead) {
     host.items[k.item] = of_shape(kThing);
     if (k.fighting) host.fighting.insert(k.item);
     host.dead[k.item] = k.dead;
-    Caller c(classes(), host);
+    Caller c(events_classes(), host);
     const std::int32_t pid = c.call(0x05D, Args().dword(c.item(k.item)));
     EXPECT_EQ(pid != 0, k.starts) << k.item << " dead " << int{k.dead};
     EXPECT_EQ(c.requests().size(), k.starts ? 1u : 0u) << k.item;
@@ -102,7 +102,7 @@ TEST(ItemEvents, EnterFastAreaStartsOnlyForALiveItemOfTheCurrentWorld) {
     RecordingHost host;
     host.items[300] = of_shape(kThing);
     host.marks[300] = mark;
-    Caller c(classes(), host);
+    Caller c(events_classes(), host);
     const std::int32_t pid = c.call(0x067, Args().dword(c.item(300)));
     EXPECT_EQ(pid != 0, mark == 1) << int{mark};
     EXPECT_EQ(c.requests().size(), mark == 1 ? 1u : 0u);
@@ -112,7 +112,7 @@ TEST(ItemEvents, EnterFastAreaStartsOnlyForALiveItemOfTheCurrentWorld) {
 TEST(ItemEvents, OpenGumpMarksTheWindowOpenAndAsksThePlayer) {
   RecordingHost host;
   host.items[300] = of_shape(kChest);
-  Caller c(classes(), host);
+  Caller c(events_classes(), host);
   EXPECT_EQ(c.call(0x04C, Args().dword(c.item(300)).word(14)), 0);
   EXPECT_EQ(host.items[300].flags, 0x0100);
   EXPECT_EQ(events::take(c.vm.events), (std::vector<GameEvent>{{GameEvent::OpenGump{300, 14}}}));
@@ -143,7 +143,7 @@ TEST(ItemEvents, ClosingAnOpenContainerUsesTheItemsInsideWhoseWindowsAreOpen) {
     host.items[302] = of_shape(kChest, 0x0000);
     host.items[303] = of_shape(kChest, 0x0100);
     host.inside[k.chest] = {301, 302, 303};
-    Caller c(classes(), host);
+    Caller c(events_classes(), host);
     EXPECT_EQ(c.call(0x04D, Args().dword(c.item(k.chest))), 0);
     EXPECT_EQ(host.items[k.chest].flags, 0x0004) << "only the window bit is cleared";
     EXPECT_EQ(events::take(c.vm.events), (std::vector<GameEvent>{{GameEvent::CloseGump{k.chest}}}));
@@ -153,7 +153,7 @@ TEST(ItemEvents, ClosingAnOpenContainerUsesTheItemsInsideWhoseWindowsAreOpen) {
 
 TEST(ItemEvents, ClosingAMissingItemQueuesNothing) {
   RecordingHost host;
-  Caller c(classes(), host);
+  Caller c(events_classes(), host);
   EXPECT_EQ(c.call(0x04D, Args().dword(c.item(300))), 0);
   EXPECT_TRUE(c.vm.events.empty());
 }
@@ -161,7 +161,7 @@ TEST(ItemEvents, ClosingAMissingItemQueuesNothing) {
 TEST(ItemEvents, NestedStartsStopRunningAtOnceBelowTheNestingLimit) {
   RecordingHost host;
   host.items[300] = of_shape(kThing);
-  Caller c(classes(), host);
+  Caller c(events_classes(), host);
   c.vm.nesting_depth = vm::kMaxNesting;
   const std::int32_t pid = c.call(0x05D, Args().dword(c.item(300)));
   ASSERT_NE(pid, 0);

@@ -23,7 +23,7 @@ constexpr std::uint16_t kRandom = 0x0B6, kRndRange = 0x0B7, kNumToStr = 0x0B9,
                         kSetStasis = 0x0D0, kCanExistAt = 0x0D4;
 
 // A host that remembers the animation resets and placement questions.
-class RecordingHost final : public support::EmptyHost {
+class KernelHost final : public support::EmptyHost {
  public:
   std::vector<std::uint16_t> resets;
   struct Placement {
@@ -58,10 +58,10 @@ struct Calls {
   UsecodeVm vm;
   ProcessStack stack;
   UsecodeFile archive;
-  RecordingHost host;
+  KernelHost host;
 };
 
-Bytes words(std::initializer_list<std::uint16_t> values) {
+Bytes kernel_words(std::initializer_list<std::uint16_t> values) {
   Bytes out;
   for (const std::uint16_t v : values) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -72,9 +72,9 @@ Bytes words(std::initializer_list<std::uint16_t> values) {
 
 TEST(Random, ANewMachineGivesTheSameThreeNumbersEveryTime) {
   Calls c;
-  EXPECT_EQ(c.run(kRandom, words({100})), 73);
-  EXPECT_EQ(c.run(kRandom, words({100})), 62);
-  EXPECT_EQ(c.run(kRandom, words({100})), 94);
+  EXPECT_EQ(c.run(kRandom, kernel_words({100})), 73);
+  EXPECT_EQ(c.run(kRandom, kernel_words({100})), 62);
+  EXPECT_EQ(c.run(kRandom, kernel_words({100})), 94);
   EXPECT_EQ(c.vm.random.state, 2075758394u);
 }
 
@@ -86,31 +86,32 @@ TEST(Random, ZeroStillStepsTheGeneratorWhileAnEmptyRangeDoesNot) {
     bool steps;
   };
   const Case cases[] = {
-      {"random(0)", words({0}), 0, true},
+      {"random(0)", kernel_words({0}), 0, true},
       {"random()", {}, 0, true},
-      {"random(65535)", words({65535}), 1359758873 % 65535, true},
-      {"rndRange(5, 5)", words({5, 5}), 5, false},
-      {"rndRange(9, 2)", words({9, 2}), 9, false},
-      {"rndRange(-3, -3)", words({0xFFFD, 0xFFFD}), -3, false},
-      {"rndRange(4) with high absent", words({4}), 4, false},
-      {"rndRange(-4) with high absent", words({0xFFFC}), -4 + 1359758873 % 5, true},
+      {"random(65535)", kernel_words({65535}), 1359758873 % 65535, true},
+      {"rndRange(5, 5)", kernel_words({5, 5}), 5, false},
+      {"rndRange(9, 2)", kernel_words({9, 2}), 9, false},
+      {"rndRange(-3, -3)", kernel_words({0xFFFD, 0xFFFD}), -3, false},
+      {"rndRange(4) with high absent", kernel_words({4}), 4, false},
+      {"rndRange(-4) with high absent", kernel_words({0xFFFC}), -4 + 1359758873 % 5, true},
       {"rndRange on one byte", {7}, 0, false},
-      {"rndRange(-3, 2)", words({0xFFFD, 2}), -3 + 1359758873 % 6, true},
-      {"rndRange(-32768, 32767)", words({0x8000, 0x7FFF}), -32768 + 1359758873 % 65536, true},
+      {"rndRange(-3, 2)", kernel_words({0xFFFD, 2}), -3 + 1359758873 % 6, true},
+      {"rndRange(-32768, 32767)", kernel_words({0x8000, 0x7FFF}), -32768 + 1359758873 % 65536,
+       true},
   };
   for (const Case& k : cases) {
     Calls c;
     const std::uint16_t number = std::string(k.what).starts_with("random") ? kRandom : kRndRange;
     EXPECT_EQ(c.run(number, k.args), k.result) << k.what;
     // What the next draw gives tells whether this call took a step.
-    EXPECT_EQ(c.run(kRandom, words({100})), k.steps ? 62 : 73) << k.what;
+    EXPECT_EQ(c.run(kRandom, kernel_words({100})), k.steps ? 62 : 73) << k.what;
   }
 }
 
 TEST(Random, RangesStayWithinTheirEnds) {
   Calls c;
   for (int i = 0; i < 300; ++i) {
-    const std::int32_t v = c.run(kRndRange, words({0xFFFD, 2}));
+    const std::int32_t v = c.run(kRndRange, kernel_words({0xFFFD, 2}));
     EXPECT_GE(v, -3);
     EXPECT_LE(v, 2);
   }
@@ -122,11 +123,11 @@ TEST(NumToStr, WritesSignedDecimalsAsNewHeapStrings) {
     const char* text;
   };
   const Case cases[] = {
-      {words({0x8000}), "-32768"},
-      {words({0}), "0"},
-      {words({0xFFF9}), "-7"},
-      {words({32767}), "32767"},
-      {words({1200}), "1200"},
+      {kernel_words({0x8000}), "-32768"},
+      {kernel_words({0}), "0"},
+      {kernel_words({0xFFF9}), "-7"},
+      {kernel_words({32767}), "32767"},
+      {kernel_words({1200}), "1200"},
       {{}, "0"},
       {{5}, "0"},  // a word only partly given reads 0
   };
@@ -157,12 +158,12 @@ TEST(Kernel, GetNumProcessesCountsUnfinishedSlotsByItemAndType) {
     std::int32_t count;
   };
   const Case cases[] = {
-      {words({0, 6}), 5},    // every unfinished slot, item 0's included
-      {words({300, 6}), 2},  // the finished one is not counted
-      {words({300, 5}), 1},   {words({0, 5}), 2},
-      {words({301, 240}), 0}, {{}, 2},  // no arguments: type 0 of any item
-      {words({301}), 2},                // type absent: 0
-      {words({999, 6}), 0},
+      {kernel_words({0, 6}), 5},    // every unfinished slot, item 0's included
+      {kernel_words({300, 6}), 2},  // the finished one is not counted
+      {kernel_words({300, 5}), 1},   {kernel_words({0, 5}), 2},
+      {kernel_words({301, 240}), 0}, {{}, 2},  // no arguments: type 0 of any item
+      {kernel_words({301}), 2},                // type absent: 0
+      {kernel_words({999, 6}), 0},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(c.run(kNumProcesses, k.args), k.count) << ::testing::PrintToString(k.args);
@@ -213,33 +214,33 @@ TEST(Kernel, ResetRefAsksTheGameToStopFlightsAndAnimationsAfterPendingHits) {
   const std::vector<Case> cases = {
       {"a hit pending for the item",
        kResetRef,
-       words({300, 240}),
+       kernel_words({300, 240}),
        {hit300},
        {ScriptRequest{ScriptRequest::StopAnimation{300}}},
        {}},
       {"the other number",
        kResetRefToo,
-       words({300, 240}),
+       kernel_words({300, 240}),
        {hit300},
        {ScriptRequest{ScriptRequest::StopAnimation{300}}},
        {}},
-      {"a hit for another item", kResetRef, words({300, 240}), {hit301}, {}, {300}},
-      {"nothing pending", kResetRef, words({300, 240}), {}, {}, {300}},
+      {"a hit for another item", kResetRef, kernel_words({300, 240}), {hit301}, {}, {300}},
+      {"nothing pending", kResetRef, kernel_words({300, 240}), {}, {}, {300}},
       {"a throw",
        kResetRef,
-       words({300, 515}),
+       kernel_words({300, 515}),
        {hit300},
        {ScriptRequest{ScriptRequest::StopFlight{300}}},
        {}},
       {"every type",
        kResetRef,
-       words({300, 6}),
+       kernel_words({300, 6}),
        {},
        {ScriptRequest{ScriptRequest::StopFlight{300}}},
        {}},
-      {"item 0", kResetRef, words({0, 240}), {hit300}, {}, {}},
-      {"another type", kResetRef, words({300, 5}), {hit300}, {}, {}},
-      {"no type word", kResetRef, words({300}), {hit300}, {}, {}},
+      {"item 0", kResetRef, kernel_words({0, 240}), {hit300}, {}, {}},
+      {"another type", kResetRef, kernel_words({300, 5}), {hit300}, {}, {}},
+      {"no type word", kResetRef, kernel_words({300}), {hit300}, {}, {}},
   };
   for (const Case& k : cases) {
     Calls c;
@@ -258,7 +259,7 @@ TEST(Kernel, ResetRefWithoutATypeWordEndsOnlyTheItemsTypeZeroProcesses) {
   const std::uint16_t timer = c.add(300, 240);
   const std::uint16_t elsewhere = c.add(301, 0);
   const std::uint16_t caller = c.add(300, 0);
-  c.run(kResetRef, words({300}), caller);
+  c.run(kResetRef, kernel_words({300}), caller);
   EXPECT_TRUE(c.finished(plain));
   EXPECT_FALSE(c.finished(timer));
   EXPECT_FALSE(c.finished(elsewhere));
@@ -271,7 +272,11 @@ TEST(Kernel, AvatarInStasisNeedsANonZeroWord) {
     bool stasis;
   };
   const Case cases[] = {
-      {words({1}), true}, {words({0x100}), true}, {words({0}), false}, {{}, false}, {{1}, false},
+      {kernel_words({1}), true},
+      {kernel_words({0x100}), true},
+      {kernel_words({0}), false},
+      {{}, false},
+      {{1}, false},
   };
   for (const Case& k : cases) {
     Calls c;
@@ -288,7 +293,7 @@ TEST(Kernel, CanExistAtAsksTheHostWithTheIgnoredItemFlaggedWhenGiven) {
   EXPECT_EQ(c.run(kCanExistAt, with_item), 1);
   c.host.fits = false;
   EXPECT_EQ(c.run(kCanExistAt, Bytes(with_item.begin(), with_item.begin() + 10)), 0);
-  using P = RecordingHost::Placement;
+  using P = KernelHost::Placement;
   EXPECT_EQ(c.host.asked, (std::vector<P>{{300, {1000, 65535, 0x90}, 5, true, 301},
                                           {300, {1000, 65535, 0x90}, 5, false, 0}}));
 }

@@ -23,7 +23,7 @@ constexpr std::uint32_t kCup = 30;    // solid, 1 by 1 cells, 8 high
 constexpr std::uint32_t kTable = 31;  // solid, 2 by 2 cells, 16 high
 constexpr std::uint32_t kBag = 32;
 
-std::string classes() {
+std::string movement_classes() {
   return itemcalls::probe_class(kCup, {5, 6, 9, 18}) + itemcalls::probe_class(kTable, {5, 6, 9});
 }
 
@@ -47,7 +47,7 @@ TEST(Movement, LegalMoveOntoAnItemHitsItThenTheMoverWithTheMovesForce) {
   const ItemNumber table = g.builder.add(kTable, 200, 100, 0);  // spans x 136..200, 16 high
   const ItemNumber mover = g.builder.add(kCup, 100, 100, 16);   // level with its top
   GameHost host = g.host();
-  Caller c(classes(), host);
+  Caller c(movement_classes(), host);
   // (40, 0, 0) ends resting on the table: force (10 + 0 + 0 + 10) / 2.
   EXPECT_EQ(c.call(0x040, Args().dword(c.item(mover)).dword(c.point(140, 100, 16)).word(0)), 1);
   EXPECT_EQ(g.at(mover), (WorldPoint{140, 100, 16}));
@@ -60,7 +60,7 @@ TEST(Movement, LegalMoveOffATableReleasesTheTableThenTheMovedItem) {
   const ItemNumber table = g.builder.add(kTable, 500, 500, 0);
   const ItemNumber cup = g.builder.add(kCup, 480, 480, 16);  // resting on its top
   GameHost host = g.host();
-  Caller c(classes(), host);
+  Caller c(movement_classes(), host);
   EXPECT_EQ(c.call(0x040, Args().dword(c.item(cup)).dword(c.point(800, 800, 16)).word(1)), 1);
   EXPECT_EQ(c.requests(), (ScriptRequestList{probe(table, 9), probe(cup, 9), moved(cup)}));
 }
@@ -71,7 +71,7 @@ TEST(Movement, ABlockedLegalMoveIsUndoneOnlyWithTheUndoFlag) {
     const ItemNumber cup = g.builder.add(kCup, 100, 100, 0);
     g.builder.add(kTable, 236, 100, 0);  // spans x 172..236
     GameHost host = g.host();
-    Caller c(classes(), host);
+    Caller c(movement_classes(), host);
     const std::int32_t r =
         c.call(0x040, Args().dword(c.item(cup)).dword(c.point(300, 100, 0)).word(undo));
     EXPECT_EQ(r, 0) << undo;
@@ -89,7 +89,7 @@ TEST(Movement, ABlockedLegalMoveIsUndoneOnlyWithTheUndoFlag) {
 TEST(Movement, LegalMoveOfAMissingItemDoesNothing) {
   MoveWorld g;
   GameHost host = g.host();
-  Caller c(classes(), host);
+  Caller c(movement_classes(), host);
   EXPECT_EQ(c.call(0x040, Args().dword(c.item(4000)).dword(c.point(1, 2, 3)).word(0)), 0);
   EXPECT_TRUE(c.requests().empty());
 }
@@ -100,7 +100,7 @@ TEST(Movement, ShootLaunchesAlongTheThrowArcUnlessTheItemIsInAContainer) {
   const ItemNumber bag = g.builder.add(kBag, 2000, 2000, 0);
   const ItemNumber held = g.builder.put(bag, kCup);
   GameHost host = g.host();
-  Caller c(classes(), host);
+  Caller c(movement_classes(), host);
   const WorldPoint from{1000, 1000, 0};
   const WorldPoint to{1100, 1000, 0};
   struct Case {
@@ -205,7 +205,7 @@ TEST(Movement, GrabDropsWhatLiesOnTopThenReleasesWhatItRestsOn) {
   host.items[301] = StoredItem{.shape = kTable};
   host.on_top = {3, 4};
   host.below = {301, 300};
-  Caller c(classes(), host);
+  Caller c(movement_classes(), host);
   EXPECT_EQ(c.call(0x047, Args().dword(c.item(300))), 0);
   EXPECT_EQ(c.requests(),
             (ScriptRequestList{
@@ -218,7 +218,7 @@ TEST(Movement, MoveAndLegalMoveToContainerStartJustMoved) {
   const ItemNumber bag = g.builder.add(kBag, 2000, 2000, 0);
   const ItemNumber table = g.builder.add(kTable, 3000, 3000, 0);
   GameHost host = g.host();
-  Caller c(classes(), host);
+  Caller c(movement_classes(), host);
   EXPECT_EQ(c.call(0x03E, Args().dword(c.item(cup)).word(600).word(700).byte(9)), 0);
   EXPECT_EQ(g.at(cup), (WorldPoint{600, 700, 9}));
   EXPECT_EQ(c.requests(), ScriptRequestList{probe(cup, 18)});

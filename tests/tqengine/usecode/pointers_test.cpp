@@ -23,9 +23,9 @@ ProcessStack filled(std::uint8_t seed) {
 
 // A process table with one usecode and one native slot, and 1024 bytes of
 // globals.
-class Machine : public ScriptMemory {
+class PointerMachine : public ScriptMemory {
  public:
-  Machine() {
+  PointerMachine() {
     slots_.emplace_back(kOtherPid, filled(100));
     slots_.emplace_back(kNativePid, std::nullopt);
     for (std::size_t i = 0; i < globals_.size(); ++i) globals_[i] = static_cast<std::uint8_t>(~i);
@@ -69,13 +69,13 @@ TEST(ScriptPointers, ReadsReachEachTargetAndGiveZerosOutsideIt) {
       {"nothing asked", pointer::make(kOwnPid, 1), 0, {}},
   };
   for (const auto& c : cases) {
-    Machine m;
+    PointerMachine m;
     EXPECT_EQ(intrinsics::read_arg_bytes(m, kOwnPid, own, c.pointer, c.n), c.expected) << c.what;
   }
 }
 
 TEST(ScriptPointers, TheCallersOwnPidNamesTheStackItHoldsNotTheTablesSlot) {
-  Machine m;
+  PointerMachine m;
   const ProcessStack own = filled(1);
   EXPECT_EQ(intrinsics::read_arg_bytes(m, kOtherPid, own, pointer::make(kOtherPid, 0), 1),
             Bytes{1});
@@ -108,9 +108,9 @@ TEST(ScriptPointers, WritesLandInTheTargetAndDropTheBytesPastIt) {
   };
   const Bytes value{0xEE, 0xEE, 0xEE, 0xEE};
   for (const auto& c : cases) {
-    Machine m;
+    PointerMachine m;
     ProcessStack own = filled(1);
-    const Machine before;
+    const PointerMachine before;
     intrinsics::write_arg_bytes(m, kOwnPid, own, c.pointer, value);
     EXPECT_EQ(differences(own.buffer, filled(1).buffer), c.own_changes) << c.what;
     EXPECT_EQ(differences(m.slots_[0].second->buffer, before.slots_[0].second->buffer),
@@ -122,7 +122,7 @@ TEST(ScriptPointers, WritesLandInTheTargetAndDropTheBytesPastIt) {
 }
 
 TEST(ScriptPointers, AWriteReadsBackThroughTheSamePointer) {
-  Machine m;
+  PointerMachine m;
   ProcessStack own;
   for (const UsecodePointer p :
        {pointer::make(kOwnPid, 40), pointer::make(0x8001, 40), pointer::make(kOtherPid, 40)}) {

@@ -14,7 +14,9 @@ namespace {
 
 using uctest::Machine;
 
-std::uint16_t native(UsecodeVm& vm) { return procs::insert(vm, std::nullopt, NativeBody{}, 0, 0); }
+std::uint16_t scheduler_native(UsecodeVm& vm) {
+  return procs::insert(vm, std::nullopt, NativeBody{}, 0, 0);
+}
 
 TEST(Scheduler, ImpliesWaitsUntilTheAwaitedProcessIsAnswered) {
   Machine m(R"(
@@ -28,7 +30,7 @@ main:
   push result
   suspend
 )");
-  const std::uint16_t question = native(m.vm);
+  const std::uint16_t question = scheduler_native(m.vm);
   const std::uint16_t pid = m.start("Main", "main");
   m.tick(2);
   EXPECT_EQ(m.slot(pid)->wait_kind, 1);
@@ -50,7 +52,7 @@ main:
   push result
   suspend
 )");
-  const std::uint16_t done = native(m.vm);
+  const std::uint16_t done = scheduler_native(m.vm);
   procs::finish(m.vm, done, 9);
   const std::uint8_t on_done[] = {static_cast<std::uint8_t>(done), 0};
   const std::uint8_t on_zero[] = {0, 0};
@@ -238,7 +240,7 @@ leaf:
 
 TEST(Scheduler, TickStepsTheFadeAndFinishesTheInverterOnArrival) {
   Machine m("class Main\nmain:\n suspend\n");
-  const auto inverter = native(m.vm);
+  const auto inverter = scheduler_native(m.vm);
   m.vm.level_ramp.target = 32768;
   m.vm.level_ramp.inverter_pid = inverter;
   m.vm.fade.active = true;

@@ -11,8 +11,8 @@ namespace {
 
 using Numbers = std::vector<ItemNumber>;
 
-constexpr std::uint32_t kShield = 600;  // body slot 6, in the weapon table
-constexpr std::uint32_t kSword = 601;   // body slot 6, not in the weapon table
+constexpr std::uint32_t kShield = 600;           // body slot 6, in the weapon table
+constexpr std::uint32_t kBodyTotalsSword = 601;  // body slot 6, not in the weapon table
 
 StoredItem worn(std::uint32_t shape, std::uint32_t frame, bool is_worn = true) {
   StoredItem s;
@@ -30,7 +30,7 @@ support::WorldBuilder& armoury(support::WorldBuilder& b, bool weapon_table) {
   b.shape(700, {.x_size = 1, .y_size = 1, .z_size = 1, .body_slot = 3});  // not in the table
   b.shape(701, {.x_size = 1, .y_size = 1, .z_size = 1, .body_slot = 7});
   b.shape(kShield, {.x_size = 1, .y_size = 1, .z_size = 1, .body_slot = 6});
-  b.shape(kSword, {.x_size = 1, .y_size = 1, .z_size = 1, .body_slot = 6});
+  b.shape(kBodyTotalsSword, {.x_size = 1, .y_size = 1, .z_size = 1, .body_slot = 6});
   if (weapon_table) {
     WeaponTable table;
     table.weapons.push_back({.shape = kShield, .armour = 7});
@@ -60,7 +60,7 @@ TEST(ArmourOf, TakesTheWeaponSlotsArmourFromTheWeaponTableOnly) {
   support::WorldBuilder with;
   armoury(with, true);
   EXPECT_EQ(contents::armour_of(with.data(), worn(kShield, 0)), 7u);
-  EXPECT_EQ(contents::armour_of(with.data(), worn(kSword, 0)), 0u);
+  EXPECT_EQ(contents::armour_of(with.data(), worn(kBodyTotalsSword, 0)), 0u);
   support::WorldBuilder without;
   armoury(without, false);
   EXPECT_EQ(contents::armour_of(without.data(), worn(kShield, 0)), 0u);

@@ -7,9 +7,9 @@
 namespace {
 
 constexpr std::uint32_t kAvatarShape = 1;
-constexpr std::uint32_t kUsecodeEgg = 5;  // family 4
-constexpr std::uint32_t kTeleporter = 6;  // family 8: frame 1 is a destination only
-constexpr std::uint32_t kOtherEgg = 7;    // family 7
+constexpr std::uint32_t kUsecodeEgg = 5;    // family 4
+constexpr std::uint32_t kTeleporter = 6;    // family 8: frame 1 is a destination only
+constexpr std::uint32_t kEggsOtherEgg = 7;  // family 7
 
 StoredItem egg(std::uint32_t shape, std::int32_t z = 0, std::uint8_t range = 0x11) {
   StoredItem s;
@@ -26,7 +26,7 @@ struct EggWorld {
     b.shape(kAvatarShape, {.x_size = 2, .y_size = 2, .z_size = 8}, {8});
     b.shape(kUsecodeEgg, {.family = 4}, {8});
     b.shape(kTeleporter, {.family = 8}, {8, 8});
-    b.shape(kOtherEgg, {.family = 7}, {8});
+    b.shape(kEggsOtherEgg, {.family = 7}, {8});
   }
   void avatar(std::int32_t x, std::int32_t z = 0) {
     StoredItem s;
@@ -88,7 +88,7 @@ TEST(EggQuery, EggsEnteredTogetherComeInEggListOrder) {
   tele.map_array = 9;
   const ItemNumber first = e.b.add(egg(kUsecodeEgg));
   e.b.add(tele);
-  e.b.add(egg(kOtherEgg));
+  e.b.add(egg(kEggsOtherEgg));
   const ItemNumber last = e.b.add(egg(kUsecodeEgg));
   e.avatar(100);
   EXPECT_EQ(e.query(), (std::vector<EggEntry>{EggHatch{first}, EggTeleport{9, 7}, EggHatch{last}}));
@@ -149,7 +149,7 @@ TEST(SettleEggs, EggsHoldingTheAvatarCountAsEnteredAndATeleporterAsAnArrival) {
   };
   const Case cases[] = {
       {"usecode egg under the Avatar", kUsecodeEgg, 0, 100, true, false},
-      {"other egg under the Avatar", kOtherEgg, 0, 100, true, false},
+      {"other egg under the Avatar", kEggsOtherEgg, 0, 100, true, false},
       {"teleporter under the Avatar", kTeleporter, 0, 100, true, true},
       {"destination under the Avatar", kTeleporter, 1, 100, true, false},
       {"usecode egg away", kUsecodeEgg, 0, 1000, false, false},

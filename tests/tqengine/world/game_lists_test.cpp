@@ -12,7 +12,7 @@
 namespace {
 
 using Steps = std::vector<std::uint64_t>;
-using Numbers = std::vector<std::uint32_t>;
+using GameListsNumbers = std::vector<std::uint32_t>;
 
 struct FakeFollower {
   std::uint16_t pid = 0;
@@ -38,7 +38,7 @@ TEST(RetainInList, KeepsTheEntriesNamedByTheListAndFreesTheOthers) {
 TEST(NumbersInText, ReadsUnsignedDecimalWordsAndSkipsTheRest) {
   struct Row {
     std::string text;
-    Numbers numbers;
+    GameListsNumbers numbers;
   };
   const std::vector<Row> rows = {
       {"12 +7 x -3 99999999999 5", {12, 7, 5}},

@@ -12,10 +12,10 @@ namespace {
 constexpr std::uint16_t kSolid = shapeflag::kSolid;
 constexpr std::uint16_t kWalkable = shapeflag::kSurfaceB;
 
-constexpr std::uint32_t kThing = 1;  // 2 x 2 x 2, solid
-constexpr std::uint32_t kFloor = 2;  // 4 x 4 x 1, walkable and solid
-constexpr std::uint32_t kBlock = 3;  // 2 x 2 x 1, solid
-constexpr std::uint32_t kBody = 4;   // 1 x 1 x 5, solid
+constexpr std::uint32_t kGroundThing = 1;  // 2 x 2 x 2, solid
+constexpr std::uint32_t kFloor = 2;        // 4 x 4 x 1, walkable and solid
+constexpr std::uint32_t kBlock = 3;        // 2 x 2 x 1, solid
+constexpr std::uint32_t kBody = 4;         // 1 x 1 x 5, solid
 constexpr std::uint32_t kWalkableBody = 5;
 constexpr std::uint32_t kHalf = 6;   // 1 x 2 x 1, walkable and solid
 constexpr std::uint32_t kLong = 7;   // 2 x 1 x 1, solid
@@ -25,7 +25,7 @@ constexpr std::uint32_t kLedge = 9;  // 1 x 2 x 1, solid only
 class Ground : public ::testing::Test {
  protected:
   Ground() {
-    b.shape(kThing, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 2});
+    b.shape(kGroundThing, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 2});
     b.shape(kFloor, {.flags = kSolid | kWalkable, .x_size = 4, .y_size = 4, .z_size = 1});
     b.shape(kBlock, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 1});
     b.shape(kBody, {.flags = kSolid, .x_size = 1, .y_size = 1, .z_size = 5});
@@ -46,7 +46,7 @@ class Ground : public ::testing::Test {
 // --- ground_height -----------------------------------------------------------
 
 TEST_F(Ground, HeightIsTheHighestStandableTopUpToAStepAbove) {
-  const ItemNumber thing = b.add(kThing, 100, 100, 8);            // x, y 36..100
+  const ItemNumber thing = b.add(kGroundThing, 100, 100, 8);      // x, y 36..100
   EXPECT_EQ(collision::ground_height(w(), thing), std::nullopt);  // not its own ground
   b.add(kFloor, 128, 128, 0);                                     // top 8
   EXPECT_EQ(collision::ground_height(w(), thing), 8);
@@ -58,10 +58,10 @@ TEST_F(Ground, HeightIsTheHighestStandableTopUpToAStepAbove) {
 }
 
 TEST_F(Ground, HeightCountsGroundFarBelowButNotAlongAnEdge) {
-  const ItemNumber high = b.add(kThing, 100, 100, 500);
+  const ItemNumber high = b.add(kGroundThing, 100, 100, 500);
   b.add(kFloor, 128, 128, 0);
   EXPECT_EQ(collision::ground_height(w(), high), 8);
-  const ItemNumber beside = b.add(kThing, 192, 100, 8);  // x 128..192
+  const ItemNumber beside = b.add(kGroundThing, 192, 100, 8);  // x 128..192
   EXPECT_EQ(collision::ground_height(w(), beside), std::nullopt);
 }
 
@@ -80,7 +80,7 @@ TEST_F(Ground, OnlyWalkableActorsAndLiveObstaclesAreGround) {
   };
   for (const Case& c : cases) {
     support::WorldBuilder g;
-    g.shape(kThing, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 2});
+    g.shape(kGroundThing, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 2});
     g.shape(kBody, {.flags = kSolid, .x_size = 1, .y_size = 1, .z_size = 5});
     g.shape(kWalkableBody, {.flags = kSolid | kWalkable, .x_size = 1, .y_size = 1, .z_size = 5});
     g.shape(kEgg, {.flags = kSolid | kWalkable, .family = 4, .x_size = 4, .y_size = 4});
@@ -89,13 +89,13 @@ TEST_F(Ground, OnlyWalkableActorsAndLiveObstaclesAreGround) {
     } else {
       g.add(c.shape, 90, 90, c.shape == kEgg ? 40 : 0);
     }
-    const ItemNumber thing = g.add(kThing, 100, 100, 40);
+    const ItemNumber thing = g.add(kGroundThing, 100, 100, 40);
     EXPECT_EQ(collision::ground_height(g.world(), thing), c.height) << c.what;
   }
 }
 
 TEST_F(Ground, RemovedAndOffMapItemsAreNoGround) {
-  const ItemNumber thing = b.add(kThing, 100, 100, 8);
+  const ItemNumber thing = b.add(kGroundThing, 100, 100, 8);
   const ItemNumber floor = b.add(kFloor, 128, 128, 0);
   const ItemNumber hidden = b.add(kFloor, 128, 128, 4);
   world::set_off_map(b.world(), hidden, true);
@@ -107,7 +107,7 @@ TEST_F(Ground, RemovedAndOffMapItemsAreNoGround) {
 // --- ground_at_offset --------------------------------------------------------
 
 TEST_F(Ground, OffsetFindsGroundUnderTheMovedFootprint) {
-  const ItemNumber thing = b.add(kThing, 100, 100, 8);
+  const ItemNumber thing = b.add(kGroundThing, 100, 100, 8);
   b.add(kFloor, 128, 128, 0);   // x 0..128
   b.add(kBlock, 320, 100, 16);  // x 256..320, top 24
   b.add(kBlock, 520, 100, 17);  // x 456..520, top 25
@@ -130,7 +130,7 @@ TEST_F(Ground, QuartersAtOrBelowHeightZeroAllRestEvenForAMissingItem) {
 }
 
 TEST_F(Ground, QuartersFollowTheMidlinesOfTheFootprint) {
-  const ItemNumber thing = b.add(kThing, 3000, 3000, 8);  // 64 x 64, placed at p below
+  const ItemNumber thing = b.add(kGroundThing, 3000, 3000, 8);  // 64 x 64, placed at p below
   struct Case {
     const char* what;
     std::uint32_t shape;
@@ -146,12 +146,12 @@ TEST_F(Ground, QuartersFollowTheMidlinesOfTheFootprint) {
   };
   for (const Case& c : cases) {
     support::WorldBuilder g;
-    g.shape(kThing, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 2});
+    g.shape(kGroundThing, {.flags = kSolid, .x_size = 2, .y_size = 2, .z_size = 2});
     g.shape(kFloor, {.flags = kSolid | kWalkable, .x_size = 4, .y_size = 4, .z_size = 1});
     g.shape(kHalf, {.flags = kSolid | kWalkable, .x_size = 1, .y_size = 2, .z_size = 1});
     g.shape(kLedge, {.flags = kSolid, .x_size = 1, .y_size = 2, .z_size = 1});
     g.add(c.shape, c.x, c.y, 0);
-    const ItemNumber n = g.add(kThing, 3000, 3000, 8);
+    const ItemNumber n = g.add(kGroundThing, 3000, 3000, 8);
     EXPECT_EQ(collision::support_quarters(g.world(), g.data(), n, {64, 64, 8}, false), c.mask)
         << c.what;
   }
@@ -162,13 +162,13 @@ TEST_F(Ground, QuarterMidlinesRoundTowardMinusInfinity) {
   // Footprint x -33..31: the sum -2 gives midlines -1 and 0, so a support
   // from x -1 lies wholly on the east side.
   b.add(kHalf, 31, 64, 0);  // x -1..31
-  const ItemNumber thing = b.add(kThing, 3000, 3000, 8);
+  const ItemNumber thing = b.add(kGroundThing, 3000, 3000, 8);
   EXPECT_EQ(quarters(thing, {31, 64, 8}), 3);
 }
 
 TEST_F(Ground, TolerantQuartersNeedSomethingExactlyAtHeight) {
   b.add(kHalf, 64, 64, 0);  // east half, top 8
-  const ItemNumber thing = b.add(kThing, 3000, 3000, 8);
+  const ItemNumber thing = b.add(kGroundThing, 3000, 3000, 8);
   EXPECT_EQ(quarters(thing, {64, 64, 13}, true), 0);  // 5 below, nothing at 13
   EXPECT_EQ(quarters(thing, {64, 64, 13}, false), 0);
   b.add(kHalf, 32, 64, 5);  // west half, top 13

@@ -13,30 +13,30 @@ namespace {
 using contents::MoveCheck;
 
 // Shapes of the fixture.
-constexpr std::uint32_t kBag = 10;     // container, volume 10, weight 2
-constexpr std::uint32_t kBox = 11;     // container, volume 0
-constexpr std::uint32_t kCoins = 12;   // family 2, volume 3, weight 2
-constexpr std::uint32_t kArrows = 13;  // family 9, volume 3, weight 2
-constexpr std::uint32_t kRock = 14;    // volume 4, weight 5
-constexpr std::uint32_t kHelm = 15;    // body slot 3
-constexpr std::uint32_t kCap = 16;     // body slot 3
-constexpr std::uint32_t kSword = 17;   // body slot 6
-constexpr std::uint32_t kRing = 529;   // any slot
+constexpr std::uint32_t kMovesBag = 10;   // container, volume 10, weight 2
+constexpr std::uint32_t kBox = 11;        // container, volume 0
+constexpr std::uint32_t kCoins = 12;      // family 2, volume 3, weight 2
+constexpr std::uint32_t kArrows = 13;     // family 9, volume 3, weight 2
+constexpr std::uint32_t kMovesRock = 14;  // volume 4, weight 5
+constexpr std::uint32_t kHelm = 15;       // body slot 3
+constexpr std::uint32_t kCap = 16;        // body slot 3
+constexpr std::uint32_t kSword = 17;      // body slot 6
+constexpr std::uint32_t kRing = 529;      // any slot
 constexpr std::uint32_t kHeavy = 115;
 constexpr std::uint32_t kCarrier = 79;
-constexpr std::uint32_t kBody = 1;
+constexpr std::uint32_t kMovesBody = 1;
 constexpr std::uint32_t kBulky = 78;  // goes into the backpack up to 500
 constexpr std::uint32_t kLarge = 30;
 
 class Moves : public ::testing::Test {
  protected:
   Moves() {
-    b.shape(kBody, {});
-    b.shape(kBag, {.family = 6, .weight = 2, .volume = 10});
+    b.shape(kMovesBody, {});
+    b.shape(kMovesBag, {.family = 6, .weight = 2, .volume = 10});
     b.shape(kBox, {.family = 6, .weight = 1, .volume = 0});
     b.shape(kCoins, {.family = 2, .weight = 2, .volume = 3});
     b.shape(kArrows, {.family = 9, .weight = 2, .volume = 3});
-    b.shape(kRock, {.weight = 5, .volume = 4});
+    b.shape(kMovesRock, {.weight = 5, .volume = 4});
     b.shape(kHelm, {.weight = 1, .volume = 2, .body_slot = 3}, {8, 8, 8});
     b.shape(kCap, {.weight = 1, .volume = 1, .body_slot = 3});
     b.shape(kSword, {.weight = 3, .volume = 2, .body_slot = 6});
@@ -45,7 +45,7 @@ class Moves : public ::testing::Test {
     b.shape(kCarrier, {.family = 6, .weight = 1, .volume = 50});
     b.shape(kBulky, {.weight = 1, .volume = 100});
     b.shape(kLarge, {.weight = 1, .volume = 100});
-    b.npc(kAvatar, kBody, 1000, 1000);
+    b.npc(kAvatar, kMovesBody, 1000, 1000);
   }
   World& w() { return b.world(); }
   const WorldData& d() { return b.data(); }
@@ -67,42 +67,42 @@ TEST_F(Moves, QuantityItemsWeighAndFillByTheirCount) {
   const ItemNumber arrows = stack_of(kArrows, 7);
   EXPECT_EQ(volume(arrows), 3u);   // ceil(21 / 10)
   EXPECT_EQ(weight(arrows), 14u);  // 2 * 7
-  EXPECT_EQ(weight(b.add(kRock, 0, 0)), 50u);
+  EXPECT_EQ(weight(b.add(kMovesRock, 0, 0)), 50u);
 }
 
 TEST_F(Moves, SpecialShapesWeighByTheirOwnRules) {
   EXPECT_EQ(weight(b.add(kHeavy, 0, 0)), 300u);
   EXPECT_EQ(weight(b.add(900, 0, 0)), 0u) << "beyond the table";
   const ItemNumber carrier = b.add(kCarrier, 0, 0);
-  b.put(carrier, kRock);
+  b.put(carrier, kMovesRock);
   EXPECT_EQ(weight(carrier), 10u) << "shape 79 weighs only itself";
-  const ItemNumber bag = b.add(kBag, 0, 0);
+  const ItemNumber bag = b.add(kMovesBag, 0, 0);
   const ItemNumber inner = b.put(bag, kCarrier);
-  b.put(inner, kRock);
+  b.put(inner, kMovesRock);
   EXPECT_EQ(weight(bag), 30u);
   EXPECT_EQ(weight(999), 0u);
 }
 
 TEST_F(Moves, ContainerVolumeIsTheLargerOfItsOwnAndItsContents) {
-  const ItemNumber bag = b.add(kBag, 0, 0);
-  b.put(bag, kRock);
+  const ItemNumber bag = b.add(kMovesBag, 0, 0);
+  b.put(bag, kMovesRock);
   EXPECT_EQ(volume(bag), 10u);
-  for (int i = 0; i < 5; ++i) b.put(bag, kRock);
+  for (int i = 0; i < 5; ++i) b.put(bag, kMovesRock);
   b.put(bag, kHeavy);
   EXPECT_EQ(volume(bag), 25u);
   EXPECT_EQ(contents::contents_volume(d(), w(), bag), 25u);
   const ItemNumber box = b.add(kBox, 0, 0);
   EXPECT_EQ(volume(box), 1u) << "a volume-0 container counts as 1";
   StoredItem light;
-  light.shape = kRock;
+  light.shape = kMovesRock;
   light.flags = itemflag::kNoVolume;
   EXPECT_EQ(volume(b.add(light)), 0u);
 }
 
 TEST_F(Moves, WeightAndVolumeWalkDeepNestingAndLoopsWithoutRecursion) {
-  std::vector<ItemNumber> bags{b.add(kBag, 0, 0)};
-  for (int i = 0; i < 20000; ++i) bags.push_back(b.put(bags.back(), kBag));
-  b.put(bags.back(), kRock);
+  std::vector<ItemNumber> bags{b.add(kMovesBag, 0, 0)};
+  for (int i = 0; i < 20000; ++i) bags.push_back(b.put(bags.back(), kMovesBag));
+  b.put(bags.back(), kMovesRock);
   EXPECT_EQ(weight(bags[0]), 20001u * 20 + 50);
   EXPECT_EQ(volume(bags[0]), 10u);
   world::set_holder(w(), w().number_map().raw(bags[0]), {holder::kContainer, bags.back()});
@@ -112,16 +112,16 @@ TEST_F(Moves, WeightAndVolumeWalkDeepNestingAndLoopsWithoutRecursion) {
 
 TEST_F(Moves, RoomOfAVolumeZeroContainerIs32) {
   const ItemNumber box = b.add(kBox, 0, 0);
-  for (int i = 0; i < 7; ++i) b.put(box, kRock);  // 28 used
-  EXPECT_EQ(contents::check_room(d(), w(), b.add(kRock, 0, 0), box, false), std::nullopt);
+  for (int i = 0; i < 7; ++i) b.put(box, kMovesRock);  // 28 used
+  EXPECT_EQ(contents::check_room(d(), w(), b.add(kMovesRock, 0, 0), box, false), std::nullopt);
   const ItemNumber big = stack_of(kCoins, 200);  // volume 6
   EXPECT_EQ(contents::check_room(d(), w(), big, box, false), contents::kNoRoom);
 }
 
 TEST_F(Moves, RoomCheckAnswers) {
-  const ItemNumber bag = b.add(kBag, 0, 0);
-  const ItemNumber inside = b.put(bag, kRock);
-  const ItemNumber rock = b.add(kRock, 0, 0);
+  const ItemNumber bag = b.add(kMovesBag, 0, 0);
+  const ItemNumber inside = b.put(bag, kMovesRock);
+  const ItemNumber rock = b.add(kMovesRock, 0, 0);
   EXPECT_EQ(contents::check_room(d(), w(), rock, kAvatar, false), std::nullopt)
       << "actors have no limit";
   EXPECT_EQ(contents::check_room(d(), w(), inside, bag, false), std::nullopt) << "already inside";
@@ -137,20 +137,20 @@ TEST_F(Moves, RoomCheckAnswers) {
 }
 
 TEST_F(Moves, ContentsOnlyCountsWhatAPlainItemHolds) {
-  const ItemNumber bag = b.add(kBag, 0, 0);
-  for (int i = 0; i < 3; ++i) b.put(bag, kRock);  // 12 used: already over 10
-  const ItemNumber rock = b.add(kRock, 0, 0);
+  const ItemNumber bag = b.add(kMovesBag, 0, 0);
+  for (int i = 0; i < 3; ++i) b.put(bag, kMovesRock);  // 12 used: already over 10
+  const ItemNumber rock = b.add(kMovesRock, 0, 0);
   EXPECT_EQ(contents::check_room(d(), w(), rock, bag, true), contents::kNoRoom);
-  const ItemNumber other = b.add(kBag, 0, 0);
-  b.put(other, kRock);
+  const ItemNumber other = b.add(kMovesBag, 0, 0);
+  b.put(other, kMovesRock);
   EXPECT_EQ(contents::check_room(d(), w(), rock, other, true), std::nullopt);
   const ItemNumber coins = stack_of(kCoins, 300);  // a stack counts whole: 9
   EXPECT_EQ(contents::check_room(d(), w(), coins, other, true), contents::kNoRoom);
 }
 
 TEST_F(Moves, BackpackTakesTheBulkyShapesUpTo500) {
-  const ItemNumber pack = b.put(kAvatar, kBag);
-  const ItemNumber second = b.put(kAvatar, kBag);
+  const ItemNumber pack = b.put(kAvatar, kMovesBag);
+  const ItemNumber second = b.put(kAvatar, kMovesBag);
   const ItemNumber bulky = b.add(kBulky, 0, 0);
   EXPECT_EQ(contents::backpack(w()), pack);
   EXPECT_EQ(contents::check_room(d(), w(), bulky, pack, false), std::nullopt);
@@ -159,11 +159,11 @@ TEST_F(Moves, BackpackTakesTheBulkyShapesUpTo500) {
 }
 
 TEST_F(Moves, RefusesMovesIntoItselfItsContentsOrAnNpc) {
-  const ItemNumber bag = b.add(kBag, 0, 0);
+  const ItemNumber bag = b.add(kMovesBag, 0, 0);
   std::vector<ItemNumber> chain{bag};
-  for (int i = 0; i < 63; ++i) chain.push_back(b.put(chain.back(), kBag));
-  const ItemNumber npc = b.npc(7, kBody, 0, 0);
-  const ItemNumber rock = b.add(kRock, 0, 0);
+  for (int i = 0; i < 63; ++i) chain.push_back(b.put(chain.back(), kMovesBag));
+  const ItemNumber npc = b.npc(7, kMovesBody, 0, 0);
+  const ItemNumber rock = b.add(kMovesRock, 0, 0);
   EXPECT_EQ(contents::check_move(d(), w(), bag, bag, false, 0), contents::kWontGoIn);
   EXPECT_EQ(contents::check_move(d(), w(), bag, chain[1], false, 0), contents::kWontGoIn);
   EXPECT_EQ(contents::check_move(d(), w(), bag, chain[63], false, 0), contents::kWontGoIn)
@@ -173,7 +173,7 @@ TEST_F(Moves, RefusesMovesIntoItselfItsContentsOrAnNpc) {
   EXPECT_EQ(contents::check_move(d(), w(), chain[1], bag, false, 0), std::nullopt)
       << "already inside";
   // A target held some other way refuses.
-  const ItemNumber held = b.add(kBag, 0, 0);
+  const ItemNumber held = b.add(kMovesBag, 0, 0);
   world::set_holder(w(), w().number_map().raw(held), {2, npc});
   EXPECT_EQ(contents::check_move(d(), w(), rock, held, false, 0), contents::kWontGoIn);
 }
@@ -181,7 +181,7 @@ TEST_F(Moves, RefusesMovesIntoItselfItsContentsOrAnNpc) {
 TEST_F(Moves, RefusesASecondItemOfAnOccupiedBodySlot) {
   const ItemNumber helm = b.add(kHelm, 0, 0);
   const ItemNumber cap = b.add(kCap, 0, 0);
-  const ItemNumber rock = b.add(kRock, 0, 0);
+  const ItemNumber rock = b.add(kMovesRock, 0, 0);
   EXPECT_EQ(contents::check_move(d(), w(), rock, kAvatar, false, 0), contents::kCantWear);
   EXPECT_EQ(contents::check_move(d(), w(), helm, kAvatar, false, 0), std::nullopt);
   contents::put_into(w(), d(), helm, kAvatar, 0, 0);  // carried, not marked worn
@@ -201,21 +201,21 @@ TEST_F(Moves, TheAnySlotShapeIsWornOneAtATime) {
 }
 
 TEST_F(Moves, FullCheckAddsRoomAndTheWeightOfTheAvatarsLoad) {
-  const ItemNumber pack = b.put(kAvatar, kBag);  // weighs 20
-  const ItemNumber rock = b.add(kRock, 0, 0);    // weighs 50
+  const ItemNumber pack = b.put(kAvatar, kMovesBag);  // weighs 20
+  const ItemNumber rock = b.add(kMovesRock, 0, 0);    // weighs 50
   // Load 70: allowed at strength 2 (80), refused at 1 (40).
   EXPECT_EQ(contents::check_move(d(), w(), rock, pack, true, 2), std::nullopt);
   EXPECT_EQ(contents::check_move(d(), w(), rock, pack, true, 1), contents::kTooHeavy);
   EXPECT_EQ(contents::check_move(d(), w(), rock, pack, false, 1), std::nullopt)
       << "without the full check";
-  const ItemNumber chest = b.add(kBag, 0, 0);
+  const ItemNumber chest = b.add(kMovesBag, 0, 0);
   EXPECT_EQ(contents::check_move(d(), w(), rock, chest, true, 0), std::nullopt)
       << "not the Avatar's";
 }
 
 TEST_F(Moves, LoadEqualToFortyTimesStrengthIsAllowed) {
-  const ItemNumber pack = b.put(kAvatar, kBag);                                   // 20
-  b.put(pack, kRock);                                                             // 50
+  const ItemNumber pack = b.put(kAvatar, kMovesBag);                              // 20
+  b.put(pack, kMovesRock);                                                        // 50
   const ItemNumber coins = stack_of(kCoins, 50);                                  // 10
   EXPECT_EQ(contents::check_move(d(), w(), coins, pack, true, 2), std::nullopt);  // 80 = 40 * 2
   const ItemNumber more = stack_of(kCoins, 55);                                   // 11
@@ -223,16 +223,16 @@ TEST_F(Moves, LoadEqualToFortyTimesStrengthIsAllowed) {
 }
 
 TEST_F(Moves, ItemsAlreadyCarriedMoveBetweenTheAvatarsContainersFreely) {
-  const ItemNumber pack = b.put(kAvatar, kBag);
-  const ItemNumber pouch = b.put(pack, kBag);
-  const ItemNumber rock = b.put(pack, kRock);
+  const ItemNumber pack = b.put(kAvatar, kMovesBag);
+  const ItemNumber pouch = b.put(pack, kMovesBag);
+  const ItemNumber rock = b.put(pack, kMovesRock);
   EXPECT_EQ(contents::check_move(d(), w(), rock, pouch, true, 0), std::nullopt);
 }
 
 TEST_F(Moves, FullCheckRefusesWhenTheContainerIsFullOrGone) {
-  const ItemNumber bag = b.add(kBag, 0, 0);
-  for (int i = 0; i < 3; ++i) b.put(bag, kRock);
-  const ItemNumber rock = b.add(kRock, 0, 0);
+  const ItemNumber bag = b.add(kMovesBag, 0, 0);
+  for (int i = 0; i < 3; ++i) b.put(bag, kMovesRock);
+  const ItemNumber rock = b.add(kMovesRock, 0, 0);
   EXPECT_EQ(contents::check_move(d(), w(), rock, bag, true, 0), contents::kNoRoom);
   EXPECT_EQ(contents::check_move(d(), w(), rock, 999, true, 0), contents::kGone);
 }
@@ -251,7 +251,7 @@ TEST_F(Moves, PaperdollPlacesWornItemsBySlot) {
   sword.flags = itemflag::kWorn;
   EXPECT_EQ(contents::paperdoll_frame(d(), sword), (PaperdollFrame{16, 18, 0}));
   StoredItem rock;
-  rock.shape = kRock;
+  rock.shape = kMovesRock;
   rock.flags = itemflag::kWorn;
   EXPECT_FALSE(contents::paperdoll_frame(d(), rock));
 }

@@ -15,7 +15,7 @@ namespace {
 using Numbers = std::vector<ItemNumber>;
 
 constexpr std::uint32_t kPerson = 1;  // 2 x 2 x 4
-constexpr std::uint32_t kRock = 2;
+constexpr std::uint32_t kNpcQueriesRock = 2;
 constexpr std::uint16_t kBoth = itemflag::kTravels | itemflag::kOffMapNpc;
 
 ShapeInfo person() { return {.x_size = 2, .y_size = 2, .z_size = 4}; }
@@ -73,7 +73,7 @@ TEST_F(Travel, NpcsOfMapAreTheLiveOffMapNpcsPlacedOnThatMap) {
 class Everywhere : public ::testing::Test {
  protected:
   Everywhere() : here(3), seven(7), nine(9) {
-    for (auto* b : {&here, &seven, &nine}) b->shape(kPerson, person()).shape(kRock, {});
+    for (auto* b : {&here, &seven, &nine}) b->shape(kPerson, person()).shape(kNpcQueriesRock, {});
   }
   GameWorlds game() {
     table.clear();
@@ -154,7 +154,8 @@ TEST_F(Everywhere, ItemRecordPrefersTheCurrentWorldThenMapsLeftThenTheCache) {
 }
 
 TEST_F(Everywhere, ItemRecordFindsNothingWhereTheRulesSayNone) {
-  const ItemNumber rock = seven.add(kRock, 10, 10);  // numbers from 256 mean nothing elsewhere
+  const ItemNumber rock =
+      seven.add(kNpcQueriesRock, 10, 10);  // numbers from 256 mean nothing elsewhere
   put_npc(here, 30, npc_record(30, 1, 1, 0));
   world::remove_item(here.world(), 30);
   cached(30, 5, 5, 40);  // removed here: the cache answers

@@ -8,12 +8,12 @@ namespace {
 
 constexpr std::uint16_t kRoofFlag = shapeflag::kRoof;
 
-constexpr std::uint32_t kThing = 1;    // 2 x 2 x 2
-constexpr std::uint32_t kSlab = 2;     // 8 x 8 x 1, roof
-constexpr std::uint32_t kEggSlab = 3;  // the same, family 4
-constexpr std::uint32_t kPlain = 4;    // 8 x 8 x 1, no roof
-constexpr std::uint32_t kBag = 5;      // a container, 1 x 1 x 1
-constexpr std::uint32_t kCeiling = 6;  // 15 x 15 x 1, roof
+constexpr std::uint32_t kThing = 1;     // 2 x 2 x 2
+constexpr std::uint32_t kSlab = 2;      // 8 x 8 x 1, roof
+constexpr std::uint32_t kEggSlab = 3;   // the same, family 4
+constexpr std::uint32_t kPlain = 4;     // 8 x 8 x 1, no roof
+constexpr std::uint32_t kRoofsBag = 5;  // a container, 1 x 1 x 1
+constexpr std::uint32_t kCeiling = 6;   // 15 x 15 x 1, roof
 
 class Roofs : public ::testing::Test {
  protected:
@@ -22,7 +22,7 @@ class Roofs : public ::testing::Test {
     b.shape(kSlab, {.flags = kRoofFlag, .x_size = 8, .y_size = 8, .z_size = 1});
     b.shape(kEggSlab, {.flags = kRoofFlag, .family = 4, .x_size = 8, .y_size = 8, .z_size = 1});
     b.shape(kPlain, {.x_size = 8, .y_size = 8, .z_size = 1});
-    b.shape(kBag, {.family = 6, .x_size = 1, .y_size = 1, .z_size = 1, .volume = 50});
+    b.shape(kRoofsBag, {.family = 6, .x_size = 1, .y_size = 1, .z_size = 1, .volume = 50});
     b.shape(kCeiling, {.flags = kRoofFlag, .x_size = 15, .y_size = 15, .z_size = 1});
   }
   std::optional<std::int32_t> roof(ItemNumber n) { return collision::roof_above(b.world(), n); }
@@ -105,8 +105,8 @@ TEST_F(RoofBetween, ItemOnTheFloorAboveIsSeparated) {
 }
 
 TEST_F(RoofBetween, ContainedItemsAreJudgedByTheirOutermostContainer) {
-  const ItemNumber pack_up = b.add(kBag, 800, 800, 88);
-  const ItemNumber pack_down = b.add(kBag, 800, 800, 0);
+  const ItemNumber pack_up = b.add(kRoofsBag, 800, 800, 88);
+  const ItemNumber pack_down = b.add(kRoofsBag, 800, 800, 0);
   const ItemNumber in_up = b.put(pack_up, kThing);
   const ItemNumber in_down = b.put(pack_down, kThing);
   EXPECT_FALSE(none(low_a, in_up));

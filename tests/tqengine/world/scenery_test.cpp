@@ -147,7 +147,7 @@ TEST(Scenery, FrameChangesAreMarkedAndShapesThatStopAnimatingLeaveTheSet) {
 
 // Shape 3: action 2 shows frames 4 (direction 0), 9 and 10 mirrored
 // (direction 5); action 0 shows frame 9 in direction 1; action 1 is empty.
-AnimTable table() {
+AnimTable scenery_table() {
   auto make_action =
       [](std::initializer_list<std::pair<std::uint32_t, std::vector<AnimFrame>>> dirs) {
         auto a = std::make_shared<AnimAction>();
@@ -165,7 +165,7 @@ AnimTable table() {
 }
 
 TEST(AnimLookups, StepWrapsAroundTheFrameList) {
-  const AnimTable t = table();
+  const AnimTable t = scenery_table();
   struct Case {
     std::uint32_t shape, action, direction;
     std::uint64_t k;
@@ -185,7 +185,7 @@ TEST(AnimLookups, StepWrapsAroundTheFrameList) {
 }
 
 TEST(AnimLookups, DirectionFromTheFramePrefersActionTwo) {
-  const AnimTable t = table();
+  const AnimTable t = scenery_table();
   struct Case {
     std::uint32_t shape, frame;
     std::uint16_t flags;

@@ -14,13 +14,13 @@ namespace {
 using Numbers = std::vector<ItemNumber>;
 using Indices = std::vector<std::uint32_t>;
 
-constexpr std::uint32_t kPoint = 1;     // no size: a box of zero size at its position
-constexpr std::uint32_t kTile = 2;      // 1 x 1 x 1 (32 x 32 x 8 units), solid
-constexpr std::uint32_t kBig = 3;       // 16 x 16 x 1 (512 x 512 x 8): spans several cells
-constexpr std::uint32_t kEgg = 4;       // an egg of family 4
-constexpr std::uint32_t kWisp = 5;      // only counts when solid (flag 12), and is not
-constexpr std::uint32_t kFlatWall = 6;  // solid, no height
-constexpr std::uint32_t kBag = 7;       // a container
+constexpr std::uint32_t kPoint = 1;      // no size: a box of zero size at its position
+constexpr std::uint32_t kTile = 2;       // 1 x 1 x 1 (32 x 32 x 8 units), solid
+constexpr std::uint32_t kBig = 3;        // 16 x 16 x 1 (512 x 512 x 8): spans several cells
+constexpr std::uint32_t kEgg = 4;        // an egg of family 4
+constexpr std::uint32_t kWisp = 5;       // only counts when solid (flag 12), and is not
+constexpr std::uint32_t kFlatWall = 6;   // solid, no height
+constexpr std::uint32_t kSearchBag = 7;  // a container
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -35,7 +35,7 @@ class Searches : public ::testing::Test {
     b.shape(kWisp,
             {.flags = shapeflag::kIgnoredUnlessSolid, .x_size = 1, .y_size = 1, .z_size = 1});
     b.shape(kFlatWall, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 8, .z_size = 0});
-    b.shape(kBag, {.family = 6, .x_size = 1, .y_size = 1, .z_size = 1});
+    b.shape(kSearchBag, {.family = 6, .x_size = 1, .y_size = 1, .z_size = 1});
   }
   std::uint32_t index(ItemNumber n) { return *world::index_of(b.world(), n); }
   Indices walk(const search::WorldRect& rect) {
@@ -165,8 +165,8 @@ TEST_F(Reach, GapBeyondRangeFailsAndGapEqualToRangeGoesOnToTheLines) {
 
 TEST_F(Reach, ItemsInsideContainersAreReachedThroughTheOutermostOne) {
   const ItemNumber a = b.add(kTile, 100, 100);
-  const ItemNumber bag = b.add(kBag, 200, 100);
-  const ItemNumber pouch = b.put(bag, kBag);
+  const ItemNumber bag = b.add(kSearchBag, 200, 100);
+  const ItemNumber pouch = b.put(bag, kSearchBag);
   const ItemNumber coin = b.put(pouch, kTile);
   EXPECT_TRUE(world::can_reach(b.world(), a, coin, 100));
   EXPECT_FALSE(world::can_reach(b.world(), a, coin, 10));
@@ -178,8 +178,9 @@ TEST_F(Reach, AReacherInsideAContainerReachesFromItAndSeesThroughIt) {
   // the chest, which must not block its own contents.
   support::WorldBuilder w;
   w.shape(kTile, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 1});
-  w.shape(kBag, {.flags = shapeflag::kSolid, .family = 6, .x_size = 2, .y_size = 2, .z_size = 5});
-  const ItemNumber chest = w.add(kBag, 1000, 1000);
+  w.shape(kSearchBag,
+          {.flags = shapeflag::kSolid, .family = 6, .x_size = 2, .y_size = 2, .z_size = 5});
+  const ItemNumber chest = w.add(kSearchBag, 1000, 1000);
   const ItemNumber coin = w.put(chest, kTile);
   const ItemNumber c = w.add(kTile, 900, 980);  // 868..900 x 948..980: a gap of 68
   EXPECT_TRUE(world::can_reach(w.world(), coin, c, 100));
@@ -251,7 +252,7 @@ TEST_F(Reach, LinesAcrossTheWholeRangeEndQuickly) {
   support::WorldBuilder w;
   w.shape(kTile, {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 1});
   w.shape(kBig, {.flags = shapeflag::kSolid, .x_size = 16, .y_size = 16, .z_size = 1});
-  w.shape(kBag, {.flags = shapeflag::kSolid, .x_size = 16, .y_size = 16, .z_size = 255});
+  w.shape(kSearchBag, {.flags = shapeflag::kSolid, .x_size = 16, .y_size = 16, .z_size = 255});
   const ItemNumber a = w.add(kTile, -1'000'000'000, -1'000'000'000, kMin);
   const ItemNumber c = w.add(kTile, 1'000'000'000, 1'000'000'000, kMax - 8);
   EXPECT_TRUE(world::can_reach(w.world(), a, c, kMax));
@@ -259,7 +260,7 @@ TEST_F(Reach, LinesAcrossTheWholeRangeEndQuickly) {
   // z = 770 at x = 343.
   w.add(kBig, 600, 600, kMin);
   EXPECT_TRUE(world::can_reach(w.world(), a, c, kMax));
-  w.add(kBag, 600, 600, 0);
+  w.add(kSearchBag, 600, 600, 0);
   EXPECT_FALSE(world::can_reach(w.world(), a, c, kMax));
 }
 

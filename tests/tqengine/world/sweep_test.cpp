@@ -11,25 +11,25 @@
 
 namespace {
 
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kSweepMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kSweepMin = std::numeric_limits<std::int32_t>::min();
 
 // Shapes; sizes in 32-unit cells (x, y) and 8-unit steps (z).
-constexpr std::uint32_t kBall = 1;       // 1 x 1 x 1, solid
-constexpr std::uint32_t kTable = 2;      // 2 x 2 x 1, solid
-constexpr std::uint32_t kPillar = 3;     // 1 x 1 x 8, solid
-constexpr std::uint32_t kBush = 4;       // 2 x 2 x 2, solid
-constexpr std::uint32_t kPlate = 5;      // 2 x 2 x 1, solid
-constexpr std::uint32_t kLamp = 6;       // 1 x 1 x 1, shape flag bit 0: never carried
-constexpr std::uint32_t kCup = 7;        // 1 x 1 x 1, solid
-constexpr std::uint32_t kLongTable = 8;  // 4 x 2 x 1, solid
+constexpr std::uint32_t kBall = 1;        // 1 x 1 x 1, solid
+constexpr std::uint32_t kSweepTable = 2;  // 2 x 2 x 1, solid
+constexpr std::uint32_t kPillar = 3;      // 1 x 1 x 8, solid
+constexpr std::uint32_t kSweepBush = 4;   // 2 x 2 x 2, solid
+constexpr std::uint32_t kPlate = 5;       // 2 x 2 x 1, solid
+constexpr std::uint32_t kLamp = 6;        // 1 x 1 x 1, shape flag bit 0: never carried
+constexpr std::uint32_t kCup = 7;         // 1 x 1 x 1, solid
+constexpr std::uint32_t kLongTable = 8;   // 4 x 2 x 1, solid
 
-void declare_shapes(support::WorldBuilder& b) {
+void sweep_declare_shapes(support::WorldBuilder& b) {
   const std::uint16_t solid = shapeflag::kSolid;
   b.shape(kBall, {.flags = solid, .x_size = 1, .y_size = 1, .z_size = 1});
-  b.shape(kTable, {.flags = solid, .x_size = 2, .y_size = 2, .z_size = 1});
+  b.shape(kSweepTable, {.flags = solid, .x_size = 2, .y_size = 2, .z_size = 1});
   b.shape(kPillar, {.flags = solid, .x_size = 1, .y_size = 1, .z_size = 8});
-  b.shape(kBush, {.flags = solid, .x_size = 2, .y_size = 2, .z_size = 2});
+  b.shape(kSweepBush, {.flags = solid, .x_size = 2, .y_size = 2, .z_size = 2});
   b.shape(kPlate, {.flags = solid, .x_size = 2, .y_size = 2, .z_size = 1});
   b.shape(kLamp, {.flags = shapeflag::kRoofMap, .x_size = 1, .y_size = 1, .z_size = 1});
   b.shape(kCup, {.flags = solid, .x_size = 1, .y_size = 1, .z_size = 1});
@@ -38,7 +38,7 @@ void declare_shapes(support::WorldBuilder& b) {
 
 class Sweep : public ::testing::Test {
  protected:
-  Sweep() { declare_shapes(b); }
+  Sweep() { sweep_declare_shapes(b); }
   World& w() { return b.world(); }
   std::uint32_t index(ItemNumber n) { return *world::index_of(w(), n); }
   WorldPoint at(ItemNumber n) {
@@ -65,26 +65,27 @@ TEST(SweepSteps, TakesOneStepForEveryEightUnitsOfTheLongestAxis) {
   for (const Case& c : cases) {
     EXPECT_EQ(collision::sweep_steps({0, 0, 0}, c.to), c.steps) << c.to.x << " " << c.to.y;
   }
-  EXPECT_EQ(collision::sweep_steps({kMin, kMin, kMin}, {kMax, kMax, kMax}),
-            collision::kMaxSweepSteps);
+  EXPECT_EQ(
+      collision::sweep_steps({kSweepMin, kSweepMin, kSweepMin}, {kSweepMax, kSweepMax, kSweepMax}),
+      collision::kMaxSweepSteps);
 }
 
 TEST_F(Sweep, DropStraightDownLandsOnTheTable) {
-  const ItemNumber table = b.add(kTable, 100, 100, 2);  // top 10
+  const ItemNumber table = b.add(kSweepTable, 100, 100, 2);  // top 10
   // The last free step leaves the ball at 16; it falls on to the top.
   EXPECT_EQ(drop({90, 90, 100}, {90, 90, 0}),
             (collision::Trace{{90, 90, 10}, index(table), collision::axis::kZ}));
 }
 
 TEST_F(Sweep, RisingIntoATableStopsBelowIt) {
-  const ItemNumber table = b.add(kTable, 100, 100, 40);
+  const ItemNumber table = b.add(kSweepTable, 100, 100, 40);
   // Steps of 100 / 13 units: the ball reaches 30 and hits the table going to 38.
   EXPECT_EQ(drop({90, 90, 0}, {90, 90, 100}),
             (collision::Trace{{90, 90, 30}, index(table), collision::axis::kZ}));
 }
 
 TEST_F(Sweep, SevenUnitsAreOneStepAndNineAreTwo) {
-  const ItemNumber wall = b.add(kTable, 170, 100, 0);  // from x 106
+  const ItemNumber wall = b.add(kSweepTable, 170, 100, 0);  // from x 106
   EXPECT_EQ(drop({100, 90, 0}, {107, 90, 0}),
             (collision::Trace{{100, 90, 0}, index(wall), collision::axis::kX}));
   EXPECT_EQ(drop({100, 90, 0}, {109, 90, 0}),
@@ -92,8 +93,8 @@ TEST_F(Sweep, SevenUnitsAreOneStepAndNineAreTwo) {
 }
 
 TEST_F(Sweep, BlockedAxesAreThoseBlockedAlone) {
-  const ItemNumber wall = b.add(kTable, 170, 100, 0);    // east: x 106..170, y 36..100
-  const ItemNumber corner = b.add(kTable, 164, 300, 0);  // x 100..164, y 236..300
+  const ItemNumber wall = b.add(kSweepTable, 170, 100, 0);    // east: x 106..170, y 36..100
+  const ItemNumber corner = b.add(kSweepTable, 164, 300, 0);  // x 100..164, y 236..300
   EXPECT_EQ(drop({100, 90, 0}, {116, 106, 0}),
             (collision::Trace{{100, 90, 0}, index(wall), collision::axis::kX}));
   // North-east, only the diagonal meets the corner.
@@ -106,10 +107,10 @@ TEST(SweepLanding, FallStoppedByAWallLandsOnlyOnTheWallsTop) {
   // on the top of the blocker it meets first, never on another.
   for (const bool pillar_first : {true, false}) {
     support::WorldBuilder b;
-    declare_shapes(b);
+    sweep_declare_shapes(b);
     ItemNumber pillar = 0, table = 0;
     if (pillar_first) pillar = b.add(kPillar, 138, 100, 0);  // x 106..138, 0..64
-    table = b.add(kTable, 100, 100, 28);                     // x 36..100, 28..36
+    table = b.add(kSweepTable, 100, 100, 28);                // x 36..100, 28..36
     if (!pillar_first) pillar = b.add(kPillar, 138, 100, 0);
     const auto trace = collision::drop_position(b.world(), b.data(), kBall, 9999, {100, 90, 40},
                                                 {116, 90, 24}, {});
@@ -123,7 +124,7 @@ TEST(SweepLanding, FallStoppedByAWallLandsOnlyOnTheWallsTop) {
 }
 
 TEST_F(Sweep, IgnoredAndOwnRecordsNeverBlock) {
-  const ItemNumber table = b.add(kTable, 100, 100, 0);
+  const ItemNumber table = b.add(kSweepTable, 100, 100, 0);
   const WorldPoint from{90, 90, 100}, to{90, 90, 0};
   EXPECT_EQ(drop(from, to, {index(table)}), (collision::Trace{to, std::nullopt, 0}));
   EXPECT_EQ(collision::drop_position(w(), b.data(), kBall, index(table), from, to, {}),
@@ -134,7 +135,7 @@ TEST_F(Sweep, IgnoredAndOwnRecordsNeverBlock) {
 // must be what a cell walk of every step finds.
 TEST(SweepCells, TraceStopsWhereAWalkOfEveryStepStops) {
   support::WorldBuilder b;
-  declare_shapes(b);
+  sweep_declare_shapes(b);
   std::mt19937 rng(2110);
   auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int i = 0; i < 300; ++i) {
@@ -173,11 +174,11 @@ TEST(SweepCells, TraceStopsWhereAWalkOfEveryStepStops) {
 }
 
 TEST_F(Sweep, HostileSegmentGetsAnAnswer) {
-  b.add(kTable, 100, 100, 0);
-  const WorldPoint low{kMin, kMin, kMin}, high{kMax, kMax, kMax};
+  b.add(kSweepTable, 100, 100, 0);
+  const WorldPoint low{kSweepMin, kSweepMin, kSweepMin}, high{kSweepMax, kSweepMax, kSweepMax};
   EXPECT_EQ(drop(low, high), (collision::Trace{high, std::nullopt, 0}));
   EXPECT_EQ(drop(high, low), (collision::Trace{low, std::nullopt, 0}));
-  EXPECT_EQ(drop({kMax, kMin, 0}, {kMin, kMax, 0}).hit, std::nullopt);
+  EXPECT_EQ(drop({kSweepMax, kSweepMin, 0}, {kSweepMin, kSweepMax, 0}).hit, std::nullopt);
 }
 
 // --- move_along ----------------------------------------------------------------
@@ -191,7 +192,7 @@ TEST_F(Sweep, MoveAlongGoesToTheTargetWhenFree) {
 
 TEST_F(Sweep, MoveAlongStopsBeforeTheFirstObstacle) {
   const ItemNumber ball = b.add(kBall, 100, 90, 0);
-  const ItemNumber wall = b.add(kTable, 170, 100, 0);
+  const ItemNumber wall = b.add(kSweepTable, 170, 100, 0);
   EXPECT_EQ(collision::move_along(w(), b.data(), ball, {109, 90, 0}),
             (collision::MoveAlong{true, wall, collision::axis::kX}));
   EXPECT_EQ(at(ball), (WorldPoint{104, 90, 0}));
@@ -199,7 +200,7 @@ TEST_F(Sweep, MoveAlongStopsBeforeTheFirstObstacle) {
 
 TEST_F(Sweep, MoveAlongPassesThroughWhatItStartsIn) {
   const ItemNumber ball = b.add(kBall, 100, 90, 0);
-  b.add(kBush, 110, 100, 0);  // x 46..110: around the ball and beyond it
+  b.add(kSweepBush, 110, 100, 0);  // x 46..110: around the ball and beyond it
   EXPECT_EQ(collision::move_along(w(), b.data(), ball, {140, 90, 0}), collision::MoveAlong{});
   EXPECT_EQ(at(ball), (WorldPoint{140, 90, 0}));
 }
@@ -215,9 +216,10 @@ TEST_F(Sweep, MoveAlongOfAMissingItemChangesNothing) {
 
 TEST_F(Sweep, MoveAlongToHostileTargetsGetsAnAnswer) {
   const ItemNumber ball = b.add(kBall, 100, 90, 0);
-  b.add(kTable, 5000, 5000, 0);
-  for (const WorldPoint target : {WorldPoint{kMax, kMax, kMax}, WorldPoint{kMin, kMin, kMin},
-                                  WorldPoint{kMax, kMin, 0}, WorldPoint{0, 0, 0}}) {
+  b.add(kSweepTable, 5000, 5000, 0);
+  for (const WorldPoint target :
+       {WorldPoint{kSweepMax, kSweepMax, kSweepMax}, WorldPoint{kSweepMin, kSweepMin, kSweepMin},
+        WorldPoint{kSweepMax, kSweepMin, 0}, WorldPoint{0, 0, 0}}) {
     const auto moved = collision::move_along(w(), b.data(), ball, target);
     EXPECT_FALSE(moved.hit);
     EXPECT_EQ(at(ball), target);
@@ -272,7 +274,7 @@ TEST(AscendTable, CarriedItemThatDoesNotFitStaysBehind) {
   const Case cases[] = {{"raised", 0, 8, false}, {"lowered", 16, -8, true}};
   for (const Case& c : cases) {
     support::WorldBuilder b;
-    declare_shapes(b);
+    sweep_declare_shapes(b);
     const Scene s = lay(b, c.table_z);
     b.add(kBall, 196, 100, 16);  // x 164..196: under the plate's new place, clear of the table
     const auto result = collision::move_checked(b.world(), b.data(), s.table, c.dz);
@@ -309,9 +311,9 @@ TEST_F(Ascend, NoMoveChangesNothing) {
 
 TEST_F(Ascend, HostileHeightsGetAnAnswer) {
   s = lay(b, 0);
-  EXPECT_TRUE(ascend(kMax).moved);
-  EXPECT_EQ(at(s.table).z, kMax);
-  EXPECT_TRUE(ascend(kMin).moved);
+  EXPECT_TRUE(ascend(kSweepMax).moved);
+  EXPECT_EQ(at(s.table).z, kSweepMax);
+  EXPECT_TRUE(ascend(kSweepMin).moved);
   EXPECT_EQ(at(s.table).z, -1);
   for (const ItemNumber n : {s.plate, s.cup}) EXPECT_FALSE(b.item(n).off_map);
 }

@@ -13,8 +13,8 @@ namespace {
 using items::throw_arc;
 using items::ThrowArc;
 
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kThrowArcMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kThrowArcMin = std::numeric_limits<std::int32_t>::min();
 
 struct Case {
   const char* what;
@@ -45,9 +45,19 @@ TEST(ThrowArc, GivesTheVelocityAndReachOfEachThrow) {
       {"still too high", {0, 0, 0}, {8, 0, 400}, 4, 1, {0, 0, 200, false}},
       // Gravity that a long flight multiplies past 64 bits: g k (k - 1) of
       // about 2^65 must not wrap into a small or negative rise.
-      {"saturates the rise", {kMin, 0, 0}, {kMax, 0, 0}, 1, 2, {1, 0, kMax, false}},
+      {"saturates the rise",
+       {kThrowArcMin, 0, 0},
+       {kThrowArcMax, 0, 0},
+       1,
+       2,
+       {1, 0, kThrowArcMax, false}},
       // Two ticks over the whole 32-bit span: 2^31 a tick.
-      {"saturates the velocity", {kMin, 0, 0}, {kMax, 0, 0}, kMax, 0, {kMax, 0, 0, false}},
+      {"saturates the velocity",
+       {kThrowArcMin, 0, 0},
+       {kThrowArcMax, 0, 0},
+       kThrowArcMax,
+       0,
+       {kThrowArcMax, 0, 0, false}},
       {"speed 0 counts as 1", {0, 0, 0}, {2, 0, 0}, 0, 0, {1, 0, 0, true}},
   };
   for (const Case& k : cases) {
