@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/fixture_shapes.hpp"
 #include "tests/tqengine/run/saved_games.hpp"
@@ -18,6 +20,7 @@
 #include "tqengine/src/run/side_file.hpp"
 #include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/travel/travel.hpp"
+#include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 
 namespace {
@@ -93,6 +96,36 @@ TEST_F(PlayedSave, AGamePlayedForTicksSavesTheSameBytesAfterEachLoad) {
   play(once, 13);
   Game twice = cycle(once, 5);
   cycle(twice, 7);
+}
+
+// What play changes about the object cache beyond the items themselves: the
+// order of the NPCs on a block's chain, and the slots that items left.
+TEST_F(PlayedSave, ACacheChangedByPlaySavesTheSameBytesAfterALoad) {
+  struct Case {
+    const char* what;
+    std::function<void(Game&)> play;
+  };
+  const std::vector<Case> cases{
+      {"the Avatar enters map 1 beside NPC 3, on its block, after it in record order",
+       [](Game& g) {
+         ASSERT_TRUE(travel::move_avatar(g, 1, {300, 340, 0}, std::nullopt));
+       }},
+      {"the Avatar lays its backpack down: its cache slot is freed",
+       [](Game& g) {
+         const auto carried = contents::children(g.world, kAvatar);
+         ASSERT_FALSE(carried.empty());
+         world::place_in_world(g.world, *g.world_data, carried.front(), 620, 660, 0);
+       }},
+  };
+  std::uint32_t slot = 21;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g = new_game();
+    c.play(g);
+    if (HasFatalFailure()) return;
+    cycle(g, slot);
+    slot += 2;
+  }
 }
 
 // A fixed torch on a map left earlier comes back from the side file at the

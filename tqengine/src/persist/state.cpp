@@ -117,6 +117,7 @@ CacheOutcome store_cache(StoredState& out, const GameData& data,
   } else {
     map::clear_grid(side);
   }
+  clear_free_slots(cache);
   (void)map::write_free_lists(cache, side);
   if (npcdata) {
     npcs::store_stats(stats, *npcdata);
