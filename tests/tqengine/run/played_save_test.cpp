@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/fixture_shapes.hpp"
+#include "tests/support/save_check.hpp"
 #include "tests/tqengine/run/saved_games.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/slots.hpp"
@@ -126,6 +127,32 @@ TEST_F(PlayedSave, ACacheChangedByPlaySavesTheSameBytesAfterALoad) {
     cycle(g, slot);
     slot += 2;
   }
+}
+
+// The object cache holds the live state of the Avatar's map alone: a game
+// started on another map, saved, must still hold what the cache held (a
+// coin held by a sword, which no map file can carry, once), and its load,
+// started on that other map again, must save the same bytes.
+TEST_F(PlayedSave, AGameStartedOnAnotherMapKeepsWhatTheCacheHeld) {
+  auto elsewhere = game::start_or_load(dir.path(), false, 0, 3);
+  ASSERT_TRUE(elsewhere) << elsewhere.error().to_string();
+  ASSERT_EQ(elsewhere->world.map(), 3);
+  ASSERT_TRUE(elsewhere->maps.left.contains(0));
+  World& home = elsewhere->maps.left.at(0);
+  const auto sword = first_of_shape(home, shape::kSword);
+  ASSERT_TRUE(sword);
+  StoredItem coin;
+  coin.shape = shape::kCoins;
+  coin.quality = 3;
+  ASSERT_TRUE(world::create_item(home, *elsewhere->world_data, coin, home.numbers()[*sword]));
+  const std::vector<std::string> before = support::inventory(home);
+  const fs::path first = save(*elsewhere, 31);
+  EXPECT_EQ(support::inventory(load(31).world), before);
+  auto again = game::start_or_load(dir.path(), true, 31, 3);
+  ASSERT_TRUE(again) << again.error().to_string();
+  const fs::path second = save(*again, 32);
+  EXPECT_EQ(difference(text_of(second), text_of(first)), "");
+  EXPECT_EQ(side_body(second), side_body(first));
 }
 
 // A fixed torch on a map left earlier comes back from the side file at the
