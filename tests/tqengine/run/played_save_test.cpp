@@ -99,8 +99,9 @@ TEST_F(PlayedSave, AGamePlayedForTicksSavesTheSameBytesAfterEachLoad) {
   cycle(twice, 7);
 }
 
-// What play changes about the object cache beyond the items themselves: the
-// order of the NPCs on a block's chain, and the slots that items left.
+// What play changes about the object cache beyond the items themselves (the
+// order of the NPCs on a block's chain, the slots that items left), and the
+// frames of fixed containers, which the cache or the side file carries.
 TEST_F(PlayedSave, ACacheChangedByPlaySavesTheSameBytesAfterALoad) {
   struct Case {
     const char* what;
@@ -116,6 +117,17 @@ TEST_F(PlayedSave, ACacheChangedByPlaySavesTheSameBytesAfterALoad) {
          const auto carried = contents::children(g.world, kAvatar);
          ASSERT_FALSE(carried.empty());
          world::place_in_world(g.world, *g.world_data, carried.front(), 620, 660, 0);
+       }},
+      {"the fixed chests take another frame, one of them on a map left",
+       [](Game& g) {
+         for (std::uint32_t i = 0; i < g.world.items().size(); ++i) {
+           if (g.world.item(i).stored.shape == shape::kChest)
+             world::set_frame(g.world, *g.world_data, i, 1);
+         }
+         ASSERT_TRUE(travel::move_avatar(g, 3, kOnMap3, std::nullopt));
+         const auto chest = first_of_shape(g.world, shape::kChest);
+         ASSERT_TRUE(chest);
+         world::set_frame(g.world, *g.world_data, *chest, 1);
        }},
   };
   std::uint32_t slot = 21;
