@@ -17,7 +17,9 @@
 //   tqfixture savecheck <folder>
 //                              starts a new game, saves it into slots 1
 //                              and 2 through a load, and fails unless every
-//                              item came back and the two saves are equal
+//                              item came back and the two saves and their
+//                              side files are equal; then the same for a
+//                              new game played 300 ticks, in slots 3 and 4
 //   tqfixture glyphs <folder> <font>, tqfixture saved <folder> <slot>
 //                              see fixture_readout.hpp
 
@@ -237,30 +239,46 @@ int run_day(const fs::path& folder) {
   return 0;
 }
 
-int check_save(const fs::path& folder) {
-  const auto check = support::check_save(folder, 1);
+// A played game goes round as a new one must: a few hundred ticks move the
+// animated items, fixed ones among them, and whatever else a tick changes.
+// On the full-size game's largest map they cost about a second.
+constexpr std::uint32_t kPlayedTicks = 300;
+
+// One save, load and save again, after `ticks` of play; false when it failed.
+bool check_cycle(const fs::path& folder, std::uint32_t slot, std::uint32_t ticks) {
+  const auto check = support::check_save(folder, slot, ticks);
   if (!check) {
     fmt::print(stderr, "tqfixture: {}\n", check.error());
-    return 1;
+    return false;
   }
-  fmt::print("savecheck: {} items, {} blocks left out of the object cache\n", check->items,
-             check->left_out_blocks);
+  const std::string played = ticks == 0 ? "a new game" : fmt::format("after {} ticks", ticks);
+  fmt::print("savecheck: {}: {} items, {} blocks left out of the object cache\n", played,
+             check->items, check->left_out_blocks);
   constexpr std::size_t kShown = 10;
   for (const auto& [what, keys] : {std::pair("lost", &check->lost), {"gained", &check->gained}}) {
     for (std::size_t k = 0; k < keys->size() && k < kShown; ++k)
       fmt::print("  {}: {}\n", what, (*keys)[k]);
   }
   if (!check->lost.empty() || !check->gained.empty()) {
-    fmt::print(stderr, "tqfixture: a save and its load lost {} items and gained {}\n",
+    fmt::print(stderr, "tqfixture: {}: a save and its load lost {} items and gained {}\n", played,
                check->lost.size(), check->gained.size());
-    return 1;
+    return false;
   }
-  if (!check->same_bytes) {
-    fmt::print(stderr, "tqfixture: the loaded game's save differs from the first\n");
-    return 1;
+  if (!check->same_bytes || !check->same_side_file) {
+    fmt::print(stderr, "tqfixture: {}: the loaded game's save {} from the first\n", played,
+               check->same_bytes ? "has another side file" : "differs");
+    return false;
   }
-  fmt::print("savecheck: every item came back; the loaded game saves the same bytes\n");
-  return 0;
+  fmt::print(
+      "savecheck: {}: every item came back; the loaded game saves the same bytes and side file\n",
+      played);
+  return true;
+}
+
+int check_save(const fs::path& folder) {
+  const bool fresh = check_cycle(folder, 1, 0);
+  const bool played = check_cycle(folder, 3, kPlayedTicks);
+  return fresh && played ? 0 : 1;
 }
 
 }  // namespace

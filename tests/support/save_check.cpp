@@ -8,7 +8,9 @@
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/gamedata.hpp"
 #include "tqengine/src/run/save_game.hpp"
+#include "tqengine/src/run/side_file.hpp"
 #include "tqengine/src/run/start.hpp"
+#include "tqengine/src/run/tick.hpp"
 
 namespace support {
 
@@ -42,6 +44,11 @@ Bytes file_bytes(const std::filesystem::path& path) {
   return bytes ? *bytes : Bytes{};
 }
 
+// The side file the save is bound to; none when it is missing.
+Bytes side_file_bytes(const std::filesystem::path& save_file) {
+  return file_bytes(game::side_file_path(save_file, game::save_hash(file_bytes(save_file))));
+}
+
 }  // namespace
 
 std::vector<std::string> inventory(const World& w) {
@@ -53,18 +60,13 @@ std::vector<std::string> inventory(const World& w) {
   return keys;
 }
 
-std::vector<std::string> saved_inventory(const Game& g) {
-  World w = g.world;
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (gamedata::shape_animates(*g.data, w.item(i).stored.shape))
-      world::set_frame(w, *g.world_data, i, 0);
-  }
-  return inventory(w);
-}
+std::vector<std::string> saved_inventory(const Game& g) { return inventory(g.world); }
 
-Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, std::uint32_t slot) {
+Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, std::uint32_t slot,
+                                          std::uint32_t ticks) {
   auto first = game::start_or_load(folder, false, 0, std::nullopt);
   if (!first) return fail(fmt::format("new game: {}", first.error().to_string()));
+  for (std::uint32_t t = 0; t < ticks; ++t) game::update(*first, game::kTickSeconds, {});
   SaveCheck check;
   const std::vector<std::string> before = inventory(first->world);
   check.items = before.size();
@@ -79,6 +81,7 @@ Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, s
   const auto again = game::save_to_slot(*back, folder, slot + 1, "check");
   if (!again) return fail(fmt::format("second save: {}", again.error().to_string()));
   check.same_bytes = file_bytes(*saved) == file_bytes(*again);
+  check.same_side_file = side_file_bytes(*saved) == side_file_bytes(*again);
   return check;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A save as a player meets it: start a new game, save it, load the save,
-// and save the loaded game again. The items must all come back, and the
-// second save must equal the first.
+// A save as a player meets it: start a new game, play it for a while or
+// not, save it, load the save, and save the loaded game again. The items
+// must all come back, and the second save and its side file must equal the
+// first.
 //
 //   tqfixture full <folder> && tqfixture savecheck <folder>
 
@@ -20,8 +21,7 @@ namespace support {
 // survive a load (numbers from 256 up are given afresh by every load),
 // sorted.
 std::vector<std::string> inventory(const World& w);
-// The game's items as a save keeps them: an animated item's frame is a
-// moment of its animation, which a load starts afresh.
+// The game's items as a save keeps them, animated frames too.
 std::vector<std::string> saved_inventory(const Game& g);
 
 struct SaveCheck {
@@ -30,9 +30,12 @@ struct SaveCheck {
   std::vector<std::string> lost;    // in the new game, not after the load
   std::vector<std::string> gained;  // after the load, not in the new game
   bool same_bytes = false;          // the loaded game's save equals the first
+  bool same_side_file = false;      // and so does its side file
 };
 
-// Saves into `slot` and `slot` + 1 of the folder's SAVEGAME/.
-Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, std::uint32_t slot);
+// Plays the new game `ticks` ticks without input, then saves into `slot`
+// and `slot` + 1 of the folder's SAVEGAME/.
+Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, std::uint32_t slot,
+                                          std::uint32_t ticks = 0);
 
 }  // namespace support

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/fixture_shapes.hpp"
+#include "tests/support/save_check.hpp"
 #include "tests/tqengine/run/saved_games.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/slots.hpp"
@@ -18,6 +21,7 @@
 #include "tqengine/src/run/side_file.hpp"
 #include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/travel/travel.hpp"
+#include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 
 namespace {
@@ -93,6 +97,74 @@ TEST_F(PlayedSave, AGamePlayedForTicksSavesTheSameBytesAfterEachLoad) {
   play(once, 13);
   Game twice = cycle(once, 5);
   cycle(twice, 7);
+}
+
+// What play changes about the object cache beyond the items themselves (the
+// order of the NPCs on a block's chain, the slots that items left), and the
+// frames of fixed containers, which the cache or the side file carries.
+TEST_F(PlayedSave, ACacheChangedByPlaySavesTheSameBytesAfterALoad) {
+  struct Case {
+    const char* what;
+    std::function<void(Game&)> play;
+  };
+  const std::vector<Case> cases{
+      {"the Avatar enters map 1 beside NPC 3, on its block, after it in record order",
+       [](Game& g) {
+         ASSERT_TRUE(travel::move_avatar(g, 1, {300, 340, 0}, std::nullopt));
+       }},
+      {"the Avatar lays its backpack down: its cache slot is freed",
+       [](Game& g) {
+         const auto carried = contents::children(g.world, kAvatar);
+         ASSERT_FALSE(carried.empty());
+         world::place_in_world(g.world, *g.world_data, carried.front(), 620, 660, 0);
+       }},
+      {"the fixed chests take another frame, one of them on a map left",
+       [](Game& g) {
+         for (std::uint32_t i = 0; i < g.world.items().size(); ++i) {
+           if (g.world.item(i).stored.shape == shape::kChest)
+             world::set_frame(g.world, *g.world_data, i, 1);
+         }
+         ASSERT_TRUE(travel::move_avatar(g, 3, kOnMap3, std::nullopt));
+         const auto chest = first_of_shape(g.world, shape::kChest);
+         ASSERT_TRUE(chest);
+         world::set_frame(g.world, *g.world_data, *chest, 1);
+       }},
+  };
+  std::uint32_t slot = 21;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g = new_game();
+    c.play(g);
+    if (HasFatalFailure()) return;
+    cycle(g, slot);
+    slot += 2;
+  }
+}
+
+// The object cache holds the live state of the Avatar's map alone: a game
+// started on another map, saved, must still hold what the cache held (a
+// coin held by a sword, which no map file can carry, once), and its load,
+// started on that other map again, must save the same bytes.
+TEST_F(PlayedSave, AGameStartedOnAnotherMapKeepsWhatTheCacheHeld) {
+  auto elsewhere = game::start_or_load(dir.path(), false, 0, 3);
+  ASSERT_TRUE(elsewhere) << elsewhere.error().to_string();
+  ASSERT_EQ(elsewhere->world.map(), 3);
+  ASSERT_TRUE(elsewhere->maps.left.contains(0));
+  World& home = elsewhere->maps.left.at(0);
+  const auto sword = first_of_shape(home, shape::kSword);
+  ASSERT_TRUE(sword);
+  StoredItem coin;
+  coin.shape = shape::kCoins;
+  coin.quality = 3;
+  ASSERT_TRUE(world::create_item(home, *elsewhere->world_data, coin, home.numbers()[*sword]));
+  const std::vector<std::string> before = support::inventory(home);
+  const fs::path first = save(*elsewhere, 31);
+  EXPECT_EQ(support::inventory(load(31).world), before);
+  auto again = game::start_or_load(dir.path(), true, 31, 3);
+  ASSERT_TRUE(again) << again.error().to_string();
+  const fs::path second = save(*again, 32);
+  EXPECT_EQ(difference(text_of(second), text_of(first)), "");
+  EXPECT_EQ(side_body(second), side_body(first));
 }
 
 // A fixed torch on a map left earlier comes back from the side file at the

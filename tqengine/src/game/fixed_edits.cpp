@@ -24,13 +24,16 @@ bool outside(const Blocks& skipped, const StoredItem& s) {
 }
 
 // The contents as a World build makes them: each record at the depth it
-// lands in, marked contained, no item window open.
+// lands in, marked contained, no item window open, and no link: contents
+// that came from the object cache hold the slot they lay in there, which
+// every save gives out afresh.
 Bytes as_built(const WorldData& view, ByteView contents) {
   Bytes out;
   std::size_t open = 1;
   for (NestedItem nested : map::parse_contained(contents)) {
     const std::size_t depth = std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open);
     nested.item.flags = itemflag::without_window(nested.item.flags | itemflag::kContained);
+    nested.item.link = 0;
     const ItemRecord record = map::pack_contained_record(nested.item, depth);
     out.insert(out.end(), record.begin(), record.end());
     open = depth + (view.info(nested.item.shape).family == family::kContainer ? 1 : 0);

@@ -93,6 +93,10 @@ std::vector<std::uint16_t> free_slots(ByteView cache) {
   return slots;
 }
 
+void clear_free_slots(MutableByteView cache) {
+  for (const std::uint16_t slot : free_slots(cache)) (void)map::clear_slot(cache, slot);
+}
+
 void clear_chained_items(MutableByteView cache, ByteView side) {
   const std::vector<std::uint16_t> chained = map::collect_links(cache, side);
   const std::set<std::uint16_t> in_grid(chained.begin(), chained.end());

@@ -44,6 +44,10 @@ struct CarriedSlots {
 std::vector<std::uint16_t> free_slots(ByteView cache);
 // Clears the items chained into the grid and everything they hold.
 void clear_chained_items(MutableByteView cache, ByteView side);
+// Zeroes every free item slot whole: a slot freed by clearing its shape
+// alone keeps its other words, which the next save's purge of the free
+// list would zero, so that a loaded game would not save what it loaded.
+void clear_free_slots(MutableByteView cache);
 // Writes every NPC of the Worlds (the current one first) into its slot and,
 // when there are NPC records, its frame, last action and facing into them.
 std::vector<NpcEntry> store_npcs(const GameData& data, std::span<const World* const> worlds,

@@ -62,9 +62,10 @@ void store_nonfixed(StoredState& out, std::span<const World* const> worlds,
   static const std::bitset<4096> kNoBlocks;
   for (const World* w : worlds) {
     const bool here = w == cached.avatar_world;
-    // Only the current map's object cache carries contents of other items
-    // than containers; for the other maps the side file does.
-    std::vector<ItemNumber>* loose = w == worlds.front() ? nullptr : &out.loose[w->map()];
+    // Only the object cache carries contents of other items than
+    // containers, for the map whose blocks it holds; for the other maps left
+    // the side file does.
+    std::vector<ItemNumber>* loose = w == worlds.front() || here ? nullptr : &out.loose[w->map()];
     records[w->map()] =
         nonfixed_records(*w, here ? cached.surroundings.cached : kNoBlocks, here, refusals, loose);
     if (loose != nullptr && loose->empty()) out.loose.erase(w->map());
@@ -117,6 +118,7 @@ CacheOutcome store_cache(StoredState& out, const GameData& data,
   } else {
     map::clear_grid(side);
   }
+  clear_free_slots(cache);
   (void)map::write_free_lists(cache, side);
   if (npcdata) {
     npcs::store_stats(stats, *npcdata);

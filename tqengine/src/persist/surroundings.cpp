@@ -81,16 +81,22 @@ class Writer {
   }
 
   // NPCs head the chains of the blocks they stand on, unless the block is
-  // left out: a head would make the load take it as cached.
+  // left out: a head would make the load take it as cached. They are
+  // chained by number, not in record order: a load lists a map's NPCs by
+  // number, so an NPC that came onto the map later would otherwise change
+  // the chain that the loaded game saves.
   void chain_npcs(const std::vector<std::uint16_t>& left_out) {
+    std::map<std::uint16_t, std::uint16_t> blocks;  // NPC -> its block
     for (std::uint32_t i = 0; i < w_.items().size(); ++i) {
       const Item& it = w_.item(i);
       if (it.holder_class != holderclass::kNpc || it.removed || it.off_map) continue;
       const std::uint16_t n = it.stored.npc;
       const auto found = map::block_of(it.stored.x, it.stored.y);
       if (n == 0 || n >= map::kNpcSlots || !found) continue;
-      const std::uint16_t block = *found;
-      if (std::binary_search(left_out.begin(), left_out.end(), block)) continue;
+      if (std::binary_search(left_out.begin(), left_out.end(), *found)) continue;
+      blocks.emplace(n, *found);
+    }
+    for (const auto& [n, block] : blocks) {
       (void)map::set_link(cache_, n, grid_[block]);
       grid_[block] = n;
     }

@@ -12,6 +12,7 @@
 #include "tqengine/src/avatar/start_pose.hpp"
 #include "tqengine/src/combat/roster.hpp"
 #include "tqengine/src/game/clock.hpp"
+#include "tqengine/src/game/fixed_edits.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/game/tick_flags.hpp"
 #include "tqengine/src/run/side_file.hpp"
@@ -129,6 +130,31 @@ void finish_load(Game& g, const std::filesystem::path& folder, std::uint32_t slo
   if (world::settle_eggs(g.world, *g.world_data)) tick_flags::arrive_by_teleport(g.flags);
 }
 
+// The map whose blocks the object cache holds, when it holds any.
+std::optional<std::uint16_t> cache_map(const GameData& data) {
+  if (!data.object_cache || !data.cache_index) return std::nullopt;
+  const auto cached = map::cached_items(*data.object_cache, *data.cache_index);
+  if (!cached || cached->cached_blocks.none()) return std::nullopt;
+  return cached->map;
+}
+
+// The object cache holds the live state of one map only. A game started on
+// another map keeps that map's World among the maps left, built with the
+// edits the side file left for it: the next save writes the cache around
+// the map in hand and would otherwise drop what only the cache held.
+void keep_cache_map(Game& g) {
+  const auto cached = cache_map(*g.data);
+  if (!cached || *cached == g.world.map() || g.maps.left.contains(*cached)) return;
+  auto built = fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, *cached);
+  if (!built) {
+    print_line(g, fmt::format("map {}: {}", *cached, built.error().to_string()));
+    return;
+  }
+  // Played before it was saved: entering it again is no first visit.
+  built->visited = 1;
+  maps::keep(g.maps, std::move(built).value());
+}
+
 }  // namespace
 
 ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
@@ -178,6 +204,7 @@ ErrorResult<Game> start_or_load(const std::filesystem::path& folder, bool load, 
   }
   if (!source->fell_back) clock::note_hour(g.value().clock);
   if (load) finish_load(g.value(), folder, slot);
+  keep_cache_map(g.value());
   return g;
 }
 
