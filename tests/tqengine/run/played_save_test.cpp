@@ -121,11 +121,11 @@ TEST_F(PlayedSave, ACacheChangedByPlaySavesTheSameBytesAfterALoad) {
       {"the fixed chests take another frame, one of them on a map left",
        [](Game& g) {
          for (std::uint32_t i = 0; i < g.world.items().size(); ++i) {
-           if (g.world.item(i).stored.shape == shape::kChest)
+           if (g.world.item(i).stored.shape == art::kChest)
              world::set_frame(g.world, *g.world_data, i, 1);
          }
          ASSERT_TRUE(travel::move_avatar(g, 3, kOnMap3, std::nullopt));
-         const auto chest = first_of_shape(g.world, shape::kChest);
+         const auto chest = first_of_shape(g.world, art::kChest);
          ASSERT_TRUE(chest);
          world::set_frame(g.world, *g.world_data, *chest, 1);
        }},
@@ -151,10 +151,10 @@ TEST_F(PlayedSave, AGameStartedOnAnotherMapKeepsWhatTheCacheHeld) {
   ASSERT_EQ(elsewhere->world.map(), 3);
   ASSERT_TRUE(elsewhere->maps.left.contains(0));
   World& home = elsewhere->maps.left.at(0);
-  const auto sword = first_of_shape(home, shape::kSword);
+  const auto sword = first_of_shape(home, art::kSword);
   ASSERT_TRUE(sword);
   StoredItem coin;
-  coin.shape = shape::kCoins;
+  coin.shape = art::kCoins;
   coin.quality = 3;
   ASSERT_TRUE(world::create_item(home, *elsewhere->world_data, coin, home.numbers()[*sword]));
   const std::vector<std::string> before = support::inventory(home);
