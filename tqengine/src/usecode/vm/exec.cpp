@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 #include "tqengine/src/usecode/vm/exec_arith.hpp"
 #include "tqengine/src/usecode/vm/exec_control.hpp"
@@ -13,6 +15,7 @@
 #include "tqengine/src/usecode/vm/exec_memory.hpp"
 #include "tqengine/src/usecode/vm/exec_ops.hpp"
 #include "tqengine/src/usecode/vm/exec_values.hpp"
+#include "tqengine/src/usecode/vm/predecode.hpp"
 
 namespace exec {
 
@@ -76,16 +79,33 @@ void trace(Exec& x, std::uint8_t opcode, std::uint32_t at, std::uint32_t length,
 
 ExecOutcome failed(std::string error) { return {ExecOutcome::Kind::Failed, 0, std::move(error)}; }
 
+// The machine keeps the decoded entries of each class it ran. The archive's
+// bytes do not change while a game runs, but a machine may outlive the
+// archive it first ran, so the entries are made again unless the class's
+// bytes are still those they were made from.
+std::shared_ptr<const fast::DecodedCode> decoded_for(UsecodeVm& machine, std::uint16_t class_number,
+                                                     ByteView code) {
+  auto& kept = machine.decoded_code[class_number];
+  const bool same = kept && kept->code.size() == code.size() &&
+                    std::equal(code.begin(), code.end(), kept->code.begin());
+  if (!same) kept = std::make_shared<const fast::DecodedCode>(fast::decode(code));
+  return kept;
+}
+
 // The class's code, looked up again only when a call or return changed the
-// class.
+// class, with its decoded entries when the machine fuses runs.
 struct CodeCache {
   std::uint32_t class_number = 0x10000;  // no class has this number
   std::optional<ByteView> code;
+  std::shared_ptr<const fast::DecodedCode> decoded;  // held: a nested run may decode again
 
-  const std::optional<ByteView>& of(const UsecodeFile& archive, std::uint16_t wanted) {
+  const std::optional<ByteView>& of(UsecodeVm& machine, const UsecodeFile& archive,
+                                    std::uint16_t wanted) {
     if (wanted != class_number) {
       class_number = wanted;
       code = usecode::class_bytes(archive, wanted);
+      decoded = nullptr;
+      if (code && machine.fuse && !machine.trace) decoded = decoded_for(machine, wanted, *code);
     }
     return code;
   }
@@ -101,11 +121,13 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
   CodeCache cache;
   std::uint32_t executed = 0;
   while (executed < kBudget) {
-    const auto& code = cache.of(archive, stack.class_number);
+    const auto& code = cache.of(machine, archive, stack.class_number);
     if (!code) return failed(fmt::format("no class {:#x}", stack.class_number));
     // A trace shows every instruction, so it takes the table for all of them.
     if (!machine.trace) {
-      executed += fast::run(stack, *code, kBudget - executed);
+      const std::uint32_t budget = kBudget - executed;
+      executed += cache.decoded != nullptr ? fast::run(stack, *code, *cache.decoded, budget)
+                                           : fast::run(stack, *code, budget);
       if (executed == kBudget) break;
       if (stack.class_number != cache.class_number) continue;
     }
