@@ -319,6 +319,19 @@ Hot step(Regs& r) {
   }
 }
 
+namespace {
+
+// Writes the registers back and passes on the count.
+std::uint32_t save(ProcessStack& s, const Regs& r, std::uint32_t done) {
+  s.ip = r.ip;
+  s.sp = r.sp;
+  s.bp = r.bp;
+  s.class_number = r.class_number;
+  return done;
+}
+
+}  // namespace
+
 std::uint32_t run(ProcessStack& s, ByteView code, std::uint32_t budget) {
   static const LengthTable lengths = make_lengths();
   if (s.sp > kSize) return 0;
@@ -332,11 +345,7 @@ std::uint32_t run(ProcessStack& s, ByteView code, std::uint32_t budget) {
     ++done;
     if (h == Hot::Moved) break;
   }
-  s.ip = r.ip;
-  s.sp = r.sp;
-  s.bp = r.bp;
-  s.class_number = r.class_number;
-  return done;
+  return save(s, r, done);
 }
 
 std::uint32_t run(ProcessStack& s, ByteView code, const DecodedCode& decoded,
@@ -364,11 +373,7 @@ std::uint32_t run(ProcessStack& s, ByteView code, const DecodedCode& decoded,
     done += n;
     if (h == Hot::Moved) break;
   }
-  s.ip = r.ip;
-  s.sp = r.sp;
-  s.bp = r.bp;
-  s.class_number = r.class_number;
-  return done;
+  return save(s, r, done);
 }
 
 }  // namespace exec::fast

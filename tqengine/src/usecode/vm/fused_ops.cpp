@@ -7,56 +7,50 @@ namespace exec::fast {
 
 namespace {
 
-using std::int16_t;
-using std::int32_t;
-using std::int64_t;
-using std::int8_t;
-using std::uint16_t;
-using std::uint32_t;
-using std::uint8_t;
+using Rule = std::int32_t (*)(std::int32_t, std::int32_t);
 
-using Rule = int32_t (*)(int32_t, int32_t);
-
-uint32_t bytes_of(Source from, uint32_t width) { return from == Source::LocalByte ? 1 : width; }
+std::uint32_t bytes_of(Source from, std::uint32_t width) {
+  return from == Source::LocalByte ? 1 : width;
+}
 
 // Whether a push's local lies whole in the buffer; immediates always do.
-bool fits(const Regs& r, Source from, uint32_t operand, uint32_t width) {
+bool fits(const Regs& r, Source from, std::uint32_t operand, std::uint32_t width) {
   if (from == Source::Immediate) return true;
-  const int64_t at = int64_t{r.bp} + static_cast<int8_t>(operand);
+  const std::int64_t at = std::int64_t{r.bp} + static_cast<std::int8_t>(operand);
   return at >= 0 && at + bytes_of(from, width) <= kSize;
 }
 
-template <uint32_t W>
-uint32_t load(const uint8_t* p) {
+template <std::uint32_t W>
+std::uint32_t load(const std::uint8_t* p) {
   if constexpr (W == 4) return bytes::load_u32(p);
   return bytes::load_u16(p);
 }
 
-template <uint32_t W>
-void store(uint8_t* p, uint32_t v) {
+template <std::uint32_t W>
+void store(std::uint8_t* p, std::uint32_t v) {
   if constexpr (W == 4) {
-    bytes::store_u16(p, static_cast<uint16_t>(v));
-    bytes::store_u16(p + 2, static_cast<uint16_t>(v >> 16));
+    bytes::store_u16(p, static_cast<std::uint16_t>(v));
+    bytes::store_u16(p + 2, static_cast<std::uint16_t>(v >> 16));
   } else {
-    bytes::store_u16(p, static_cast<uint16_t>(v));
+    bytes::store_u16(p, static_cast<std::uint16_t>(v));
   }
 }
 
 // The value a push puts on the stack, read when the push runs.
-template <uint32_t W>
-uint32_t fetch(const Regs& r, Source from, uint32_t operand) {
+template <std::uint32_t W>
+std::uint32_t fetch(const Regs& r, Source from, std::uint32_t operand) {
   if (from == Source::Immediate) return operand;
-  const uint8_t* at = r.stack + (int64_t{r.bp} + static_cast<int8_t>(operand));
+  const std::uint8_t* at = r.stack + (std::int64_t{r.bp} + static_cast<std::int8_t>(operand));
   if (from == Source::LocalByte) {
-    return static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(*at)));
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int8_t>(*at)));
   }
   return load<W>(at);
 }
 
-template <uint32_t W>
-int32_t as_signed(uint32_t v) {
-  if constexpr (W == 4) return static_cast<int32_t>(v);
-  return static_cast<int16_t>(v);
+template <std::uint32_t W>
+std::int32_t as_signed(std::uint32_t v) {
+  if constexpr (W == 4) return static_cast<std::int32_t>(v);
+  return static_cast<std::int16_t>(v);
 }
 
 // Each check of the run's instructions is made before anything changes;
@@ -65,25 +59,25 @@ int32_t as_signed(uint32_t v) {
 Hot first_alone(Regs& r) { return step(r) == Hot::Miss ? Hot::Miss : Hot::First; }
 
 template <Sink kSink>
-bool sink_fits(const Regs& r, int8_t target) {
+bool sink_fits(const Regs& r, std::int8_t target) {
   if constexpr (kSink == Sink::Keep || kSink == Sink::Jump) return true;
-  const uint32_t n = kSink == Sink::PopDword ? 4 : kSink == Sink::PopWord ? 2 : 1;
-  const int64_t at = int64_t{r.bp} + target;
+  const std::uint32_t n = kSink == Sink::PopDword ? 4 : kSink == Sink::PopWord ? 2 : 1;
+  const std::int64_t at = std::int64_t{r.bp} + target;
   return at >= 0 && at + n <= kSize;
 }
 
 // Writes the stack as the single instructions would, in their order: the
 // pushes, the result over them, then the pop into the local.
-template <Rule F, bool kWide, bool kWordResult, uint32_t kPushes, Sink kSink>
+template <Rule F, bool kWide, bool kWordResult, std::uint32_t kPushes, Sink kSink>
 Hot fused(Regs& r, const FusedOp& f) {
-  constexpr uint32_t W = kWide ? 4 : 2;
-  constexpr uint32_t R = kWordResult ? 2 : 4;
+  constexpr std::uint32_t W = kWide ? 4 : 2;
+  constexpr std::uint32_t R = kWordResult ? 2 : 4;
   if (r.sp < kPushes * W) return first_alone(r);
   if (kPushes == 1 && r.sp > kSize - W) return first_alone(r);
   if (kPushes == 2 && !fits(r, f.left_from, f.left, W)) return first_alone(r);
   if (!fits(r, f.right_from, f.right, W) || !sink_fits<kSink>(r, f.target)) return first_alone(r);
-  uint32_t sp = r.sp;
-  uint32_t left = 0;
+  std::uint32_t sp = r.sp;
+  std::uint32_t left = 0;
   if constexpr (kPushes == 2) {
     left = fetch<W>(r, f.left_from, f.left);
     sp -= W;
@@ -91,10 +85,10 @@ Hot fused(Regs& r, const FusedOp& f) {
   } else {
     left = load<W>(r.stack + sp);
   }
-  const uint32_t right = fetch<W>(r, f.right_from, f.right);
+  const std::uint32_t right = fetch<W>(r, f.right_from, f.right);
   sp -= W;
   store<W>(r.stack + sp, right);
-  const auto result = static_cast<uint32_t>(F(as_signed<W>(left), as_signed<W>(right)));
+  const auto result = static_cast<std::uint32_t>(F(as_signed<W>(left), as_signed<W>(right)));
   sp += 2 * W - R;
   store<R>(r.stack + sp, result);
   r.ip += f.bytes;
@@ -103,16 +97,16 @@ Hot fused(Regs& r, const FusedOp& f) {
     return Hot::Next;
   }
   r.sp = sp + R;
-  uint8_t* local = r.stack + (int64_t{r.bp} + f.target);
-  if constexpr (kSink == Sink::PopByte) *local = static_cast<uint8_t>(result);
+  std::uint8_t* local = r.stack + (std::int64_t{r.bp} + f.target);
+  if constexpr (kSink == Sink::PopByte) *local = static_cast<std::uint8_t>(result);
   if constexpr (kSink == Sink::PopWord || kSink == Sink::PopDword) store<R>(local, result);
   if constexpr (kSink == Sink::Jump) {
-    if (static_cast<uint16_t>(result) == 0) r.ip = f.jump;
+    if (static_cast<std::uint16_t>(result) == 0) r.ip = f.jump;
   }
   return Hot::Next;
 }
 
-template <Rule F, bool kWide, bool kWordResult, uint32_t kPushes>
+template <Rule F, bool kWide, bool kWordResult, std::uint32_t kPushes>
 FusedRun with_sink(Sink sink) {
   if constexpr (kWordResult) {
     switch (sink) {
