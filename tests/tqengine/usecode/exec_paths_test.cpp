@@ -217,14 +217,16 @@ TEST(ExecPaths, FusedRunsLeaveTheSameMachine) {
 }
 
 // Random code of the runs the loop fuses, their parts of either width
-// mixed, among jumps back: every near miss of a run's pattern.
+// mixed, second operations and jumps after the pops among them: every near
+// miss of a run's pattern.
 std::string random_runs(std::mt19937& rng) {
   static constexpr std::uint8_t kPushes[] = {0x0A, 0x0B, 0x0C, 0x3F, 0x40, 0x3E};
   static constexpr std::uint8_t kOps[] = {0x14, 0x15, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21,
                                           0x22, 0x23, 0x24, 0x25, 0x28, 0x29, 0x2A, 0x2B,
                                           0x2C, 0x2D, 0x2E, 0x2F, 0x32, 0x33, 0x34, 0x35,
                                           0x36, 0x37, 0x39, 0x3A, 0x3C, 0x3D, 0x30, 0x60};
-  static constexpr std::uint8_t kSinks[] = {0x00, 0x01, 0x02, 0x51, 0x52, 0x5B};
+  static constexpr std::uint8_t kSinks[] = {0x00, 0x01, 0x02, 0x51, 0x52, 0x5B,
+                                            0x14, 0x15, 0x1F, 0x23, 0x32, 0x37};
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> local(-20, 8);
   std::uniform_int_distribution<int> coin(0, 3);
@@ -252,6 +254,7 @@ std::string random_runs(std::mt19937& rng) {
     if (coin(rng) != 0) emit(any(kPushes));
     emit(any(kOps));
     if (coin(rng) != 0) emit(any(kSinks));
+    if (coin(rng) == 0) emit(any(kSinks));
   }
   return "class Main\nmain:\n" + raw + "\n";
 }

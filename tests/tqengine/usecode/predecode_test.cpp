@@ -44,15 +44,15 @@ std::vector<int> steps_from(const Decoded& d, std::string_view label) {
   return counts;
 }
 
-TEST(Predecode, TakesTheSummingLoopInSevenSteps) {
+TEST(Predecode, TakesTheSummingLoopInFiveSteps) {
   const Decoded d(
       "  init 8\nagain:\n  push.d bp -8\n  push.d 1000\n  le.d\n  jne done\n  push.d bp -4\n"
       "  push.d bp -8\n  push.d 3\n  mul.d\n  add.d\n  push.d 65536\n  mod.d\n  pop.d bp -4\n"
       "  push.d bp -8\n  push.d 1\n  add.d\n  pop.d bp -8\n  jmp again\ndone:\n  end\n");
-  EXPECT_EQ(steps_from(d, "again"), (std::vector<int>{4, 1, 3, 1, 3, 4, 1, 1}));
+  EXPECT_EQ(steps_from(d, "again"), (std::vector<int>{4, 1, 4, 3, 5, 1}));
   // The run keeps each instruction's length and where its jump goes.
   const auto& head = d.at("again");
-  EXPECT_EQ(head.lengths, (std::array<std::uint8_t, 4>{2, 5, 1, 3}));
+  EXPECT_EQ(head.lengths, (std::array<std::uint8_t, 6>{2, 5, 1, 3, 0, 0}));
   EXPECT_EQ(head.bytes, 11);
   EXPECT_EQ(head.jump, d.uc.label("Main", "done"));
 }
@@ -74,11 +74,16 @@ TEST(Predecode, RunsEndBeforeJumpTargetsAndAtMismatches) {
       {"start:\n  push.w 1\n  push.d 2\n  add.d\n  end\n", {1, 2, 1}},
       {"start:\n  push.d 1\n  push.w 2\n  add.d\n  end\n", {1, 1, 1, 1}},
       {"start:\n  push.d 1\n  w2d\n  add.d\n  end\n", {1, 1, 1, 1}},
-      {"start:\n  push.d 4\nmid:\n  push.d 5\n  add.d\n  pop.d bp -4\n  jmp mid\n", {1, 3, 1}},
+      {"start:\n  push.d 4\nmid:\n  push.d 5\n  add.d\n  pop.d bp -4\n  jmp mid\n", {1, 4}},
       {"start:\n  push.d 4\n  push.d 5\nmid:\n  add.d\n  pop.d bp -4\n  jmp mid\n",
        {1, 1, 1, 1, 1}},
       {"start:\n  push.d 4\n  push.d 5\n  add.d\nmid:\n  pop.d bp -4\n  jmp mid\n", {3, 1, 1}},
       {"start:\n  push.d 4\n  push.d 5\n  add.d\n  pop.d bp -4\nmid:\n  jmp mid\n", {4, 1}},
+      {"start:\n  push.d bp -8\n  push.d 3\n  mul.d\n  add.d\n  pop.d bp -4\n  end\n", {5, 1}},
+      {"start:\n  push.d 1\n  push.d 2\n  lt.d\n  and\n  jne start\n  end\n", {5, 1}},
+      {"start:\n  push.d 1\n  push.d 2\n  lt.d\n  add.d\n  end\n", {3, 1, 1}},
+      {"start:\n  push.w 1\n  jne start\n  jmp start\n", {1, 1, 1}},
+      {"start:\n  push.w 1\n  push.w 2\n  add\n  jmp start\n", {3, 1}},
       {"start:\n  jne mid\n  push.d 4\n  push.d 5\nmid:\n  add.d\n  end\n", {1, 1, 1, 1, 1}},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "tqdata/src/usecode.hpp"
 #include "tqengine/src/usecode/vm/arith_rules.hpp"
 #include "tqengine/src/usecode/vm/fast_regs.hpp"
+#include "tqengine/src/usecode/vm/fused_ops.hpp"
 #include "tqengine/src/usecode/vm/predecode.hpp"
 
 namespace exec::fast {
@@ -259,9 +260,10 @@ bool ends_in_code(const LengthTable& lengths, ByteView code, uint32_t ip) {
   return n != kUnknown && uint64_t{ip} + 1 + n <= code.size();
 }
 
-}  // namespace
-
-Hot step(Regs& r) {
+// The instruction at ip, which must end inside the code, when the fast path
+// takes it. Inlined into both loops whatever the compiler's estimate of its
+// size, so that their registers stay in registers.
+[[gnu::always_inline]] inline Hot step(Regs& r) {
   using namespace rules;
   switch (r.code[r.ip]) {
     case 0x00: return pop_local_byte(r);
@@ -319,8 +321,6 @@ Hot step(Regs& r) {
   }
 }
 
-namespace {
-
 // Writes the registers back and passes on the count.
 std::uint32_t save(ProcessStack& s, const Regs& r, std::uint32_t done) {
   s.ip = r.ip;
@@ -355,22 +355,23 @@ std::uint32_t run(ProcessStack& s, ByteView code, const DecodedCode& decoded,
   const FusedOp* const ops = decoded.at.data();
   const std::size_t size = code.size();
   std::uint32_t done = 0;
-  while (done < budget) {
-    if (r.ip >= size) break;
+  while (done < budget && r.ip < size) {
     const FusedOp& f = ops[r.ip];
     // A run that would pass the turn's budget is left to single steps, so
-    // the turn ends at the same instruction.
-    Hot h;
-    std::uint32_t n = 1;
+    // the turn ends at the same instruction; so is one whose checks fail.
     if (f.run != nullptr && f.count <= budget - done) {
-      h = f.run(r, f);
-      if (h == Hot::Next) n = f.count;
-    } else {
-      if (f.count == 0) break;
-      h = step(r);
+      const RunEnd end = f.run(f, r.stack, r.ip, r.sp, r.bp);
+      if (end.sp != RunEnd::kNotRun) {
+        r.ip = end.ip;
+        r.sp = end.sp;
+        done += f.count;
+        continue;
+      }
     }
+    if (f.count == 0) break;
+    const Hot h = step(r);
     if (h == Hot::Miss) break;
-    done += n;
+    ++done;
     if (h == Hot::Moved) break;
   }
   return save(s, r, done);

@@ -22,32 +22,49 @@ struct Regs {
   std::uint16_t class_number;
 };
 
-// Taken and done; not taken (nothing changed); taken, and the class
-// changed; of a run, only its first instruction taken (a check of a later
-// one failed, so the rest run one by one).
-enum class Hot : std::uint8_t { Next, Miss, Moved, First };
-
-// The instruction at ip, which must end inside the code, when the fast path
-// takes it.
-Hot step(Regs& r);
-
-struct FusedOp;
-using FusedRun = Hot (*)(Regs&, const FusedOp&);
+// Taken and done; not taken (nothing changed); taken, and the class changed.
+enum class Hot : std::uint8_t { Next, Miss, Moved };
 
 // Where a pushed value comes from.
 enum class Source : std::uint8_t { Immediate, Local, LocalByte };
 
+// What a run does with its result: leaves it on the stack, pops it into a
+// local, or pops it and jumps when it is 0.
+enum class Sink : std::uint8_t { Keep, PopByte, PopWord, PopDword, Jump };
+
+struct FusedOp;
+
+// What a run leaves: its ip and sp after it, or kNotRun as sp when a check
+// failed and nothing changed.
+struct RunEnd {
+  static constexpr std::uint32_t kNotRun = 0xFFFFFFFF;
+  std::uint32_t ip;
+  std::uint32_t sp;
+};
+
+// The body of a run: the registers go in and out by value, so that the loop
+// keeps them in registers across the call.
+using FusedRun = RunEnd (*)(const FusedOp& f, std::uint8_t* stack, std::uint32_t ip,
+                            std::uint32_t sp, std::uint32_t bp);
+
+// A run of instructions taken as one step: one or two pushes, an operation,
+// perhaps a second operation on its result and the value below it, perhaps
+// a sink, and after a pop perhaps a jump.
 struct FusedOp {
-  FusedRun run = nullptr;   // none for a single instruction
-  std::uint32_t left = 0;   // the first push's immediate, or its local's offset
-  std::uint32_t right = 0;  // the second push's, or the only one's
-  std::uint16_t jump = 0;   // where a conditional jump at the end goes
-  std::int8_t target = 0;   // the local a pop at the end writes
-  std::uint8_t count = 0;   // instructions; 0 where none that ends in the code starts
-  std::uint8_t bytes = 0;   // their length together
+  FusedRun run = nullptr;        // none for a single instruction
+  std::uint32_t left = 0;        // the first push's immediate, or its local's offset
+  std::uint32_t right = 0;       // the second push's, or the only one's
+  std::uint16_t jump = 0;        // where the conditional jump, or the jump after the pop, goes
+  std::int8_t target = 0;        // the local a pop writes
+  std::uint8_t count = 0;        // instructions; 0 where none that ends in the code starts
+  std::uint8_t bytes = 0;        // their length together
+  std::uint8_t then_opcode = 0;  // the second operation; 0 for none
+  bool then_word_result = false;
+  bool then_jump = false;
+  Sink sink = Sink::Keep;
   Source left_from = Source::Immediate;
   Source right_from = Source::Immediate;
-  std::array<std::uint8_t, 4> lengths{};  // of each instruction of a run, in order
+  std::array<std::uint8_t, 6> lengths{};  // of each instruction of a run, in order
 };
 
 }  // namespace exec::fast

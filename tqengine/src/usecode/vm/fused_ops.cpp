@@ -9,124 +9,160 @@ namespace {
 
 using Rule = std::int32_t (*)(std::int32_t, std::int32_t);
 
-std::uint32_t bytes_of(Source from, std::uint32_t width) {
-  return from == Source::LocalByte ? 1 : width;
-}
-
-// Whether a push's local lies whole in the buffer; immediates always do.
-bool fits(const Regs& r, Source from, std::uint32_t operand, std::uint32_t width) {
-  if (from == Source::Immediate) return true;
-  const std::int64_t at = std::int64_t{r.bp} + static_cast<std::int8_t>(operand);
-  return at >= 0 && at + bytes_of(from, width) <= kSize;
-}
-
-template <std::uint32_t W>
-std::uint32_t load(const std::uint8_t* p) {
-  if constexpr (W == 4) return bytes::load_u32(p);
-  return bytes::load_u16(p);
-}
-
-template <std::uint32_t W>
-void store(std::uint8_t* p, std::uint32_t v) {
-  if constexpr (W == 4) {
-    bytes::store_u16(p, static_cast<std::uint16_t>(v));
-    bytes::store_u16(p + 2, static_cast<std::uint16_t>(v >> 16));
-  } else {
-    bytes::store_u16(p, static_cast<std::uint16_t>(v));
+// The operation of a second one, as the single steps compute it; words
+// arrive sign-extended.
+std::int32_t apply(std::uint8_t opcode, std::int32_t l, std::int32_t r) {
+  using namespace rules;
+  switch (opcode) {
+    case 0x14: return add(l, r);
+    case 0x15: return add_d(l, r);
+    case 0x1C: return sub(l, r);
+    case 0x1D: return sub_d(l, r);
+    case 0x1E: return mul(l, r);
+    case 0x1F: return mul_d(l, r);
+    case 0x20: return rules::div(l, r);
+    case 0x21: return div_d(l, r);
+    case 0x22: return mod(l, r);
+    case 0x23: return mod_d(l, r);
+    case 0x24:
+    case 0x25: return eq(l, r);
+    case 0x28:
+    case 0x29: return lt(l, r);
+    case 0x2A:
+    case 0x2B: return le(l, r);
+    case 0x2C:
+    case 0x2D: return gt(l, r);
+    case 0x2E:
+    case 0x2F: return ge(l, r);
+    case 0x32:
+    case 0x33: return logical_and(l, r);
+    case 0x34:
+    case 0x35: return logical_or(l, r);
+    case 0x36:
+    case 0x37: return ne(l, r);
+    case 0x39: return bit_and(l, r);
+    case 0x3A: return bit_or(l, r);
+    case 0x3C: return shl(l, r);
+    case 0x3D: return shr(l, r);
+    default: return 0;
   }
 }
 
-// The value a push puts on the stack, read when the push runs.
-template <std::uint32_t W>
-std::uint32_t fetch(const Regs& r, Source from, std::uint32_t operand) {
-  if (from == Source::Immediate) return operand;
-  const std::uint8_t* at = r.stack + (std::int64_t{r.bp} + static_cast<std::int8_t>(operand));
-  if (from == Source::LocalByte) {
-    return static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int8_t>(*at)));
-  }
-  return load<W>(at);
+std::uint32_t load(const std::uint8_t* p, std::uint32_t width) {
+  return width == 4 ? bytes::load_u32(p) : bytes::load_u16(p);
 }
 
-template <std::uint32_t W>
-std::int32_t as_signed(std::uint32_t v) {
-  if constexpr (W == 4) return static_cast<std::int32_t>(v);
-  return static_cast<std::int16_t>(v);
+void store(std::uint8_t* p, std::uint32_t v, std::uint32_t width) {
+  bytes::store_u16(p, static_cast<std::uint16_t>(v));
+  if (width == 4) bytes::store_u16(p + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-// Each check of the run's instructions is made before anything changes;
-// when one fails, the first instruction runs alone, as the single path
-// would run it, and the rest follow one by one.
-Hot first_alone(Regs& r) { return step(r) == Hot::Miss ? Hot::Miss : Hot::First; }
+std::int32_t as_signed(std::uint32_t v, std::uint32_t width) {
+  return width == 4 ? static_cast<std::int32_t>(v) : static_cast<std::int16_t>(v);
+}
 
-template <Sink kSink>
-bool sink_fits(const Regs& r, std::int8_t target) {
-  if constexpr (kSink == Sink::Keep || kSink == Sink::Jump) return true;
-  const std::uint32_t n = kSink == Sink::PopDword ? 4 : kSink == Sink::PopWord ? 2 : 1;
-  const std::int64_t at = std::int64_t{r.bp} + target;
+// Whether n bytes at bp + offset lie whole in the buffer.
+bool local_fits(std::uint32_t bp, std::int8_t offset, std::uint32_t n) {
+  const std::int64_t at = std::int64_t{bp} + offset;
   return at >= 0 && at + n <= kSize;
 }
 
-// Writes the stack as the single instructions would, in their order: the
-// pushes, the result over them, then the pop into the local.
-template <Rule F, bool kWide, bool kWordResult, std::uint32_t kPushes, Sink kSink>
-Hot fused(Regs& r, const FusedOp& f) {
-  constexpr std::uint32_t W = kWide ? 4 : 2;
-  constexpr std::uint32_t R = kWordResult ? 2 : 4;
-  if (r.sp < kPushes * W) return first_alone(r);
-  if (kPushes == 1 && r.sp > kSize - W) return first_alone(r);
-  if (kPushes == 2 && !fits(r, f.left_from, f.left, W)) return first_alone(r);
-  if (!fits(r, f.right_from, f.right, W) || !sink_fits<kSink>(r, f.target)) return first_alone(r);
-  std::uint32_t sp = r.sp;
-  std::uint32_t left = 0;
-  if constexpr (kPushes == 2) {
-    left = fetch<W>(r, f.left_from, f.left);
-    sp -= W;
-    store<W>(r.stack + sp, left);
-  } else {
-    left = load<W>(r.stack + sp);
-  }
-  const std::uint32_t right = fetch<W>(r, f.right_from, f.right);
-  sp -= W;
-  store<W>(r.stack + sp, right);
-  const auto result = static_cast<std::uint32_t>(F(as_signed<W>(left), as_signed<W>(right)));
-  sp += 2 * W - R;
-  store<R>(r.stack + sp, result);
-  r.ip += f.bytes;
-  if constexpr (kSink == Sink::Keep) {
-    r.sp = sp;
-    return Hot::Next;
-  }
-  r.sp = sp + R;
-  std::uint8_t* local = r.stack + (std::int64_t{r.bp} + f.target);
-  if constexpr (kSink == Sink::PopByte) *local = static_cast<std::uint8_t>(result);
-  if constexpr (kSink == Sink::PopWord || kSink == Sink::PopDword) store<R>(local, result);
-  if constexpr (kSink == Sink::Jump) {
-    if (static_cast<std::uint16_t>(result) == 0) r.ip = f.jump;
-  }
-  return Hot::Next;
+bool source_fits(std::uint32_t bp, Source from, std::uint32_t operand, std::uint32_t width) {
+  if (from == Source::Immediate) return true;
+  return local_fits(bp, static_cast<std::int8_t>(operand), from == Source::LocalByte ? 1 : width);
 }
 
-template <Rule F, bool kWide, bool kWordResult, std::uint32_t kPushes>
-FusedRun with_sink(Sink sink) {
-  if constexpr (kWordResult) {
-    switch (sink) {
-      case Sink::Keep: return &fused<F, kWide, true, kPushes, Sink::Keep>;
-      case Sink::PopByte: return &fused<F, kWide, true, kPushes, Sink::PopByte>;
-      case Sink::PopWord: return &fused<F, kWide, true, kPushes, Sink::PopWord>;
-      case Sink::Jump: return &fused<F, kWide, true, kPushes, Sink::Jump>;
-      case Sink::PopDword: return nullptr;
-    }
+// The value a push puts on the stack, read when the push runs.
+std::uint32_t fetch(const std::uint8_t* stack, std::uint32_t bp, Source from, std::uint32_t operand,
+                    std::uint32_t width) {
+  if (from == Source::Immediate) return operand;
+  const std::uint8_t* at = stack + (std::int64_t{bp} + static_cast<std::int8_t>(operand));
+  if (from == Source::LocalByte) {
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int8_t>(*at)));
+  }
+  return load(at, width);
+}
+
+constexpr std::uint32_t sink_bytes(Sink sink) {
+  switch (sink) {
+    case Sink::PopByte: return 1;
+    case Sink::PopWord: return 2;
+    case Sink::PopDword: return 4;
+    default: return 0;
+  }
+}
+
+// The checks of every instruction of the run, in terms of sp and bp before it.
+template <std::uint32_t W, std::uint32_t R, std::uint32_t kPushes, Sink kSink>
+bool fits(const FusedOp& f, std::uint32_t sp, std::uint32_t bp) {
+  if (sp < kPushes * W) return false;
+  if (kPushes == 1 && sp > kSize - W) return false;
+  if (kPushes == 2 && !source_fits(bp, f.left_from, f.left, W)) return false;
+  if (!source_fits(bp, f.right_from, f.right, W)) return false;
+  // The second operation pops the first's result and the value below it.
+  const std::uint32_t result_at = sp - kPushes * W + 2 * W - R;
+  if (f.then_opcode != 0 && result_at + 2 * R > kSize) return false;
+  constexpr std::uint32_t n = sink_bytes(kSink);
+  return n == 0 || local_fits(bp, f.target, n);
+}
+
+// Writes the stack as the single instructions would, in their order: the
+// pushes, each result over its operands, then the pop into the local.
+template <Rule F, std::uint32_t W, std::uint32_t R, std::uint32_t kPushes, Sink kSink>
+RunEnd fused(const FusedOp& f, std::uint8_t* stack, std::uint32_t ip, std::uint32_t sp,
+             std::uint32_t bp) {
+  if (!fits<W, R, kPushes, kSink>(f, sp, bp)) return {ip, RunEnd::kNotRun};
+  std::uint32_t left = 0;
+  if constexpr (kPushes == 2) {
+    left = fetch(stack, bp, f.left_from, f.left, W);
+    sp -= W;
+    store(stack + sp, left, W);
   } else {
-    if (sink == Sink::Keep) return &fused<F, kWide, false, kPushes, Sink::Keep>;
-    if (sink == Sink::PopDword) return &fused<F, kWide, false, kPushes, Sink::PopDword>;
+    left = load(stack + sp, W);
+  }
+  const std::uint32_t right = fetch(stack, bp, f.right_from, f.right, W);
+  sp -= W;
+  store(stack + sp, right, W);
+  auto result = static_cast<std::uint32_t>(F(as_signed(left, W), as_signed(right, W)));
+  sp += 2 * W - R;
+  store(stack + sp, result, R);
+  std::uint32_t width = R;
+  if (f.then_opcode != 0) [[unlikely]] {
+    const std::uint32_t below = load(stack + sp + R, R);
+    result =
+        static_cast<std::uint32_t>(apply(f.then_opcode, as_signed(below, R), as_signed(result, R)));
+    width = f.then_word_result ? 2 : 4;
+    sp += 2 * R - width;
+    store(stack + sp, result, width);
+  }
+  ip += f.bytes;
+  if constexpr (kSink == Sink::Keep) return {ip, sp};
+  std::uint8_t* local = stack + (std::int64_t{bp} + f.target);
+  if constexpr (kSink == Sink::PopByte) *local = static_cast<std::uint8_t>(result);
+  if constexpr (kSink == Sink::PopWord || kSink == Sink::PopDword) store(local, result, width);
+  if constexpr (kSink == Sink::Jump) {
+    if (static_cast<std::uint16_t>(result) == 0) ip = f.jump;
+  } else {
+    if (f.then_jump) ip = f.jump;
+  }
+  return {ip, sp + width};
+}
+
+template <Rule F, std::uint32_t W, std::uint32_t R, std::uint32_t kPushes>
+FusedRun with_sink(Sink sink) {
+  switch (sink) {
+    case Sink::Keep: return &fused<F, W, R, kPushes, Sink::Keep>;
+    case Sink::PopByte: return &fused<F, W, R, kPushes, Sink::PopByte>;
+    case Sink::PopWord: return &fused<F, W, R, kPushes, Sink::PopWord>;
+    case Sink::PopDword: return &fused<F, W, R, kPushes, Sink::PopDword>;
+    case Sink::Jump: return &fused<F, W, R, kPushes, Sink::Jump>;
   }
   return nullptr;
 }
 
-template <Rule F, bool kWide, bool kWordResult>
+template <Rule F, std::uint32_t W, std::uint32_t R>
 FusedRun shaped(std::uint32_t pushes, Sink sink) {
-  return pushes == 2 ? with_sink<F, kWide, kWordResult, 2>(sink)
-                     : with_sink<F, kWide, kWordResult, 1>(sink);
+  return pushes == 2 ? with_sink<F, W, R, 2>(sink) : with_sink<F, W, R, 1>(sink);
 }
 
 struct Operation {
@@ -136,11 +172,11 @@ struct Operation {
 
 template <Rule F>
 constexpr Operation word_op() {
-  return {{false, true}, &shaped<F, false, true>};
+  return {{false, true}, &shaped<F, 2, 2>};
 }
 template <Rule F, bool kWordResult>
 constexpr Operation dword_op() {
-  return {{true, kWordResult}, &shaped<F, true, kWordResult>};
+  return {{true, kWordResult}, &shaped < F, 4, kWordResult ? 2 : 4 > };
 }
 
 // The operations of the fast path, as its single steps compute them.

@@ -1,6 +1,10 @@
 #pragma once
 // The bodies of the runs of instructions that the fast path takes as one
-// step, one for each operation, number of pushes and ending.
+// step, one for each operation, number of pushes and sink. Every check that
+// one of the run's instructions would make is made before anything
+// changes; when one fails, nothing has changed, and the loop runs the first
+// instruction alone, as the single path would, and the rest from their own
+// entries.
 
 #include <cstdint>
 #include <optional>
@@ -8,9 +12,6 @@
 #include "tqengine/src/usecode/vm/fast_regs.hpp"
 
 namespace exec::fast {
-
-// What a run does with the operation's result.
-enum class Sink : std::uint8_t { Keep, PopByte, PopWord, PopDword, Jump };
 
 struct OperationShape {
   bool wide = false;         // dword operands
@@ -21,7 +22,8 @@ struct OperationShape {
 std::optional<OperationShape> operation_shape(std::uint8_t opcode);
 
 // The body of a run of one or two pushes, the opcode and the sink; none
-// where the sink does not take the operation's result.
+// where the sink does not take the operation's result. A second operation
+// and a jump after the pop are read from the entry.
 FusedRun fused_run(std::uint8_t opcode, std::uint32_t pushes, Sink sink);
 
 }  // namespace exec::fast

@@ -1,5 +1,6 @@
 #include "tqengine/src/usecode/vm/predecode.hpp"
 
+#include <array>
 #include <optional>
 
 #include "tqdata/src/usecode.hpp"
@@ -89,27 +90,29 @@ std::optional<Push> push_at(ByteView code, uint64_t at) {
   }
 }
 
-Sink sink_of(uint8_t opcode) {
+Sink sink_of(uint8_t opcode, bool word_result) {
   switch (opcode) {
-    case 0x00: return Sink::PopByte;
-    case 0x01: return Sink::PopWord;
-    case 0x02: return Sink::PopDword;
-    case 0x51: return Sink::Jump;
+    case 0x00: return word_result ? Sink::PopByte : Sink::Keep;
+    case 0x01: return word_result ? Sink::PopWord : Sink::Keep;
+    case 0x02: return word_result ? Sink::Keep : Sink::PopDword;
+    case 0x51: return word_result ? Sink::Jump : Sink::Keep;
     default: return Sink::Keep;
   }
 }
 
-// The instructions from `at` on, up to four, that end in the code and
-// whose later ones no jump enters.
+constexpr uint32_t kWindow = 6;
+
+// The instructions from `at` on, up to six, that end in the code and whose
+// later ones no jump enters.
 struct Window {
-  std::array<uint64_t, 4> at{};
-  std::array<uint32_t, 4> length{};
+  std::array<uint64_t, kWindow> at{};
+  std::array<uint32_t, kWindow> length{};
   uint32_t count = 0;
 };
 
 Window window_at(ByteView code, uint64_t at, const std::vector<bool>& targets) {
   Window w;
-  while (w.count < 4 && at < code.size() && (w.count == 0 || !targets[at])) {
+  while (w.count < kWindow && at < code.size() && (w.count == 0 || !targets[at])) {
     const auto n = length_at(code, at);
     if (!n) break;
     w.at[w.count] = at;
@@ -120,9 +123,44 @@ Window window_at(ByteView code, uint64_t at, const std::vector<bool>& targets) {
   return w;
 }
 
+// Where the 16-bit jump at `at` goes: from the next instruction, modulo 65536.
+uint16_t jump_target(ByteView code, uint64_t at) {
+  return static_cast<uint16_t>(at + 3 + bytes::load_u16(code.data() + at + 1));
+}
+
+// The instructions after the first operation that the run takes: a second
+// operation on the result and the value below it, a sink that takes the
+// result, and after a pop a jump.
+void take_tail(ByteView code, const Window& w, OperationShape first, FusedOp& op, uint32_t& count) {
+  bool word_result = first.word_result;
+  if (count < w.count) {
+    const uint8_t opcode = code[w.at[count]];
+    const auto then = operation_shape(opcode);
+    if (then && then->wide == !first.word_result) {
+      op.then_opcode = opcode;
+      op.then_word_result = then->word_result;
+      word_result = then->word_result;
+      ++count;
+    }
+  }
+  if (count < w.count) {
+    op.sink = sink_of(code[w.at[count]], word_result);
+    if (op.sink == Sink::Jump) op.jump = jump_target(code, w.at[count]);
+    if (op.sink != Sink::Keep && op.sink != Sink::Jump) {
+      op.target = static_cast<int8_t>(code[w.at[count] + 1]);
+    }
+    if (op.sink != Sink::Keep) ++count;
+  }
+  const bool popped = op.sink != Sink::Keep && op.sink != Sink::Jump;
+  if (popped && count < w.count && code[w.at[count]] == 0x52) {
+    op.then_jump = true;
+    op.jump = jump_target(code, w.at[count]);
+    ++count;
+  }
+}
+
 // The longest run at the window's start: one or two pushes of the
-// operation's width, the operation, and perhaps a sink that takes its
-// result.
+// operation's width, the operation, and what `take_tail` adds.
 FusedOp run_at(ByteView code, const Window& w) {
   FusedOp op;
   op.count = w.count > 0 ? 1 : 0;
@@ -132,39 +170,22 @@ FusedOp run_at(ByteView code, const Window& w) {
   const auto second = push_at(code, w.at[1]);
   const uint32_t pushes = second ? 2 : 1;
   if (w.count <= pushes) return op;
-  const uint8_t opcode = code[w.at[pushes]];
-  const auto shape = operation_shape(opcode);
+  const auto shape = operation_shape(code[w.at[pushes]]);
   if (!shape || first->wide != shape->wide || (second && second->wide != shape->wide)) return op;
-  uint32_t count = pushes + 1;
-  Sink sink = Sink::Keep;
-  if (w.count > count) {
-    sink = sink_of(code[w.at[count]]);
-    if (sink != Sink::Keep && fused_run(opcode, pushes, sink) != nullptr)
-      ++count;
-    else
-      sink = Sink::Keep;
-  }
-  const Push& right = second ? *second : *first;
-  op.run = fused_run(opcode, pushes, sink);
   if (second) {
     op.left_from = first->from;
     op.left = first->operand;
   }
+  const Push& right = second ? *second : *first;
   op.right_from = right.from;
   op.right = right.operand;
+  uint32_t count = pushes + 1;
+  take_tail(code, w, *shape, op, count);
+  op.run = fused_run(code[w.at[pushes]], pushes, op.sink);
   op.count = static_cast<uint8_t>(count);
-  uint64_t end = w.at[0];
   for (uint32_t i = 0; i < count; ++i) {
     op.lengths[i] = static_cast<uint8_t>(w.length[i]);
-    end += w.length[i];
-  }
-  op.bytes = static_cast<uint8_t>(end - w.at[0]);
-  if (sink == Sink::PopByte || sink == Sink::PopWord || sink == Sink::PopDword) {
-    op.target = static_cast<int8_t>(code[w.at[count - 1] + 1]);
-  }
-  if (sink == Sink::Jump) {
-    op.jump =
-        static_cast<uint16_t>(end + static_cast<uint16_t>(bytes::load_u16(code.data() + end - 2)));
+    op.bytes = static_cast<uint8_t>(op.bytes + w.length[i]);
   }
   return op;
 }
