@@ -26,7 +26,7 @@ struct Regs {
 enum class Hot : std::uint8_t { Next, Miss, Moved };
 
 // Where a pushed value comes from.
-enum class Source : std::uint8_t { Immediate, Local, LocalByte };
+enum class Source : std::uint8_t { Immediate, Local };
 
 // What a run does with its result: leaves it on the stack, pops it into a
 // local, or pops it and jumps when it is 0.
@@ -48,18 +48,24 @@ using FusedRun = RunEnd (*)(const FusedOp& f, std::uint8_t* stack, std::uint32_t
                             std::uint32_t sp, std::uint32_t bp);
 
 // A run of instructions taken as one step: one or two pushes, an operation,
-// perhaps a second operation on its result and the value below it, perhaps
-// a sink, and after a pop perhaps a jump.
+// perhaps a second operation of the same width on its result and the value
+// below it, perhaps a sink, and after a pop perhaps a jump. Every check the
+// run's instructions would make comes down to sp and bp lying in ranges
+// worked out when the code was decoded.
 struct FusedOp {
-  FusedRun run = nullptr;        // none for a single instruction
-  std::uint32_t left = 0;        // the first push's immediate, or its local's offset
-  std::uint32_t right = 0;       // the second push's, or the only one's
-  std::uint16_t jump = 0;        // where the conditional jump, or the jump after the pop, goes
-  std::int8_t target = 0;        // the local a pop writes
-  std::uint8_t count = 0;        // instructions; 0 where none that ends in the code starts
-  std::uint8_t bytes = 0;        // their length together
+  FusedRun run = nullptr;    // none for a single instruction
+  std::uint32_t left = 0;    // the first push's immediate, or its local's offset
+  std::uint32_t right = 0;   // the second push's, or the only one's
+  std::uint16_t jump = 0;    // where the conditional jump, or the jump after the pop, goes
+  std::uint16_t sp_min = 0;  // the run fits when sp - sp_min <= sp_span
+  std::uint16_t sp_span = 0;
+  std::uint16_t bp_min = 0;  // and bp - bp_min <= bp_span, unsigned
+  std::uint16_t bp_span = 0;
+  std::int8_t target = 0;  // the local a pop writes
+  std::uint8_t count = 0;  // instructions; 0 where none that ends in the code starts
+  std::uint8_t bytes = 0;  // their length together
+  std::uint8_t opcode = 0;
   std::uint8_t then_opcode = 0;  // the second operation; 0 for none
-  bool then_word_result = false;
   bool then_jump = false;
   Sink sink = Sink::Keep;
   Source left_from = Source::Immediate;

@@ -1,6 +1,7 @@
 #pragma once
 // The bodies of the runs of instructions that the fast path takes as one
-// step, one for each operation, number of pushes and sink. Every check that
+// step, one for each width, number and kind of pushes, sink, and whether a
+// second operation follows. Every check that
 // one of the run's instructions would make is made before anything
 // changes; when one fails, nothing has changed, and the loop runs the first
 // instruction alone, as the single path would, and the rest from their own
@@ -21,9 +22,9 @@ struct OperationShape {
 // The shape of an arithmetic or comparison opcode that runs may hold.
 std::optional<OperationShape> operation_shape(std::uint8_t opcode);
 
-// The body of a run of one or two pushes, the opcode and the sink; none
-// where the sink does not take the operation's result. A second operation
-// and a jump after the pop are read from the entry.
-FusedRun fused_run(std::uint8_t opcode, std::uint32_t pushes, Sink sink);
+// The body for the entry's run of one or two pushes: its sources, its
+// operations and its sink pick it; none where the sink does not take the
+// result's width.
+FusedRun fused_run(const FusedOp& f, std::uint32_t pushes);
 
 }  // namespace exec::fast

@@ -1,5 +1,6 @@
 #include "tqengine/src/usecode/vm/predecode.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -21,6 +22,7 @@ using std::uint8_t;
 // A routine at code offset `off`, and an event's code at slot value v,
 // start 12 bytes on, past the class header's first field.
 constexpr uint32_t kCodeBase = 12;
+constexpr int64_t kStack = ProcessStack::kSize;
 
 // The length of the instruction at `at` with its opcode, when it ends in
 // the code.
@@ -83,7 +85,6 @@ std::optional<Push> push_at(ByteView code, uint64_t at) {
     case 0x0A: return Push{Source::Immediate, extend(o[0]), false};
     case 0x0B: return Push{Source::Immediate, bytes::load_u16(o), false};
     case 0x0C: return Push{Source::Immediate, bytes::load_u32(o), true};
-    case 0x3E: return Push{Source::LocalByte, o[0], false};
     case 0x3F: return Push{Source::Local, o[0], false};
     case 0x40: return Push{Source::Local, o[0], true};
     default: return std::nullopt;
@@ -132,14 +133,13 @@ uint16_t jump_target(ByteView code, uint64_t at) {
 // operation on the result and the value below it, a sink that takes the
 // result, and after a pop a jump.
 void take_tail(ByteView code, const Window& w, OperationShape first, FusedOp& op, uint32_t& count) {
-  bool word_result = first.word_result;
+  const bool word_result = first.word_result;
   if (count < w.count) {
     const uint8_t opcode = code[w.at[count]];
     const auto then = operation_shape(opcode);
-    if (then && then->wide == !first.word_result) {
+    // Of the same width throughout, so that the result keeps its width.
+    if (then && then->wide == !first.word_result && then->word_result == first.word_result) {
       op.then_opcode = opcode;
-      op.then_word_result = then->word_result;
-      word_result = then->word_result;
       ++count;
     }
   }
@@ -159,19 +159,50 @@ void take_tail(ByteView code, const Window& w, OperationShape first, FusedOp& op
   }
 }
 
+// The sp and bp for which every check of the run's instructions passes:
+// room for the pushes, the values the operations pop, and the locals whole
+// in the buffer. False when there are none.
+bool set_ranges(FusedOp& op, OperationShape shape, uint32_t pushes) {
+  const int64_t w = shape.wide ? 4 : 2;
+  const int64_t r = shape.word_result ? 2 : 4;
+  const int64_t sp_min = pushes * w;
+  int64_t sp_max = kStack;
+  if (pushes == 1) sp_max = kStack - w;  // the operation's left value
+  if (op.then_opcode != 0) sp_max = std::min(sp_max, kStack - r - (2 - int64_t{pushes}) * w);
+  int64_t bp_min = 0;
+  int64_t bp_max = 0xFFFF;
+  const auto local = [&](int8_t offset, int64_t n) {
+    bp_min = std::max<int64_t>(bp_min, -offset);
+    bp_max = std::min<int64_t>(bp_max, kStack - offset - n);
+  };
+  if (pushes == 2 && op.left_from == Source::Local) local(static_cast<int8_t>(op.left), w);
+  if (op.right_from == Source::Local) local(static_cast<int8_t>(op.right), w);
+  if (op.sink == Sink::PopByte) local(op.target, 1);
+  if (op.sink == Sink::PopWord || op.sink == Sink::PopDword) local(op.target, r);
+  if (sp_max < sp_min || bp_max < bp_min) return false;
+  op.sp_min = static_cast<uint16_t>(sp_min);
+  op.sp_span = static_cast<uint16_t>(sp_max - sp_min);
+  op.bp_min = static_cast<uint16_t>(bp_min);
+  op.bp_span = static_cast<uint16_t>(bp_max - bp_min);
+  return true;
+}
+
 // The longest run at the window's start: one or two pushes of the
 // operation's width, the operation, and what `take_tail` adds.
 FusedOp run_at(ByteView code, const Window& w) {
-  FusedOp op;
-  op.count = w.count > 0 ? 1 : 0;
-  if (w.count < 2) return op;
+  FusedOp single;
+  single.count = w.count > 0 ? 1 : 0;
+  if (w.count < 2) return single;
   const auto first = push_at(code, w.at[0]);
-  if (!first) return op;
+  if (!first) return single;
   const auto second = push_at(code, w.at[1]);
   const uint32_t pushes = second ? 2 : 1;
-  if (w.count <= pushes) return op;
+  if (w.count <= pushes) return single;
   const auto shape = operation_shape(code[w.at[pushes]]);
-  if (!shape || first->wide != shape->wide || (second && second->wide != shape->wide)) return op;
+  if (!shape || first->wide != shape->wide || (second && second->wide != shape->wide)) {
+    return single;
+  }
+  FusedOp op;
   if (second) {
     op.left_from = first->from;
     op.left = first->operand;
@@ -181,7 +212,10 @@ FusedOp run_at(ByteView code, const Window& w) {
   op.right = right.operand;
   uint32_t count = pushes + 1;
   take_tail(code, w, *shape, op, count);
-  op.run = fused_run(code[w.at[pushes]], pushes, op.sink);
+  op.opcode = code[w.at[pushes]];
+  if (!set_ranges(op, *shape, pushes)) return single;
+  op.run = fused_run(op, pushes);
+  if (op.run == nullptr) return single;
   op.count = static_cast<uint8_t>(count);
   for (uint32_t i = 0; i < count; ++i) {
     op.lengths[i] = static_cast<uint8_t>(w.length[i]);
