@@ -173,18 +173,21 @@ void BM_UsecodeTickWaiting(benchmark::State& state) {
 }
 BENCHMARK(BM_UsecodeTickWaiting);
 
-// 1,024 usecode processes that each run one suspend a tick.
+// 1,024 usecode processes that each run one suspend a tick; the argument
+// as for the summing loop (the fused runs' cost here is finding a class's
+// decoded code for each turn).
 void BM_UsecodeTickSuspending(benchmark::State& state) {
   const auto uc = support::assemble("class Main\nmain:\n suspend\n jmp main\n");
   const UsecodeFile file = uc.file();
   UsecodeVm vm = vm::make(file, std::nullopt);
+  vm.fuse = state.range(0) != 0;
   support::EmptyHost host;
   while (vm.processes.size() < procs::kMaxProcesses) {
     procs::start(vm, 0, uc.label("Main", "main"), {}, {});
   }
   for (auto _ : state) vm::tick(vm, host, file);
 }
-BENCHMARK(BM_UsecodeTickSuspending);
+BENCHMARK(BM_UsecodeTickSuspending)->Arg(1)->Arg(0);
 
 // A reader at the end of a full table reads two bytes from the stack of
 // each of the 1,023 processes before it, then suspends: a pass is 1,023

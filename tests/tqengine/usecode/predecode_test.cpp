@@ -22,10 +22,14 @@ using exec::fast::DecodedCode;
 
 struct Decoded {
   support::UcAssembly uc;
+  UsecodeFile file;
+  ByteView bytes;
   DecodedCode code;
 
-  explicit Decoded(const std::string& body) : uc(support::assemble("class Main\nmain:\n" + body)) {
-    code = decode(*usecode::class_bytes(uc.file(), uc.klass("Main").number));
+  explicit Decoded(const std::string& body)
+      : uc(support::assemble("class Main\nmain:\n" + body)), file(uc.file()) {
+    bytes = *usecode::class_bytes(file, uc.klass("Main").number);
+    code = decode(bytes);
   }
   const exec::fast::FusedOp& at(std::string_view label) const {
     return code.at[uc.label("Main", label)];
@@ -39,7 +43,7 @@ std::vector<int> steps_from(const Decoded& d, std::string_view label) {
   for (std::size_t at = d.uc.label("Main", label); at < d.code.at.size();) {
     const auto& op = d.code.at[at];
     counts.push_back(op.count);
-    at += op.run != nullptr ? op.bytes : 1 + *usecode::op_size(d.code.code, at);
+    at += op.run != nullptr ? op.bytes : 1 + *usecode::op_size(d.bytes, at);
   }
   return counts;
 }
@@ -112,7 +116,7 @@ TEST(Predecode, NoEntryWhereTheInstructionRunsPastTheCode) {
 
 // One machine over two archives whose class has the same number and size
 // and differs in one immediate: the second run must see the second value.
-TEST(Predecode, MachineDecodesAgainWhenTheClassBytesDiffer) {
+TEST(Predecode, MachineDecodesAgainForAnotherArchive) {
   const char* const kSource =
       "class Main\nmain:\n  push.d {}\n  push.d 2\n  add.d\n  pop.d result\n  end\n";
   uctest::Machine m(fmt::format(fmt::runtime(kSource), 5));

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -79,17 +78,19 @@ void trace(Exec& x, std::uint8_t opcode, std::uint32_t at, std::uint32_t length,
 
 ExecOutcome failed(std::string error) { return {ExecOutcome::Kind::Failed, 0, std::move(error)}; }
 
-// The machine keeps the decoded entries of each class it ran. The archive's
-// bytes do not change while a game runs, but a machine may outlive the
-// archive it first ran, so the entries are made again unless the class's
-// bytes are still those they were made from.
-std::shared_ptr<const fast::DecodedCode> decoded_for(UsecodeVm& machine, std::uint16_t class_number,
-                                                     ByteView code) {
+// The machine keeps the decoded entries of each class it ran, made again
+// when the class's bytes are not where they were. Bytes do not change where
+// they lie: the archive is read once and then only handed out const, and a
+// game builds its machine together with its archive and drops both
+// together. Comparing the bytes themselves cost a pass over the class on
+// every turn of every process.
+const fast::DecodedCode* decoded_for(UsecodeVm& machine, std::uint16_t class_number,
+                                     ByteView code) {
   auto& kept = machine.decoded_code[class_number];
-  const bool same = kept && kept->code.size() == code.size() &&
-                    std::equal(code.begin(), code.end(), kept->code.begin());
-  if (!same) kept = std::make_shared<const fast::DecodedCode>(fast::decode(code));
-  return kept;
+  if (!kept || kept->source != code.data() || kept->at.size() != code.size()) {
+    kept = std::make_shared<const fast::DecodedCode>(fast::decode(code));
+  }
+  return kept.get();
 }
 
 // The class's code, looked up again only when a call or return changed the
@@ -97,7 +98,8 @@ std::shared_ptr<const fast::DecodedCode> decoded_for(UsecodeVm& machine, std::ui
 struct CodeCache {
   std::uint32_t class_number = 0x10000;  // no class has this number
   std::optional<ByteView> code;
-  std::shared_ptr<const fast::DecodedCode> decoded;  // held: a nested run may decode again
+  // A nested run uses the same archive, so it never makes these again.
+  const fast::DecodedCode* decoded = nullptr;
 
   const std::optional<ByteView>& of(UsecodeVm& machine, const UsecodeFile& archive,
                                     std::uint16_t wanted) {

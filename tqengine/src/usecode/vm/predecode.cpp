@@ -228,7 +228,7 @@ FusedOp run_at(ByteView code, const Window& w) {
 
 DecodedCode decode(ByteView code) {
   DecodedCode out;
-  out.code.assign(code.begin(), code.end());
+  out.source = code.data();
   out.at.resize(code.size());
   const std::vector<bool> targets = entry_points(code);
   for (uint64_t at = 0; at < code.size(); ++at) {

@@ -16,11 +16,9 @@
 
 namespace exec::fast {
 
-// The code the entries were made from, kept to tell whether a class's bytes
-// are still the same.
 struct DecodedCode {
-  Bytes code;
-  std::vector<FusedOp> at;  // one a byte offset
+  const std::uint8_t* source = nullptr;  // where the decoded bytes lay
+  std::vector<FusedOp> at;               // one a byte offset
 };
 
 DecodedCode decode(ByteView code);
