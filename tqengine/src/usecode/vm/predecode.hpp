@@ -1,8 +1,8 @@
 #pragma once
 // A class's code decoded once for the fast path: for every byte offset, the
 // run of instructions that starts there and that the fast path takes as one
-// step (a push or two of a local or an immediate, an operation on them, and
-// a pop into a local or a conditional jump), or a single instruction. Each
+// step (`FusedOp`: a push or two of a local or an immediate, an operation on
+// them, and perhaps more), or a single instruction. Each
 // run keeps its operands and the length of every instruction it stands
 // for; when a check of the run fails, the fast path runs its first
 // instruction alone and goes on from the next offset, which has its own
