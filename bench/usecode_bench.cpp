@@ -1,11 +1,14 @@
 // The usecode machine: instructions a second in a tight arithmetic loop, in
 // a call-heavy loop and in a summing loop of 10^7 rounds checked against
-// its value, the scheduler's cost per tick with 1,024 processes in the
-// table, and reads through pointers into the stacks of 1,023 others.
+// its value (with and without the fused runs, and the same loop in Lua 5.4,
+// bench/sum_loop.lua, in the same run), the scheduler's cost per tick with
+// 1,024 processes in the table, and reads through pointers into the stacks
+// of 1,023 others.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +108,8 @@ std::int32_t sum_in_cpp(std::uint32_t rounds) {
   return s;
 }
 
+// The argument: 1 with the fused runs, 0 one instruction a step, for the
+// two to compare in one run.
 void BM_UsecodeSumLoop(benchmark::State& state) {
   const auto uc = support::assemble(fmt::format(kSum, kSumRounds));
   const UsecodeFile file = uc.file();
@@ -112,6 +117,7 @@ void BM_UsecodeSumLoop(benchmark::State& state) {
   const std::int32_t want = sum_in_cpp(kSumRounds);
   for (auto _ : state) {
     UsecodeVm vm = vm::make(file, std::nullopt);
+    vm.fuse = state.range(0) != 0;
     procs::start(vm, 0, uc.label("Main", "main"), {}, {});
     while (!vm.processes.empty() && !vm.processes[0].finished) vm::run_process(vm, 0, host, file);
     const std::int32_t got = vm.processes.empty() ? -1 : vm.processes[0].result;
@@ -126,7 +132,30 @@ void BM_UsecodeSumLoop(benchmark::State& state) {
   state.counters["instr/s"] =
       benchmark::Counter(rounds * kSumInstructionsPerRound, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_UsecodeSumLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UsecodeSumLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same loop in Lua 5.4, the interpreter the rate is compared with; its
+// own CPU clock times the loop alone. Skipped where lua5.4 is not installed.
+void BM_LuaSumLoop(benchmark::State& state) {
+  const std::string command =
+      fmt::format("lua5.4 '{}/sum_loop.lua' {} 2>/dev/null", TQ_BENCH_SOURCE_DIR, kSumRounds);
+  const std::int32_t want = sum_in_cpp(kSumRounds);
+  for (auto _ : state) {
+    FILE* lua = popen(command.c_str(), "r");
+    long long s = -1;
+    double seconds = 0;
+    const bool read = lua != nullptr && std::fscanf(lua, "%lld %lf", &s, &seconds) == 2;
+    if (lua != nullptr) pclose(lua);
+    if (!read || s != want) {
+      state.SkipWithError(read ? "lua5.4's sum differs" : "no lua5.4");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["rounds/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kSumRounds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LuaSumLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1,023 usecode processes waiting on one native process: a tick that runs
 // nothing.
@@ -144,18 +173,21 @@ void BM_UsecodeTickWaiting(benchmark::State& state) {
 }
 BENCHMARK(BM_UsecodeTickWaiting);
 
-// 1,024 usecode processes that each run one suspend a tick.
+// 1,024 usecode processes that each run one suspend a tick; the argument
+// as for the summing loop (the fused runs' cost here is finding a class's
+// decoded code for each turn).
 void BM_UsecodeTickSuspending(benchmark::State& state) {
   const auto uc = support::assemble("class Main\nmain:\n suspend\n jmp main\n");
   const UsecodeFile file = uc.file();
   UsecodeVm vm = vm::make(file, std::nullopt);
+  vm.fuse = state.range(0) != 0;
   support::EmptyHost host;
   while (vm.processes.size() < procs::kMaxProcesses) {
     procs::start(vm, 0, uc.label("Main", "main"), {}, {});
   }
   for (auto _ : state) vm::tick(vm, host, file);
 }
-BENCHMARK(BM_UsecodeTickSuspending);
+BENCHMARK(BM_UsecodeTickSuspending)->Arg(1)->Arg(0);
 
 // A reader at the end of a full table reads two bytes from the stack of
 // each of the 1,023 processes before it, then suspends: a pass is 1,023

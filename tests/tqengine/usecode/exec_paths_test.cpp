@@ -1,7 +1,9 @@
 // The interpreter runs plain instructions in a loop of its own and the rest
 // through its instruction table; a traced run takes the table for every
-// instruction. Both must leave the same machine: the same stack, registers,
-// outcome and error line, whatever the code.
+// instruction, and the loop takes common runs of instructions as one step
+// unless told not to. All three must leave the same machine: the same
+// stack, registers, outcome and error line, whatever the code, and after
+// every turn, so that a process yields at the same instruction.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -31,13 +33,9 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-// Runs the source's Main from `main` for `turns` turns of the scheduler.
-Outcome run(const std::string& source, bool traced, int turns) {
-  Machine m(source);
-  m.vm.trace = traced;
-  const std::uint16_t pid = m.start("Main", "main");
-  for (int t = 0; t < turns && !m.slot(pid)->finished; ++t)
-    vm::run_process(m.vm, 0, m.host, m.file);
+enum class Path { Fused, Single, Table };
+
+Outcome outcome_of(Machine& m, std::uint16_t pid) {
   Outcome o;
   for (const std::string& line : m.lines) {
     if (!line.starts_with("[")) o.lines.push_back(line);
@@ -55,9 +53,22 @@ Outcome run(const std::string& source, bool traced, int turns) {
   return o;
 }
 
-void expect_same_paths(const std::string& source, int turns = 1) {
-  const Outcome fast = run(source, false, turns);
-  const Outcome table = run(source, true, turns);
+// Runs the source's Main from `main` for `turns` turns of the scheduler and
+// gives the machine after each.
+std::vector<Outcome> run(const std::string& source, Path path, int turns) {
+  Machine m(source);
+  m.vm.trace = path == Path::Table;
+  m.vm.fuse = path == Path::Fused;
+  const std::uint16_t pid = m.start("Main", "main");
+  std::vector<Outcome> outcomes;
+  for (int t = 0; t < turns && !m.slot(pid)->finished; ++t) {
+    vm::run_process(m.vm, 0, m.host, m.file);
+    outcomes.push_back(outcome_of(m, pid));
+  }
+  return outcomes;
+}
+
+void expect_same(const Outcome& fast, const Outcome& table, const std::string& source) {
   EXPECT_EQ(fast.lines, table.lines) << source;
   EXPECT_EQ(fast.finished, table.finished) << source;
   EXPECT_EQ(fast.result, table.result) << source;
@@ -66,6 +77,16 @@ void expect_same_paths(const std::string& source, int turns = 1) {
   EXPECT_EQ(fast.bp, table.bp) << source;
   EXPECT_EQ(fast.class_number, table.class_number) << source;
   EXPECT_TRUE(fast.stack == table.stack) << source;
+}
+
+// Compares the paths after each of the turns.
+void expect_same_paths(const std::string& source, int turns = 1) {
+  const std::vector<Outcome> table = run(source, Path::Table, turns);
+  for (const Path path : {Path::Single, Path::Fused}) {
+    const std::vector<Outcome> fast = run(source, path, turns);
+    ASSERT_EQ(fast.size(), table.size()) << source;
+    for (std::size_t t = 0; t < fast.size(); ++t) expect_same(fast[t], table[t], source);
+  }
 }
 
 // Edges where the loop must hand over: stack errors at each kind of
@@ -140,6 +161,107 @@ std::string random_program(std::mt19937& rng) {
 TEST(ExecPaths, RandomCodeLeavesTheSameMachine) {
   std::mt19937 rng(20261215);
   for (int i = 0; i < 200; ++i) expect_same_paths(random_program(rng), 2);
+}
+
+// Runs the loop takes as one step, at the edges of their checks: the turn's
+// budget ending inside a run (the prefixes shift where), a push that
+// overflows or an operation that underflows part way, a pop into a local
+// the buffer clips, a jump into the middle of a run, a push that reads the
+// bytes the push before it wrote, and the rules' own edges.
+TEST(ExecPaths, FusedRunsLeaveTheSameMachine) {
+  const std::string sum_loop =
+      "  init 8\n  push.d 1\n  pop.d bp -8\nagain:\n  push.d bp -8\n  push.d 2500\n  le.d\n"
+      "  jne done\n  push.d bp -4\n  push.d bp -8\n  push.d 3\n  mul.d\n  add.d\n"
+      "  push.d 65536\n  mod.d\n  pop.d bp -4\n  push.d bp -8\n  push.d 1\n  add.d\n"
+      "  pop.d bp -8\n  jmp again\ndone:\n  push.d bp -4\n  pop.d result\n  end";
+  const std::string word_loop =
+      "  init 4\nagain:\n  push.w bp -2\n  push.b 1\n  add\n  pop.w bp -2\n  push.w bp -2\n"
+      "  push.w 9000\n  lt\n  jne done\n  push.w bp -4\n  push.w bp -2\n  bitor\n  push.b 3\n"
+      "  shl\n  pop.w bp -4\n  jmp again\ndone:\n  push.w bp -4\n  w2d\n  pop.d result\n  end";
+  const char* const edges[] = {
+      "again:\n  push.d bp -4\n  push.d 1\n  add.d\n  push.w 1\n  jmp again",
+      "  push.w 0\nagain:\n  push.d bp -4\n  push.d 1\n  add.d\n  push.w 1\n  jmp again",
+      "  push.w 0\n  push.w 0\nagain:\n  push.d 1\n  push.d bp -4\n  sub.d\n  push.w 1\n"
+      "  jmp again",
+      "  push.d 1\nagain:\n  push.d 2\n  mul.d\n  pop.d bp -4\n  push.d 3\n  jmp again",
+      "  push.w 1\nagain:\n  push.w 2\n  mul\n  pop.w bp -2\n  jmp again",
+      "  push.d 1\n  push.d 2\n  add.d\n  pop.d bp 127\n  end",
+      "  push.d 1\n  push.d 2\n  add.d\n  pop.d bp -128\n  end",
+      "  push.w bp 126\n  push.w 2\n  add\n  pop.w bp -2\n  end",
+      "  jmp mid\n  push.d 4\nmid:\n  push.d 5\n  add.d\n  pop.d bp -4\n  end",
+      "  push.d 5\n  push.d bp -4\n  add.d\n  pop.d bp -6\n  push.d bp -8\n  end",
+      "  push.w 5\n  push.w bp -2\n  add\n  pop.w bp -3\n  push.w bp -4\n  end",
+      "  push.d 0x80000000\n  push.d -1\n  div.d\n  pop.d bp -4\n  push.d 7\n  push.d 0\n"
+      "  mod.d\n  pop.d bp -8\n  end",
+      "  push.w 0x8000\n  push.w -1\n  div\n  pop.w bp -2\n  push.w 20\n  push.w -1\n  shr\n"
+      "  pop.w bp -4\n  end",
+      "  push.d 3\n  push.d 4\n  gt.d\n  pop.w bp -2\n  push.d 3\n  push.d 3\n  eq.d\n"
+      "  jne there\n  push.b 9\nthere:\n  push.b 1\n  push.b 0\n  and\n  jne there2\n"
+      "  push.b 8\nthere2:\n  end",
+      "  push.w 1\n  push.d 2\n  add.d\n  push.d 1\n  push.w 2\n  add\n  end",
+      "  push.d 1\n  push.d 2\n  add.d\n  raw 0x02",
+      "  push.d 1\n  push.d 2\n  le.d\n  raw 0x51 0x00",
+      // A jump back into the middle of a run, and a suspend between runs.
+      "  init 8\nagain:\n  push.d bp -8\nmid:\n  push.d 1\n  add.d\n  pop.d bp -8\n"
+      "  push.d bp -8\n  push.d 5\n  lt.d\n  jne out\n  push.d bp -4\n  jmp mid\nout:\n  end",
+      "  init 4\nagain:\n  push.w bp -2\n  push.b 1\n  add\n  pop.w bp -2\n  suspend\n"
+      "  push.w bp -2\n  push.w 3\n  ge\n  jne again\n  end",
+  };
+  for (int prefix = 0; prefix < 6; ++prefix) {
+    std::string lines;
+    for (int i = 0; i < prefix; ++i) lines += "  line 1\n";
+    expect_same_paths(fmt::format("class Main\nmain:\n{}{}\n", lines, sum_loop), 3);
+    expect_same_paths(fmt::format("class Main\nmain:\n{}{}\n", lines, word_loop), 4);
+  }
+  for (const char* body : edges) expect_same_paths(fmt::format("class Main\nmain:\n{}\n", body), 2);
+}
+
+// Random code of the runs the loop fuses, their parts of either width
+// mixed, second operations and jumps after the pops among them: every near
+// miss of a run's pattern.
+std::string random_runs(std::mt19937& rng) {
+  static constexpr std::uint8_t kPushes[] = {0x0A, 0x0B, 0x0C, 0x3F, 0x40, 0x3E};
+  static constexpr std::uint8_t kOps[] = {0x14, 0x15, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21,
+                                          0x22, 0x23, 0x24, 0x25, 0x28, 0x29, 0x2A, 0x2B,
+                                          0x2C, 0x2D, 0x2E, 0x2F, 0x32, 0x33, 0x34, 0x35,
+                                          0x36, 0x37, 0x39, 0x3A, 0x3C, 0x3D, 0x30, 0x60};
+  static constexpr std::uint8_t kSinks[] = {0x00, 0x01, 0x02, 0x51, 0x52, 0x5B,
+                                            0x14, 0x15, 0x1F, 0x23, 0x32, 0x37};
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> local(-20, 8);
+  std::uniform_int_distribution<int> coin(0, 3);
+  const auto any = [&](const auto& list) {
+    return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)];
+  };
+  std::string raw = "  raw";
+  const auto emit = [&](std::uint8_t op) {
+    raw += fmt::format(" {}", op);
+    const std::uint8_t code[] = {op, 0, 0};
+    const std::uint32_t n = *usecode::op_size(code, 0);
+    const bool is_local = op == 0x3E || op == 0x3F || op == 0x40 || op <= 0x02;
+    const bool is_jump = op == 0x51 || op == 0x52;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      int b = byte(rng);
+      if (is_local) b = local(rng) & 0xFF;
+      if (is_jump) b = k == 0 ? std::uniform_int_distribution<int>(-40, 8)(rng) & 0xFF : 0xFF;
+      if (is_jump && k == 1 && (raw.size() & 1)) b = 0;
+      raw += fmt::format(" {}", b);
+    }
+  };
+  const int count = std::uniform_int_distribution<int>(1, 12)(rng);
+  for (int i = 0; i < count; ++i) {
+    emit(any(kPushes));
+    if (coin(rng) != 0) emit(any(kPushes));
+    emit(any(kOps));
+    if (coin(rng) != 0) emit(any(kSinks));
+    if (coin(rng) == 0) emit(any(kSinks));
+  }
+  return "class Main\nmain:\n" + raw + "\n";
+}
+
+TEST(ExecPaths, RandomRunsLeaveTheSameMachine) {
+  std::mt19937 rng(20261216);
+  for (int i = 0; i < 300; ++i) expect_same_paths(random_runs(rng), 2);
 }
 
 }  // namespace

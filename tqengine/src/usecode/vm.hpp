@@ -27,6 +27,9 @@
 
 class UsecodeHost;
 class UsecodeVm;
+namespace exec::fast {
+struct DecodedCode;
+}
 
 // A sound that scripts treat as playing until its end tick (kNever for
 // ambient sounds, which end only when stopped).
@@ -60,6 +63,8 @@ class UsecodeVm final : public ScriptMemory {
   std::map<std::uint16_t, std::uint32_t> missing_intrinsics;  // number -> calls
   std::map<std::uint16_t, Bytes> loop_scripts;                // list id -> condition script
   LevelRamp level_ramp;
+  // Each class's code decoded for the fast path when first run.
+  std::map<std::uint16_t, std::shared_ptr<const exec::fast::DecodedCode>> decoded_code;
   FadeState fade;
   std::uint32_t minutes = 0;
   std::uint32_t error_count = 0;
@@ -71,6 +76,7 @@ class UsecodeVm final : public ScriptMemory {
   std::uint16_t quake = 0;
   bool trace = false;        // UC_TRACE: a line per instruction
   bool trace_calls = false;  // UC_CALLS: a line per intrinsic call
+  bool fuse = true;          // common runs of instructions as one step; tests turn it off
   bool avatar_in_stasis = false;
   bool cheat_allowed = false;
   LineSink print_line;

@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <array>
+#include <memory>
 
 #include "tqengine/src/usecode/vm/exec_arith.hpp"
 #include "tqengine/src/usecode/vm/exec_control.hpp"
@@ -13,6 +14,7 @@
 #include "tqengine/src/usecode/vm/exec_memory.hpp"
 #include "tqengine/src/usecode/vm/exec_ops.hpp"
 #include "tqengine/src/usecode/vm/exec_values.hpp"
+#include "tqengine/src/usecode/vm/predecode.hpp"
 
 namespace exec {
 
@@ -76,16 +78,36 @@ void trace(Exec& x, std::uint8_t opcode, std::uint32_t at, std::uint32_t length,
 
 ExecOutcome failed(std::string error) { return {ExecOutcome::Kind::Failed, 0, std::move(error)}; }
 
+// The machine keeps the decoded entries of each class it ran, made again
+// when the class's bytes are not where they were. Bytes do not change where
+// they lie: the archive is read once and then only handed out const, and a
+// game builds its machine together with its archive and drops both
+// together. Comparing the bytes themselves cost a pass over the class on
+// every turn of every process.
+const fast::DecodedCode* decoded_for(UsecodeVm& machine, std::uint16_t class_number,
+                                     ByteView code) {
+  auto& kept = machine.decoded_code[class_number];
+  if (!kept || kept->source != code.data() || kept->at.size() != code.size()) {
+    kept = std::make_shared<const fast::DecodedCode>(fast::decode(code));
+  }
+  return kept.get();
+}
+
 // The class's code, looked up again only when a call or return changed the
-// class.
+// class, with its decoded entries when the machine fuses runs.
 struct CodeCache {
   std::uint32_t class_number = 0x10000;  // no class has this number
   std::optional<ByteView> code;
+  // A nested run uses the same archive, so it never makes these again.
+  const fast::DecodedCode* decoded = nullptr;
 
-  const std::optional<ByteView>& of(const UsecodeFile& archive, std::uint16_t wanted) {
+  const std::optional<ByteView>& of(UsecodeVm& machine, const UsecodeFile& archive,
+                                    std::uint16_t wanted) {
     if (wanted != class_number) {
       class_number = wanted;
       code = usecode::class_bytes(archive, wanted);
+      decoded = nullptr;
+      if (code && machine.fuse && !machine.trace) decoded = decoded_for(machine, wanted, *code);
     }
     return code;
   }
@@ -101,11 +123,13 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
   CodeCache cache;
   std::uint32_t executed = 0;
   while (executed < kBudget) {
-    const auto& code = cache.of(archive, stack.class_number);
+    const auto& code = cache.of(machine, archive, stack.class_number);
     if (!code) return failed(fmt::format("no class {:#x}", stack.class_number));
     // A trace shows every instruction, so it takes the table for all of them.
     if (!machine.trace) {
-      executed += fast::run(stack, *code, kBudget - executed);
+      const std::uint32_t budget = kBudget - executed;
+      executed += cache.decoded != nullptr ? fast::run(stack, *code, *cache.decoded, budget)
+                                           : fast::run(stack, *code, budget);
       if (executed == kBudget) break;
       if (stack.class_number != cache.class_number) continue;
     }

@@ -6,6 +6,9 @@
 
 #include "tqdata/src/usecode.hpp"
 #include "tqengine/src/usecode/vm/arith_rules.hpp"
+#include "tqengine/src/usecode/vm/fast_regs.hpp"
+#include "tqengine/src/usecode/vm/fused_ops.hpp"
+#include "tqengine/src/usecode/vm/predecode.hpp"
 
 namespace exec::fast {
 
@@ -19,7 +22,6 @@ using std::uint16_t;
 using std::uint32_t;
 using std::uint8_t;
 
-constexpr uint32_t kSize = ProcessStack::kSize;
 // A routine at code offset `off` starts at off + 12, past the class header.
 constexpr uint32_t kCodeBase = 12;
 constexpr uint16_t kNone = 0xFFFF;
@@ -28,19 +30,6 @@ constexpr uint16_t kNone = 0xFFFF;
 // checked first.
 constexpr uint64_t kLongest = 5;
 constexpr uint32_t kFrameBytes = 6;
-
-// The hot state; the loop works on this copy, which stays in registers.
-struct Regs {
-  const uint8_t* code;
-  uint8_t* stack;
-  uint32_t ip;
-  uint32_t sp;
-  uint32_t bp;
-  uint16_t class_number;
-};
-
-// Taken and done; not taken (nothing changed); taken, and the class changed.
-enum class Hot : uint8_t { Next, Miss, Moved };
 
 void store_u32(uint8_t* p, uint32_t v) {
   for (uint32_t i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -271,7 +260,10 @@ bool ends_in_code(const LengthTable& lengths, ByteView code, uint32_t ip) {
   return n != kUnknown && uint64_t{ip} + 1 + n <= code.size();
 }
 
-Hot step(Regs& r) {
+// The instruction at ip, which must end inside the code, when the fast path
+// takes it. Inlined into both loops whatever the compiler's estimate of its
+// size, so that their registers stay in registers.
+[[gnu::always_inline]] inline Hot step(Regs& r) {
   using namespace rules;
   switch (r.code[r.ip]) {
     case 0x00: return pop_local_byte(r);
@@ -329,6 +321,15 @@ Hot step(Regs& r) {
   }
 }
 
+// Writes the registers back and passes on the count.
+std::uint32_t save(ProcessStack& s, const Regs& r, std::uint32_t done) {
+  s.ip = r.ip;
+  s.sp = r.sp;
+  s.bp = r.bp;
+  s.class_number = r.class_number;
+  return done;
+}
+
 }  // namespace
 
 std::uint32_t run(ProcessStack& s, ByteView code, std::uint32_t budget) {
@@ -344,11 +345,36 @@ std::uint32_t run(ProcessStack& s, ByteView code, std::uint32_t budget) {
     ++done;
     if (h == Hot::Moved) break;
   }
-  s.ip = r.ip;
-  s.sp = r.sp;
-  s.bp = r.bp;
-  s.class_number = r.class_number;
-  return done;
+  return save(s, r, done);
+}
+
+std::uint32_t run(ProcessStack& s, ByteView code, const DecodedCode& decoded,
+                  std::uint32_t budget) {
+  if (s.sp > kSize || decoded.at.size() != code.size()) return 0;
+  Regs r{code.data(), s.buffer.data(), s.ip, s.sp, s.bp, s.class_number};
+  const FusedOp* const ops = decoded.at.data();
+  const std::size_t size = code.size();
+  std::uint32_t done = 0;
+  while (done < budget && r.ip < size) {
+    const FusedOp& f = ops[r.ip];
+    // A run that would pass the turn's budget is left to single steps, so
+    // the turn ends at the same instruction; so is one whose checks fail.
+    if (f.run != nullptr && f.count <= budget - done) {
+      const RunEnd end = f.run(f, r.stack, r.ip, r.sp, r.bp);
+      if (end.sp != RunEnd::kNotRun) {
+        r.ip = end.ip;
+        r.sp = end.sp;
+        done += f.count;
+        continue;
+      }
+    }
+    if (f.count == 0) break;
+    const Hot h = step(r);
+    if (h == Hot::Miss) break;
+    ++done;
+    if (h == Hot::Moved) break;
+  }
+  return save(s, r, done);
 }
 
 }  // namespace exec::fast

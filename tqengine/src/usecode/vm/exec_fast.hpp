@@ -11,6 +11,7 @@
 
 #include "tqdata/src/bytes.hpp"
 #include "tqengine/src/usecode/stack.hpp"
+#include "tqengine/src/usecode/vm/predecode.hpp"
 
 namespace exec::fast {
 
@@ -18,5 +19,8 @@ namespace exec::fast {
 // returns how many ran. It stops before an instruction it does not take,
 // and after a call or return that changed the class.
 std::uint32_t run(ProcessStack& s, ByteView code, std::uint32_t budget);
+// The same over the code's decoded entries, taking their runs as one step
+// each (and counting every instruction of them).
+std::uint32_t run(ProcessStack& s, ByteView code, const DecodedCode& decoded, std::uint32_t budget);
 
 }  // namespace exec::fast
