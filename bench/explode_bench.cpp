@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr std::uint32_t kAvatarShape = 1;
+constexpr std::uint32_t kExplodeAvatarShape = 1;
 constexpr std::uint32_t kCrate = 3;
 constexpr std::uint32_t kBarrel = 4;
-constexpr std::uint32_t kSkeleton = 119;
+constexpr std::uint32_t kExplodeSkeleton = 119;
 constexpr ItemNumber kBarrelItem = 256;
 constexpr int kItems = 200;
 constexpr int kCreatures = 40;
@@ -25,13 +25,13 @@ constexpr std::int32_t kCentre = 8000;
 Game yard() {
   const ShapeInfo body{.x_size = 2, .y_size = 2, .z_size = 8};
   Game g = support::GameBuilder(3)
-               .shape(kAvatarShape, body)
+               .shape(kExplodeAvatarShape, body)
                .shape(kCrate, {.x_size = 1, .y_size = 1, .z_size = 2, .weight = 10})
                .shape(kBarrel, {.x_size = 1, .y_size = 1, .z_size = 2, .weight = 10})
-               .shape(kSkeleton, body)
+               .shape(kExplodeSkeleton, body)
                .started({3})
                .build();
-  StoredItem avatar = support::stored_at(kAvatarShape, kCentre + 600, kCentre);
+  StoredItem avatar = support::stored_at(kExplodeAvatarShape, kCentre + 600, kCentre);
   avatar.npc = kAvatar;
   support::lay(g, g.world, kAvatar, avatar);
   support::lay(g, g.world, kBarrelItem, support::stored_at(kBarrel, kCentre, kCentre));
@@ -43,7 +43,7 @@ Game yard() {
         support::stored_at(kCrate, near(), near(), static_cast<std::int32_t>(r.next() % 64)));
   for (int i = 0; i < kCreatures; ++i) {
     const auto n = static_cast<ItemNumber>(10 + i);
-    StoredItem s = support::stored_at(kSkeleton, near(), near());
+    StoredItem s = support::stored_at(kExplodeSkeleton, near(), near());
     s.npc = n;
     support::lay(g, g.world, n, s);
   }

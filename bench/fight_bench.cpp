@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::uint32_t kTroll = 83;
+constexpr std::uint32_t kFightTroll = 83;
 constexpr std::uint32_t kKith = 76;
 constexpr std::uint8_t kTrollSide = 0b0010;
 constexpr std::uint8_t kKithSide = 0b0100;
@@ -76,7 +76,7 @@ void place(Game& g, ItemNumber n, std::uint32_t shape, std::int32_t x, std::int3
   stats.hit_points = kFullHealth;
   stats.strength = 14;
   stats.dexterity = 15;
-  const bool troll = shape == kTroll;
+  const bool troll = shape == kFightTroll;
   stats.alignment = troll ? kTrollSide : kKithSide;
   stats.enemy_alignment = troll ? kKithSide : kTrollSide;
   combat::set_in_combat(g.world, n, true);
@@ -84,13 +84,13 @@ void place(Game& g, ItemNumber n, std::uint32_t shape, std::int32_t x, std::int3
 
 std::vector<ItemNumber> muster(Game& g, StoredItem a) {
   bench::lay_floor(g, a);
-  give_fighting_actions(*g.data, kTroll);
+  give_fighting_actions(*g.data, kFightTroll);
   give_fighting_actions(*g.data, kKith);
   std::vector<ItemNumber> fighters;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       const auto n = static_cast<ItemNumber>(kFirstFighter + fighters.size());
-      const std::uint32_t shape = (row + column) % 2 == 0 ? kTroll : kKith;
+      const std::uint32_t shape = (row + column) % 2 == 0 ? kFightTroll : kKith;
       place(g, n, shape, a.x - 400 + kSpacing * column, a.y + 128 + kSpacing * row, a.z);
       fighters.push_back(n);
     }

@@ -8,13 +8,13 @@ namespace {
 
 constexpr std::uint8_t kOutline = 24;
 
-FramePicture framed(std::uint32_t w, std::uint32_t h, std::uint8_t fill) {
+FramePicture menu_framed(std::uint32_t w, std::uint32_t h, std::uint8_t fill) {
   return FramePicture::bordered(w, h, fill, kOutline);
 }
 
 // A bar with `marks` short strokes, so that each frame looks its own.
 FramePicture marked(std::uint32_t w, std::uint32_t h, std::uint8_t fill, std::uint32_t marks) {
-  FramePicture p = framed(w, h, fill);
+  FramePicture p = menu_framed(w, h, fill);
   for (std::uint32_t m = 0; m < marks && 4 + 3 * m < w - 1; ++m) {
     for (std::uint32_t y = 2; y + 2 < h; ++y) p.set(4 + 3 * m, y, kOutline);
   }
@@ -23,7 +23,7 @@ FramePicture marked(std::uint32_t w, std::uint32_t h, std::uint8_t fill, std::ui
 
 // The open book: two pale pages with a spine between them.
 FramePicture book() {
-  FramePicture p = framed(300, 170, fixture_menu::kPaper);
+  FramePicture p = menu_framed(300, 170, fixture_menu::kPaper);
   for (std::uint32_t y = 1; y + 1 < 170; ++y) {
     for (std::uint32_t x = 148; x < 152; ++x) p.set(x, y, 28);
   }
@@ -48,9 +48,9 @@ Bytes slot_numbers() {
 }  // namespace
 
 void add_menu_gumps(FlexWriter& flex) {
-  flex.set(17, shape_of({framed(200, 70, 140)}));
+  flex.set(17, shape_of({menu_framed(200, 70, 140)}));
   flex.set(18, shape_of({marked(120, 14, 160, 6)}));
-  flex.set(32, shape_of({framed(99, 100, 120)}));
+  flex.set(32, shape_of({menu_framed(99, 100, 120)}));
   flex.set(34, shape_of({marked(14, 14, 90, 1), marked(14, 14, 90, 2)}));
   flex.set(35, shape_of({book()}));
   flex.set(36, slot_numbers());

@@ -7,27 +7,28 @@
 namespace support {
 
 namespace {
-constexpr std::size_t kHeader = 12;
+constexpr std::size_t kUsecodeHeader = 12;
 constexpr std::size_t kSlots = 32;
 constexpr std::size_t kRecord = 13;
 constexpr std::size_t kRecordName = 9;
 }  // namespace
 
-ClassWriter::ClassWriter() { out_.fill(kHeader + 4 * kSlots, 0); }
+ClassWriter::ClassWriter() { out_.fill(kUsecodeHeader + 4 * kSlots, 0); }
 
 ClassWriter& ClassWriter::event(std::uint32_t e) {
-  return slot(e, static_cast<std::uint32_t>(position() - kHeader));
+  return slot(e, static_cast<std::uint32_t>(position() - kUsecodeHeader));
 }
 
 ClassWriter& ClassWriter::slot(std::uint32_t e, std::uint32_t value) {
   if (e >= kSlots) throw std::out_of_range("event number past the table");
-  out_.put_u32(kHeader + 4 * e, value);
+  out_.put_u32(kUsecodeHeader + 4 * e, value);
   return *this;
 }
 
 ClassWriter& ClassWriter::header(ByteView twelve_bytes) {
   Bytes copy = out_.take();
-  for (std::size_t i = 0; i < kHeader && i < twelve_bytes.size(); ++i) copy[i] = twelve_bytes[i];
+  for (std::size_t i = 0; i < kUsecodeHeader && i < twelve_bytes.size(); ++i)
+    copy[i] = twelve_bytes[i];
   out_ = bytes::Writer(std::move(copy));
   return *this;
 }

@@ -26,7 +26,6 @@ namespace combat {
 
 namespace {
 
-constexpr std::uint64_t kKickAction = 58;
 constexpr std::int32_t kDefaultStat = 10;
 constexpr std::uint32_t kGotHit = 6;
 constexpr unsigned kExplosiveBit = 45;

@@ -12,6 +12,9 @@
 
 namespace combat {
 
+// The kick's animation action.
+constexpr std::uint64_t kKickAction = 58;
+
 // Strikes the target. A zero amount or type is worked out from the attacker
 // (0: none). The direction points from the attacker toward the target; a
 // script may give any value, of which the low three bits name the way.

@@ -23,7 +23,6 @@ namespace combat {
 
 namespace {
 
-constexpr std::uint64_t kDeathAction = 14;
 constexpr std::uint64_t kFallAction = 4;
 // A blow of this type leaves a creature dead for good.
 constexpr std::uint16_t kStaysDead = 0x0008;
@@ -62,13 +61,13 @@ constexpr std::array<SpellRow, 4> kSpellRows{{
     {9, 18, 1, 2, 2, 2, 10, 11},
 }};
 
-std::uint32_t draw(Game& g) { return g.world.rng.next(); }
+std::uint32_t next_random(Game& g) { return g.world.rng.next(); }
 
 // first + r mod (last - first + 1) in 16 bits: a range that wraps all the
 // way round (last one below first) covers every value.
 std::uint16_t draw_in(Game& g, std::uint16_t first, std::uint16_t last) {
   const auto span = static_cast<std::uint16_t>(last - first + 1);
-  const std::uint32_t r = draw(g);
+  const std::uint32_t r = next_random(g);
   const std::uint32_t offset = span == 0 ? (r & 0xFFFF) : r % span;
   return static_cast<std::uint16_t>(first + offset);
 }
@@ -118,8 +117,8 @@ std::optional<ItemNumber> add_off_map(Game& g, std::uint32_t shape, std::uint32_
 }
 
 void put_in(Game& g, ItemNumber item, ItemNumber t) {
-  const std::uint32_t r1 = draw(g);
-  const std::uint32_t r2 = draw(g);
+  const std::uint32_t r1 = next_random(g);
+  const std::uint32_t r2 = next_random(g);
   contents::put_into(g.world, *g.world_data, item, t, static_cast<std::int32_t>(r1 % 60),
                      static_cast<std::int32_t>(r2 % 40));
 }
@@ -133,7 +132,7 @@ void drop_quantity(Game& g, ItemNumber t, const DropEntry& e, std::uint16_t q) {
 
 void drop_items(Game& g, ItemNumber t, const DropEntry& e) {
   if (e.map != 0 && e.map != g.world.map()) return;
-  if (draw(g) % 1000 >= e.chance) return;
+  if (next_random(g) % 1000 >= e.chance) return;
   const std::uint16_t q = draw_in(g, e.quantity_low, e.quantity_high);
   if (g.world_data->info(e.shape).family == family::kQuantity) {
     drop_quantity(g, t, e, q);
@@ -141,7 +140,8 @@ void drop_items(Game& g, ItemNumber t, const DropEntry& e) {
   }
   for (std::uint32_t i = 0; i < q; ++i) {
     const std::uint32_t frame =
-        e.frames.empty() ? 0 : e.frames[draw(g) % static_cast<std::uint32_t>(e.frames.size())];
+        e.frames.empty() ? 0
+                         : e.frames[next_random(g) % static_cast<std::uint32_t>(e.frames.size())];
     const auto n = add_off_map(g, e.shape, frame, 0);
     if (!n) return;  // every number is taken
     put_in(g, *n, t);
@@ -156,7 +156,7 @@ void drop_items(Game& g, ItemNumber t, const DropEntry& e) {
 
 void drop_weapon(Game& g, ItemNumber t) {
   for (const WeaponChance& w : kWeapons) {
-    if (draw(g) % 100 >= w.chance) continue;
+    if (next_random(g) % 100 >= w.chance) continue;
     if (const auto n = add_off_map(g, w.shape, 0, 1)) put_in(g, *n, t);
     return;
   }
@@ -164,10 +164,10 @@ void drop_weapon(Game& g, ItemNumber t) {
 
 void drop_spells(Game& g, ItemNumber t) {
   for (const SpellRow& row : kSpellRows) {
-    if (draw(g) % 10 >= row.first_chance) continue;
+    if (next_random(g) % 10 >= row.first_chance) continue;
     std::uint32_t frame = row.frame_b;
     std::uint16_t quality = 0;
-    if (draw(g) % 10 < row.second_chance) {
+    if (next_random(g) % 10 < row.second_chance) {
       frame = row.frame_a;
       const std::uint16_t h = draw_in(g, row.high_first, row.high_last);
       const bool weak = row.frame_a == 12 && h < 4;
@@ -187,7 +187,7 @@ void drop(Game& g, ItemNumber t, const DropEntry& e) {
 }
 
 std::int32_t signed_draw(Game& g, std::uint32_t n, std::int32_t shift) {
-  return static_cast<std::int32_t>(draw(g) % n) + shift;
+  return static_cast<std::int32_t>(next_random(g) % n) + shift;
 }
 
 // The pieces land around the body, up to four cells away, and fly apart.
@@ -195,11 +195,11 @@ void burst(Game& g, const StoredItem& body, std::uint32_t shape) {
   const std::uint32_t frames = g.world_data->frame_count(shape);
   for (int i = 0; i < kPieceCount; ++i) {
     StoredItem s;
-    s.x = world::wrapping_add(body.x, 32 * static_cast<std::int32_t>(draw(g) % 9) - 128);
-    s.y = world::wrapping_add(body.y, 32 * static_cast<std::int32_t>(draw(g) % 9) - 128);
-    s.z = world::wrapping_add(body.z, static_cast<std::int32_t>(draw(g) & 7));
+    s.x = world::wrapping_add(body.x, 32 * static_cast<std::int32_t>(next_random(g) % 9) - 128);
+    s.y = world::wrapping_add(body.y, 32 * static_cast<std::int32_t>(next_random(g) % 9) - 128);
+    s.z = world::wrapping_add(body.z, static_cast<std::int32_t>(next_random(g) & 7));
     s.shape = shape;
-    s.frame = frames != 0 ? draw(g) % frames : 0;
+    s.frame = frames != 0 ? next_random(g) % frames : 0;
     s.flags = kPieceFlags;
     const auto n = world::add_item(g.world, *g.world_data, s, true);
     const game::Velocity v{signed_draw(g, 51, -25), signed_draw(g, 51, -25),
@@ -214,7 +214,7 @@ void creature_death(Game& g, ItemNumber t, const StoredItem& body, const Creatur
   if ((body.flags & kTemporaryCreature) != 0) (void)world::take_item_tree(g.world, t);
   for (const DropEntry& e : row.drops) drop(g, t, e);
   if ((type & kStaysDead) == 0 && row.revives != 0) {
-    const std::uint32_t countdown = draw(g) % kRevivalSpread + kRevivalBase;
+    const std::uint32_t countdown = next_random(g) % kRevivalSpread + kRevivalBase;
     game::timers::add_revival(g.timers, {t, countdown});
   }
 }

@@ -9,6 +9,9 @@
 
 namespace combat {
 
+// The animation action an actor dies with.
+constexpr std::uint64_t kDeathAction = 14;
+
 // The actor dies of a blow from the direction (pointing at it) of the type.
 // Its dead byte and hit points are set here.
 void die(Game& g, ItemNumber t, std::uint64_t direction, std::uint16_t type);

@@ -4,6 +4,7 @@
 
 #include "tqengine/src/combat/blast.hpp"
 #include "tqengine/src/combat/damage.hpp"
+#include "tqengine/src/combat/reactions.hpp"
 #include "tqengine/src/combat/turns.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/timers.hpp"
@@ -24,11 +25,6 @@ constexpr std::uint16_t kLightningBolt = 0x0E1;
 const NpcStats* living_stats(const Game& g, ItemNumber n) {
   const NpcStats* s = world::stats_of(g.npc_stats, n);
   return s && !s->dead ? s : nullptr;
-}
-
-bool is_actor(const Game& g, ItemNumber n) {
-  const Item* item = world::find(g.world, n);
-  return item && item->stored.npc != 0;
 }
 
 bool undead_shape(std::uint32_t shape) {

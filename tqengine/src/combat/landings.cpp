@@ -2,6 +2,7 @@
 
 #include "tqengine/src/avatar/acts/reactions.hpp"
 #include "tqengine/src/combat/damage.hpp"
+#include "tqengine/src/combat/deaths.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
@@ -16,7 +17,6 @@ constexpr std::int32_t kHighestSafeFall = 79;
 constexpr std::int32_t kDeadlyFall = 104;
 constexpr std::uint16_t kFallBlow = blow::kDirect | blow::kNoRetaliation;
 constexpr std::uint16_t kFallSound = 51;
-constexpr std::uint64_t kDeathAction = 14;
 constexpr std::uint64_t kLandAction = 16;
 constexpr std::uint64_t kCombatStand = 15;
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint32_t kAvatarShape = 1;
 constexpr std::uint32_t kFireskull = 413;
-constexpr std::uint64_t kKickAction = 58;
 // The Avatar's weapons with effects of their own.
 constexpr std::uint32_t kFlameBlade = 817;
 constexpr std::uint32_t kStormBlade = 816;

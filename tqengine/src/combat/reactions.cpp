@@ -23,7 +23,6 @@ constexpr std::uint64_t kBlockAction = 59;
 constexpr std::uint64_t kRecoilAction = 13;
 constexpr std::int32_t kHardBlow = 6;
 constexpr std::int32_t kAllyRange = 1024;
-constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint8_t kFeetSlot = 5;
 constexpr std::uint32_t kKickBoots = 845;
 

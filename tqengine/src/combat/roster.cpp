@@ -9,7 +9,6 @@ namespace combat {
 
 namespace {
 
-constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint32_t kChangelingShape = 357;
 
 // The direction whose frames show the actor's frame, the mirror compared

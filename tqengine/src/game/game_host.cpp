@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr ItemNumber kLastNpc = 255;
-
 std::int32_t gap(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }

@@ -9,7 +9,6 @@ namespace game::schedules {
 
 namespace {
 
-constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint16_t kScheduleEvent = 8;
 // Stored flag of an NPC that keeps no schedule.
 constexpr std::uint16_t kNoSchedule = 0x0800;

@@ -14,7 +14,6 @@ namespace game::talk {
 namespace {
 
 constexpr ItemNumber kFirstSpeaker = 2;  // the Avatar makes no gestures
-constexpr ItemNumber kLastNpc = 255;
 
 bool alive(const UsecodeVm& m, std::uint16_t pid) {
   const Process* p = vm::find(m, pid);

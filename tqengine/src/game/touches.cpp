@@ -15,7 +15,6 @@ namespace {
 
 // A move of this much or more along an axis is a jump, not a push.
 constexpr std::int64_t kJump = 129;
-constexpr ItemNumber kLastNpc = 255;
 
 bool holds(std::span<const ItemNumber> list, ItemNumber n) {
   return std::find(list.begin(), list.end(), n) != list.end();

@@ -12,10 +12,7 @@ namespace gravity {
 
 namespace {
 
-std::int32_t clamp32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
+using ::clamp32;
 
 std::int32_t clamp32(double v) {
   if (std::isnan(v)) return 0;

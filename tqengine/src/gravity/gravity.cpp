@@ -12,11 +12,6 @@ namespace gravity {
 
 namespace {
 
-std::int32_t clamp32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 bool land(MovingItem& r, std::int32_t fall, const StepReport& out) {
   out.landings.push_back({fall, r.item, std::move(r.pids)});
   return false;

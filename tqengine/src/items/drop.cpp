@@ -29,11 +29,6 @@ std::int64_t manhattan(WorldPoint a, WorldPoint b) {
          std::abs(std::int64_t{a.z} - b.z);
 }
 
-std::int32_t clamp32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 WorldPoint point_of(const DropTarget& d) { return {d.x, d.y, d.z}; }
 
 // Where a throw of the item toward p would come down, tick by tick as the

@@ -12,8 +12,6 @@ namespace items {
 
 namespace {
 
-constexpr ItemNumber kLastNpcNumber = 255;
-
 bool fixed_in_place(const Game& g, const Item& it) {
   if (it.stored.npc != 0) return true;
   const ShapeInfo& info = g.world_data->info(it.stored.shape);
@@ -21,7 +19,7 @@ bool fixed_in_place(const Game& g, const Item& it) {
 }
 
 bool witness(const Game& g, ItemNumber n) {
-  if (n < 2 || n > kLastNpcNumber || n >= g.npc_stats.size() || g.npc_stats[n].dead) return false;
+  if (n < 2 || n > kLastNpc || n >= g.npc_stats.size() || g.npc_stats[n].dead) return false;
   const Item* it = world::find(g.world, n);
   return it != nullptr && it->off_map == 0;
 }

@@ -16,7 +16,7 @@ void append(Bytes& out, const ItemRecord& record) {
   out.insert(out.end(), record.begin(), record.end());
 }
 
-std::optional<std::uint16_t> block_of(const StoredItem& s) { return map::block_of(s.x, s.y); }
+std::optional<std::uint16_t> item_block(const StoredItem& s) { return map::block_of(s.x, s.y); }
 
 bool is_saved(const World& w, std::uint32_t i) {
   const Item& it = w.item(i);
@@ -83,7 +83,7 @@ Bytes nonfixed_records(const World& w, const std::bitset<4096>& cached, bool gri
       loose->push_back(top);
       continue;
     }
-    const auto block = block_of(w.item(i).stored);
+    const auto block = item_block(w.item(i).stored);
     if (block && cached.test(*block)) continue;
     append_tree(w, top, !(grid_checked && block), out, refusals);
   }

@@ -16,7 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr ItemNumber kLastNpc = 255;
 // Bit of an NPC's second flag byte (byte 47 of its record) that keeps the
 // Avatar's half toggle.
 constexpr std::uint8_t kHalfToggleBit = 0x04;

@@ -12,9 +12,6 @@ namespace travel {
 
 namespace {
 
-constexpr ItemNumber kFirstNpc = 2;
-constexpr ItemNumber kLastNpc = 255;
-
 // What comes with the NPC: its record, and, from another map's World, what
 // it carried there and its last action.
 struct Arrival {

@@ -34,8 +34,6 @@ namespace travel {
 
 namespace {
 
-constexpr ItemNumber kFirstNpc = 2;
-constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint16_t kTemporary = 0x0080;
 constexpr std::uint16_t kEventCachedIn = 4;
 

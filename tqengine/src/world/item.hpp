@@ -14,6 +14,8 @@ class WorldData;
 using ItemNumber = std::uint16_t;
 
 constexpr ItemNumber kAvatar = 1;
+constexpr ItemNumber kFirstNpc = 2;
+constexpr ItemNumber kLastNpc = 255;
 constexpr ItemNumber kFirstItemNumber = 256;
 
 // Holder kinds: the item lies in the world, lies inside the container

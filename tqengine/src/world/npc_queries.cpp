@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr ItemNumber kLastNpc = 255;
 constexpr std::uint16_t kMarkedEverywhere = itemflag::kTravels | itemflag::kOffMapNpc;
 
 template <class Select>

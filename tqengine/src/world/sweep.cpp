@@ -12,11 +12,6 @@ namespace collision {
 
 namespace {
 
-std::int32_t clamp32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 // The coordinates of steps 1, 2, ... n from a to b: a + (b - a) * i / n with
 // the division truncating toward zero, kept as a quotient and a remainder
 // so that no step divides. Every step lies between a and b.

@@ -25,7 +25,6 @@ constexpr float kZoomRate = 14.0f;
 // The view is never zoomed out past one screen pixel a game pixel.
 constexpr float kMinZoom = 1.0f;
 // The upscaler setting's xBRZ sprites.
-constexpr std::uint8_t kXbrzSprites = 2;
 
 // The frame interval, recorded for the readout; capped for the steps that
 // advance by it, and 0 on the first frame.
@@ -78,7 +77,7 @@ LayerView overlay_view(const App& a) {
 void set_art_look(App& a) {
   if (!a.screens.menu_art) return;
   art::set_look(*a.screens.menu_art, static_cast<std::int32_t>(overlay_scale(a)),
-                a.options.upscaler == kXbrzSprites);
+                a.options.upscaler == upscaler::kXbrzSprites);
 }
 
 void present(App& a, const FrameView& f) {

@@ -17,7 +17,6 @@ namespace draw {
 namespace {
 
 constexpr std::uint8_t kNearest = 0;
-constexpr std::uint8_t kXbrzSprites = 2;
 
 // Rescales a cache only when its scale or its xBRZ choice changes, since a
 // rescale drops every sprite in it.
@@ -68,7 +67,7 @@ void note_paint_time(FrameState& f, float ms) {
 }  // namespace
 
 std::uint32_t sprite_scale(const ScaleInputs& in) {
-  if (in.upscaler != kNearest && in.upscaler != kXbrzSprites) return 1;
+  if (in.upscaler != kNearest && in.upscaler != upscaler::kXbrzSprites) return 1;
   std::uint32_t s = std::max<std::uint32_t>(in.cache_scale, 1);
   if (!in.zoom_moving) {
     const float r = std::round(in.target_zoom);
@@ -90,7 +89,7 @@ void paint(App& a, Game& g, const FrameView& f) {
   const shell::Clock& clock = *a.services.clock;
   const shell::Instant began = clock.now();
   const ScreenRect view = view_rect(a, f);
-  const bool xbrz_sprites = a.options.upscaler == kXbrzSprites;
+  const bool xbrz_sprites = a.options.upscaler == upscaler::kXbrzSprites;
   const ScaleInputs in{a.options.upscaler, a.view.zoom_moving, a.services.world_cache.scale,
                        a.view.target_zoom, a.view.shown_zoom};
   const std::uint32_t s = fit_scale(sprite_scale(in), view, kMaxLayerSide);

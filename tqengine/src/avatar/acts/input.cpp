@@ -15,7 +15,7 @@ namespace {
 // A surface this far below the Avatar's feet no longer holds it up.
 constexpr std::int32_t kHangDepth = 8;
 
-void push(AvatarState& s, std::uint64_t action) { s.queue.push_back({action, std::nullopt}); }
+void push_bare(AvatarState& s, std::uint64_t action) { s.queue.push_back({action, std::nullopt}); }
 
 // What one frame's input asks, with the walk of the frame before.
 struct Frame {
@@ -61,7 +61,7 @@ Hang handle_hanging(AvatarState& s, const ActsData& d, World& w, const Frame& f)
   }
   if (f.in.jump && can_climb(s, d, w)) {
     s.hanging = 0;
-    push(s, action::kClimbUp);
+    push_bare(s, action::kClimbUp);
     start_next(s, d, w);
   } else if (f.released) {
     s.hanging = 0;
@@ -80,15 +80,15 @@ bool handle_fighting(AvatarState& s, World& w, const Frame& f) {
     s.combat_mode = s.combat_mode ? 0 : 1;
     s.combat_on_release = 0;
     combat::set_in_combat(w, kAvatar, s.combat_mode != 0);
-    push(s, s.combat_mode ? action::kDrawWeapon : action::kPutAway);
-    push(s, stance(s));
+    push_bare(s, s.combat_mode ? action::kDrawWeapon : action::kPutAway);
+    push_bare(s, stance(s));
     return true;
   }
   if (s.combat_mode && (in.swing || in.kick)) {
     // Two attacks at most may be under way; a further press is lost.
     if (attacks_under_way(s) >= 2) return false;
-    push(s, in.swing ? action::kSwing : action::kKick);
-    push(s, action::kCombatStand);
+    push_bare(s, in.swing ? action::kSwing : action::kKick);
+    push_bare(s, action::kCombatStand);
     return true;
   }
   return false;
@@ -97,7 +97,7 @@ bool handle_fighting(AvatarState& s, World& w, const Frame& f) {
 void start_block(AvatarState& s, const Frame& f) {
   if (!f.walk && !s.blocking && f.in.block && s.combat_mode && is_idle(s)) {
     s.blocking = 1;
-    push(s, action::kBlock);
+    push_bare(s, action::kBlock);
   }
 }
 
@@ -106,11 +106,11 @@ void handle_release(AvatarState& s, World& w) {
     s.combat_mode = 1;
     s.combat_on_release = 0;
     combat::set_in_combat(w, kAvatar, true);
-    push(s, action::kWalk);
+    push_bare(s, action::kWalk);
   } else if (s.current_action == action::kRun && !s.combat_mode) {
-    push(s, action::kWalk);
+    push_bare(s, action::kWalk);
   }
-  push(s, stance(s));
+  push_bare(s, stance(s));
 }
 
 void handle_walk(AvatarState& s, const ActsData& d, World& w, const Frame& f) {
@@ -177,8 +177,8 @@ bool avatar_actions(AvatarState& s, const ActsData& d, World& w, const AvatarInp
   if (!play_only && !s.down) {
     if (s.blocking && !(!f.walk && in.block && s.combat_mode)) {
       s.blocking = 0;
-      push(s, action::kLowerBlock);
-      push(s, stance(s));
+      push_bare(s, action::kLowerBlock);
+      push_bare(s, stance(s));
     } else if (!handle_fighting(s, w, f)) {
       start_block(s, f);
     }

@@ -10,9 +10,6 @@ namespace acts {
 
 namespace {
 
-// A step that ends further below than this is a drop, not a step down.
-constexpr std::int32_t kDropDepth = 16;
-
 // The entries a dry run of the action plays: those it would play when
 // started now, and for a two-half action with a lead-in whose first half
 // comes next, the last entry too, where the walk comes to rest.

@@ -11,6 +11,9 @@
 
 namespace acts {
 
+// A step that ends further below than this is a drop, not a step down.
+constexpr std::int32_t kDropDepth = 16;
+
 // Results of try_move.
 enum class MoveCheck : std::uint8_t { kFree = 0, kDrop = 1, kBlocked = 2 };
 

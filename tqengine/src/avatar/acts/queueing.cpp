@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tqengine/src/avatar/acts/moves.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/ground.hpp"
 #include "tqengine/src/world/steps.hpp"
@@ -12,7 +13,6 @@ namespace acts {
 namespace {
 
 // A careful step that would end this far below where it began is a drop.
-constexpr std::int32_t kDropDepth = 16;
 // A jump to a point reaches strength times this far along x or y.
 constexpr int kJumpReachShift = 5;
 
@@ -25,7 +25,7 @@ bool is_running(std::uint64_t a) { return a == action::kRun || a == action::kRun
 
 // Bits 0 and 2, or bits 1 and 3, of a support mask: a diagonal pair of
 // quarters holds the Avatar.
-bool diagonal_pair(std::uint8_t mask) {
+bool diagonal_quarters(std::uint8_t mask) {
   using namespace collision::quarter;
   return (mask & (kNorthEast | kSouthWest)) == (kNorthEast | kSouthWest) ||
          (mask & (kSouthEast | kNorthWest)) == (kSouthEast | kNorthWest);
@@ -37,7 +37,7 @@ bool jump_lands(const AvatarState& s, const ActsData& d, const World& w, std::ui
   if (!w.classic_climbing)
     return collision::can_stand(w, d.world, d.game.anim, kAvatar, a, s.facing).has_value();
   const auto end = collision::anim_end(w, d.world, d.game.anim, kAvatar, a, s.facing, true);
-  return end && diagonal_pair(collision::support_quarters(w, d.world, kAvatar, *end, false));
+  return end && diagonal_quarters(collision::support_quarters(w, d.world, kAvatar, *end, false));
 }
 
 // A jump toward the pointer: to the point when it is near enough and lies

@@ -22,7 +22,6 @@ constexpr std::uint16_t kRestActivity = 0;
 constexpr std::uint16_t kStandActivity = 2;
 constexpr std::uint32_t kStandAction = 2;
 constexpr std::uint32_t kScheduleEvent = 8;
-constexpr std::uint16_t kLastNpc = 255;
 // Bytes needed before the activity at byte 4 is read.
 constexpr std::size_t kActivityBlock = 6;
 

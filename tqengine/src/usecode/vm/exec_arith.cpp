@@ -51,7 +51,7 @@ Step logical_not_d(Exec& x) {
   return x.pushed_word(v == 0 ? 1 : 0);
 }
 
-constexpr OpEntry kOps[] = {
+constexpr OpEntry kArithOps[] = {
     {0x14, word_op<rules::add>},
     {0x15, dword_op<rules::add_d, false>},
     {0x1C, word_op<rules::sub>},
@@ -89,6 +89,6 @@ constexpr OpEntry kOps[] = {
 
 }  // namespace
 
-std::span<const OpEntry> arith_ops() { return kOps; }
+std::span<const OpEntry> arith_ops() { return kArithOps; }
 
 }  // namespace exec

@@ -127,7 +127,7 @@ Step exclude(Exec& x) {
 
 Step end(Exec& x) { return x.end(x.self().result); }
 
-constexpr OpEntry kOps[] = {
+constexpr OpEntry kControlOps[] = {
     {0x0F, call_intrinsic},
     {0x11, call},
     {0x50, ret},
@@ -145,6 +145,6 @@ constexpr OpEntry kOps[] = {
 
 }  // namespace
 
-std::span<const OpEntry> control_ops() { return kOps; }
+std::span<const OpEntry> control_ops() { return kControlOps; }
 
 }  // namespace exec

@@ -155,7 +155,7 @@ Step copy_parameter(Exec& x) {
   return Step::Next;
 }
 
-constexpr OpEntry kOps[] = {
+constexpr OpEntry kHeapOps[] = {
     {0x09, assign_element},
     {0x0E, create_list},
     {0x16, concat},
@@ -182,6 +182,6 @@ constexpr OpEntry kOps[] = {
 
 }  // namespace
 
-std::span<const OpEntry> heap_ops() { return kOps; }
+std::span<const OpEntry> heap_ops() { return kHeapOps; }
 
 }  // namespace exec

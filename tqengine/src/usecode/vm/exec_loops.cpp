@@ -14,13 +14,13 @@ Step start(Exec& x) { return outcome(x, loop_start(x.vm, x.s, x.host, x.i8(0), x
 
 Step next(Exec& x) { return outcome(x, loop_next(x.vm, x.s, x.host)); }
 
-constexpr OpEntry kOps[] = {
+constexpr OpEntry kLoopOps[] = {
     {0x70, start},
     {0x73, next},
 };
 
 }  // namespace
 
-std::span<const OpEntry> loop_ops() { return kOps; }
+std::span<const OpEntry> loop_ops() { return kLoopOps; }
 
 }  // namespace exec

@@ -105,7 +105,7 @@ Step for_each(Exec& x) {
   return Step::Next;
 }
 
-constexpr OpEntry kOps[] = {
+constexpr OpEntry kMemoryOps[] = {
     {0x4B, push_frame_address}, {0x4C, push_indirect},  {0x4D, pop_indirect},
     {0x4E, push_global},        {0x4F, pop_global},     {0x6F, push_stack_address},
     {0x75, for_each<false>},    {0x76, for_each<true>},
@@ -113,6 +113,6 @@ constexpr OpEntry kOps[] = {
 
 }  // namespace
 
-std::span<const OpEntry> memory_ops() { return kOps; }
+std::span<const OpEntry> memory_ops() { return kMemoryOps; }
 
 }  // namespace exec

@@ -179,7 +179,7 @@ Step set_info(Exec& x) {
   return Step::Next;
 }
 
-constexpr OpEntry kOps[] = {
+constexpr OpEntry kValueOps[] = {
     {0x00, pop_local_byte},  {0x01, pop_local_word},   {0x02, pop_local_dword},
     {0x03, pop_local_bytes}, {0x08, pop_result},       {0x0A, push_byte},
     {0x0B, push_word},       {0x0C, push_dword},       {0x0D, push_string},
@@ -193,6 +193,6 @@ constexpr OpEntry kOps[] = {
 
 }  // namespace
 
-std::span<const OpEntry> value_ops() { return kOps; }
+std::span<const OpEntry> value_ops() { return kValueOps; }
 
 }  // namespace exec

@@ -16,7 +16,6 @@ namespace mouse {
 namespace {
 
 constexpr std::uint32_t kMaxCursorScale = 6;
-constexpr std::uint8_t kXbrzSprites = 2;  // the look's upscaler setting
 
 // A hot spot left of or above the picture is taken as its corner.
 std::int32_t hot(std::int64_t scale, std::int32_t offset) {
@@ -127,7 +126,7 @@ void cursor_upkeep(App& a) {
   PointerState& p = a.pointer;
   if (p.cursors && a.services.window) {
     os_cursor(*p.cursors, *a.services.window, c.game_frame, c.frame, a.view.interface_scale,
-              a.options.upscaler == kXbrzSprites);
+              a.options.upscaler == upscaler::kXbrzSprites);
   }
   std::optional<std::uint32_t> software;
   if (p.pointer_mode == kPointerController) software = c.game_frame ? c.frame : kPlainPointer;

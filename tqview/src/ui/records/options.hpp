@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// Values of the options' `upscaler` number.
+namespace upscaler {
+constexpr std::uint8_t kXbrzSprites = 2;
+}  // namespace upscaler
+
 struct LiveOptions {
   float gamma = 1.0f;
   bool see_inside = true;

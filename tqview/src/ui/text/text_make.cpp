@@ -16,7 +16,6 @@ namespace ui {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
 std::string_view as_text(const Bytes& b) {

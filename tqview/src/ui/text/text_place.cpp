@@ -15,7 +15,6 @@ namespace ui {
 
 namespace {
 
-constexpr ItemNumber kAvatar = 1;
 constexpr std::int64_t kSpeakerCost = 500;
 
 UiRect bottom_centre(const TextView& v) { return {v.width / 2, v.height - 8, 0, 0}; }
