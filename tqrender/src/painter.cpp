@@ -34,7 +34,8 @@ ScreenBounds bounds_of(const Painter& p, const World& w) {
 }
 
 void rebuild(Painter& p, const WorldData& data, World& w) {
-  world::drain_changed(w);
+  world::drain_changed(w, p.scratch.changed);
+  p.memo.valid = false;
   p.rects_world = w.generation();
   p.buckets.clear();
   const auto count = static_cast<std::uint32_t>(w.items().size());
@@ -48,7 +49,8 @@ void rebuild(Painter& p, const WorldData& data, World& w) {
 
 bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
   bool seen = false;
-  for (const std::uint32_t c : world::drain_changed(w)) {
+  world::drain_changed(w, p.scratch.changed);
+  for (const std::uint32_t c : p.scratch.changed) {
     // A roof that moves, comes or goes changes the roof map.
     if (w.item(c).covers) p.view_key.cut_away_tag = ViewKey::kInvalid;
     if (c < p.covered.size()) p.covered[c] = covered::kUnknown;
@@ -56,6 +58,9 @@ bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRec
     if (c >= p.rects.size()) p.rects.resize(std::size_t{c} + 1);
     const ScreenRect old = p.rects[c];
     seen = seen || overlaps(old, view) || overlaps(fresh, view);
+    // Whoever takes the change, the order kept for the last paint's view
+    // no longer holds when the item was or is in it.
+    if (overlaps(old, p.memo.view) || overlaps(fresh, p.memo.view)) p.memo.valid = false;
     if (fresh != old) {
       bucket_remove(p, c, old);
       p.rects[c] = fresh;
