@@ -47,12 +47,21 @@ void rebuild(Painter& p, const WorldData& data, World& w) {
   p.bounds = bounds_of(p, w);
 }
 
+// Whether the item was or is a roof and what the roof map reads of it
+// differs from when the map was built.
+bool roof_changed(const Painter& p, const Item& it, std::uint32_t index) {
+  if (index >= p.roof_parts.size()) return it.covers != 0;
+  const RoofPart& built = p.roof_parts[index];
+  return (it.covers != 0 || built.covers != 0) && roof_part(it) != built;
+}
+
 bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
   bool seen = false;
   world::drain_changed(w, p.scratch.changed);
   for (const std::uint32_t c : p.scratch.changed) {
-    // A roof that moves, comes or goes changes the roof map.
-    if (w.item(c).covers) p.view_key.cut_away_tag = ViewKey::kInvalid;
+    // A roof that moves, comes or goes changes the roof map; one that only
+    // takes another frame does not.
+    if (roof_changed(p, w.item(c), c)) p.view_key.cut_away_tag = ViewKey::kInvalid;
     if (c < p.covered.size()) p.covered[c] = covered::kUnknown;
     const ScreenRect fresh = item_screen_rect(data, w, c);
     if (c >= p.rects.size()) p.rects.resize(std::size_t{c} + 1);

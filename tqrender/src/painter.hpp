@@ -65,8 +65,9 @@ struct Painter {
   std::vector<std::uint8_t> covered;  // by item index: painter::covered bytes
   ViewKey view_key;
   RoofMap roofs;
-  GridLists buckets;              // item indices by 128-pixel square
-  std::uint64_t rects_world = 0;  // the World's generation; 0 before the first
+  std::vector<RoofPart> roof_parts;  // by item index, as the roof map was built
+  GridLists buckets;                 // item indices by 128-pixel square
+  std::uint64_t rects_world = 0;     // the World's generation; 0 before the first
   ScreenBounds bounds;
   std::uint64_t roof_map_builds = 0;  // how often the roof map was built
   OrderMemo memo;

@@ -15,7 +15,7 @@ void refresh_roofs(Painter& p, const WorldData& data, const World& w, const Pain
   const ViewKey key = key_of(w, o);
   if (p.view_key == key) return;
   p.view_key = key;
-  build_roof_map(p.roofs, data, w, o.cut_away, o.show_hidden);
+  build_roof_map(p.roofs, p.roof_parts, data, w, o.cut_away, o.show_hidden);
   p.covered.assign(w.items().size(), covered::kUnknown);
   ++p.roof_map_builds;
 }
