@@ -278,12 +278,45 @@ BENCHMARK(BM_PaintDenseWindowSize)
     ->Args({1280, 800, 0})
     ->Args({1920, 1200, 0})
     ->Args({2560, 1600, 0})
+    ->Args({640, 400, 1})
+    ->Args({1280, 800, 1})
+    ->Args({1920, 1200, 1})
+    ->Args({2560, 1600, 1})
     ->Args({1920, 1200, 1})
     ->Args({1920, 1200, 2})
     ->Args({1920, 1200, 4})
     ->Args({1920, 1200, 8})
     ->ArgNames({"w", "h", "threads"})
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The painter's work for the densest view at four window sizes: its
+// visible items and their draw order, worked out anew each time (a paint
+// keeps them while the view and its items stay as they are).
+void BM_PainterDenseView(benchmark::State& state) {
+  Map& m = largest_map();
+  static const ScreenRect dense = bench::densest_view(m.world, 1280, 800);
+  const auto width = static_cast<std::int32_t>(state.range(0));
+  const auto height = static_cast<std::int32_t>(state.range(1));
+  const ScreenRect view{dense.x + dense.w / 2 - width / 2, dense.y + dense.h / 2 - height / 2,
+                        width, height};
+  Painter p = painter::make();
+  painter::update_rects(p, *m.view, m.world, view);
+  std::vector<std::uint32_t> items;
+  std::vector<std::uint32_t> order;
+  for (auto _ : state) {
+    painter::visible_items(p, *m.view, m.world, view, {}, items);
+    painter::draw_order(p, *m.view, m.world, items, order);
+    benchmark::DoNotOptimize(order.data());
+  }
+  state.counters["items"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_PainterDenseView)
+    ->Args({640, 400})
+    ->Args({1280, 800})
+    ->Args({1920, 1200})
+    ->Args({2560, 1600})
+    ->ArgNames({"w", "h"})
     ->Unit(benchmark::kMillisecond);
 
 // The draw order alone of that window's visible items at scale 1.

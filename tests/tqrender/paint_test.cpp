@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/world_builder.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
@@ -307,6 +310,71 @@ TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
             << "frame " << f << ", at row " << at_y << ", row " << y;
       }
     }
+  }
+}
+
+// The painter keeps the last view's draw order while nothing that decides
+// it changes; each change below must show in the next paint as a new
+// painter paints it, whoever took the World's changed list first.
+TEST_F(Paint, KeepsTheOrderOfAnUnchangedViewAndRedoesItOnEveryChange) {
+  b.shape_frames(kDot, {.x_size = 1, .y_size = 1, .z_size = 1},
+                 {picture(2, 2, 90, 0, 0), picture(30, 30, 90, 15, 15)});
+  const ItemNumber floor = b.add(kFloor, 64, 64, 8);
+  const ItemNumber post = b.add(kPost, 96, 96, 0);
+  const ItemNumber dot = b.add(kDot, 48, 48, 0);
+  b.add(kHidden, 60, 60, 0);
+  const SpriteSource source{b.shapes(), palette, transforms, infos};
+  const auto place = [&](ItemNumber n, std::int32_t x, std::int32_t y, std::int32_t z) {
+    StoredItem r = *world::stored_record(b.world(), n);
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    world::set_record_of(b.world(), b.data(), n, r);
+  };
+  const auto index = [&](ItemNumber n) { return *world::index_of(b.world(), n); };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    PaintOptions options;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}, {}},
+      {"the floor raised over the post", [&] { place(floor, 64, 64, 48); }, {}},
+      {"the post moved behind the floor", [&] { place(post, 40, 40, 0); }, {}},
+      {"a larger frame", [&] { world::set_frame(b.world(), b.data(), index(dot), 1); }, {}},
+      {"taken by a point query first",
+       [&] {
+         place(dot, 100, 100, 0);
+         painter::items_at(p, b.data(), b.shapes(), b.world(), 0, 0, false, {});
+       },
+       {}},
+      {"taken by another view's update",
+       [&] {
+         place(floor, 60, 70, 0);
+         painter::update_rects(p, b.data(), b.world(), {500, 500, 10, 10});
+       },
+       {}},
+      {"hidden shapes shown", [] {}, {.show_hidden = true}},
+      {"a new item", [&] { b.add(kPost, 70, 70, 0); }, {.show_hidden = true}},
+      {"the post removed", [&] { world::remove_item(b.world(), post); }, {.show_hidden = true}},
+  };
+  PaintOptions last;
+  for (const Change& c : changes) {
+    Canvas before = *canvas::make(pixels, kSide, kSide);
+    painter::paint(p, b.data(), source, b.world(), cache, kCamera, kCamera, before, last);
+    last = c.options;
+    const std::uint64_t builds = p.order_builds;
+    c.apply();
+    Bytes kept(pixels.size(), 7);
+    Canvas canvas = *canvas::make(kept, kSide, kSide);
+    painter::paint(p, b.data(), source, b.world(), cache, kCamera, kCamera, canvas, c.options);
+    Painter fresh = painter::make();
+    Bytes expected(pixels.size(), 7);
+    Canvas plain = *canvas::make(expected, kSide, kSide);
+    painter::paint(fresh, b.data(), source, b.world(), cache, kCamera, kCamera, plain, c.options);
+    EXPECT_EQ(kept, expected) << c.what;
+    const bool same = std::string_view(c.what) == "nothing";
+    EXPECT_EQ(p.order_builds, builds + (same ? 0 : 1)) << c.what;
   }
 }
 

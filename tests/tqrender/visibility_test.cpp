@@ -238,11 +238,18 @@ TEST(Painter, RoofMapIsRebuiltOnlyWhenTheViewKeyChanges) {
   EXPECT_EQ(builds_after({.cut_away = 101}), 4u);
   world::set_record_of(b.world(), b.data(), roof, stored_at(kRoof, 1216, 1215, 40));
   EXPECT_EQ(builds_after({.cut_away = 101}), 5u);
+  // Another frame of the roof leaves the map as it is; the roof turned into
+  // a shape that makes none changes it.
+  world::set_frame(b.world(), b.data(), *world::index_of(b.world(), roof), 1);
+  EXPECT_EQ(builds_after({.cut_away = 101}), 5u);
+  world::set_record_of(b.world(), b.data(), roof, stored_at(kPlain, 1216, 1215, 40));
+  EXPECT_EQ(builds_after({.cut_away = 101}), 6u);
+  EXPECT_THAT(visible(b, p, {.cut_away = 101}), ElementsAre(item, roof));
 
   auto other = builder();
   other.add(kPlain, 1000, 1000, 0);
   visible(other, p, {.cut_away = 101});
-  EXPECT_EQ(p.roof_map_builds, 6u);
+  EXPECT_EQ(p.roof_map_builds, 7u);
 }
 
 TEST(Painter, ItemMovedOutFromUnderARoofIsSeenAgain) {

@@ -160,6 +160,29 @@ TEST_F(Paint, AnEmptyOverlayIsNeitherUploadedNorDrawn) {
   EXPECT_EQ(a.frame.overlay_pixels.size(), 4u);  // one transparent pixel kept
 }
 
+// The overlay's buffer is kept from frame to frame and only what the last
+// overlay drew is cleared: the options panel's shade over the whole window
+// must be gone when the next overlay (the slider, drawing nothing without
+// its art) is painted into the same buffer.
+TEST_F(Paint, AnOverlayKeptBetweenFramesHoldsNothingOfTheLastOne) {
+  a.view.interface_scale = 1;
+  a.screens.panel.emplace();
+  frame();
+  ASSERT_EQ(uploads_of(1), 1u);
+  const std::vector<std::uint8_t>& shaded = gpu->uploads.back().pixels;
+  ASSERT_NE(std::count(shaded.begin(), shaded.end(), std::uint8_t{0}),
+            static_cast<std::ptrdiff_t>(shaded.size()));
+  a.screens.panel.reset();
+  a.screens.slider.emplace();
+  a.frame.dirty = true;
+  frame();
+  ASSERT_EQ(uploads_of(1), 2u);
+  EXPECT_EQ(gpu->uploads.back().size, gpu->uploads[gpu->uploads.size() - 3].size);
+  const std::vector<std::uint8_t>& next = gpu->uploads.back().pixels;
+  EXPECT_EQ(std::count(next.begin(), next.end(), std::uint8_t{0}),
+            static_cast<std::ptrdiff_t>(next.size()));
+}
+
 // The open slider needs the overlay: the window over the interface scale,
 // at scale 1 for the nearest upscaler and at the interface scale for xBRZ
 // sprites; it goes to layer 1 and is drawn sharp.

@@ -231,6 +231,12 @@ void fill(Canvas& canvas, std::uint32_t colour) {
 
 void forget(DrawnTiles& drawn) { drawn.buffer = nullptr; }
 
+void mark_drawn(const Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                std::int64_t y1) {
+  mark(canvas, std::max<std::int64_t>(x0, 0), std::max(y0, first_row(canvas)),
+       std::min<std::int64_t>(x1, canvas.width), std::min(y1, end_row(canvas)));
+}
+
 void settle(Canvas& canvas, std::uint32_t colour) {
   DrawnTiles* d = canvas.drawn;
   if (d && !describes(canvas, *d, colour)) clear_whole(canvas, *d, colour);

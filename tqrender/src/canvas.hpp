@@ -72,6 +72,11 @@ void clear(Canvas& canvas, std::uint32_t colour);
 void settle(Canvas& canvas, std::uint32_t colour);
 // The next clear with this record writes the whole canvas.
 void forget(DrawnTiles& drawn);
+// Records the pixels [x0, x1) x [y0, y1), clipped to the canvas, as drawn:
+// what a draw that writes the buffer itself calls, so that the next clear
+// takes them back.
+void mark_drawn(const Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                std::int64_t y1);
 
 // The sprite's top-left pixel at (x, y): opaque runs are copied, partial
 // pixels blended over the canvas.

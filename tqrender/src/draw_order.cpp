@@ -103,36 +103,95 @@ int extent_steps(const SortEntry& a, const SortEntry& b) {
   return cell_step(a.x0, a.x, thin_x(a), b.x0, b.x, thin_x(b));
 }
 
+// The most 64-pixel squares laid flat for the search, against its
+// positions: rectangles farther apart than that are filed in a map.
+std::uint64_t flat_limit(std::size_t positions) { return 8 * std::uint64_t{positions} + 4096; }
+
+// The squares of the flat table: those every rectangle's span lies in.
+struct FlatGrid {
+  std::int64_t x0 = 0;
+  std::int64_t y0 = 0;
+  std::int64_t rows = 0;  // squares a column
+  std::uint64_t squares = 0;
+
+  std::size_t at(std::int64_t x, std::int64_t y) const {
+    return static_cast<std::size_t>((x - x0) * rows + (y - y0));
+  }
+};
+
+FlatGrid flat_grid(const std::vector<ScreenRect>& rects) {
+  if (rects.empty()) return {};
+  GridSpan all = grid_span(rects[0], kCellSize);
+  for (const ScreenRect& r : rects) {
+    const GridSpan g = grid_span(r, kCellSize);
+    all = {std::min(all.x0, g.x0), std::max(all.x1, g.x1), std::min(all.y0, g.y0),
+           std::max(all.y1, g.y1)};
+  }
+  const auto columns = static_cast<std::uint64_t>(all.x1 - all.x0 + 1);
+  const auto rows = static_cast<std::uint64_t>(all.y1 - all.y0 + 1);
+  return {all.x0, all.y0, static_cast<std::int64_t>(rows), columns * rows};
+}
+
+// Files every position under each square its rectangle touches, ascending
+// within a square: counted, then placed.
+void file_flat(PaintScratch& s, const FlatGrid& g, const std::vector<ScreenRect>& rects) {
+  s.cell_starts.assign(g.squares + 1, 0);
+  for (const ScreenRect& r : rects) {
+    const GridSpan span = grid_span(r, kCellSize);
+    for (std::int64_t x = span.x0; x <= span.x1; ++x) {
+      for (std::int64_t y = span.y0; y <= span.y1; ++y) ++s.cell_starts[g.at(x, y) + 1];
+    }
+  }
+  for (std::size_t k = 1; k < s.cell_starts.size(); ++k) s.cell_starts[k] += s.cell_starts[k - 1];
+  s.cell_fill.assign(s.cell_starts.begin(), s.cell_starts.end() - 1);
+  s.cell_items.resize(s.cell_starts.back());
+  for (std::uint32_t k = 0; k < rects.size(); ++k) {
+    const GridSpan span = grid_span(rects[k], kCellSize);
+    for (std::int64_t x = span.x0; x <= span.x1; ++x) {
+      for (std::int64_t y = span.y0; y <= span.y1; ++y) s.cell_items[s.cell_fill[g.at(x, y)]++] = k;
+    }
+  }
+}
+
 struct Search {
   const std::vector<ScreenRect>& rects;  // by list position
   const std::vector<SortEntry>& entries;
-  const GridLists& cells;           // list positions by 64-pixel square
-  std::vector<std::uint8_t> state;  // 0 not visited, 1 on the stack, 2 emitted
-  std::vector<std::uint32_t> behind;
+  PaintScratch& scratch;  // the squares' positions, the states, the candidates
+  const FlatGrid& grid;
+  bool flat = true;
 };
 
-// Files the list position into every 64-pixel square its rectangle touches.
-void cell_insert(GridLists& cells, const ScreenRect& rect, std::uint32_t pos) {
-  each_square(rect, kCellSize, [&](const GridKey& key) { cells[key].push_back(pos); });
-}
-
 bool behind_candidate(const Search& s, std::uint32_t p, std::uint32_t q) {
-  return q != p && s.state[q] == 0 && overlaps(s.rects[q], s.rects[p]) &&
+  return q != p && s.scratch.state[q] == 0 && overlaps(s.rects[q], s.rects[p]) &&
          draws_before(s.entries[q], s.entries[p]);
 }
 
 // The positions to be drawn before p, ascending, each once.
 void collect_behind(Search& s, std::uint32_t p) {
-  s.behind.clear();
-  each_square(s.rects[p], kCellSize, [&](const GridKey& key) {
-    const auto found = s.cells.find(key);
-    if (found == s.cells.end()) return;
-    for (const std::uint32_t q : found->second) {
-      if (behind_candidate(s, p, q)) s.behind.push_back(q);
+  std::vector<std::uint32_t>& behind = s.scratch.behind;
+  behind.clear();
+  const auto consider = [&](const std::uint32_t* first, const std::uint32_t* last) {
+    for (; first != last; ++first) {
+      if (behind_candidate(s, p, *first)) behind.push_back(*first);
     }
-  });
-  std::sort(s.behind.begin(), s.behind.end());
-  s.behind.erase(std::unique(s.behind.begin(), s.behind.end()), s.behind.end());
+  };
+  const GridSpan span = grid_span(s.rects[p], kCellSize);
+  for (std::int64_t x = span.x0; x <= span.x1; ++x) {
+    for (std::int64_t y = span.y0; y <= span.y1; ++y) {
+      if (s.flat) {
+        const std::size_t k = s.grid.at(x, y);
+        const std::uint32_t* items = s.scratch.cell_items.data();
+        consider(items + s.scratch.cell_starts[k], items + s.scratch.cell_starts[k + 1]);
+        continue;
+      }
+      const auto found =
+          s.scratch.cells.find(GridKey{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+      if (found == s.scratch.cells.end()) continue;
+      consider(found->second.data(), found->second.data() + found->second.size());
+    }
+  }
+  std::sort(behind.begin(), behind.end());
+  behind.erase(std::unique(behind.begin(), behind.end()), behind.end());
 }
 
 }  // namespace
@@ -219,47 +278,82 @@ bool draws_before(const SortEntry& a, const SortEntry& b) {
   return last_resort(a, b);
 }
 
-std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,
-                                        const std::vector<SortEntry>& entries) {
+void search_order(PaintScratch& scratch, const std::vector<ScreenRect>& rects,
+                  const std::vector<SortEntry>& entries, std::vector<std::uint32_t>& order) {
   const auto n = static_cast<std::uint32_t>(rects.size());
-  GridLists cells;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    cell_insert(cells, rects[k], k);
+  const FlatGrid grid = flat_grid(rects);
+  const bool flat = grid.squares <= flat_limit(n);
+  if (flat) {
+    file_flat(scratch, grid, rects);
+  } else {
+    scratch.cells.clear();
+    for (std::uint32_t k = 0; k < n; ++k) {
+      each_square(rects[k], kCellSize,
+                  [&](const GridKey& key) { scratch.cells[key].push_back(k); });
+    }
   }
-  Search s{rects, entries, cells, std::vector<std::uint8_t>(n, 0), {}};
-  std::vector<std::uint32_t> order;
+  scratch.state.assign(n, 0);
+  Search s{rects, entries, scratch, grid, flat};
+  std::vector<std::uint8_t>& state = scratch.state;
+  order.clear();
   order.reserve(n);
-  std::vector<std::pair<std::uint32_t, bool>> stack;  // (position, finishing)
+  auto& stack = scratch.stack;  // (position, finishing)
+  stack.clear();
   for (std::uint32_t start = 0; start < n; ++start) {
     stack.emplace_back(start, false);
     while (!stack.empty()) {
       const auto [pos, finishing] = stack.back();
       stack.pop_back();
       if (finishing) {
-        s.state[pos] = 2;
+        state[pos] = 2;
         order.push_back(pos);
         continue;
       }
-      if (s.state[pos] != 0) continue;
-      s.state[pos] = 1;
+      if (state[pos] != 0) continue;
+      state[pos] = 1;
       stack.emplace_back(pos, true);
       collect_behind(s, pos);
-      for (auto q = s.behind.rbegin(); q != s.behind.rend(); ++q) stack.emplace_back(*q, false);
+      for (auto q = scratch.behind.rbegin(); q != scratch.behind.rend(); ++q)
+        stack.emplace_back(*q, false);
     }
   }
+}
+
+std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,
+                                        const std::vector<SortEntry>& entries) {
+  PaintScratch scratch;
+  std::vector<std::uint32_t> order;
+  search_order(scratch, rects, entries, order);
   return order;
+}
+
+namespace {
+
+void order_into(PaintScratch& s, const Painter& p, const WorldData& data, const World& w,
+                const std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& order) {
+  s.rects.resize(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    s.rects[k] = items[k] < p.rects.size() ? p.rects[items[k]] : ScreenRect{};
+  }
+  s.entries.clear();
+  fill_sort_entries(s.entries, data, w, items);
+  search_order(s, s.rects, s.entries, s.positions);
+  order.resize(s.positions.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = items[s.positions[k]];
+}
+
+}  // namespace
+
+void draw_order(Painter& p, const WorldData& data, const World& w,
+                const std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& order) {
+  order_into(p.scratch, p, data, w, items, order);
 }
 
 std::vector<std::uint32_t> draw_order(const Painter& p, const WorldData& data, const World& w,
                                       const std::vector<std::uint32_t>& items) {
-  std::vector<ScreenRect> rects(items.size());
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    rects[k] = items[k] < p.rects.size() ? p.rects[items[k]] : ScreenRect{};
-  }
-  std::vector<SortEntry> entries;
-  fill_sort_entries(entries, data, w, items);
-  std::vector<std::uint32_t> order = search_order(rects, entries);
-  for (std::uint32_t& pos : order) pos = items[pos];
+  PaintScratch scratch;
+  std::vector<std::uint32_t> order;
+  order_into(scratch, p, data, w, items, order);
   return order;
 }
 

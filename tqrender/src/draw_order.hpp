@@ -9,45 +9,8 @@
 
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
+#include "tqrender/src/paint_scratch.hpp"
 #include "tqrender/src/painter.hpp"
-
-// What the pairwise test reads of one item, computed once a sort.
-struct SortEntry {
-  // Quarter-unit box: x and y shifted right by 2, z, the box's width, depth
-  // and height in those units (a flat item's height 0 or 1).
-  std::int32_t qx = 0;
-  std::int32_t qy = 0;
-  std::int32_t qz = 0;
-  std::int32_t qw = 0;
-  std::int32_t qd = 0;
-  std::int32_t qh = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t z = 0;
-  std::int32_t x0 = 0;
-  std::int32_t y0 = 0;
-  std::int32_t top = 0;
-  // Screen extents of the box.
-  std::int32_t left_x = 0;
-  std::int32_t right_x = 0;
-  std::int32_t far_x = 0;
-  std::int32_t far_top_y = 0;
-  std::int32_t near_x = 0;
-  std::int32_t near_bottom_y = 0;
-  std::uint32_t shape = 0;
-  std::uint32_t frame = 0;
-  std::uint8_t flat = 0;
-  std::uint8_t big_square = 0;
-  // Shape flag bits as the item record copies them.
-  std::uint8_t flag13 = 0;
-  std::uint8_t flag3 = 0;
-  std::uint8_t flag10 = 0;
-  std::uint8_t flag8 = 0;
-  std::uint8_t flag1 = 0;
-  std::uint8_t flag4 = 0;
-  std::uint8_t flag11 = 0;
-  std::uint8_t animated = 0;
-};
 
 namespace painter {
 
@@ -75,11 +38,18 @@ bool draws_before(const SortEntry& a, const SortEntry& b);
 // meets it.
 std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,
                                         const std::vector<SortEntry>& entries);
+// The same into `order`, working in the scratch's lists (rects and entries
+// may be the scratch's own rects and entries).
+void search_order(PaintScratch& scratch, const std::vector<ScreenRect>& rects,
+                  const std::vector<SortEntry>& entries, std::vector<std::uint32_t>& order);
 
 // The items (World indices, in the start order of painter::visible_items)
 // in the order they are drawn, first drawn first; every item once. The
 // rectangles must be current.
 std::vector<std::uint32_t> draw_order(const Painter& p, const WorldData& data, const World& w,
                                       const std::vector<std::uint32_t>& items);
+// The same into `order` (not `items`), in the painter's scratch lists.
+void draw_order(Painter& p, const WorldData& data, const World& w,
+                const std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& order);
 
 }  // namespace painter

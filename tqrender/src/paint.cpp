@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "tqengine/src/world/actor_queries.hpp"
@@ -25,18 +26,7 @@ bool remapped(const Item& it, ItemNumber n, const PaintOptions& o) {
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
-// One sprite to draw, where and how, in draw order. The cache holds the
-// sprite until the next paint: a handle of the list's own would be counted
-// up and down each frame on lines the drawing threads share.
-struct Placed {
-  const Sprite* sprite = nullptr;
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int64_t bottom = 0;  // past its last row
-  bool remap = false;
-};
-
-void place(std::vector<Placed>& list, const Sprite& sprite, std::int64_t x, std::int64_t y,
+void place(std::vector<PlacedSprite>& list, const Sprite& sprite, std::int64_t x, std::int64_t y,
            bool remap) {
   const std::int32_t left = clip32(x - sprite.hotspot_x);
   const std::int32_t top = clip32(y - sprite.hotspot_y);
@@ -44,11 +34,11 @@ void place(std::vector<Placed>& list, const Sprite& sprite, std::int64_t x, std:
 }
 
 // Clears the canvas's band and draws every sprite in order into it.
-void draw_band(Canvas& canvas, const std::vector<Placed>& list, const SpriteSource& source) {
+void draw_band(Canvas& canvas, const std::vector<PlacedSprite>& list, const SpriteSource& source) {
   canvas::clear(canvas, kBlack);
   const std::int64_t band_top = canvas.band_top;
   const std::int64_t band_bottom = canvas.band_bottom;
-  for (const Placed& p : list) {
+  for (const PlacedSprite& p : list) {
     if (p.top >= band_bottom || p.bottom <= band_top) continue;
     if (p.remap) {
       canvas::draw_remapped(canvas, *p.sprite, p.left, p.top, source.palette, source.transforms);
@@ -83,7 +73,7 @@ unsigned threads_for(const Canvas& canvas) {
 // to the threads one at a time: four bands a thread, so that a thread the
 // machine runs late takes fewer, and one that never comes leaves its bands
 // to the others. Every pixel sees the same draws in the same order as on one.
-void draw_all(Canvas& canvas, const std::vector<Placed>& list, const SpriteSource& source,
+void draw_all(Canvas& canvas, const std::vector<PlacedSprite>& list, const SpriteSource& source,
               unsigned threads) {
   if (threads == 1) return draw_band(canvas, list, source);
   canvas::settle(canvas, kBlack);
@@ -96,12 +86,38 @@ void draw_all(Canvas& canvas, const std::vector<Placed>& list, const SpriteSourc
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(tile_rows * band / bands * DrawnTiles::kTileHeight, canvas.height));
   };
-  worker_pool::run(bands, threads, [&](unsigned band) {
+  const auto band_task = [&](unsigned band) {
     Canvas part = canvas;
     part.band_top = edge(band);
     part.band_bottom = edge(band + 1);
     draw_band(part, list, source);
-  });
+  };
+  // Handed by reference: a std::function of the lambda itself would be
+  // allocated every frame.
+  worker_pool::run(bands, threads, std::cref(band_task));
+}
+
+// The visible items of the view in draw order: the last paint's when
+// nothing that decides them changed since (painter::update_rects drops the
+// order when a changed item was or is in its view).
+const std::vector<std::uint32_t>& ordered_items(Painter& p, const WorldData& data, const World& w,
+                                                const ScreenRect& view,
+                                                const PaintOptions& options) {
+  OrderMemo& m = p.memo;
+  const bool roofs = options.editor || roofs_current(p, w, options);
+  if (m.valid && roofs && m.view == view && m.options == options &&
+      m.rects_world == p.rects_world && m.roof_map_builds == p.roof_map_builds) {
+    return m.order;
+  }
+  visible_items(p, data, w, view, options, p.scratch.visible);
+  draw_order(p, data, w, p.scratch.visible, m.order);
+  m.valid = true;
+  m.view = view;
+  m.options = options;
+  m.rects_world = p.rects_world;
+  m.roof_map_builds = p.roof_map_builds;
+  ++p.order_builds;
+  return m.order;
 }
 
 }  // namespace
@@ -129,10 +145,9 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   const unsigned threads = threads_for(canvas);
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
-  const std::vector<std::uint32_t> order =
-      draw_order(p, data, w, visible_items(p, data, w, view, options));
-  std::vector<Placed> list;
-  list.reserve(order.size());
+  const std::vector<std::uint32_t>& order = ordered_items(p, data, w, view, options);
+  std::vector<PlacedSprite>& list = p.scratch.placed;
+  list.clear();
   for (const std::uint32_t i : order) {
     const Item& it = w.item(i);
     const bool mirrored = (it.stored.flags & itemflag::kMirrored) != 0;

@@ -34,7 +34,8 @@ ScreenBounds bounds_of(const Painter& p, const World& w) {
 }
 
 void rebuild(Painter& p, const WorldData& data, World& w) {
-  world::drain_changed(w);
+  world::drain_changed(w, p.scratch.changed);
+  p.memo.valid = false;
   p.rects_world = w.generation();
   p.buckets.clear();
   const auto count = static_cast<std::uint32_t>(w.items().size());
@@ -46,16 +47,29 @@ void rebuild(Painter& p, const WorldData& data, World& w) {
   p.bounds = bounds_of(p, w);
 }
 
+// Whether the item was or is a roof and what the roof map reads of it
+// differs from when the map was built.
+bool roof_changed(const Painter& p, const Item& it, std::uint32_t index) {
+  if (index >= p.roof_parts.size()) return it.covers != 0;
+  const RoofPart& built = p.roof_parts[index];
+  return (it.covers != 0 || built.covers != 0) && roof_part(it) != built;
+}
+
 bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
   bool seen = false;
-  for (const std::uint32_t c : world::drain_changed(w)) {
-    // A roof that moves, comes or goes changes the roof map.
-    if (w.item(c).covers) p.view_key.cut_away_tag = ViewKey::kInvalid;
+  world::drain_changed(w, p.scratch.changed);
+  for (const std::uint32_t c : p.scratch.changed) {
+    // A roof that moves, comes or goes changes the roof map; one that only
+    // takes another frame does not.
+    if (roof_changed(p, w.item(c), c)) p.view_key.cut_away_tag = ViewKey::kInvalid;
     if (c < p.covered.size()) p.covered[c] = covered::kUnknown;
     const ScreenRect fresh = item_screen_rect(data, w, c);
     if (c >= p.rects.size()) p.rects.resize(std::size_t{c} + 1);
     const ScreenRect old = p.rects[c];
     seen = seen || overlaps(old, view) || overlaps(fresh, view);
+    // Whoever takes the change, the order kept for the last paint's view
+    // no longer holds when the item was or is in it.
+    if (overlaps(old, p.memo.view) || overlaps(fresh, p.memo.view)) p.memo.valid = false;
     if (fresh != old) {
       bucket_remove(p, c, old);
       p.rects[c] = fresh;

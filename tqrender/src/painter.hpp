@@ -12,6 +12,7 @@
 
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
+#include "tqrender/src/paint_scratch.hpp"
 #include "tqrender/src/roof_map.hpp"
 #include "tqrender/src/screen_rects.hpp"
 
@@ -20,6 +21,8 @@ struct PaintOptions {
   std::optional<std::int32_t> cut_away = std::nullopt;  // items above this z are cut away
   bool show_hidden = false;                             // also items of shapes with flag bit 10
   bool editor = false;                                  // eggs, invisible items, no roof culling
+
+  bool operator==(const PaintOptions&) const = default;
 };
 
 // The options and World the roof map was built for.
@@ -44,15 +47,32 @@ struct ScreenBounds {
   bool operator==(const ScreenBounds&) const = default;
 };
 
+// The visible items of the last paint's view in draw order, kept while
+// nothing that decides them changes: the view, the options, the World, the
+// roof map, and every item whose old or new rectangle meets the view (the
+// changed items are taken by painter::update_rects, whoever calls it).
+struct OrderMemo {
+  bool valid = false;
+  ScreenRect view;
+  PaintOptions options;
+  std::uint64_t rects_world = 0;
+  std::uint64_t roof_map_builds = 0;
+  std::vector<std::uint32_t> order;  // World indices
+};
+
 struct Painter {
   std::vector<ScreenRect> rects;      // by World item index
   std::vector<std::uint8_t> covered;  // by item index: painter::covered bytes
   ViewKey view_key;
   RoofMap roofs;
-  GridLists buckets;              // item indices by 128-pixel square
-  std::uint64_t rects_world = 0;  // the World's generation; 0 before the first
+  std::vector<RoofPart> roof_parts;  // by item index, as the roof map was built
+  GridLists buckets;                 // item indices by 128-pixel square
+  std::uint64_t rects_world = 0;     // the World's generation; 0 before the first
   ScreenBounds bounds;
   std::uint64_t roof_map_builds = 0;  // how often the roof map was built
+  OrderMemo memo;
+  std::uint64_t order_builds = 0;  // how often a paint put its items in order
+  PaintScratch scratch;
 };
 
 namespace painter {

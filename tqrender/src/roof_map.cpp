@@ -65,6 +65,18 @@ void build_roof_map(RoofMap& roofs, const WorldData& data, const World& w,
   }
 }
 
+RoofPart roof_part(const Item& it) {
+  return {it.stored.x, it.stored.y, it.stored.z, it.stored.shape, it.holder.kind,
+          it.removed,  it.off_map,  it.covers,   it.roof,         it.cut_visible};
+}
+
+void build_roof_map(RoofMap& roofs, std::vector<RoofPart>& parts, const WorldData& data,
+                    const World& w, std::optional<std::int32_t> cut_away, bool show_hidden) {
+  build_roof_map(roofs, data, w, cut_away, show_hidden);
+  parts.resize(w.items().size());
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = roof_part(w.items()[i]);
+}
+
 bool roof_map_shape(const WorldData& data, std::uint32_t shape) {
   return (data.info(shape).flags & shapeflag::kRoofMap) != 0;
 }

@@ -16,6 +16,23 @@
 
 using RoofMap = CellHeights;
 
+// What of an item the roof map reads. A change of anything else, such as
+// its frame, leaves the map as it is.
+struct RoofPart {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+  std::uint32_t shape = 0;
+  std::uint16_t holder = 0;
+  std::uint8_t removed = 0;
+  std::uint8_t off_map = 0;
+  std::uint8_t covers = 0;
+  std::uint8_t roof = 0;
+  std::uint8_t cut_visible = 0;
+
+  bool operator==(const RoofPart&) const = default;
+};
+
 namespace painter {
 
 // Memo bytes of the covered test, one per World item.
@@ -33,10 +50,15 @@ bool roof_map_shape(const WorldData& data, std::uint32_t shape);
 // height that is not marked to stay visible.
 bool left_out(const Item& it, std::optional<std::int32_t> cut_away, bool show_hidden);
 
+RoofPart roof_part(const Item& it);
+
 // Empties the map and files every roof of the World that is drawn with
 // these options.
 void build_roof_map(RoofMap& roofs, const WorldData& data, const World& w,
                     std::optional<std::int32_t> cut_away, bool show_hidden);
+// The same, keeping each item's roof part by index in `parts`.
+void build_roof_map(RoofMap& roofs, std::vector<RoofPart>& parts, const WorldData& data,
+                    const World& w, std::optional<std::int32_t> cut_away, bool show_hidden);
 
 // Whether the item lies entirely under the roof map; answered once per item
 // and kept in the memo (grown as needed) until its byte is reset.

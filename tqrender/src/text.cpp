@@ -16,6 +16,7 @@ void each_pixel(Canvas& c, I64 x0, I64 y0, I64 x1, I64 y1, F&& f) {
   y0 = std::max<I64>(y0, 0);
   x1 = std::min<I64>(x1, c.width);
   y1 = std::min<I64>(y1, c.height);
+  canvas::mark_drawn(c, x0, y0, x1, y1);
   for (I64 row = y0; row < y1; ++row) {
     std::uint8_t* p = c.buffer.data() + (static_cast<std::size_t>(row) * c.width + x0) * 4;
     for (I64 col = x0; col < x1; ++col, p += 4) f(p);
@@ -67,6 +68,7 @@ void draw_scaled(Canvas& canvas, std::int32_t scale, const RgbaImage& image, std
 }
 
 void draw_blended(Canvas& canvas, const RgbaImage& image, std::int32_t x, std::int32_t y) {
+  canvas::mark_drawn(canvas, x, y, I64{x} + image.width, I64{y} + image.height);
   for (I64 j = 0; j < image.height; ++j) {
     const I64 row = y + j;
     if (row < 0 || row >= canvas.height) continue;

@@ -1,7 +1,6 @@
 #include "tqrender/src/visibility.hpp"
 
 #include <algorithm>
-#include <tuple>
 
 namespace painter {
 
@@ -16,7 +15,7 @@ void refresh_roofs(Painter& p, const WorldData& data, const World& w, const Pain
   const ViewKey key = key_of(w, o);
   if (p.view_key == key) return;
   p.view_key = key;
-  build_roof_map(p.roofs, data, w, o.cut_away, o.show_hidden);
+  build_roof_map(p.roofs, p.roof_parts, data, w, o.cut_away, o.show_hidden);
   p.covered.assign(w.items().size(), covered::kUnknown);
   ++p.roof_map_builds;
 }
@@ -53,46 +52,73 @@ void each_view_bucket(const GridLists& buckets, const ScreenRect& view, F&& f) {
   }
 }
 
-void sort_start_order(const World& w, std::vector<std::uint32_t>& items) {
-  using Key = std::tuple<std::int32_t, bool, std::int64_t, std::uint32_t>;
-  std::vector<Key> keys;
-  keys.reserve(items.size());
+void sort_start_order(const World& w, std::vector<StartKey>& keys,
+                      std::vector<std::uint32_t>& items) {
+  keys.clear();
   for (const std::uint32_t i : items) {
     const Item& it = w.item(i);
     const bool raised = it.z1 != it.stored.z;
-    keys.emplace_back(it.stored.z, raised, std::int64_t{it.stored.x} + it.stored.y, i);
+    keys.push_back({it.stored.z, raised, std::int64_t{it.stored.x} + it.stored.y, i});
   }
   std::sort(keys.begin(), keys.end());
-  for (std::size_t k = 0; k < keys.size(); ++k) items[k] = std::get<3>(keys[k]);
+  for (std::size_t k = 0; k < keys.size(); ++k) items[k] = keys[k].index;
+}
+
+// The candidates into `found`; `seen` (by item index) is all zero before
+// and after.
+void collect_into(const Painter& p, const World& w, const ScreenRect& view,
+                  const PaintOptions& options, std::vector<std::uint8_t>& seen,
+                  std::vector<std::uint32_t>& found) {
+  // Rectangles of another World may name indices this one lacks.
+  const std::size_t count = std::min(p.rects.size(), w.items().size());
+  if (seen.size() < count) seen.resize(count, 0);
+  found.clear();
+  // Every index looked at, in `found` or not, is unmarked again below.
+  std::vector<std::uint32_t>& looked = found;
+  std::size_t kept = 0;
+  each_view_bucket(p.buckets, view, [&](const std::vector<std::uint32_t>& list) {
+    for (const std::uint32_t i : list) {
+      if (i >= count || seen[i]) continue;
+      seen[i] = 1;
+      looked.push_back(i);
+    }
+  });
+  for (const std::uint32_t i : looked) {
+    seen[i] = 0;
+    if (in_view(p, w, i, view, options)) looked[kept++] = i;
+  }
+  found.resize(kept);
 }
 
 }  // namespace
 
-std::vector<std::uint32_t> visible_items(Painter& p, const WorldData& data, const World& w,
-                                         const ScreenRect& view, const PaintOptions& options) {
+bool roofs_current(const Painter& p, const World& w, const PaintOptions& options) {
+  return p.view_key == key_of(w, options);
+}
+
+void visible_items(Painter& p, const WorldData& data, const World& w, const ScreenRect& view,
+                   const PaintOptions& options, std::vector<std::uint32_t>& items) {
   if (!options.editor) refresh_roofs(p, data, w, options);
-  std::vector<std::uint32_t> items = collect_visible(p, w, view, options);
+  collect_into(p, w, view, options, p.scratch.seen, items);
   if (!options.editor) {
     std::erase_if(items,
                   [&](std::uint32_t i) { return is_covered(p.covered, p.roofs, data, w, i); });
   }
-  sort_start_order(w, items);
+  sort_start_order(w, p.scratch.keys, items);
+}
+
+std::vector<std::uint32_t> visible_items(Painter& p, const WorldData& data, const World& w,
+                                         const ScreenRect& view, const PaintOptions& options) {
+  std::vector<std::uint32_t> items;
+  visible_items(p, data, w, view, options, items);
   return items;
 }
 
 std::vector<std::uint32_t> collect_visible(const Painter& p, const World& w, const ScreenRect& view,
                                            const PaintOptions& options) {
-  // Rectangles of another World may name indices this one lacks.
-  const std::size_t count = std::min(p.rects.size(), w.items().size());
-  std::vector<std::uint8_t> seen(count, 0);
+  std::vector<std::uint8_t> seen;
   std::vector<std::uint32_t> found;
-  each_view_bucket(p.buckets, view, [&](const std::vector<std::uint32_t>& list) {
-    for (const std::uint32_t i : list) {
-      if (i >= count || seen[i]) continue;
-      seen[i] = 1;
-      if (in_view(p, w, i, view, options)) found.push_back(i);
-    }
-  });
+  collect_into(p, w, view, options, seen, found);
   return found;
 }
 

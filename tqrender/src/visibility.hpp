@@ -20,6 +20,13 @@ namespace painter {
 // from the last call's.
 std::vector<std::uint32_t> visible_items(Painter& p, const WorldData& data, const World& w,
                                          const ScreenRect& view, const PaintOptions& options);
+// The same into `items`, in the painter's scratch lists.
+void visible_items(Painter& p, const WorldData& data, const World& w, const ScreenRect& view,
+                   const PaintOptions& options, std::vector<std::uint32_t>& items);
+
+// Whether the roof map and the covered memo are those of this World and
+// these options: the next call would not rebuild them.
+bool roofs_current(const Painter& p, const World& w, const PaintOptions& options);
 
 // The candidates of the buckets the view touches, each once, before the
 // roof culling; in no particular order.

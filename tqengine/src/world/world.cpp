@@ -129,6 +129,13 @@ std::vector<std::uint32_t> drain_changed(World& w) {
   return std::exchange(Edit::changed(w), {});
 }
 
+void drain_changed(World& w, std::vector<std::uint32_t>& into) {
+  auto& flags = Edit::changed_flags(w);
+  for (const std::uint32_t i : w.changed()) flags[i] = 0;
+  into.clear();
+  into.swap(Edit::changed(w));
+}
+
 void forget_animated(World& w, std::uint32_t index) { Edit::animated(w).erase(index); }
 
 void renew_sequence(World& w, std::uint32_t index) {

@@ -211,6 +211,9 @@ void mark_changed(World& w, std::uint32_t index);
 // The changed list in marking order, every record unmarked: what the
 // renderer redraws since it last asked.
 std::vector<std::uint32_t> drain_changed(World& w);
+// The same into `into`, whose room the World keeps for its next list, so
+// that a renderer draining every frame allocates nothing.
+void drain_changed(World& w, std::vector<std::uint32_t>& into);
 // Takes a record out of the animated set (its shape no longer animates).
 void forget_animated(World& w, std::uint32_t index);
 // Gives the record a sequence number after (flags 0x0002 or 0x0080) or

@@ -202,10 +202,13 @@ shell::PixelSize paint_overlay(App& a, const FrameView& f, std::uint32_t u, bool
   const shell::PixelSize cells = overlay_size(a, f);
   const shell::PixelSize size =
       needed ? shell::PixelSize{cells.width * u, cells.height * u} : shell::PixelSize{1, 1};
-  a.frame.overlay_pixels.assign(std::size_t{size.width} * size.height * 4, 0);
-  if (!needed) return size;
+  // Kept from frame to frame: only what the last overlay drew is cleared.
+  a.frame.overlay_pixels.resize(std::size_t{size.width} * size.height * 4);
   auto canvas = canvas::make(a.frame.overlay_pixels, size.width, size.height);
   if (!canvas) return size;
+  canvas->drawn = &a.frame.overlay_drawn;
+  canvas::clear(*canvas, 0);
+  if (!needed) return size;
   const std::uint32_t scale = std::max<std::uint32_t>(a.view.interface_scale, 1);
   OverlayFrame o{*canvas,
                  static_cast<std::int32_t>(u),

@@ -24,8 +24,8 @@ std::uint32_t overlay_scale(const App& a);
 shell::PixelSize overlay_size(const App& a, const FrameView& f);
 
 // Sizes `overlay_pixels` to the layer (1 × 1 when not needed), clears it to
-// transparent and, when needed, draws the interface into it in order.
-// Returns the layer's size in texels.
+// transparent (what the last overlay drew; all of it after a resize) and, when needed, draws the
+// interface into it in order. Returns the layer's size in texels.
 shell::PixelSize paint_overlay(App& a, const FrameView& f, std::uint32_t u, bool needed);
 
 }  // namespace draw

@@ -164,6 +164,7 @@ void shade_rect(Canvas& overlay, std::int32_t scale, std::int32_t x, std::int32_
   const I64 right = std::min<I64>((I64{x} + w) * scale, overlay.width);
   const I64 bottom = std::min<I64>((I64{y} + h) * scale, overlay.height);
   const std::uint32_t a = colour[3];
+  canvas::mark_drawn(overlay, left, top, right, bottom);
   for (I64 row = top; row < bottom; ++row) {
     for (I64 col = left; col < right; ++col) {
       std::uint8_t* p =

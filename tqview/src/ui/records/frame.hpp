@@ -46,6 +46,7 @@ struct FrameState {
   std::vector<std::uint8_t> world_pixels;
   DrawnTiles world_drawn;  // what the paints drew into world_pixels since its last whole clear
   std::vector<std::uint8_t> overlay_pixels;
+  DrawnTiles overlay_drawn;  // what the overlay's draws wrote since its last whole clear
   std::uint32_t sprite_scale = 1;
   std::uint32_t overlay_scale = 1;
   bool world_cache_xbrz = false;  // the world sprite cache scales through xBRZ

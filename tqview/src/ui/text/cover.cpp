@@ -26,6 +26,7 @@ void pass(Canvas& overlay, std::int32_t s, double left, double top, double right
   const auto row1 = static_cast<std::int64_t>(std::ceil(bottom * s));
   const auto col0 = static_cast<std::int64_t>(std::floor(left * s));
   const auto col1 = static_cast<std::int64_t>(std::ceil(right * s));
+  canvas::mark_drawn(overlay, col0, row0, col1, row1);
   for (std::int64_t row = std::max<std::int64_t>(row0, 0);
        row < std::min<std::int64_t>(row1, overlay.height); ++row) {
     for (std::int64_t col = std::max<std::int64_t>(col0, 0);

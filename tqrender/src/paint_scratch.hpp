@@ -1,0 +1,93 @@
+#pragma once
+// The records the painter's draw-order search reads, and the lists a paint
+// fills, which the painter keeps from one paint to the next so that a
+// steady frame allocates nothing.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "tqrender/src/screen_rects.hpp"
+#include "tqrender/src/sprite.hpp"
+
+// What the pairwise test reads of one item, computed once a sort.
+struct SortEntry {
+  // Quarter-unit box: x and y shifted right by 2, z, the box's width, depth
+  // and height in those units (a flat item's height 0 or 1).
+  std::int32_t qx = 0;
+  std::int32_t qy = 0;
+  std::int32_t qz = 0;
+  std::int32_t qw = 0;
+  std::int32_t qd = 0;
+  std::int32_t qh = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+  std::int32_t x0 = 0;
+  std::int32_t y0 = 0;
+  std::int32_t top = 0;
+  // Screen extents of the box.
+  std::int32_t left_x = 0;
+  std::int32_t right_x = 0;
+  std::int32_t far_x = 0;
+  std::int32_t far_top_y = 0;
+  std::int32_t near_x = 0;
+  std::int32_t near_bottom_y = 0;
+  std::uint32_t shape = 0;
+  std::uint32_t frame = 0;
+  std::uint8_t flat = 0;
+  std::uint8_t big_square = 0;
+  // Shape flag bits as the item record copies them.
+  std::uint8_t flag13 = 0;
+  std::uint8_t flag3 = 0;
+  std::uint8_t flag10 = 0;
+  std::uint8_t flag8 = 0;
+  std::uint8_t flag1 = 0;
+  std::uint8_t flag4 = 0;
+  std::uint8_t flag11 = 0;
+  std::uint8_t animated = 0;
+};
+
+// One sprite to draw, where and how, in draw order. The cache holds the
+// sprite until the next paint: a handle of the list's own would be counted
+// up and down each frame on lines the drawing threads share.
+struct PlacedSprite {
+  const Sprite* sprite = nullptr;
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int64_t bottom = 0;  // past its last row
+  bool remap = false;
+};
+
+// A start-order key of a visible item: z, raised after flat, x + y, index.
+struct StartKey {
+  std::int32_t z = 0;
+  bool raised = false;
+  std::int64_t sum = 0;
+  std::uint32_t index = 0;
+
+  auto operator<=>(const StartKey&) const = default;
+};
+
+// The working lists of visibility, draw order and paint. Their contents
+// mean nothing between calls, except `seen`, which is all zero then.
+struct PaintScratch {
+  std::vector<std::uint8_t> seen;  // by item index
+  std::vector<StartKey> keys;
+  std::vector<std::uint32_t> visible;
+  std::vector<ScreenRect> rects;  // by list position
+  std::vector<SortEntry> entries;
+  // The search's 64-pixel squares laid flat over the squares the
+  // rectangles span: the positions of square k are
+  // cell_items[cell_starts[k] .. cell_starts[k + 1]).
+  std::vector<std::uint32_t> cell_starts;
+  std::vector<std::uint32_t> cell_fill;
+  std::vector<std::uint32_t> cell_items;
+  GridLists cells;  // the same as a map, for rectangles too far apart to lay flat
+  std::vector<std::uint8_t> state;
+  std::vector<std::uint32_t> behind;
+  std::vector<std::pair<std::uint32_t, bool>> stack;
+  std::vector<std::uint32_t> positions;
+  std::vector<PlacedSprite> placed;
+  std::vector<std::uint32_t> changed;
+};
