@@ -320,7 +320,7 @@ TEST_F(Paint, KeepsTheOrderOfAnUnchangedViewAndRedoesItOnEveryChange) {
   b.shape_frames(kDot, {.x_size = 1, .y_size = 1, .z_size = 1},
                  {picture(2, 2, 90, 0, 0), picture(30, 30, 90, 15, 15)});
   const ItemNumber floor = b.add(kFloor, 64, 64, 8);
-  const ItemNumber post = b.add(kPost, 96, 96, 0);
+  const ItemNumber post = b.add(kPaintPost, 96, 96, 0);
   const ItemNumber dot = b.add(kDot, 48, 48, 0);
   b.add(kHidden, 60, 60, 0);
   const SpriteSource source{b.shapes(), palette, transforms, infos};
@@ -355,7 +355,7 @@ TEST_F(Paint, KeepsTheOrderOfAnUnchangedViewAndRedoesItOnEveryChange) {
        },
        {}},
       {"hidden shapes shown", [] {}, {.show_hidden = true}},
-      {"a new item", [&] { b.add(kPost, 70, 70, 0); }, {.show_hidden = true}},
+      {"a new item", [&] { b.add(kPaintPost, 70, 70, 0); }, {.show_hidden = true}},
       {"the post removed", [&] { world::remove_item(b.world(), post); }, {.show_hidden = true}},
   };
   PaintOptions last;
