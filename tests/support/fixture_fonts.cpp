@@ -20,18 +20,6 @@ struct FontLook {
   std::uint32_t space = 3;
 };
 
-// The columns of a glyph that hold ink: first and past-the-last.
-std::pair<std::uint32_t, std::uint32_t> inked_columns(std::string_view rows) {
-  std::uint32_t first = face::kColumns, last = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i] != '#') continue;
-    const auto x = static_cast<std::uint32_t>(i % face::kColumns);
-    first = std::min(first, x);
-    last = std::max(last, x + 1);
-  }
-  return {first, last};
-}
-
 // The glyph trimmed to its ink, one column of spacing (the shadow's) after
 // it. The baseline is the hotspot row: the letters stand on it, or on the
 // shadow's row above it when the font has a shadow.
@@ -44,7 +32,7 @@ FramePicture glyph(char c, const FontLook& look) {
     space.y_offset = static_cast<std::int16_t>(look.ascent - 1);
     return space;
   }
-  const auto [first, last] = inked_columns(rows);
+  const auto [first, last] = face::inked_columns(rows);
   const std::uint32_t bold = look.bold ? 1 : 0;
   FramePicture p = FramePicture::blank(last - first + bold + 1, height);
   p.y_offset = static_cast<std::int16_t>(look.ascent - 1);
@@ -66,13 +54,16 @@ FramePicture glyph(char c, const FontLook& look) {
   return p;
 }
 
+// A frame for every code up to the last accented letter; the codes between
+// without a glyph are empty.
 Bytes font_shape(const FontLook& look) {
   ShapeWriter s;
-  for (std::uint32_t c = 0; c < 128; ++c) {
-    if (c < 32 || c > 126) {
-      s.add_empty();
-    } else {
+  const auto last = static_cast<unsigned char>(face::accented_codes().back());
+  for (std::uint32_t c = 0; c <= last; ++c) {
+    if (c >= 32 && (c <= 126 || !face::glyph(static_cast<char>(c)).empty())) {
       s.add(glyph(static_cast<char>(c), look), Compression::Runs);
+    } else {
+      s.add_empty();
     }
   }
   return s.build();

@@ -1,6 +1,7 @@
 #pragma once
 // The quantity slider's gumps of the fixture game: its body, the accept,
-// less and more buttons (each pressed in frame 1) and the knob, sized so
+// less and more buttons ("OK", "-" and "+", each pressed in frame 1) and the
+// knob, sized so
 // that the slider's layout puts every part on the body.
 
 #include "tests/support/flex_writer.hpp"

@@ -72,7 +72,7 @@ int print_glyphs(const fs::path& folder, std::string_view font_arg) {
   }
   const Shape& shape = *fonts->fonts[*f];
   const std::uint8_t body = body_ink(shape);
-  for (std::uint32_t c = 32; c < 127 && c < shape.frames.size(); ++c) {
+  for (std::uint32_t c = 32; c < shape.frames.size(); ++c) {
     const Frame& g = shape.frames[c];
     if (g.empty()) continue;
     fmt::print("glyph {} {} {} {}\n", c, g.width, g.height, g.y_offset);

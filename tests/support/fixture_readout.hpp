@@ -4,7 +4,8 @@
 // engine loads them.
 //
 //   tqfixture glyphs <folder> <font>   one block a character: "glyph <code>
-//                                      <width> <height> <y offset>", then
+//                                      <width> <height> <y offset>" (codes
+//                                      in the game's 8-bit set), then
 //                                      its rows: '#' the font's body ink,
 //                                      '+' other ink, '.' none
 //   tqfixture saved <folder> <slot>    the saved game loaded: "avatar at x,y,z

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "tests/support/pixel_face.hpp"
@@ -90,11 +91,18 @@ TEST(FixtureShapes, EveryInterfaceFontDrawsThePixelFaceInItsOwnInk) {
     SCOPED_TRACE(c.font);
     const Shape* shape = font::find_font(fonts, c.font);
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(shape->frames.size(), 128u);
+    // Printable ASCII, then the accented letters of the game's character
+    // set (0x82 is e acute), the last of them the last frame.
+    std::string codes;
+    for (char ch = '!'; ch <= '~'; ++ch) codes += ch;
+    codes += pixel_face::accented_codes();
+    ASSERT_EQ(shape->frames.size(), static_cast<unsigned char>(codes.back()) + 1u);
     EXPECT_FALSE(shape->frames[' '].empty()) << "a space advances";
-    for (char ch = '!'; ch <= '~'; ++ch) {
-      SCOPED_TRACE(ch);
+    EXPECT_NE(codes.find('\x82'), std::string::npos) << "the saves' and texts' e acute";
+    for (const char ch : codes) {
+      SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(ch)));
       const Frame& g = shape->frames[static_cast<unsigned char>(ch)];
+      ASSERT_FALSE(g.empty());
       std::set<std::pair<std::uint32_t, std::uint32_t>> drawn, face;
       for (std::uint32_t i = 0; i < g.pixels.size(); ++i) {
         if (g.mask[i] == 0) continue;

@@ -1,5 +1,6 @@
 #include "tests/support/pixel_face.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -105,11 +106,31 @@ constexpr std::array<std::pair<char, std::string_view>, 94> kGlyphs = {{
     {'~', "...........#...#.#.#...#..........."},
 }};
 
+// The accented small letters of the game's 8-bit character set, at the
+// same size: the letter's body in rows 2 to 6 as in the table above, the
+// accent in rows 0 and 1 (the cedilla under the line).
+constexpr std::array<std::pair<unsigned char, std::string_view>, 9> kAccented = {{
+    {0x81, ".#.#......#...##...##...##..##.##.#"},            // u diaeresis
+    {0x82, "...#...#...###.#...#######.....###."},            // e acute
+    {0x83, "..#...#.#..###.....#.#####...#.####"},            // a circumflex
+    {0x84, ".#.#.......###.....#.#####...#.####"},            // a diaeresis
+    {0x85, ".#.....#...###.....#.#####...#.####"},            // a grave
+    {0x87, "...........#####....#....#.....####..#....##."},  // c cedilla
+    {0x88, "..#...#.#..###.#...#######.....###."},            // e circumflex
+    {0x8A, ".#.....#...###.#...#######.....###."},            // e grave
+    {0x94, ".#.#.......###.#...##...##...#.###."},            // o diaeresis
+}};
+
 // glyph() finds a code's row by its place in the table.
 constexpr bool in_code_order() {
   for (std::size_t i = 0; i < kGlyphs.size(); ++i) {
     const std::size_t size = kGlyphs[i].second.size();
     if (kGlyphs[i].first != static_cast<char>(33 + i)) return false;
+    if (size != kColumns * kRows && size != kColumns * (kRows + kBelow)) return false;
+  }
+  for (std::size_t i = 0; i < kAccented.size(); ++i) {
+    const std::size_t size = kAccented[i].second.size();
+    if (i > 0 && kAccented[i].first <= kAccented[i - 1].first) return false;
     if (size != kColumns * kRows && size != kColumns * (kRows + kBelow)) return false;
   }
   return true;
@@ -120,8 +141,28 @@ static_assert(in_code_order());
 
 std::string_view glyph(char c) {
   const auto code = static_cast<unsigned char>(c);
-  if (code < 33 || code > 126) return {};
-  return kGlyphs[code - 33].second;
+  if (code >= 33 && code <= 126) return kGlyphs[code - 33].second;
+  for (const auto& [accented, rows] : kAccented) {
+    if (accented == code) return rows;
+  }
+  return {};
+}
+
+std::string accented_codes() {
+  std::string codes;
+  for (const auto& entry : kAccented) codes += static_cast<char>(entry.first);
+  return codes;
+}
+
+std::pair<unsigned, unsigned> inked_columns(std::string_view rows) {
+  unsigned first = kColumns, last = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] != '#') continue;
+    const auto x = static_cast<unsigned>(i % kColumns);
+    first = std::min(first, x);
+    last = std::max(last, x + 1);
+  }
+  return {first, last};
 }
 
 }  // namespace support::pixel_face

@@ -70,12 +70,27 @@ TEST_F(MenuDraw, TheDiaryShowsSixSlotsAPageWithTheCornersFirst) {
     m.page = page;
     draw();
     ASSERT_EQ(m.buttons.size(), 8u);
-    EXPECT_EQ(m.buttons[0], (MenuButton{44, 13, 14, 14, BK::PageTurn, -1}));
-    EXPECT_EQ(m.buttons[1], (MenuButton{255, 13, 14, 14, BK::PageTurn, 1}));
+    EXPECT_EQ(m.buttons[0], (MenuButton{44, 13, 12, 6, BK::PageTurn, -1}));
+    EXPECT_EQ(m.buttons[1], (MenuButton{255, 13, 12, 6, BK::PageTurn, 1}));
     for (std::int32_t j = 0; j < 6; ++j) {
       const std::int32_t s = static_cast<std::int32_t>(6 * page) + j;
       const MenuButton want{j < 3 ? 56 : 176, 20 + 40 * (j % 3), 105, 38, BK::Slot, s};
       EXPECT_EQ(m.buttons[static_cast<std::size_t>(2 + j)], want) << "slot " << s;
+    }
+  }
+}
+
+TEST_F(MenuDraw, TheDiarysPageCornersLeaveItsSlotsClear) {
+  const auto overlap = [](const MenuButton& a, const MenuButton& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  m.kind = MenuKind::SaveDiary;
+  draw();
+  ASSERT_EQ(m.buttons.size(), 8u);
+  for (std::size_t corner = 0; corner < 2; ++corner) {
+    for (std::size_t slot = 2; slot < 8; ++slot) {
+      EXPECT_FALSE(overlap(m.buttons[corner], m.buttons[slot]))
+          << "corner " << corner << ", slot " << m.buttons[slot].argument;
     }
   }
 }
@@ -121,7 +136,7 @@ TEST_F(MenuDraw, AMissingSlotFrameLeavesTheNumberTwoPixelsIn) {
   EXPECT_NE(s.at(56 + 4, 20 + 5)[0], number_fill) << "the slot frame, 80 wide, is there";
   m.diary_frame = 9;  // a language without its frame
   s = draw();
-  EXPECT_EQ(s.at(56 + 2 + 1, 20 + 5)[0], number_fill);
+  EXPECT_EQ(s.at(56 + 2 + 1, 20 + 1)[0], number_fill);
   EXPECT_EQ(m.buttons.size(), 8u) << "the slot stays a button";
 }
 
