@@ -31,9 +31,14 @@ void start(ThreadChoice& c, unsigned most) {
   c.most = most;
 }
 
+// More threads take over only when an eighth faster: on a busy machine
+// their times swing more, and a count that wins by luck costs more than
+// one kept a little too long.
 void choose_best(ThreadChoice& c) {
   for (unsigned j = 0; j <= last_index(c.most); ++j) {
-    if (c.nanos[j] != 0 && c.nanos[j] < c.nanos[c.best]) c.best = j;
+    const std::uint64_t best = c.nanos[c.best];
+    const std::uint64_t beat = j > c.best ? best - best / 8 : best;
+    if (c.nanos[j] != 0 && c.nanos[j] < beat) c.best = j;
   }
 }
 
