@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "bench/dense_view.hpp"
 #include "bench/largest_map.hpp"
@@ -212,11 +214,11 @@ DrawnItems drawn_items(Map& m, Painter& p, SpriteCache& cache, const ScreenRect&
 
 // Windows of 640 x 400 to 2560 x 1600 at sprite scale 1 centred on a
 // screen point, the sprite cache warm: the cost per megapixel should stay
-// about the same as the window grows past what the cache holds. A pinned
-// count, when not 0, paints with exactly that many threads, as the painter
-// did before it chose the count by how fast each painted.
+// about the same as the window grows past what the cache holds. A choice
+// of thread counts, when given, is the painter's from the run before and
+// is kept for the next, as the player keeps its painter from frame to frame.
 void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
-                       std::int32_t centre_y, unsigned pinned = 0) {
+                       std::int32_t centre_y, ThreadChoice* threads = nullptr) {
   const auto width = static_cast<std::uint32_t>(state.range(0));
   const auto height = static_cast<std::uint32_t>(state.range(1));
   Bytes pixels(std::size_t{width} * height * 4);
@@ -228,7 +230,7 @@ void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
   SpriteCache cache = sprite::cache_new();
   sprite::cache_set_scale(cache, 1, Scaler::nearest());
   Painter p = painter::make();
-  p.threads.pinned = pinned;
+  if (threads != nullptr) p.threads = *threads;
   const std::int32_t x = centre_x - static_cast<std::int32_t>(width / 2);
   const std::int32_t y = centre_y - static_cast<std::int32_t>(height / 2);
   painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
@@ -236,6 +238,7 @@ void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
     painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
     benchmark::DoNotOptimize(pixels.data());
   }
+  if (threads != nullptr) *threads = p.threads;
   const double megapixels = static_cast<double>(width) * height / 1e6;
   const DrawnItems shown = drawn_items(
       m, p, cache, {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
@@ -300,14 +303,15 @@ BENCHMARK(BM_PaintDenseWindowSize)
 void BM_PaintThreads(benchmark::State& state) {
   Map& m = largest_map();
   static const ScreenRect dense = bench::densest_view(m.world, 1280, 800);
+  static std::map<std::vector<std::int64_t>, ThreadChoice> kept;
   const auto threads = static_cast<unsigned>(state.range(3));
+  ThreadChoice& choice = kept[{state.range(0), state.range(2), state.range(3), state.range(4)}];
+  choice.pinned = state.range(4) == 1 ? threads : 0;
   painter::limit_threads(threads);
   if (state.range(2) == 1) {
-    paint_window_size(state, m, dense.x + dense.w / 2, dense.y + dense.h / 2,
-                      state.range(4) == 1 ? threads : 0);
+    paint_window_size(state, m, dense.x + dense.w / 2, dense.y + dense.h / 2, &choice);
   } else {
-    paint_window_size(state, m, kView.x + kView.w / 2, kView.y + kView.h / 2,
-                      state.range(4) == 1 ? threads : 0);
+    paint_window_size(state, m, kView.x + kView.w / 2, kView.y + kView.h / 2, &choice);
   }
   painter::limit_threads(0);
 }
