@@ -87,7 +87,7 @@ class TakingPresenter final : public shell::Presenter {
 // moved to the densest view of the map at scale 1.
 enum class Where { Start, Dense };
 
-void player_frame(benchmark::State& state, Where where) {
+void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   auto started =
       game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
   if (!started || world::find(started->world, kAvatar) == nullptr) {
@@ -96,6 +96,7 @@ void player_frame(benchmark::State& state, Where where) {
   }
   App a;
   a.services.game.emplace(std::move(*started));
+  a.services.painter.threads.pinned = pinned;
   Game& g = *a.services.game;
   if (where == Where::Dense) move_avatar_to_densest_view(g);
   bench::make_avatar_walk(g);
@@ -168,9 +169,26 @@ BENCHMARK(BM_PlayerFrameDenseView)
     ->Args({1280, 800, 1})
     ->Args({1920, 1200, 1})
     ->Args({2560, 1600, 1})
+    ->Args({1920, 1200, 2})
+    ->Args({1920, 1200, 4})
+    ->Args({1920, 1200, 8})
     ->Args({2560, 1600, 2})
     ->Args({2560, 1600, 4})
     ->Args({2560, 1600, 8})
+    ->ArgNames({"w", "h", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same frames at the two largest windows with exactly 1, 2, 4 or 8
+// threads, as the painter painted before it chose the count by how fast
+// each painted: beside the rows above with those counts as the most.
+void BM_PlayerFrameDenseViewFixedThreads(benchmark::State& state) {
+  painter::limit_threads(static_cast<unsigned>(state.range(2)));
+  player_frame(state, Where::Dense, static_cast<unsigned>(state.range(2)));
+  painter::limit_threads(0);
+}
+BENCHMARK(BM_PlayerFrameDenseViewFixedThreads)
+    ->ArgsProduct({{2560}, {1600}, {1, 2, 4, 8}})
     ->ArgNames({"w", "h", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "bench/dense_view.hpp"
 #include "bench/largest_map.hpp"
@@ -212,9 +214,11 @@ DrawnItems drawn_items(Map& m, Painter& p, SpriteCache& cache, const ScreenRect&
 
 // Windows of 640 x 400 to 2560 x 1600 at sprite scale 1 centred on a
 // screen point, the sprite cache warm: the cost per megapixel should stay
-// about the same as the window grows past what the cache holds.
+// about the same as the window grows past what the cache holds. A choice
+// of thread counts, when given, is the painter's from the run before and
+// is kept for the next, as the player keeps its painter from frame to frame.
 void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
-                       std::int32_t centre_y) {
+                       std::int32_t centre_y, ThreadChoice* threads = nullptr) {
   const auto width = static_cast<std::uint32_t>(state.range(0));
   const auto height = static_cast<std::uint32_t>(state.range(1));
   Bytes pixels(std::size_t{width} * height * 4);
@@ -226,6 +230,7 @@ void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
   SpriteCache cache = sprite::cache_new();
   sprite::cache_set_scale(cache, 1, Scaler::nearest());
   Painter p = painter::make();
+  if (threads != nullptr) p.threads = *threads;
   const std::int32_t x = centre_x - static_cast<std::int32_t>(width / 2);
   const std::int32_t y = centre_y - static_cast<std::int32_t>(height / 2);
   painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
@@ -233,6 +238,7 @@ void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
     painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
     benchmark::DoNotOptimize(pixels.data());
   }
+  if (threads != nullptr) *threads = p.threads;
   const double megapixels = static_cast<double>(width) * height / 1e6;
   const DrawnItems shown = drawn_items(
       m, p, cache, {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
@@ -287,6 +293,39 @@ BENCHMARK(BM_PaintDenseWindowSize)
     ->Args({1920, 1200, 4})
     ->Args({1920, 1200, 8})
     ->ArgNames({"w", "h", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The sparse (0) and the dense (1) view at the two largest windows with at
+// most 1, 2, 4 and 8 threads: chosen by the painter (fixed 0) or exactly
+// that many (fixed 1). On a busy machine the chosen count should paint no
+// slower than one thread.
+void BM_PaintThreads(benchmark::State& state) {
+  Map& m = largest_map();
+  static const ScreenRect dense = bench::densest_view(m.world, 1280, 800);
+  static std::map<std::vector<std::int64_t>, ThreadChoice> kept;
+  const auto threads = static_cast<unsigned>(state.range(3));
+  ThreadChoice& choice = kept[{state.range(0), state.range(2), state.range(3), state.range(4)}];
+  choice.pinned = state.range(4) == 1 ? threads : 0;
+  painter::limit_threads(threads);
+  if (state.range(2) == 1) {
+    paint_window_size(state, m, dense.x + dense.w / 2, dense.y + dense.h / 2, &choice);
+  } else {
+    paint_window_size(state, m, kView.x + kView.w / 2, kView.y + kView.h / 2, &choice);
+  }
+  painter::limit_threads(0);
+}
+BENCHMARK(BM_PaintThreads)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const std::int64_t w : {1920, 2560}) {
+        for (const std::int64_t dense : {0, 1}) {
+          for (const std::int64_t threads : {1, 2, 4, 8}) {
+            for (const std::int64_t fixed : {0, 1}) b->Args({w, w * 5 / 8, dense, threads, fixed});
+          }
+        }
+      }
+    })
+    ->ArgNames({"w", "h", "dense", "threads", "fixed"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

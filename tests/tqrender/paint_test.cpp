@@ -313,6 +313,38 @@ TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
   }
 }
 
+// However many threads paint a large canvas, and wherever their bands
+// meet, the picture is the same, byte for byte, at both scales.
+TEST_F(Paint, ALargeCanvasComesOutTheSameOnOneTwoFourAndEightThreads) {
+  b.add(kFloor, 64, 64, 8);
+  b.add(kPaintPost, 96, 96, 0);
+  b.add(kPaintPost, 40, 120, 0);
+  const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
+  actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
+  const SpriteSource source{b.shapes(), palette, transforms, infos};
+  // 12.8 MB, the scene across the rows where bands meet.
+  constexpr std::uint32_t kW = 2000, kH = 1600;
+  painter::limit_threads(8);
+  for (const std::uint32_t scale : {1u, 2u}) {
+    sprite::cache_set_scale(cache, scale, Scaler::nearest());
+    Bytes one;
+    for (const unsigned threads : {1u, 2u, 4u, 8u}) {
+      Bytes big(std::size_t{kW} * kH * 4, 7);
+      Canvas canvas = *canvas::make(big, kW, kH);
+      p.threads.pinned = threads;
+      const auto camera = static_cast<std::int32_t>(kCamera - 790 / static_cast<int>(scale));
+      painter::paint(p, b.data(), source, b.world(), cache, kCamera, camera, canvas, {});
+      if (threads == 1) {
+        one = big;
+        EXPECT_GT(std::count(big.begin(), big.end(), std::uint8_t{60}), 0) << "scale " << scale;
+      } else {
+        EXPECT_TRUE(big == one) << "scale " << scale << ", " << threads << " threads";
+      }
+    }
+  }
+  painter::limit_threads(0);
+}
+
 // The painter keeps the last view's draw order while nothing that decides
 // it changes; each change below must show in the next paint as a new
 // painter paints it, whoever took the World's changed list first.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqrender/src/draw_order.hpp"
+#include "tqrender/src/thread_choice.hpp"
 #include "tqrender/src/visibility.hpp"
 #include "tqrender/src/worker_pool.hpp"
 
@@ -50,13 +52,13 @@ void draw_band(Canvas& canvas, const std::vector<PlacedSprite>& list, const Spri
 
 std::atomic<unsigned> thread_limit = 0;
 
-// How many threads may paint a canvas: one for every 2 MB of it, up to half
-// the CPUs this process may run on, but none of its own for fewer than
+// The most threads that may paint a canvas: one for every 2 MB of it, up to
+// half the CPUs this process may run on, but none of its own for fewer than
 // three. A large canvas and the sprites drawn into it leave one core's
-// cache, and the cost of a megapixel grew with the window. Two threads
-// measured slower than one (each frame's rows pass between the cores'
-// caches), and more than half the CPUs slower than half: they share cores
-// with the thread that prepares the next frame.
+// cache, and the cost of a megapixel grew with the window. More than half
+// the CPUs measured slower than half: they share cores with the thread that
+// prepares the next frame. How many of them paint is the painter's choice,
+// by how fast each count painted lately.
 unsigned threads_for(const Canvas& canvas) {
   constexpr std::uint64_t kShareBytes = 2 << 20;
   constexpr std::uint64_t kFewest = 3;
@@ -142,7 +144,8 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   const std::int64_t s = std::max<std::uint32_t>(cache.scale, 1);
   const ScreenRect view{camera_x, camera_y, clip32((canvas.width + s - 1) / s),
                         clip32((canvas.height + s - 1) / s)};
-  const unsigned threads = threads_for(canvas);
+  const unsigned most = threads_for(canvas);
+  const unsigned threads = thread_choice::pick(p.threads, most);
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
   const std::vector<std::uint32_t>& order = ordered_items(p, data, w, view, options);
@@ -166,7 +169,12 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
         sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
     if (top) place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s, remap);
   }
+  const auto start = std::chrono::steady_clock::now();
   draw_all(canvas, list, source, threads);
+  if (most > 1) {
+    const auto took = std::chrono::steady_clock::now() - start;
+    thread_choice::record(p.threads, threads, static_cast<std::uint64_t>(took.count()));
+  }
 }
 
 void limit_threads(unsigned most) { thread_limit.store(most, std::memory_order_relaxed); }

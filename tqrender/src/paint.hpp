@@ -23,15 +23,17 @@ ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale);
 // tiles, only what was drawn since its last clear) and draws the World's
 // visible items with the canvas's top-left pixel at the unscaled screen
 // point (camera_x, camera_y). The cache's scale is the view's sprite scale.
-// A canvas of several megabytes is cleared and drawn by several threads,
-// in bands of its rows, with the same result.
+// A canvas of several megabytes may be cleared and drawn by several threads,
+// in bands of its rows, with the same result: as many as painted fastest
+// lately, one where the machine is too busy for more to pay.
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,
            SpriteCache& cache, std::int32_t camera_x, std::int32_t camera_y, Canvas& canvas,
            const PaintOptions& options);
 
 // The most threads a paint uses from now on, whatever the canvas's size
-// (2 and up give every canvas that many); 0 as the canvas's size and the
-// CPUs the process may run on allow, the default.
+// (2 and up let every canvas have that many, if they paint it faster than
+// fewer); 0 as the canvas's size and the CPUs the process may run on allow,
+// the default.
 void limit_threads(unsigned most);
 
 }  // namespace painter

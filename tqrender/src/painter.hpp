@@ -15,6 +15,7 @@
 #include "tqrender/src/paint_scratch.hpp"
 #include "tqrender/src/roof_map.hpp"
 #include "tqrender/src/screen_rects.hpp"
+#include "tqrender/src/thread_choice.hpp"
 
 // What a paint draws and what the point queries find.
 struct PaintOptions {
@@ -73,6 +74,7 @@ struct Painter {
   OrderMemo memo;
   std::uint64_t order_builds = 0;  // how often a paint put its items in order
   PaintScratch scratch;
+  ThreadChoice threads;  // how many threads paint a large canvas
 };
 
 namespace painter {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -29,7 +30,7 @@ class Pool {
       const std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    wake_.notify_all();
+    for (const auto& wake : wakes_) wake->notify_one();
     for (std::thread& t : threads_) t.join();
   }
 
@@ -50,7 +51,9 @@ class Pool {
         failure_ = nullptr;
         ++round_;
       }
-      wake_.notify_all();
+      // Only the threads this round wants: waking the others would only
+      // make them ask for a core to go back to sleep.
+      for (unsigned i = 0; i < helpers; ++i) wakes_[i]->notify_one();
     }
     std::exception_ptr own;
     unsigned done = 0;
@@ -81,14 +84,16 @@ class Pool {
   void grow(unsigned helpers) {
     while (threads_.size() < helpers) {
       const auto index = static_cast<unsigned>(threads_.size());
+      wakes_.push_back(std::make_unique<std::condition_variable>());
       threads_.emplace_back([this, index, seen = round_] { work(index, seen); });
     }
   }
 
   void work(unsigned index, std::uint64_t seen) {
     std::unique_lock lock(mutex_);
+    std::condition_variable& wake = *wakes_[index];
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+      wake.wait(lock, [&] { return stop_ || round_ != seen; });
       if (stop_) return;
       seen = round_;
       // A round may want fewer helpers than the pool has, or be over.
@@ -117,7 +122,7 @@ class Pool {
 
   std::mutex turn_;  // one round at a time
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::vector<std::unique_ptr<std::condition_variable>> wakes_;  // by thread, under mutex_
   std::condition_variable done_;
   std::vector<std::thread> threads_;
   const std::function<void(unsigned)>* task_ = nullptr;

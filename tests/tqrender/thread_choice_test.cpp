@@ -1,0 +1,112 @@
+#include "tqrender/src/thread_choice.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// A machine on which a paint with n threads takes cost.at(n) nanoseconds,
+// but every fifth frame stall.at(n) where given: a helper that waited for
+// a core the machine gave to another process.
+struct Machine {
+  std::map<unsigned, std::uint64_t> cost;
+  std::map<unsigned, std::uint64_t> stall = {};
+};
+
+struct Frames {
+  std::map<unsigned, unsigned> frames;  // by thread count
+  std::uint64_t nanos = 0;
+};
+
+Frames paint_frames(ThreadChoice& c, const Machine& m, unsigned most, unsigned frames) {
+  Frames run;
+  for (unsigned f = 0; f < frames; ++f) {
+    const unsigned threads = thread_choice::pick(c, most);
+    const bool stalls = f % 5 == 4 && m.stall.contains(threads);
+    const std::uint64_t took = stalls ? m.stall.at(threads) : m.cost.at(threads);
+    thread_choice::record(c, threads, took);
+    ++run.frames[threads];
+    run.nanos += took;
+  }
+  return run;
+}
+
+struct Case {
+  const char* machine;
+  unsigned most;
+  Machine m;
+  unsigned settles_on;
+};
+
+// Whatever count paints settles_on, the painter settles on it, and its trials
+// of the counts beside it cost little: over a long run the frames take at
+// most a few hundredths longer than at the settles_on count alone.
+TEST(ThreadChoice, SettlesOnTheFastestCountAndTriesOthersRarely) {
+  const std::vector<Case> cases = {
+      {"busy: more threads ever slower", 8, {{{1, 445}, {2, 640}, {4, 810}, {8, 950}}}, 1},
+      {"busy: a helper waits for a core", 8, {{{1, 445}, {2, 5730}, {4, 5730}, {8, 5730}}}, 1},
+      {"idle: four pay most", 8, {{{1, 1000}, {2, 600}, {4, 400}, {8, 500}}}, 4},
+      {"idle: all pay", 8, {{{1, 1000}, {2, 600}, {4, 400}, {8, 300}}}, 8},
+      {"idle: eight barely faster than four", 8, {{{1, 1000}, {2, 600}, {4, 400}, {8, 380}}}, 4},
+      {"six allowed", 6, {{{1, 1000}, {2, 600}, {4, 400}, {6, 330}}}, 6},
+      {"two allowed, two slower", 2, {{{1, 400}, {2, 900}}}, 1},
+      {"busy: helpers faster but often late",
+       8,
+       {{{1, 445}, {2, 300}, {4, 250}, {8, 250}}, {{2, 3000}, {4, 6000}, {8, 9000}}},
+       1},
+      {"idle: a late helper now and then",
+       8,
+       {{{1, 900}, {2, 500}, {4, 300}, {8, 280}}, {{2, 800}, {4, 700}, {8, 3000}}},
+       4},
+  };
+  for (const Case& k : cases) {
+    ThreadChoice c;
+    paint_frames(c, k.m, k.most, 200);
+    const Frames run = paint_frames(c, k.m, k.most, 4000);
+    const std::uint64_t stall =
+        k.m.stall.contains(k.settles_on) ? k.m.stall.at(k.settles_on) : k.m.cost.at(k.settles_on);
+    const std::uint64_t alone = (k.m.cost.at(k.settles_on) * 4 + stall) * 800;
+    EXPECT_GE(run.frames.at(k.settles_on), 3900u) << k.machine;
+    EXPECT_LE(run.nanos, alone + alone * 3 / 100) << k.machine;
+  }
+}
+
+// When the machine's load changes, the painter moves to the count now
+// settles_on: within a few hundred frames as it grows, within a few thousand
+// (a minute of play) as it falls.
+TEST(ThreadChoice, FollowsTheLoadOfTheMachine) {
+  const Machine idle{{{1, 1000}, {2, 600}, {4, 400}, {8, 500}}};
+  const Machine busy{{{1, 1100}, {2, 3000}, {4, 6000}, {8, 9000}}};
+  ThreadChoice c;
+  paint_frames(c, idle, 8, 300);
+  EXPECT_GE(paint_frames(c, idle, 8, 1000).frames[4], 950u);
+  paint_frames(c, busy, 8, 300);
+  EXPECT_GE(paint_frames(c, busy, 8, 1000).frames[1], 990u);
+  paint_frames(c, idle, 8, 3000);
+  EXPECT_GE(paint_frames(c, idle, 8, 1000).frames[4], 950u);
+}
+
+// A frame the machine ran late does not move the painter off its count.
+TEST(ThreadChoice, KeepsItsCountThroughASingleSlowFrame) {
+  Machine m{{{1, 1000}, {2, 600}, {4, 400}, {8, 700}}};
+  ThreadChoice c;
+  paint_frames(c, m, 8, 300);
+  ASSERT_EQ(thread_choice::pick(c, 8), 4u);
+  thread_choice::record(c, 4, 2000);
+  EXPECT_EQ(thread_choice::pick(c, 8), 4u);
+}
+
+TEST(ThreadChoice, OneAllowedOrAPinnedCountIsAlwaysUsed) {
+  ThreadChoice c;
+  const Machine one{{{1, 100}}};
+  EXPECT_EQ(paint_frames(c, one, 1, 50).frames[1], 50u);
+  ThreadChoice pinned;
+  pinned.pinned = 4;
+  const Machine m{{{1, 100}, {4, 900}}};
+  EXPECT_EQ(paint_frames(pinned, m, 8, 50).frames[4], 50u);
+  EXPECT_EQ(thread_choice::pick(pinned, 2), 2u);  // never more than allowed
+}
+
+}  // namespace
