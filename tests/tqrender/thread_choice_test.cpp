@@ -33,7 +33,7 @@ Frames paint_frames(ThreadChoice& c, const Machine& m, unsigned most, unsigned f
   return run;
 }
 
-struct Case {
+struct MachineCase {
   const char* machine;
   unsigned most;
   Machine m;
@@ -44,7 +44,7 @@ struct Case {
 // of the counts beside it cost little: over a long run the frames take at
 // most a few hundredths longer than at the settles_on count alone.
 TEST(ThreadChoice, SettlesOnTheFastestCountAndTriesOthersRarely) {
-  const std::vector<Case> cases = {
+  const std::vector<MachineCase> cases = {
       {"busy: more threads ever slower", 8, {{{1, 445}, {2, 640}, {4, 810}, {8, 950}}}, 1},
       {"busy: a helper waits for a core", 8, {{{1, 445}, {2, 5730}, {4, 5730}, {8, 5730}}}, 1},
       {"idle: four pay most", 8, {{{1, 1000}, {2, 600}, {4, 400}, {8, 500}}}, 4},
@@ -61,7 +61,7 @@ TEST(ThreadChoice, SettlesOnTheFastestCountAndTriesOthersRarely) {
        {{{1, 900}, {2, 500}, {4, 300}, {8, 280}}, {{2, 800}, {4, 700}, {8, 3000}}},
        4},
   };
-  for (const Case& k : cases) {
+  for (const MachineCase& k : cases) {
     ThreadChoice c;
     paint_frames(c, k.m, k.most, 200);
     const Frames run = paint_frames(c, k.m, k.most, 4000);
