@@ -16,8 +16,6 @@ namespace draw {
 
 namespace {
 
-constexpr std::uint8_t kNearest = 0;
-
 // Rescales a cache only when its scale or its xBRZ choice changes, since a
 // rescale drops every sprite in it.
 void set_cache_scale(SpriteCache& cache, bool& cache_xbrz, std::uint32_t s, bool xbrz_sprites) {
@@ -67,7 +65,7 @@ void note_paint_time(FrameState& f, float ms) {
 }  // namespace
 
 std::uint32_t sprite_scale(const ScaleInputs& in) {
-  if (in.upscaler != kNearest && in.upscaler != upscaler::kXbrzSprites) return 1;
+  if (in.upscaler != upscaler::kNearest && in.upscaler != upscaler::kXbrzSprites) return 1;
   std::uint32_t s = std::max<std::uint32_t>(in.cache_scale, 1);
   if (!in.zoom_moving) {
     const float r = std::round(in.target_zoom);

@@ -10,7 +10,6 @@ namespace credits {
 namespace {
 
 constexpr std::uint32_t kColumn = 256;
-constexpr std::uint32_t kHeadingWidth = 192;
 constexpr std::int32_t kHeadingSpace = 160;
 constexpr std::int32_t kBlankStretch = 48;
 constexpr std::int32_t kRuleSpace = 7;
@@ -50,7 +49,7 @@ std::optional<RgbaImage> render(Layout& l, std::uint32_t font, bool centred, std
 
 void heading(Layout& l, std::string_view line) {
   const std::string_view text = line.substr(1, line.find('*') - 1);
-  auto image = render(l, 6, true, text, kHeadingWidth);
+  auto image = render(l, 6, true, text, kCreditsHeadingWidth);
   if (!image) return;
   const bool first = l.roll.headings.empty();
   l.roll.headings.push_back({first ? 0 : at(l.cursor), std::move(*image)});
@@ -76,8 +75,8 @@ bool take_marker(std::string_view& part, Style& style, bool later_part) {
 
 void rule(Layout& l, std::string_view text) {
   const auto bytes = static_cast<std::int64_t>(text.size());
-  const auto width =
-      static_cast<std::int32_t>(std::min<std::int64_t>(kRulePixelsPerByte * bytes, kHeadingWidth));
+  const auto width = static_cast<std::int32_t>(
+      std::min<std::int64_t>(kRulePixelsPerByte * bytes, kCreditsHeadingWidth));
   l.roll.items.push_back({at(l.cursor + kRuleDrop), 128 - width / 2, std::nullopt, width});
   l.cursor += kRuleSpace;
 }

@@ -16,7 +16,6 @@ constexpr std::int32_t kScreenH = kScreenHeight;
 constexpr std::int32_t kColumnLeft = 32;
 constexpr std::int32_t kBandTop = 44;
 constexpr std::int32_t kHeadingLeft = 64;
-constexpr std::int32_t kHeadingPixels = 192;
 constexpr std::int32_t kHeadingFoot = 34;
 constexpr std::int32_t kRuleTop = 41;
 // Items this far above the band's top are still drawn, as they leave it.
@@ -69,11 +68,12 @@ void draw(const CreditsRoll& roll, Canvas& overlay, std::int32_t scale, std::int
   if (const CreditsHeading* h = current_heading(roll, s)) {
     const auto w = static_cast<std::int32_t>(h->image.width);
     const auto ih = static_cast<std::int32_t>(h->image.height);
-    text::draw_scaled(overlay, scale, h->image, left + kHeadingLeft + (kHeadingPixels - w) / 2,
+    text::draw_scaled(overlay, scale, h->image,
+                      left + kHeadingLeft + (kCreditsHeadingWidth - w) / 2,
                       top + kHeadingFoot - ih);
   }
   text::fill_rect(overlay, scale,
-                  ScreenRect{left + kHeadingLeft, top + kRuleTop, kHeadingPixels, 1}, kRed);
+                  ScreenRect{left + kHeadingLeft, top + kRuleTop, kCreditsHeadingWidth, 1}, kRed);
 }
 
 }  // namespace credits

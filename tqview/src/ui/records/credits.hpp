@@ -17,6 +17,9 @@ struct CreditsItem {
 };
 
 // A heading shown above the rule while the roll passes its part.
+// A heading is drawn centred in a band this many pixels wide.
+constexpr std::int32_t kCreditsHeadingWidth = 192;
+
 struct CreditsHeading {
   std::int32_t y = 0;
   RgbaImage image;

@@ -7,6 +7,7 @@
 
 // Values of the options' `upscaler` number.
 namespace upscaler {
+constexpr std::uint8_t kNearest = 0;
 constexpr std::uint8_t kXbrzSprites = 2;
 }  // namespace upscaler
 
