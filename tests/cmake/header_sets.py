@@ -10,6 +10,8 @@ two kinds, and the rest of its closure is parsed as written:
 - a header that many others include (the closure comes with it), never the
   header itself;
 - a set of outside headers that several closures share exactly.
+The headers given one of these then share a precompiled header of all that
+their closures have in common, which holds at least the chosen set.
 
 Usage: header_sets.py <project root> <header>...   (paths from the root)
 Prints "pch <name> <item>,<item>..." for each set to precompile (an item is
@@ -28,6 +30,8 @@ OUTSIDE_COST = {"gtest/gtest.h": 600000, "gmock/gmock.h": 800000, "fmt/format.h"
 OUTSIDE_DEFAULT = 60000
 # A header that this many others include is worth precompiling.
 HUB_USERS = 16
+# A set fewer headers take is parsed for too few.
+MIN_TAKERS = 3
 
 
 def direct_includes(root, header):
@@ -46,8 +50,8 @@ def direct_includes(root, header):
     return outside, own
 
 
-def closures(root, headers):
-    """Every header's closure: itself, the headers it reaches, their outside headers."""
+def include_graph(root, headers):
+    """Each header reached from `headers`: (outside headers, own headers) it includes."""
     direct = {}
     pending = list(headers)
     while pending:
@@ -56,6 +60,13 @@ def closures(root, headers):
             continue
         direct[header] = direct_includes(root, header)
         pending.extend(direct[header][1])
+    return direct
+
+
+def closures(root, headers, direct=None):
+    """Every header's closure: itself, the headers it reaches, their outside headers."""
+    if direct is None:
+        direct = include_graph(root, headers)
     result = {}
     for header in headers:
         seen, stack, outside = set(), [header], set()
@@ -68,6 +79,29 @@ def closures(root, headers):
             stack.extend(direct[current][1])
         result[header] = frozenset(seen | outside)
     return result
+
+
+def dependency_order(items, direct):
+    """Outside headers first, then each own header after the ones it includes."""
+    ordered = sorted(i for i in items if i.startswith("<"))
+    done = set()
+    for start in sorted(i for i in items if not i.startswith("<")):
+        # An explicit stack: the include graph comes from the files.
+        stack = [(start, False)]
+        while stack:
+            header, expanded = stack.pop()
+            if header in done:
+                continue
+            if expanded:
+                done.add(header)
+                if header in items:
+                    ordered.append(header)
+                continue
+            stack.append((header, True))
+            for own in sorted(direct.get(header, ((), ()))[1], reverse=True):
+                if own not in done:
+                    stack.append((own, False))
+    return ordered
 
 
 def cost(root, items):
@@ -108,26 +142,35 @@ def best_fit(header, closure, offered, weight, kept):
 
 def main():
     root, headers = sys.argv[1], sorted(sys.argv[2:])
-    closure = closures(root, headers)
+    direct = include_graph(root, headers)
+    closure = closures(root, headers, direct)
     offered = candidates(headers, closure)
     weight = [cost(root, brings) for _, brings in offered]
-    # A set that only one header would take costs more than it saves.
+    # A set that fewer headers would take costs more than it saves.
     kept = set(range(len(offered)))
     while True:
         chosen = {header: best_fit(header, closure, offered, weight, kept) for header in headers}
         takers = {}
         for n in chosen.values():
             takers[n] = takers.get(n, 0) + 1
-        lonely = {n for n, count in takers.items() if n is not None and count < 2}
+        lonely = {n for n, count in takers.items() if n is not None and count < MIN_TAKERS}
         if not lonely:
             break
         kept -= lonely
+    # A group then precompiles all that every member's closure holds, but
+    # none of its members: each must still be parsed on its own.
+    groups = {}
+    for header in headers:
+        if chosen[header] is not None:
+            groups.setdefault(chosen[header], []).append(header)
+    sets = {n: dependency_order(frozenset.intersection(*(closure[m] for m in members)) - set(members),
+                                direct)
+            for n, members in groups.items()}
     # A set is named after what it holds, so that its build folder never
     # holds a precompiled header of another set.
-    names = {n: hashlib.sha1(",".join(offered[n][0]).encode()).hexdigest()[:10]
-             for n in set(chosen.values()) if n is not None}
+    names = {n: hashlib.sha1(",".join(items).encode()).hexdigest()[:10] for n, items in sets.items()}
     for n in sorted(names, key=names.get):
-        print(f"pch {names[n]} {','.join(offered[n][0])}")
+        print(f"pch {names[n]} {','.join(sets[n])}")
     for header in headers:
         print(f"header {names.get(chosen[header], '-')} {header}")
 
