@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "tqrender/src/paint.hpp"
+#include "tqrender/src/visibility.hpp"
+
 namespace bench {
 
 namespace {
@@ -70,6 +73,24 @@ WorldPoint world_point_at(painter::ScreenPoint at, std::int32_t z) {
   const std::int64_t difference = 4 * at.x;
   return {static_cast<std::int32_t>((sum + difference) / 2),
           static_cast<std::int32_t>((sum - difference) / 2), z};
+}
+
+DrawnItems drawn_items(Painter& p, const WorldData& data, const SpriteSource& source,
+                       const World& w, SpriteCache& cache, const ScreenRect& view) {
+  DrawnItems drawn;
+  const auto items = painter::visible_items(p, data, w, view, {});
+  drawn.items = items.size();
+  for (const std::uint32_t i : items) {
+    const Item& it = w.item(i);
+    const SpriteRef sprite = sprite::cache_get(cache, source, it.stored.shape, it.stored.frame,
+                                               (it.stored.flags & itemflag::kMirrored) != 0);
+    if (!sprite) continue;
+    const std::int64_t top = painter::item_point(w, i, 1).y - sprite->hotspot_y - view.y;
+    const auto shown = [&](std::int64_t row) { return top + row >= 0 && top + row < view.h; };
+    for (const OpaqueRun& r : sprite->runs) drawn.pixels += shown(r.row) ? r.end - r.first : 0;
+    for (const PartialPixel& px : sprite->partials) drawn.pixels += shown(px.row) ? 1 : 0;
+  }
+  return drawn;
 }
 
 }  // namespace bench

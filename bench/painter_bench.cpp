@@ -188,30 +188,6 @@ void BM_PaintWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-struct DrawnItems {
-  std::size_t items = 0;
-  std::uint64_t pixels = 0;  // of their sprites, clipped to the view's rows
-};
-
-// What a paint of the view at scale 1 draws, from the warm cache.
-DrawnItems drawn_items(Map& m, Painter& p, SpriteCache& cache, const ScreenRect& view) {
-  DrawnItems drawn;
-  const auto items = painter::visible_items(p, *m.view, m.world, view, {});
-  drawn.items = items.size();
-  for (const std::uint32_t i : items) {
-    const Item& it = m.world.item(i);
-    const SpriteRef sprite =
-        sprite::cache_get(cache, source_of(m), it.stored.shape, it.stored.frame,
-                          (it.stored.flags & itemflag::kMirrored) != 0);
-    if (!sprite) continue;
-    const std::int64_t top = painter::item_point(m.world, i, 1).y - sprite->hotspot_y - view.y;
-    const auto shown = [&](std::int64_t row) { return top + row >= 0 && top + row < view.h; };
-    for (const OpaqueRun& r : sprite->runs) drawn.pixels += shown(r.row) ? r.end - r.first : 0;
-    for (const PartialPixel& px : sprite->partials) drawn.pixels += shown(px.row) ? 1 : 0;
-  }
-  return drawn;
-}
-
 // Windows of 640 x 400 to 2560 x 1600 at sprite scale 1 centred on a
 // screen point, the sprite cache warm: the cost per megapixel should stay
 // about the same as the window grows past what the cache holds. A choice
@@ -240,8 +216,9 @@ void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
   }
   if (threads != nullptr) *threads = p.threads;
   const double megapixels = static_cast<double>(width) * height / 1e6;
-  const DrawnItems shown = drawn_items(
-      m, p, cache, {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
+  const bench::DrawnItems shown = bench::drawn_items(
+      p, *m.view, source_of(m), m.world, cache,
+      {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
   // The share of the canvas's tiles a paint draws into, which the next one
   // clears again.
   state.counters["tiles_drawn"] =
