@@ -24,82 +24,37 @@ SpriteSource full_source() {
   return {g.shapes, g.palette, g.transforms, g.shape_info};
 }
 
-ScreenRect window_on_town(const benchmark::State& state) {
+painter::ScreenPoint town_centre() {
   static const painter::ScreenPoint centre = bench::town_centre(bench::largest_map());
+  return centre;
+}
+
+ScreenRect window_on_town(const benchmark::State& state) {
+  const painter::ScreenPoint centre = town_centre();
   const auto width = static_cast<std::int32_t>(state.range(0));
   const auto height = static_cast<std::int32_t>(state.range(1));
   return {static_cast<std::int32_t>(centre.x - width / 2),
           static_cast<std::int32_t>(centre.y - height / 2), width, height};
 }
 
-void view_counters(benchmark::State& state, Painter& p, SpriteCache& cache,
-                   const ScreenRect& view) {
-  const bench::DrawnItems shown = bench::drawn_items(p, bench::largest_map_data(), full_source(),
-                                                     bench::crowded_map(), cache, view);
-  const double area = static_cast<double>(view.w) * view.h;
-  state.counters["items"] = static_cast<double>(shown.items);
-  // Sprite pixels drawn per view pixel.
-  state.counters["overdraw"] = static_cast<double>(shown.pixels) / area;
-}
-
 // The painter's work for the town's view: its visible items and their draw
 // order, worked out anew each time, as when the view has moved.
 void BM_PainterCrowdedView(benchmark::State& state) {
-  World& w = bench::crowded_map();
-  const WorldData& data = bench::largest_map_data();
-  const ScreenRect view = window_on_town(state);
   Painter p = painter::make();
-  painter::update_rects(p, data, w, view);
-  std::vector<std::uint32_t> items;
-  std::vector<std::uint32_t> order;
-  for (auto _ : state) {
-    painter::visible_items(p, data, w, view, {}, items);
-    painter::draw_order(p, data, w, items, order);
-    benchmark::DoNotOptimize(order.data());
-  }
-  state.counters["items"] = static_cast<double>(items.size());
+  bench::time_view_order(state, p, bench::largest_map_data(), bench::crowded_map(),
+                         window_on_town(state));
 }
-BENCHMARK(BM_PainterCrowdedView)
-    ->Args({640, 400})
-    ->Args({1280, 800})
-    ->Args({1920, 1200})
-    ->Args({2560, 1600})
-    ->ArgNames({"w", "h"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterCrowdedView)->Apply(bench::window_sizes)->Unit(benchmark::kMillisecond);
 
 // The paint of the town's view at scale 1 on one thread, the view unchanged
-// from frame to frame and the sprite cache warm, the canvas's record of
-// drawn tiles kept as the player keeps it.
+// from frame to frame.
 void BM_PaintCrowdedWindowSize(benchmark::State& state) {
-  World& w = bench::crowded_map();
-  const WorldData& data = bench::largest_map_data();
-  const ScreenRect view = window_on_town(state);
-  const auto width = static_cast<std::uint32_t>(view.w);
-  const auto height = static_cast<std::uint32_t>(view.h);
-  Bytes pixels(std::size_t{width} * height * 4);
-  Canvas canvas = *canvas::make(pixels, width, height);
-  DrawnTiles drawn;
-  canvas.drawn = &drawn;
-  SpriteCache cache = sprite::cache_new();
-  sprite::cache_set_scale(cache, 1, Scaler::nearest());
-  Painter p = painter::make();
   painter::limit_threads(1);
-  painter::paint(p, data, full_source(), w, cache, view.x, view.y, canvas, {});
-  for (auto _ : state) {
-    painter::paint(p, data, full_source(), w, cache, view.x, view.y, canvas, {});
-    benchmark::DoNotOptimize(pixels.data());
-  }
+  bench::paint_window_size(state, {bench::largest_map_data(), full_source(), bench::crowded_map()},
+                           town_centre());
   painter::limit_threads(0);
-  view_counters(state, p, cache, view);
-  state.counters["order_builds"] = static_cast<double>(p.order_builds);
 }
-BENCHMARK(BM_PaintCrowdedWindowSize)
-    ->Args({640, 400})
-    ->Args({1280, 800})
-    ->Args({1920, 1200})
-    ->Args({2560, 1600})
-    ->ArgNames({"w", "h"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintCrowdedWindowSize)->Apply(bench::window_sizes)->Unit(benchmark::kMillisecond);
 
 // The densest 1280 x 800 view of every map of the full-size game, as the
 // player draws it at scale 1: the most items drawn in one, the map it is
