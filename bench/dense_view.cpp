@@ -1,7 +1,12 @@
 #include "bench/dense_view.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
+
+#include "tqrender/src/draw_order.hpp"
+#include "tqrender/src/paint.hpp"
+#include "tqrender/src/visibility.hpp"
 
 namespace bench {
 
@@ -70,6 +75,84 @@ WorldPoint world_point_at(painter::ScreenPoint at, std::int32_t z) {
   const std::int64_t difference = 4 * at.x;
   return {static_cast<std::int32_t>((sum + difference) / 2),
           static_cast<std::int32_t>((sum - difference) / 2), z};
+}
+
+DrawnItems drawn_items(Painter& p, const WorldData& data, const SpriteSource& source,
+                       const World& w, SpriteCache& cache, const ScreenRect& view) {
+  DrawnItems drawn;
+  const auto items = painter::visible_items(p, data, w, view, {});
+  drawn.items = items.size();
+  for (const std::uint32_t i : items) {
+    const Item& it = w.item(i);
+    const SpriteRef sprite = sprite::cache_get(cache, source, it.stored.shape, it.stored.frame,
+                                               (it.stored.flags & itemflag::kMirrored) != 0);
+    if (!sprite) continue;
+    const std::int64_t top = painter::item_point(w, i, 1).y - sprite->hotspot_y - view.y;
+    const auto shown = [&](std::int64_t row) { return top + row >= 0 && top + row < view.h; };
+    for (const OpaqueRun& r : sprite->runs) drawn.pixels += shown(r.row) ? r.end - r.first : 0;
+    for (const PartialPixel& px : sprite->partials) drawn.pixels += shown(px.row) ? 1 : 0;
+  }
+  return drawn;
+}
+
+void window_sizes(benchmark::internal::Benchmark* b) {
+  b->Args({640, 400})->Args({1280, 800})->Args({1920, 1200})->Args({2560, 1600});
+  b->ArgNames({"w", "h"});
+}
+
+void time_view_order(benchmark::State& state, Painter& p, const WorldData& data, World& w,
+                     const ScreenRect& view) {
+  painter::update_rects(p, data, w, view);
+  std::vector<std::uint32_t> items;
+  std::vector<std::uint32_t> order;
+  for (auto _ : state) {
+    painter::visible_items(p, data, w, view, {}, items);
+    painter::draw_order(p, data, w, items, order);
+    benchmark::DoNotOptimize(order.data());
+  }
+  state.counters["items"] = static_cast<double>(items.size());
+}
+
+void paint_window_size(benchmark::State& state, const PaintedWorld& m, painter::ScreenPoint centre,
+                       ThreadChoice* threads) {
+  const auto width = static_cast<std::uint32_t>(state.range(0));
+  const auto height = static_cast<std::uint32_t>(state.range(1));
+  Bytes pixels(std::size_t{width} * height * 4);
+  Canvas canvas = *canvas::make(pixels, width, height);
+  // Kept between frames, as the player keeps it: each paint clears only
+  // the tiles the one before drew.
+  DrawnTiles drawn;
+  canvas.drawn = &drawn;
+  SpriteCache cache = sprite::cache_new();
+  sprite::cache_set_scale(cache, 1, Scaler::nearest());
+  Painter p = painter::make();
+  if (threads != nullptr) p.threads = *threads;
+  const std::int32_t x = centre.x - static_cast<std::int32_t>(width / 2);
+  const std::int32_t y = centre.y - static_cast<std::int32_t>(height / 2);
+  painter::paint(p, m.data, m.source, m.world, cache, x, y, canvas, {});
+  for (auto _ : state) {
+    painter::paint(p, m.data, m.source, m.world, cache, x, y, canvas, {});
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  if (threads != nullptr) *threads = p.threads;
+  const double megapixels = static_cast<double>(width) * height / 1e6;
+  const bench::DrawnItems shown = bench::drawn_items(
+      p, m.data, m.source, m.world, cache,
+      {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
+  // The share of the canvas's tiles a paint draws into, which the next one
+  // clears again.
+  state.counters["tiles_drawn"] =
+      static_cast<double>(std::count(drawn.marks.begin(), drawn.marks.end(), std::uint8_t{1})) /
+      static_cast<double>(std::max<std::size_t>(drawn.marks.size(), 1));
+  state.counters["megapixels"] = megapixels;
+  state.counters["items"] = static_cast<double>(shown.items);
+  // Sprite pixels drawn (opaque and blended) per canvas pixel: the overdraw,
+  // which must not grow with the window for the sizes to compare fairly.
+  state.counters["overdraw"] = static_cast<double>(shown.pixels) / (megapixels * 1e6);
+  // Seconds per iteration divided by megapixels: shown as microseconds.
+  state.counters["us_per_MP"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * megapixels / 1e6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace bench

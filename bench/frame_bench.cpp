@@ -5,12 +5,14 @@
 // The Avatar turns round every 90 frames on the floor laid under it; the
 // frame clock advances 1/30 s a frame, so every frame runs one tick. The
 // same at scale 1 among the map's densest items, at four window sizes and
-// with the paint's threads limited to 1, 2, 4 and 8.
+// with the paint's threads limited to 1, 2, 4 and 8; and through the
+// crowded town built there (crowded_view.hpp).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "bench/crowded_view.hpp"
 #include "bench/dense_view.hpp"
 #include "bench/largest_map.hpp"
 #include "bench/walking_avatar.hpp"
@@ -27,14 +29,11 @@ using painter::ScreenPoint;
 
 constexpr int kLegFrames = 90;
 
-// Moves the Avatar to the middle of the map's densest 1280 x 800 view, at
-// its own height.
-void move_avatar_to_densest_view(Game& g) {
+// Moves the Avatar to the screen point, at its own height.
+void move_avatar_to(Game& g, ScreenPoint centre) {
   const Item* avatar = world::find(g.world, kAvatar);
   if (avatar == nullptr) return;
-  const ScreenRect dense = bench::densest_view(g.world, 1280, 800);
-  const WorldPoint at =
-      bench::world_point_at({dense.x + dense.w / 2, dense.y + dense.h / 2}, avatar->stored.z);
+  const WorldPoint at = bench::world_point_at(centre, avatar->stored.z);
   StoredItem s = avatar->stored;
   s.x = at.x;
   s.y = at.y;
@@ -84,8 +83,9 @@ class TakingPresenter final : public shell::Presenter {
 };
 
 // Where the frame looks: the Avatar where it starts at sprite scale 2, or
-// moved to the densest view of the map at scale 1.
-enum class Where { Start, Dense };
+// moved to the middle of the densest view of the map at scale 1, with or
+// without the crowded town built around it.
+enum class Where { Start, Dense, Crowded };
 
 void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   auto started =
@@ -98,7 +98,11 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   a.services.game.emplace(std::move(*started));
   a.services.painter.threads.pinned = pinned;
   Game& g = *a.services.game;
-  if (where == Where::Dense) move_avatar_to_densest_view(g);
+  if (where != Where::Start) {
+    const ScreenPoint centre = bench::town_centre(g.world);
+    if (where == Where::Crowded) bench::build_crowded_town(g.world, *g.world_data, centre);
+    move_avatar_to(g, centre);
+  }
   bench::make_avatar_walk(g);
   auto clock = std::make_shared<FrameClock>();
   a.services.clock = clock;
@@ -108,7 +112,7 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   auto owned = std::make_unique<TakingPresenter>();
   TakingPresenter& presenter = *owned;
   a.services.presenter = std::move(owned);
-  const std::uint32_t scale = where == Where::Dense ? 1 : 2;
+  const std::uint32_t scale = where == Where::Start ? 2 : 1;
   a.view.interface_scale = scale;
   a.view.shown_zoom = static_cast<float>(scale);
   a.view.target_zoom = static_cast<float>(scale);
@@ -139,7 +143,7 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   state.counters["painted"] = static_cast<double>(presenter.uploads - uploads_before) / frames;
   state.counters["scale"] = a.frame.sprite_scale;
   const Item* avatar = world::find(g.world, kAvatar);
-  if (where == Where::Dense && avatar != nullptr) {
+  if (where != Where::Start && avatar != nullptr) {
     const ScreenPoint at = project(avatar->stored);
     state.counters["items_in_view"] = static_cast<double>(items_around(g.world, at, size));
   }
@@ -189,6 +193,24 @@ void BM_PlayerFrameDenseViewFixedThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerFrameDenseViewFixedThreads)
     ->ArgsProduct({{2560}, {1600}, {1, 2, 4, 8}})
+    ->ArgNames({"w", "h", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same frame through the crowded town: about 5,200 items drawn in
+// 1280 x 800, overdraw 5 to 6; the last argument as above.
+void BM_PlayerFrameCrowdedView(benchmark::State& state) {
+  painter::limit_threads(static_cast<unsigned>(state.range(2)));
+  player_frame(state, Where::Crowded);
+  painter::limit_threads(0);
+}
+BENCHMARK(BM_PlayerFrameCrowdedView)
+    ->Args({640, 400, 1})
+    ->Args({1280, 800, 1})
+    ->Args({1920, 1200, 1})
+    ->Args({2560, 1600, 1})
+    ->Args({1280, 800, 0})
+    ->Args({2560, 1600, 0})
     ->ArgNames({"w", "h", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -188,74 +188,9 @@ void BM_PaintWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-struct DrawnItems {
-  std::size_t items = 0;
-  std::uint64_t pixels = 0;  // of their sprites, clipped to the view's rows
-};
-
-// What a paint of the view at scale 1 draws, from the warm cache.
-DrawnItems drawn_items(Map& m, Painter& p, SpriteCache& cache, const ScreenRect& view) {
-  DrawnItems drawn;
-  const auto items = painter::visible_items(p, *m.view, m.world, view, {});
-  drawn.items = items.size();
-  for (const std::uint32_t i : items) {
-    const Item& it = m.world.item(i);
-    const SpriteRef sprite =
-        sprite::cache_get(cache, source_of(m), it.stored.shape, it.stored.frame,
-                          (it.stored.flags & itemflag::kMirrored) != 0);
-    if (!sprite) continue;
-    const std::int64_t top = painter::item_point(m.world, i, 1).y - sprite->hotspot_y - view.y;
-    const auto shown = [&](std::int64_t row) { return top + row >= 0 && top + row < view.h; };
-    for (const OpaqueRun& r : sprite->runs) drawn.pixels += shown(r.row) ? r.end - r.first : 0;
-    for (const PartialPixel& px : sprite->partials) drawn.pixels += shown(px.row) ? 1 : 0;
-  }
-  return drawn;
-}
-
-// Windows of 640 x 400 to 2560 x 1600 at sprite scale 1 centred on a
-// screen point, the sprite cache warm: the cost per megapixel should stay
-// about the same as the window grows past what the cache holds. A choice
-// of thread counts, when given, is the painter's from the run before and
-// is kept for the next, as the player keeps its painter from frame to frame.
 void paint_window_size(benchmark::State& state, Map& m, std::int32_t centre_x,
                        std::int32_t centre_y, ThreadChoice* threads = nullptr) {
-  const auto width = static_cast<std::uint32_t>(state.range(0));
-  const auto height = static_cast<std::uint32_t>(state.range(1));
-  Bytes pixels(std::size_t{width} * height * 4);
-  Canvas canvas = *canvas::make(pixels, width, height);
-  // Kept between frames, as the player keeps it: each paint clears only
-  // the tiles the one before drew.
-  DrawnTiles drawn;
-  canvas.drawn = &drawn;
-  SpriteCache cache = sprite::cache_new();
-  sprite::cache_set_scale(cache, 1, Scaler::nearest());
-  Painter p = painter::make();
-  if (threads != nullptr) p.threads = *threads;
-  const std::int32_t x = centre_x - static_cast<std::int32_t>(width / 2);
-  const std::int32_t y = centre_y - static_cast<std::int32_t>(height / 2);
-  painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
-  for (auto _ : state) {
-    painter::paint(p, *m.view, source_of(m), m.world, cache, x, y, canvas, {});
-    benchmark::DoNotOptimize(pixels.data());
-  }
-  if (threads != nullptr) *threads = p.threads;
-  const double megapixels = static_cast<double>(width) * height / 1e6;
-  const DrawnItems shown = drawn_items(
-      m, p, cache, {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
-  // The share of the canvas's tiles a paint draws into, which the next one
-  // clears again.
-  state.counters["tiles_drawn"] =
-      static_cast<double>(std::count(drawn.marks.begin(), drawn.marks.end(), std::uint8_t{1})) /
-      static_cast<double>(std::max<std::size_t>(drawn.marks.size(), 1));
-  state.counters["megapixels"] = megapixels;
-  state.counters["items"] = static_cast<double>(shown.items);
-  // Sprite pixels drawn (opaque and blended) per canvas pixel: the overdraw,
-  // which must not grow with the window for the sizes to compare fairly.
-  state.counters["overdraw"] = static_cast<double>(shown.pixels) / (megapixels * 1e6);
-  // Seconds per iteration divided by megapixels: shown as microseconds.
-  state.counters["us_per_MP"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * megapixels / 1e6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench::paint_window_size(state, {*m.view, source_of(m), m.world}, {centre_x, centre_y}, threads);
 }
 
 // Centred on the middle of the map: a sparse view.
@@ -340,23 +275,9 @@ void BM_PainterDenseView(benchmark::State& state) {
   const ScreenRect view{dense.x + dense.w / 2 - width / 2, dense.y + dense.h / 2 - height / 2,
                         width, height};
   Painter p = painter::make();
-  painter::update_rects(p, *m.view, m.world, view);
-  std::vector<std::uint32_t> items;
-  std::vector<std::uint32_t> order;
-  for (auto _ : state) {
-    painter::visible_items(p, *m.view, m.world, view, {}, items);
-    painter::draw_order(p, *m.view, m.world, items, order);
-    benchmark::DoNotOptimize(order.data());
-  }
-  state.counters["items"] = static_cast<double>(items.size());
+  bench::time_view_order(state, p, *m.view, m.world, view);
 }
-BENCHMARK(BM_PainterDenseView)
-    ->Args({640, 400})
-    ->Args({1280, 800})
-    ->Args({1920, 1200})
-    ->Args({2560, 1600})
-    ->ArgNames({"w", "h"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterDenseView)->Apply(bench::window_sizes)->Unit(benchmark::kMillisecond);
 
 // The draw order alone of that window's visible items at scale 1.
 void BM_DrawOrderWindow(benchmark::State& state) {

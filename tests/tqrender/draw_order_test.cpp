@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "tests/support/world_builder.hpp"
 
@@ -161,6 +162,65 @@ TEST(DrawOrder, FollowsALongChainWithoutRecursion) {
   ASSERT_EQ(order.size(), kCount);
   EXPECT_EQ(order.front(), kCount - 1);
   EXPECT_EQ(order.back(), 0u);
+}
+
+// The search as it is defined: each item's neighbours found by testing it
+// against every other position, with no squares to file them under.
+std::vector<std::uint32_t> every_pair_order(const std::vector<ScreenRect>& rects,
+                                            const std::vector<SortEntry>& entries) {
+  const auto n = static_cast<std::uint32_t>(rects.size());
+  std::vector<std::uint8_t> state(n, 0);
+  std::vector<std::uint32_t> order;
+  std::vector<std::pair<std::uint32_t, bool>> stack;
+  for (std::uint32_t start = 0; start < n; ++start) {
+    stack.emplace_back(start, false);
+    while (!stack.empty()) {
+      const auto [p, finishing] = stack.back();
+      stack.pop_back();
+      if (finishing) {
+        state[p] = 2;
+        order.push_back(p);
+        continue;
+      }
+      if (state[p] != 0) continue;
+      state[p] = 1;
+      stack.emplace_back(p, true);
+      for (std::uint32_t q = n; q-- > 0;) {
+        if (q != p && state[q] == 0 && painter::overlaps(rects[q], rects[p]) &&
+            painter::draws_before(entries[q], entries[p]))
+          stack.emplace_back(q, false);
+      }
+    }
+  }
+  return order;
+}
+
+// A crowd of stacked boxes, posts and flat items whose rectangles overlap
+// many times over, as in a busy town: the search finds the order of the
+// definition whether its squares are laid flat (near) or filed in a map
+// (some rectangles far off), as the squares it has finished with empty.
+TEST(DrawOrder, FindsInACrowdTheOrderOfTestingEveryPair) {
+  struct Case {
+    const char* name;
+    std::int32_t far_off;  // added to every 50th rectangle's x
+  };
+  for (const Case& c : {Case{"near", 0}, Case{"far", 1 << 24}}) {
+    SCOPED_TRACE(c.name);
+    support::WorldBuilder b = builder();
+    std::mt19937 rng(52);
+    std::vector<SortEntry> entries;
+    std::vector<ScreenRect> rects;
+    for (std::uint32_t k = 0; k < 1500; ++k) {
+      const std::uint32_t shapes[] = {kBox, kFlat, kPost, kSheet};
+      const Placed placed{shapes[rng() % 4], static_cast<std::int32_t>(1000 + rng() % 1024),
+                          static_cast<std::int32_t>(1000 + rng() % 1024),
+                          static_cast<std::int32_t>(8 * (rng() % 6))};
+      entries.push_back(entry_of(b, placed));
+      const ScreenRect at{entries.back().near_x - 16, entries.back().near_bottom_y - 40, 32, 48};
+      rects.push_back(k % 50 == 0 ? ScreenRect{at.x + c.far_off, at.y, at.w, at.h} : at);
+    }
+    EXPECT_EQ(painter::search_order(rects, entries), every_pair_order(rects, entries));
+  }
 }
 
 }  // namespace

@@ -166,28 +166,48 @@ bool behind_candidate(const Search& s, std::uint32_t p, std::uint32_t q) {
          draws_before(s.entries[q], s.entries[p]);
 }
 
+// Tests the positions [first, end) of one square for p and returns the
+// square's new end: a position the search has reached is never a candidate
+// again, so it is dropped from the square (the last one takes its place;
+// the candidates are sorted after). In a crowded view most of a square has
+// been reached by the time the search comes to its later items.
+std::uint32_t* consider_square(Search& s, std::uint32_t p, std::uint32_t* first,
+                               std::uint32_t* end) {
+  while (first != end) {
+    const std::uint32_t q = *first;
+    if (s.scratch.state[q] != 0) {
+      *first = *--end;
+      continue;
+    }
+    if (behind_candidate(s, p, q)) s.scratch.behind.push_back(q);
+    ++first;
+  }
+  return end;
+}
+
 // The positions to be drawn before p, ascending, each once.
 void collect_behind(Search& s, std::uint32_t p) {
   std::vector<std::uint32_t>& behind = s.scratch.behind;
   behind.clear();
-  const auto consider = [&](const std::uint32_t* first, const std::uint32_t* last) {
-    for (; first != last; ++first) {
-      if (behind_candidate(s, p, *first)) behind.push_back(*first);
-    }
-  };
   const GridSpan span = grid_span(s.rects[p], kCellSize);
   for (std::int64_t x = span.x0; x <= span.x1; ++x) {
     for (std::int64_t y = span.y0; y <= span.y1; ++y) {
       if (s.flat) {
+        // After the filing, cell_fill[k] is where square k's positions end.
         const std::size_t k = s.grid.at(x, y);
-        const std::uint32_t* items = s.scratch.cell_items.data();
-        consider(items + s.scratch.cell_starts[k], items + s.scratch.cell_starts[k + 1]);
+        std::uint32_t* items = s.scratch.cell_items.data();
+        std::uint32_t* end = items + s.scratch.cell_fill[k];
+        s.scratch.cell_fill[k] = static_cast<std::uint32_t>(
+            consider_square(s, p, items + s.scratch.cell_starts[k], end) - items);
         continue;
       }
       const auto found =
           s.scratch.cells.find(GridKey{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
       if (found == s.scratch.cells.end()) continue;
-      consider(found->second.data(), found->second.data() + found->second.size());
+      std::vector<std::uint32_t>& square = found->second;
+      std::uint32_t* first = square.data();
+      square.resize(
+          static_cast<std::size_t>(consider_square(s, p, first, first + square.size()) - first));
     }
   }
   std::sort(behind.begin(), behind.end());
@@ -264,10 +284,12 @@ int box_order(const SortEntry& a, const SortEntry& b) {
 }
 
 bool draws_before(const SortEntry& a, const SortEntry& b) {
-  const int ab = box_order(a, b);
-  const int ba = box_order(b, a);
-  if (ab == kBehind && ba == kInFront) return true;
-  if (ab == kInFront && ba == kBehind) return false;
+  // The other way round matters only when this way decides.
+  if (const int ab = box_order(a, b); ab != kUndecided) {
+    const int ba = box_order(b, a);
+    if (ab == kBehind && ba == kInFront) return true;
+    if (ab == kInFront && ba == kBehind) return false;
+  }
   if (!screen_overlap(a, b)) return false;
   if (const int r = extent_steps(a, b); r >= 0) return r == 1;
   if (const int r = flat_step(a, b); r >= 0) return r == 1;
