@@ -1,0 +1,283 @@
+// A block is made in two passes over its instructions, with the stack kept
+// as a list of where each pushed value comes from. The first finds how far
+// the block reaches, which bytes below sp each write leaves at the end, and
+// which pushed locals must be read when pushed (a pop writes them before
+// their value is used, or their bytes stay on the stack); the second makes
+// the steps.
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "tqdata/src/usecode.hpp"
+#include "tqengine/src/usecode/vm/block_steps.hpp"
+#include "tqengine/src/usecode/vm/fused_ops.hpp"
+
+namespace exec::fast {
+
+namespace {
+
+using std::int64_t;
+using std::uint32_t;
+using std::uint64_t;
+using std::uint8_t;
+
+constexpr int64_t kStack = kSize;
+constexpr uint32_t kDepthLimit = 4 * kBlockLimit + 4;
+
+struct Entry {
+  uint32_t width = 0;
+  Operand from = Operand::Immediate;
+  uint32_t x = 0;       // the immediate, the local's offset, or the value's number
+  uint32_t writer = 0;  // the instruction that put it there
+};
+
+// What the first pass finds for each instruction.
+struct Plan {
+  std::array<bool, kBlockLimit> read_first{};
+  std::array<uint8_t, kBlockLimit> kept{};  // bit 0: its low word stays below sp; bit 1: its high
+  std::array<uint32_t, kBlockLimit> pos{};  // how far below sp its first byte lies
+  std::array<uint32_t, kBlockLimit> width{};
+};
+
+struct Sim {
+  ByteView code;
+  Plan plan;
+  bool emit = false;
+  Block out;
+  std::array<Entry, kBlockLimit> stack{};
+  uint32_t entries = 0;
+  uint32_t depth = 0;
+  std::array<int32_t, kDepthLimit> owner{};  // the last writer of each byte below sp
+  int64_t bp_min = 0;
+  int64_t bp_max = 0xFFFF;
+  int64_t lowest = 0x7FFF;
+  uint32_t values = 0;
+};
+
+enum class Took { Yes, No, Last };
+
+int32_t offset_of(uint8_t operand) { return static_cast<std::int8_t>(operand); }
+
+void touch_local(Sim& s, int32_t offset, uint32_t n) {
+  s.bp_min = std::max<int64_t>(s.bp_min, -offset);
+  s.bp_max = std::min<int64_t>(s.bp_max, kStack - offset - n);
+  s.lowest = std::min<int64_t>(s.lowest, offset);
+}
+
+// The stored part of instruction i's write, as the step that makes it
+// stores it.
+void set_slot(const Sim& s, uint32_t i, Micro& m) {
+  const uint8_t kept = s.plan.kept[i];
+  const uint32_t pos = s.plan.pos[i];
+  if (kept == 0) return;
+  const bool wide = s.plan.width[i] == 4;
+  m.slot = static_cast<uint8_t>(kept == 2 ? pos - 2 : pos);
+  m.slot_bytes = wide && kept == 3 ? 4 : 2;
+  m.slot_shift = kept == 2 ? 16 : 0;
+}
+
+void write(Sim& s, uint32_t i, Entry e) {
+  s.depth += e.width;
+  s.plan.pos[i] = s.depth;
+  s.plan.width[i] = e.width;
+  for (uint32_t k = 0; k < e.width; ++k) s.owner[s.depth - k] = static_cast<int32_t>(i);
+  e.writer = i;
+  s.stack[s.entries++] = e;
+}
+
+Micro& add_micro(Sim& s, MicroRun run) {
+  Micro& m = s.out.micros.emplace_back();
+  m.run = run;
+  m.value = static_cast<uint8_t>(s.values++);
+  return m;
+}
+
+void push_immediate(Sim& s, uint32_t i, uint32_t value, uint32_t width) {
+  write(s, i, {width, Operand::Immediate, value, 0});
+  if (!s.emit) return;
+  for (uint32_t k = 0; k < width; ++k) {
+    s.out.image[s.out.depth - s.depth + k] = static_cast<uint8_t>(value >> (8 * k));
+  }
+}
+
+void push_local(Sim& s, uint32_t i, int32_t offset, uint32_t width) {
+  touch_local(s, offset, width);
+  if (!s.emit || !s.plan.read_first[i]) {
+    write(s, i, {width, Operand::Local, static_cast<uint32_t>(offset), 0});
+    return;
+  }
+  Micro& m = add_micro(s, read_micro(width == 4));
+  m.a = static_cast<uint32_t>(offset);
+  set_slot(s, i, m);
+  write(s, i, {width, Operand::Value, m.value, 0});
+}
+
+Took operation(Sim& s, uint32_t i, uint8_t opcode) {
+  const auto shape = operation_shape(opcode);
+  const uint32_t w = shape && shape->wide ? 4 : 2;
+  if (!shape || s.entries < 2 || s.stack[s.entries - 1].width != w ||
+      s.stack[s.entries - 2].width != w) {
+    return Took::No;
+  }
+  const Entry r = s.stack[--s.entries];
+  const Entry l = s.stack[--s.entries];
+  s.depth -= 2 * w;
+  const uint32_t result = shape->word_result ? 2 : 4;
+  if (!s.emit) {
+    write(s, i, {result, Operand::Value, 0, 0});
+    return Took::Yes;
+  }
+  Micro& m = add_micro(s, operation_micro(opcode, l.from, r.from));
+  m.a = l.x;
+  m.b = r.x;
+  set_slot(s, i, m);
+  write(s, i, {result, Operand::Value, m.value, 0});
+  return Took::Yes;
+}
+
+// A pop writes its local now: a local pushed before it and not yet used
+// must be read when pushed.
+Took pop(Sim& s, uint8_t opcode, int32_t offset) {
+  const uint32_t w = opcode == 0x02 ? 4 : 2;
+  const uint32_t n = opcode == 0x00 ? 1 : w;
+  if (s.entries == 0 || s.stack[s.entries - 1].width != w) return Took::No;
+  const Entry e = s.stack[--s.entries];
+  s.depth -= w;
+  touch_local(s, offset, n);
+  for (uint32_t k = 0; k < s.entries; ++k) {
+    const Entry& below = s.stack[k];
+    const int32_t at = static_cast<std::int8_t>(below.x);
+    if (below.from == Operand::Local && at < offset + static_cast<int32_t>(n) &&
+        offset < at + static_cast<int32_t>(below.width)) {
+      s.plan.read_first[below.writer] = true;
+    }
+  }
+  if (!s.emit) return Took::Yes;
+  Micro* m = nullptr;
+  if (e.from == Operand::Value && !s.out.micros.empty() && s.out.micros.back().value == e.x &&
+      s.out.micros.back().pop == 0) {
+    m = &s.out.micros.back();
+  } else {
+    m = &add_micro(s, move_micro(w == 4, e.from));
+    m->a = e.x;
+  }
+  m->pop = static_cast<uint8_t>(n);
+  m->local = static_cast<std::int8_t>(offset);
+  return Took::Yes;
+}
+
+// Where the 16-bit jump at `at` goes: from the next instruction, modulo 65536.
+std::uint16_t jump_target(ByteView code, uint64_t at) {
+  return static_cast<std::uint16_t>(at + 3 + bytes::load_u16(code.data() + at + 1));
+}
+
+Took jump_if_zero(Sim& s, uint64_t at) {
+  if (s.entries == 0 || s.stack[s.entries - 1].width != 2) return Took::No;
+  const Entry e = s.stack[--s.entries];
+  s.depth -= 2;
+  s.out.end = BlockEnd::JumpIfZero;
+  s.out.test_from = e.from;
+  s.out.test = e.x;
+  s.out.jump = jump_target(s.code, at);
+  return Took::Last;
+}
+
+Took take(Sim& s, uint32_t i, uint64_t at) {
+  const uint8_t* o = s.code.data() + at + 1;
+  const auto extend = [](uint8_t b) {
+    return uint32_t{
+        static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int8_t>(b)))};
+  };
+  switch (s.code[at]) {
+    case 0x0A: push_immediate(s, i, extend(o[0]), 2); return Took::Yes;
+    case 0x0B: push_immediate(s, i, bytes::load_u16(o), 2); return Took::Yes;
+    case 0x0C: push_immediate(s, i, bytes::load_u32(o), 4); return Took::Yes;
+    case 0x3F: push_local(s, i, offset_of(o[0]), 2); return Took::Yes;
+    case 0x40: push_local(s, i, offset_of(o[0]), 4); return Took::Yes;
+    case 0x00:
+    case 0x01:
+    case 0x02: return pop(s, s.code[at], offset_of(o[0]));
+    case 0x5B: return Took::Yes;  // a line number
+    case 0x51: return jump_if_zero(s, at);
+    case 0x52:
+      s.out.end = BlockEnd::Jump;
+      s.out.jump = jump_target(s.code, at);
+      return Took::Last;
+    default: return operation(s, i, s.code[at]);
+  }
+}
+
+// Takes instructions from `at` while they end in the code, no jump enters
+// them past the first, and the block takes them; gives how many.
+uint32_t walk(Sim& s, uint64_t at, const std::vector<bool>& targets, uint32_t limit) {
+  uint32_t count = 0;
+  uint32_t length = 0;
+  while (count < limit && at < s.code.size() && (count == 0 || !targets[at])) {
+    const auto n = usecode::op_size(s.code, at);
+    if (!n || at + 1 + *n > s.code.size() || length + 1 + *n > 0xFF) break;
+    const Took took = take(s, count, at);
+    if (took == Took::No) break;
+    ++count;
+    length += 1 + *n;
+    at += 1 + *n;
+    if (took == Took::Last) break;
+  }
+  s.out.count = static_cast<uint8_t>(count);
+  s.out.bytes = static_cast<uint8_t>(length);
+  return count;
+}
+
+// Which halves of each write no later write covers.
+void find_kept(Sim& s, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t pos = s.plan.pos[i];
+    if (s.plan.width[i] == 0) continue;
+    uint8_t kept = s.owner[pos] == static_cast<int32_t>(i) ? 1 : 0;
+    if (s.plan.width[i] == 4 && s.owner[pos - 2] == static_cast<int32_t>(i)) kept |= 2;
+    s.plan.kept[i] = kept;
+  }
+}
+
+bool starts_block(uint8_t opcode) {
+  return opcode == 0x0A || opcode == 0x0B || opcode == 0x0C || opcode == 0x3F || opcode == 0x40 ||
+         opcode == 0x5B;
+}
+
+}  // namespace
+
+std::optional<Block> block_at(ByteView code, std::uint64_t at, const std::vector<bool>& targets) {
+  // Anything else as the first instruction needs values pushed before the block.
+  if (at >= code.size() || !starts_block(code[at])) return std::nullopt;
+  Sim first;
+  first.code = code;
+  first.owner.fill(-1);
+  uint32_t max_depth = 0;
+  const uint32_t count = walk(first, at, targets, kBlockLimit);
+  if (count < 3) return std::nullopt;  // two single steps cost no more
+  for (uint32_t i = 0; i < count; ++i) max_depth = std::max(max_depth, first.plan.pos[i]);
+  if (max_depth == 0 || first.bp_max < first.bp_min) return std::nullopt;
+  find_kept(first, count);
+  Sim second;
+  second.code = code;
+  second.owner.fill(-1);
+  second.plan = first.plan;
+  for (uint32_t i = 0; i < count; ++i) {
+    // A pushed local whose bytes stay below sp is stored as it was when pushed.
+    if (first.plan.kept[i] != 0) second.plan.read_first[i] = true;
+  }
+  second.emit = true;
+  second.out.depth = static_cast<std::uint16_t>(max_depth);
+  second.out.image.assign(max_depth, 0);
+  if (walk(second, at, targets, count) != count) return std::nullopt;
+  Block& b = second.out;
+  b.left = static_cast<std::uint16_t>(second.depth);
+  b.bp_min = static_cast<std::uint16_t>(first.bp_min);
+  b.bp_span = static_cast<std::uint16_t>(first.bp_max - first.bp_min);
+  b.lowest_local = static_cast<std::int16_t>(first.lowest);
+  for (const Micro& m : b.micros) {
+    if (m.run == nullptr) return std::nullopt;
+  }
+  return std::move(second.out);
+}
+
+}  // namespace exec::fast
