@@ -224,6 +224,15 @@ TEST(ExecPaths, FusedRunsLeaveTheSameMachine) {
       "  init 8\n  push.d 0x01020304\n  pop.d bp -4\n  push.d bp -4\n  push.w 0x7F\n"
       "  pop.b bp -3\n  push.w bp -4\n  push.w 1\n  add\n  pop.w bp -8\n  push.d bp -4\n"
       "  push.d bp -4\n  lt.d\n  jne out\n  push.w 1\nout:\n  end",
+      // Division and remainder by powers of two, of negative values too,
+      // and by divisors that are not.
+      "  init 8\n  push.d -7\n  pop.d bp -4\n  push.d bp -4\n  push.d 4\n  mod.d\n  pop.d bp -8\n"
+      "  push.d bp -4\n  push.d 65536\n  div.d\n  push.d bp -4\n  push.d 2\n  div.d\n  add.d\n"
+      "  push.d 0x80000000\n  push.d 4\n  mod.d\n  add.d\n  push.d -8\n  push.d 4\n  mod.d\n"
+      "  add.d\n  push.d 0x80000000\n  push.d 0x40000000\n  div.d\n  add.d\n  pop.d bp -4\n"
+      "  push.w -9\n  push.w 0x4000\n  mod\n  push.w -32768\n  push.w 2\n  div\n  add\n"
+      "  push.w -9\n  push.w -4\n  mod\n  add\n  push.w -9\n  push.w 1\n  div\n  add\n"
+      "  push.w 9\n  push.w 6\n  mod\n  add\n  pop.w bp -2\n  end",
       "  init 6\n  push.w bp -2\n  push.w 4\n  shl\n  push.w bp -4\n  push.d 2\n  push.d 3\n"
       "  sub.d\n  pop.d bp -6\n  line 1\n  push.w 9\n  jne out\n  push.b 1\nout:\n  end",
   };

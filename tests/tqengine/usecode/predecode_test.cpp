@@ -48,16 +48,30 @@ std::vector<int> steps_from(const Decoded& d, std::string_view label) {
   return counts;
 }
 
-TEST(Predecode, TakesTheSummingLoopInTwoSteps) {
+TEST(Predecode, TakesTheSummingLoopInOneStep) {
   const Decoded d(
       "  init 8\nagain:\n  push.d bp -8\n  push.d 1000\n  le.d\n  jne done\n  push.d bp -4\n"
       "  push.d bp -8\n  push.d 3\n  mul.d\n  add.d\n  push.d 65536\n  mod.d\n  pop.d bp -4\n"
       "  push.d bp -8\n  push.d 1\n  add.d\n  pop.d bp -8\n  jmp again\ndone:\n  end\n");
-  // The test and its jump as a run; the two statements and the jump back
-  // as a block.
-  EXPECT_EQ(steps_from(d, "again"), (std::vector<int>{4, 13, 1}));
-  // The run keeps each instruction's length and where its jump goes.
+  EXPECT_EQ(steps_from(d, "again"), (std::vector<int>{17, 1}));
+  // The test leaves the block for `done`; the jump back runs it again.
+  const auto& entry = d.at("again");
+  ASSERT_NE(entry.block, 0);
+  const exec::fast::Block& block = d.code.blocks[entry.block - 1];
+  ASSERT_EQ(block.segments.size(), 2u);
+  EXPECT_EQ(block.segments[0].count, 4);
+  EXPECT_EQ(block.segments[0].jump, d.uc.label("Main", "done"));
+  EXPECT_EQ(block.segments[1].jump, d.uc.label("Main", "again"));
+  EXPECT_TRUE(block.loops);
+}
+
+// A run keeps each instruction's length and where its jump goes.
+TEST(Predecode, RunKeepsLengthsAndJump) {
+  const Decoded d(
+      "again:\n  push.d bp -8\n  push.d 1000\n  le.d\n  jne done\n  suspend\n  jmp again\n"
+      "done:\n  end\n");
   const auto& head = d.at("again");
+  ASSERT_NE(head.run, nullptr);
   EXPECT_EQ(head.lengths, (std::array<std::uint8_t, 6>{2, 5, 1, 3, 0, 0}));
   EXPECT_EQ(head.bytes, 11);
   EXPECT_EQ(head.jump, d.uc.label("Main", "done"));
@@ -98,6 +112,9 @@ TEST(Predecode, RunsEndBeforeJumpTargetsAndAtMismatches) {
        "mid:\n  add\n  pop.w bp -4\n  jmp mid\n",
        {6, 1, 1, 1}},
       {"start:\n  push.w 1\n  pop.w bp -2\n  push.w 2\n  pop.w bp -4\n  not\n  end\n", {4, 1, 1}},
+      {"start:\n  push.w bp -2\n  jne start\nmid:\n  push.w 1\n  pop.w bp -2\n  jmp mid\n",
+       {1, 1, 3}},
+      {"start:\n  push.w bp -2\n  jne start\n  push.w 1\n  pop.w bp -2\n  jmp start\n", {5}},
       {"start:\n  push.w bp -2\n  push.w 1\n  add\n  pop.w bp -2\n  push.w bp -2\n  jne start\n"
        "  end\n",
        {6, 1}},

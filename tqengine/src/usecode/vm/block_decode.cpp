@@ -34,6 +34,7 @@ struct Entry {
 // What the first pass finds for each instruction.
 struct Plan {
   std::array<bool, kBlockLimit> read_first{};
+  std::array<bool, kBlockLimit> read_by_step{};  // a pushed local that an operation or pop takes
   std::array<uint8_t, kBlockLimit> kept{};  // bit 0: its low word stays below sp; bit 1: its high
   std::array<uint32_t, kBlockLimit> pos{};  // how far below sp its first byte lies
   std::array<uint32_t, kBlockLimit> width{};
@@ -43,7 +44,7 @@ struct Sim {
   ByteView code;
   Plan plan;
   bool emit = false;
-  Block out;
+  Segment out;
   std::array<Entry, kBlockLimit> stack{};
   uint32_t entries = 0;
   uint32_t depth = 0;
@@ -76,6 +77,13 @@ void set_slot(const Sim& s, uint32_t i, Micro& m) {
   m.slot_shift = kept == 2 ? 16 : 0;
 }
 
+// The stored part of a pushed local that a step reads when it runs.
+void set_pushed_slot(const Sim& s, const Entry& e, uint8_t& slot, uint8_t& n) {
+  if (e.from != Operand::Local || s.plan.kept[e.writer] == 0) return;
+  slot = static_cast<uint8_t>(s.plan.pos[e.writer]);
+  n = s.plan.kept[e.writer] == 3 && e.width == 4 ? 4 : 2;
+}
+
 void write(Sim& s, uint32_t i, Entry e) {
   s.depth += e.width;
   s.plan.pos[i] = s.depth;
@@ -83,6 +91,12 @@ void write(Sim& s, uint32_t i, Entry e) {
   for (uint32_t k = 0; k < e.width; ++k) s.owner[s.depth - k] = static_cast<int32_t>(i);
   e.writer = i;
   s.stack[s.entries++] = e;
+}
+
+// A value that the step just made comes to the next in a register.
+Operand source(const Sim& s, const Entry& e) {
+  const bool just_made = !s.out.micros.empty() && s.out.micros.back().value == e.x;
+  return e.from == Operand::Value && just_made ? Operand::Previous : e.from;
 }
 
 Micro& add_micro(Sim& s, MicroRun run) {
@@ -122,15 +136,22 @@ Took operation(Sim& s, uint32_t i, uint8_t opcode) {
   const Entry r = s.stack[--s.entries];
   const Entry l = s.stack[--s.entries];
   s.depth -= 2 * w;
+  if (l.from == Operand::Local) s.plan.read_by_step[l.writer] = true;
+  if (r.from == Operand::Local) s.plan.read_by_step[r.writer] = true;
   const uint32_t result = shape->word_result ? 2 : 4;
   if (!s.emit) {
     write(s, i, {result, Operand::Value, 0, 0});
     return Took::Yes;
   }
-  Micro& m = add_micro(s, operation_micro(opcode, l.from, r.from));
+  const int32_t divisor = w == 4 ? static_cast<int32_t>(r.x) : static_cast<std::int16_t>(r.x);
+  const Operand left = source(s, l);
+  MicroRun run = r.from == Operand::Immediate ? power_of_two_micro(opcode, left, divisor) : nullptr;
+  Micro& m = add_micro(s, run != nullptr ? run : operation_micro(opcode, left, source(s, r)));
   m.a = l.x;
-  m.b = r.x;
+  m.b = run != nullptr ? static_cast<uint32_t>(divisor) : r.x;
   set_slot(s, i, m);
+  set_pushed_slot(s, l, m.a_slot, m.a_bytes);
+  set_pushed_slot(s, r, m.b_slot, m.b_bytes);
   write(s, i, {result, Operand::Value, m.value, 0});
   return Took::Yes;
 }
@@ -144,6 +165,7 @@ Took pop(Sim& s, uint8_t opcode, int32_t offset) {
   const Entry e = s.stack[--s.entries];
   s.depth -= w;
   touch_local(s, offset, n);
+  if (e.from == Operand::Local) s.plan.read_by_step[e.writer] = true;
   for (uint32_t k = 0; k < s.entries; ++k) {
     const Entry& below = s.stack[k];
     const int32_t at = static_cast<std::int8_t>(below.x);
@@ -158,8 +180,9 @@ Took pop(Sim& s, uint8_t opcode, int32_t offset) {
       s.out.micros.back().pop == 0) {
     m = &s.out.micros.back();
   } else {
-    m = &add_micro(s, move_micro(w == 4, e.from));
+    m = &add_micro(s, move_micro(w == 4, source(s, e)));
     m->a = e.x;
+    set_pushed_slot(s, e, m->a_slot, m->a_bytes);
   }
   m->pop = static_cast<uint8_t>(n);
   m->local = static_cast<std::int8_t>(offset);
@@ -178,6 +201,8 @@ Took jump_if_zero(Sim& s, uint64_t at) {
   s.out.end = BlockEnd::JumpIfZero;
   s.out.test_from = e.from;
   s.out.test = e.x;
+  s.out.test_last =
+      e.from == Operand::Value && !s.out.micros.empty() && s.out.micros.back().value == e.x;
   s.out.jump = jump_target(s.code, at);
   return Took::Last;
 }
@@ -208,11 +233,12 @@ Took take(Sim& s, uint32_t i, uint64_t at) {
 }
 
 // Takes instructions from `at` while they end in the code, no jump enters
-// them past the first, and the block takes them; gives how many.
-uint32_t walk(Sim& s, uint64_t at, const std::vector<bool>& targets, uint32_t limit) {
+// them (the first too unless `entered`), and the segment takes them; gives
+// how many.
+uint32_t walk(Sim& s, uint64_t at, const std::vector<bool>& targets, bool entered, uint32_t limit) {
   uint32_t count = 0;
   uint32_t length = 0;
-  while (count < limit && at < s.code.size() && (count == 0 || !targets[at])) {
+  while (count < limit && at < s.code.size() && ((count == 0 && entered) || !targets[at])) {
     const auto n = usecode::op_size(s.code, at);
     if (!n || at + 1 + *n > s.code.size() || length + 1 + *n > 0xFF) break;
     const Took took = take(s, count, at);
@@ -243,41 +269,82 @@ bool starts_block(uint8_t opcode) {
          opcode == 0x5B;
 }
 
-}  // namespace
+// The segment at `at` of at most `limit` instructions, made in the two
+// passes, with the local ranges its instructions need.
+struct Found {
+  Segment segment;
+  int64_t bp_min = 0;
+  int64_t bp_max = 0;
+  int64_t lowest = 0;
+};
 
-std::optional<Block> block_at(ByteView code, std::uint64_t at, const std::vector<bool>& targets) {
-  // Anything else as the first instruction needs values pushed before the block.
+std::optional<Found> segment_at(ByteView code, uint64_t at, const std::vector<bool>& targets,
+                                bool entered, uint32_t limit) {
+  // Anything else as the first instruction needs values pushed before it.
   if (at >= code.size() || !starts_block(code[at])) return std::nullopt;
   Sim first;
   first.code = code;
   first.owner.fill(-1);
+  const uint32_t count = walk(first, at, targets, entered, limit);
   uint32_t max_depth = 0;
-  const uint32_t count = walk(first, at, targets, kBlockLimit);
-  if (count < 3) return std::nullopt;  // two single steps cost no more
   for (uint32_t i = 0; i < count; ++i) max_depth = std::max(max_depth, first.plan.pos[i]);
-  if (max_depth == 0 || first.bp_max < first.bp_min) return std::nullopt;
+  if (count == 0 || max_depth == 0 || first.bp_max < first.bp_min) return std::nullopt;
   find_kept(first, count);
   Sim second;
   second.code = code;
   second.owner.fill(-1);
   second.plan = first.plan;
   for (uint32_t i = 0; i < count; ++i) {
-    // A pushed local whose bytes stay below sp is stored as it was when pushed.
-    if (first.plan.kept[i] != 0) second.plan.read_first[i] = true;
+    // A pushed local whose bytes stay below sp is stored as it was when
+    // pushed: by the step that reads it, where no pop wrote it before, or
+    // else read and stored when pushed. Only its low word can stay alone.
+    const uint8_t kept = first.plan.kept[i];
+    if (kept != 0 && (!first.plan.read_by_step[i] || kept == 2)) second.plan.read_first[i] = true;
   }
   second.emit = true;
   second.out.depth = static_cast<std::uint16_t>(max_depth);
   second.out.image.assign(max_depth, 0);
-  if (walk(second, at, targets, count) != count) return std::nullopt;
-  Block& b = second.out;
-  b.left = static_cast<std::uint16_t>(second.depth);
-  b.bp_min = static_cast<std::uint16_t>(first.bp_min);
-  b.bp_span = static_cast<std::uint16_t>(first.bp_max - first.bp_min);
-  b.lowest_local = static_cast<std::int16_t>(first.lowest);
-  for (const Micro& m : b.micros) {
+  if (walk(second, at, targets, entered, count) != count) return std::nullopt;
+  second.out.left = static_cast<std::uint16_t>(second.depth);
+  for (const Micro& m : second.out.micros) {
     if (m.run == nullptr) return std::nullopt;
   }
-  return std::move(second.out);
+  return Found{std::move(second.out), first.bp_min, first.bp_max, first.lowest};
+}
+
+}  // namespace
+
+std::optional<Block> block_at(ByteView code, std::uint64_t at, const std::vector<bool>& targets) {
+  Block b;
+  int64_t bp_min = 0;
+  int64_t bp_max = 0xFFFF;
+  int64_t lowest = 0x7FFF;
+  uint64_t next = at;
+  uint32_t bytes = 0;
+  while (b.count < kBlockLimit) {
+    auto found = segment_at(code, next, targets, next == at, kBlockLimit - b.count);
+    if (!found || bytes + found->segment.bytes > 0xFF) break;
+    Segment& s = found->segment;
+    bp_min = std::max(bp_min, found->bp_min);
+    bp_max = std::min(bp_max, found->bp_max);
+    lowest = std::min(lowest, found->lowest);
+    b.count = static_cast<uint8_t>(b.count + s.count);
+    bytes += s.bytes;
+    next += s.bytes;
+    s.count = b.count;
+    b.depth = std::max(b.depth, s.depth);
+    b.segments.push_back(std::move(s));
+    const Segment& added = b.segments.back();
+    if (added.end != BlockEnd::JumpIfZero || added.left != 0) break;
+  }
+  if (b.count < 3 || bp_max < bp_min) return std::nullopt;  // two single steps cost no more
+  b.bytes = static_cast<uint8_t>(bytes);
+  b.bp_min = static_cast<std::uint16_t>(bp_min);
+  b.bp_span = static_cast<std::uint16_t>(bp_max - bp_min);
+  b.lowest_local = static_cast<std::int16_t>(lowest);
+  const Segment& last = b.segments.back();
+  b.loops = last.end == BlockEnd::Jump && last.jump == at && last.left == 0;
+  return b;
 }
 
 }  // namespace exec::fast
