@@ -65,12 +65,21 @@ uint32_t keep(const Micro& m, const BlockFrame& f, uint32_t v) {
   f.values[m.value] = v;
   if (m.pop != 0) {
     uint8_t* local = local_at(f, static_cast<uint32_t>(m.local));
-    if (m.pop == 1) *local = static_cast<uint8_t>(v);
-    if (m.pop == 2) store<2>(local, v);
-    if (m.pop == 4) store<4>(local, v);
+    if (m.pop == 4) {
+      store<4>(local, v);
+    } else if (m.pop == 2) {
+      store<2>(local, v);
+    } else {
+      *local = static_cast<uint8_t>(v);
+    }
   }
-  if (m.slot_bytes == 2) store<2>(f.top - m.slot, v >> m.slot_shift);
-  if (m.slot_bytes == 4) store<4>(f.top - m.slot, v);
+  if (m.slot_bytes != 0) {
+    if (m.slot_bytes == 4) {
+      store<4>(f.top - m.slot, v);
+    } else {
+      store<2>(f.top - m.slot, v >> m.slot_shift);
+    }
+  }
   return v;
 }
 
@@ -78,8 +87,13 @@ uint32_t keep(const Micro& m, const BlockFrame& f, uint32_t v) {
 template <Operand kFrom>
 void store_pushed(const BlockFrame& f, uint8_t slot, uint8_t n, uint32_t v) {
   if constexpr (kFrom == Operand::Local) {
-    if (n == 2) store<2>(f.top - slot, v);
-    if (n == 4) store<4>(f.top - slot, v);
+    if (n != 0) [[unlikely]] {
+      if (n == 4) {
+        store<4>(f.top - slot, v);
+      } else {
+        store<2>(f.top - slot, v);
+      }
+    }
   }
 }
 
