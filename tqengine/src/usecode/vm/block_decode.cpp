@@ -72,9 +72,8 @@ void set_slot(const Sim& s, uint32_t i, Micro& m) {
   const uint32_t pos = s.plan.pos[i];
   if (kept == 0) return;
   const bool wide = s.plan.width[i] == 4;
-  m.slot = static_cast<uint8_t>(kept == 2 ? pos - 2 : pos);
+  m.slot = static_cast<uint8_t>(pos);
   m.slot_bytes = wide && kept == 3 ? 4 : 2;
-  m.slot_shift = kept == 2 ? 16 : 0;
 }
 
 // The stored part of a pushed local that a step reads when it runs.
@@ -290,6 +289,11 @@ std::optional<Found> segment_at(ByteView code, uint64_t at, const std::vector<bo
   for (uint32_t i = 0; i < count; ++i) max_depth = std::max(max_depth, first.plan.pos[i]);
   if (count == 0 || max_depth == 0 || first.bp_max < first.bp_min) return std::nullopt;
   find_kept(first, count);
+  // Only a dword's low word can stay alone (to write over its low word the
+  // stack must first grow back over its high word); refused, should that fail.
+  for (uint32_t i = 0; i < count; ++i) {
+    if (first.plan.kept[i] == 2) return std::nullopt;
+  }
   Sim second;
   second.code = code;
   second.owner.fill(-1);
@@ -297,9 +301,8 @@ std::optional<Found> segment_at(ByteView code, uint64_t at, const std::vector<bo
   for (uint32_t i = 0; i < count; ++i) {
     // A pushed local whose bytes stay below sp is stored as it was when
     // pushed: by the step that reads it, where no pop wrote it before, or
-    // else read and stored when pushed. Only its low word can stay alone.
-    const uint8_t kept = first.plan.kept[i];
-    if (kept != 0 && (!first.plan.read_by_step[i] || kept == 2)) second.plan.read_first[i] = true;
+    // else read and stored when pushed.
+    if (first.plan.kept[i] != 0 && !first.plan.read_by_step[i]) second.plan.read_first[i] = true;
   }
   second.emit = true;
   second.out.depth = static_cast<std::uint16_t>(max_depth);

@@ -77,7 +77,7 @@ uint32_t keep(const Micro& m, const BlockFrame& f, uint32_t v) {
     if (m.slot_bytes == 4) {
       store<4>(f.top - m.slot, v);
     } else {
-      store<2>(f.top - m.slot, v >> m.slot_shift);
+      store<2>(f.top - m.slot, v);
     }
   }
   return v;
@@ -285,13 +285,19 @@ BlockRun run_block(const Block& b, std::uint8_t* stack, std::uint32_t ip, std::u
   // The values are written before they are read; clearing them would cost more than a step.
   std::uint32_t values[kBlockLimit];
   const BlockFrame f{stack, bp, stack + sp, values, 0};
+  // Read once: the steps store through byte pointers, which the compiler
+  // must take to reach the block too.
+  const Segment* const first = b.segments.data();
+  const Segment* const end = first + b.segments.size();
+  const std::uint32_t count = b.count;
+  const bool loops = b.loops;
   std::uint32_t done = 0;
   for (;;) {
-    for (const Segment& s : b.segments) {
-      if (run_segment(s, f)) return {s.jump, sp - s.left, done + s.count};
+    for (const Segment* s = first; s != end; ++s) {
+      if (run_segment(*s, f)) return {s->jump, sp - s->left, done + s->count};
     }
-    done += b.count;
-    if (!b.loops || budget - done < b.count) break;
+    done += count;
+    if (!loops || budget - done < count) break;
   }
   const Segment& last = b.segments.back();
   return {last.end == BlockEnd::Jump ? last.jump : ip + b.bytes, sp - last.left, done};

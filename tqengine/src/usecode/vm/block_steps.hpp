@@ -56,7 +56,6 @@ struct Micro {
   std::uint8_t pop = 0;         // bytes the pop writes; 0 for none
   std::uint8_t slot = 0;        // the stored bytes start this far below the block's sp
   std::uint8_t slot_bytes = 0;  // 0, 2 or 4
-  std::uint8_t slot_shift = 0;  // 16 when only the high word is kept
   // Where a pushed local that the step reads stays below sp, as a and b
   // (0 bytes for none): the step stores it, being when it is still as pushed.
   std::uint8_t a_slot = 0;
