@@ -63,6 +63,10 @@ TEST(Predecode, TakesTheSummingLoopInOneStep) {
   EXPECT_EQ(block.segments[0].jump, d.uc.label("Main", "done"));
   EXPECT_EQ(block.segments[1].jump, d.uc.label("Main", "again"));
   EXPECT_TRUE(block.loops);
+  // Its rounds run from the body through the test as one segment.
+  EXPECT_TRUE(block.rotated);
+  EXPECT_EQ(block.round.count, 17);
+  EXPECT_EQ(block.round.jump, d.uc.label("Main", "done"));
 }
 
 // A run keeps each instruction's length and where its jump goes.

@@ -53,9 +53,13 @@ struct Sim {
   int64_t bp_max = 0xFFFF;
   int64_t lowest = 0x7FFF;
   uint32_t values = 0;
+  // A jump here with nothing pushed is followed, once, rather than ending
+  // the segment: the block's start, for its round from the body back to
+  // the test.
+  int64_t follow = -1;
 };
 
-enum class Took { Yes, No, Last };
+enum class Took { Yes, No, Last, Follow };
 
 int32_t offset_of(uint8_t operand) { return static_cast<std::int8_t>(operand); }
 
@@ -224,6 +228,10 @@ Took take(Sim& s, uint32_t i, uint64_t at) {
     case 0x5B: return Took::Yes;  // a line number
     case 0x51: return jump_if_zero(s, at);
     case 0x52:
+      if (jump_target(s.code, at) == s.follow && s.entries == 0) {
+        s.follow = -1;
+        return Took::Follow;
+      }
       s.out.end = BlockEnd::Jump;
       s.out.jump = jump_target(s.code, at);
       return Took::Last;
@@ -237,15 +245,21 @@ Took take(Sim& s, uint32_t i, uint64_t at) {
 uint32_t walk(Sim& s, uint64_t at, const std::vector<bool>& targets, bool entered, uint32_t limit) {
   uint32_t count = 0;
   uint32_t length = 0;
-  while (count < limit && at < s.code.size() && ((count == 0 && entered) || !targets[at])) {
+  uint64_t open = entered ? at : ~uint64_t{0};  // where a jump may enter
+  while (count < limit && at < s.code.size() && (at == open || !targets[at])) {
     const auto n = usecode::op_size(s.code, at);
     if (!n || at + 1 + *n > s.code.size() || length + 1 + *n > 0xFF) break;
+    const uint64_t follow = static_cast<uint64_t>(s.follow);
     const Took took = take(s, count, at);
     if (took == Took::No) break;
     ++count;
     length += 1 + *n;
     at += 1 + *n;
     if (took == Took::Last) break;
+    if (took == Took::Follow) {
+      at = follow;
+      open = follow;
+    }
   }
   s.out.count = static_cast<uint8_t>(count);
   s.out.bytes = static_cast<uint8_t>(length);
@@ -278,12 +292,13 @@ struct Found {
 };
 
 std::optional<Found> segment_at(ByteView code, uint64_t at, const std::vector<bool>& targets,
-                                bool entered, uint32_t limit) {
+                                bool entered, uint32_t limit, int64_t follow = -1) {
   // Anything else as the first instruction needs values pushed before it.
   if (at >= code.size() || !starts_block(code[at])) return std::nullopt;
   Sim first;
   first.code = code;
   first.owner.fill(-1);
+  first.follow = follow;
   const uint32_t count = walk(first, at, targets, entered, limit);
   uint32_t max_depth = 0;
   for (uint32_t i = 0; i < count; ++i) max_depth = std::max(max_depth, first.plan.pos[i]);
@@ -297,6 +312,7 @@ std::optional<Found> segment_at(ByteView code, uint64_t at, const std::vector<bo
   Sim second;
   second.code = code;
   second.owner.fill(-1);
+  second.follow = follow;
   second.plan = first.plan;
   for (uint32_t i = 0; i < count; ++i) {
     // A pushed local whose bytes stay below sp is stored as it was when
@@ -313,6 +329,23 @@ std::optional<Found> segment_at(ByteView code, uint64_t at, const std::vector<bo
     if (m.run == nullptr) return std::nullopt;
   }
   return Found{std::move(second.out), first.bp_min, first.bp_max, first.lowest};
+}
+
+// A loop whose first segment is its test runs its rounds from the body
+// through the jump back to the test's conditional jump as one segment, so
+// that a round pays for one segment rather than two.
+void rotate(ByteView code, uint64_t at, const std::vector<bool>& targets, Block& b) {
+  const Segment& test = b.segments[0];
+  auto found =
+      segment_at(code, at + test.bytes, targets, false, kBlockLimit, static_cast<int64_t>(at));
+  if (!found) return;
+  const Segment& round = found->segment;
+  if (round.count != b.count || round.end != BlockEnd::JumpIfZero || round.jump != test.jump ||
+      round.left != 0 || round.depth > b.depth) {
+    return;
+  }
+  b.round = std::move(found->segment);
+  b.rotated = true;
 }
 
 }  // namespace
@@ -347,6 +380,7 @@ std::optional<Block> block_at(ByteView code, std::uint64_t at, const std::vector
   b.lowest_local = static_cast<std::int16_t>(lowest);
   const Segment& last = b.segments.back();
   b.loops = last.end == BlockEnd::Jump && last.jump == at && last.left == 0;
+  if (b.loops && b.segments.size() == 2) rotate(code, at, targets, b);
   return b;
 }
 

@@ -204,6 +204,21 @@ bool run_segment(const Segment& s, const BlockFrame& f) {
   return static_cast<std::uint16_t>(test) == 0;
 }
 
+// A rotated loop: the test, then whole rounds from the body to the test
+// while the budget holds one, stopping before the body.
+BlockRun run_rounds(const Block& b, const BlockFrame& f, std::uint32_t ip, std::uint32_t sp,
+                    std::uint32_t budget) {
+  const Segment& test = b.segments.front();
+  if (run_segment(test, f)) return {test.jump, sp - test.left, test.count};
+  std::uint32_t done = test.count;
+  const std::uint32_t count = b.count;
+  while (budget - done >= count) {
+    if (run_segment(b.round, f)) return {b.round.jump, sp - b.round.left, done + count};
+    done += count;
+  }
+  return {ip + test.bytes, sp, done};
+}
+
 }  // namespace
 
 MicroRun operation_micro(std::uint8_t opcode, Operand left, Operand right) {
@@ -285,6 +300,7 @@ BlockRun run_block(const Block& b, std::uint8_t* stack, std::uint32_t ip, std::u
   // The values are written before they are read; clearing them would cost more than a step.
   std::uint32_t values[kBlockLimit];
   const BlockFrame f{stack, bp, stack + sp, values, 0};
+  if (b.rotated) return run_rounds(b, f, ip, sp, budget);
   // Read once: the steps store through byte pointers, which the compiler
   // must take to reach the block too.
   const Segment* const first = b.segments.data();

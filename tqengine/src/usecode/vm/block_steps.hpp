@@ -95,6 +95,10 @@ struct Block {
   // It ends in a jump back to its start with nothing pushed, so it runs
   // again while the turn's budget holds a whole round.
   bool loops = false;
+  // Then also, with two segments, the round from the second through the
+  // jump back to the first's conditional jump, as one segment.
+  bool rotated = false;
+  Segment round;
 };
 
 // What a block did: where ip and sp went, and how many instructions ran;
