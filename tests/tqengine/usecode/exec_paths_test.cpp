@@ -232,7 +232,10 @@ TEST(ExecPaths, FusedRunsLeaveTheSameMachine) {
       "  add.d\n  push.d 0x80000000\n  push.d 0x40000000\n  div.d\n  add.d\n  pop.d bp -4\n"
       "  push.w -9\n  push.w 0x4000\n  mod\n  push.w -32768\n  push.w 2\n  div\n  add\n"
       "  push.w -9\n  push.w -4\n  mod\n  add\n  push.w -9\n  push.w 1\n  div\n  add\n"
-      "  push.w 9\n  push.w 6\n  mod\n  add\n  pop.w bp -2\n  end",
+      "  push.w 9\n  push.w 6\n  mod\n  add\n  pop.w bp -2\n  push.d bp -4\n  push.d 3\n  mul.d\n"
+      "  push.d 8\n  mod.d\n  push.d -7\n  push.d 3\n  mul.d\n  push.d 4\n  div.d\n  add.d\n"
+      "  pop.d bp -8\n  push.w -9\n  push.w 3\n  sub\n  push.w 2\n  div\n  push.w 8\n  mod\n"
+      "  pop.w bp -2\n  end",
       "  init 6\n  push.w bp -2\n  push.w 4\n  shl\n  push.w bp -4\n  push.d 2\n  push.d 3\n"
       "  sub.d\n  pop.d bp -6\n  line 1\n  push.w 9\n  jne out\n  push.b 1\nout:\n  end",
   };
