@@ -206,12 +206,49 @@ TEST(ExecPaths, FusedRunsLeaveTheSameMachine) {
       "  push.d bp -8\n  push.d 5\n  lt.d\n  jne out\n  push.d bp -4\n  jmp mid\nout:\n  end",
       "  init 4\nagain:\n  push.w bp -2\n  push.b 1\n  add\n  pop.w bp -2\n  suspend\n"
       "  push.w bp -2\n  push.w 3\n  ge\n  jne again\n  end",
+      // Whole statements as one step: a jump into the middle of one, a
+      // division by zero in one, a local the buffer clips, locals that lie
+      // where the statement's pushes write, a pushed local that a pop
+      // writes before its value is used, and values left pushed at the end.
+      "  init 8\n  push.d 7\n  pop.d bp -4\nagain:\n  push.d bp -4\n  push.d 3\n  mul.d\nmid:\n"
+      "  push.d 5\n  add.d\n  pop.d bp -8\n  push.d bp -8\n  push.d 100\n  lt.d\n  jne mid\n"
+      "  end",
+      "  init 8\n  push.d bp -4\n  push.d 0\n  div.d\n  push.w 7\n  push.w 0\n  mod\n"
+      "  pop.w bp -6\n  push.d 9\n  add.d\n  pop.d bp -4\n  push.d bp -4\n  pop.d result\n  end",
+      "  init 4\n  push.d 1\n  push.d bp 126\n  add.d\n  pop.d bp -4\n  push.d bp -4\n"
+      "  pop.d bp 124\n  end",
+      "  push.w bp -8\n  push.w 3\n  add\n  pop.w bp -10\n  push.w bp -10\n  push.w bp -6\n"
+      "  mul\n  pop.w bp -2\n  push.w bp -12\n  pop.w bp -14\n  end",
+      "  init 8\n  push.d 5\n  pop.d bp -4\n  push.d bp -4\n  push.d 9\n  pop.d bp -4\n"
+      "  push.d bp -4\n  add.d\n  pop.d bp -8\n  push.d bp -8\n  pop.d result\n  end",
+      "  init 8\n  push.d 0x01020304\n  pop.d bp -4\n  push.d bp -4\n  push.w 0x7F\n"
+      "  pop.b bp -3\n  push.w bp -4\n  push.w 1\n  add\n  pop.w bp -8\n  push.d bp -4\n"
+      "  push.d bp -4\n  lt.d\n  jne out\n  push.w 1\nout:\n  end",
+      // Division and remainder by powers of two, of negative values too,
+      // and by divisors that are not.
+      "  init 8\n  push.d -7\n  pop.d bp -4\n  push.d bp -4\n  push.d 4\n  mod.d\n  pop.d bp -8\n"
+      "  push.d bp -4\n  push.d 65536\n  div.d\n  push.d bp -4\n  push.d 2\n  div.d\n  add.d\n"
+      "  push.d 0x80000000\n  push.d 4\n  mod.d\n  add.d\n  push.d -8\n  push.d 4\n  mod.d\n"
+      "  add.d\n  push.d 0x80000000\n  push.d 0x40000000\n  div.d\n  add.d\n  pop.d bp -4\n"
+      "  push.w -9\n  push.w 0x4000\n  mod\n  push.w -32768\n  push.w 2\n  div\n  add\n"
+      "  push.w -9\n  push.w -4\n  mod\n  add\n  push.w -9\n  push.w 1\n  div\n  add\n"
+      "  push.w 9\n  push.w 6\n  mod\n  add\n  pop.w bp -2\n  push.d bp -4\n  push.d 3\n  mul.d\n"
+      "  push.d 8\n  mod.d\n  push.d -7\n  push.d 3\n  mul.d\n  push.d 4\n  div.d\n  add.d\n"
+      "  pop.d bp -8\n  push.w -9\n  push.w 3\n  sub\n  push.w 2\n  div\n  push.w 8\n  mod\n"
+      "  pop.w bp -2\n  end",
+      "  init 6\n  push.w bp -2\n  push.w 4\n  shl\n  push.w bp -4\n  push.d 2\n  push.d 3\n"
+      "  sub.d\n  pop.d bp -6\n  line 1\n  push.w 9\n  jne out\n  push.b 1\nout:\n  end",
   };
+  // Eleven instructions a round in one step, so that turns end inside it.
+  const std::string block_loop =
+      "  init 8\nagain:\n  push.d bp -4\n  push.d 1\n  add.d\n  pop.d bp -4\n  push.d bp -8\n"
+      "  push.d bp -4\n  add.d\n  pop.d bp -8\n  line 1\n  line 1\n  jmp again";
   for (int prefix = 0; prefix < 6; ++prefix) {
     std::string lines;
     for (int i = 0; i < prefix; ++i) lines += "  line 1\n";
     expect_same_paths(fmt::format("class Main\nmain:\n{}{}\n", lines, sum_loop), 3);
     expect_same_paths(fmt::format("class Main\nmain:\n{}{}\n", lines, word_loop), 4);
+    expect_same_paths(fmt::format("class Main\nmain:\n{}{}\n", lines, block_loop), 3);
   }
   for (const char* body : edges) expect_same_paths(fmt::format("class Main\nmain:\n{}\n", body), 2);
 }
@@ -262,6 +299,17 @@ std::string random_runs(std::mt19937& rng) {
 TEST(ExecPaths, RandomRunsLeaveTheSameMachine) {
   std::mt19937 rng(20261216);
   for (int i = 0; i < 300; ++i) expect_same_paths(random_runs(rng), 2);
+}
+
+// The same with a frame of locals below bp, so that most locals lie above
+// sp and whole statements run as one step.
+TEST(ExecPaths, RandomStatementsLeaveTheSameMachine) {
+  std::mt19937 rng(20261217);
+  for (int i = 0; i < 300; ++i) {
+    std::string source = random_runs(rng);
+    source.insert(source.find("  raw"), "  init 24\n");
+    expect_same_paths(source, 2);
+  }
 }
 
 }  // namespace

@@ -43,26 +43,47 @@ std::vector<int> steps_from(const Decoded& d, std::string_view label) {
   for (std::size_t at = d.uc.label("Main", label); at < d.code.at.size();) {
     const auto& op = d.code.at[at];
     counts.push_back(op.count);
-    at += op.run != nullptr ? op.bytes : 1 + *usecode::op_size(d.bytes, at);
+    at += op.count > 1 ? op.bytes : 1 + *usecode::op_size(d.bytes, at);
   }
   return counts;
 }
 
-TEST(Predecode, TakesTheSummingLoopInFiveSteps) {
+TEST(Predecode, TakesTheSummingLoopInOneStep) {
   const Decoded d(
       "  init 8\nagain:\n  push.d bp -8\n  push.d 1000\n  le.d\n  jne done\n  push.d bp -4\n"
       "  push.d bp -8\n  push.d 3\n  mul.d\n  add.d\n  push.d 65536\n  mod.d\n  pop.d bp -4\n"
       "  push.d bp -8\n  push.d 1\n  add.d\n  pop.d bp -8\n  jmp again\ndone:\n  end\n");
-  EXPECT_EQ(steps_from(d, "again"), (std::vector<int>{4, 1, 4, 3, 5, 1}));
-  // The run keeps each instruction's length and where its jump goes.
+  EXPECT_EQ(steps_from(d, "again"), (std::vector<int>{17, 1}));
+  // The test leaves the block for `done`; the jump back runs it again.
+  const auto& entry = d.at("again");
+  ASSERT_NE(entry.block, 0);
+  const exec::fast::Block& block = d.code.blocks[entry.block - 1];
+  ASSERT_EQ(block.segments.size(), 2u);
+  EXPECT_EQ(block.segments[0].count, 4);
+  EXPECT_EQ(block.segments[0].jump, d.uc.label("Main", "done"));
+  EXPECT_EQ(block.segments[1].jump, d.uc.label("Main", "again"));
+  EXPECT_TRUE(block.loops);
+  // Its rounds run from the body through the test as one segment.
+  EXPECT_TRUE(block.rotated);
+  EXPECT_EQ(block.round.count, 17);
+  EXPECT_EQ(block.round.jump, d.uc.label("Main", "done"));
+}
+
+// A run keeps each instruction's length and where its jump goes.
+TEST(Predecode, RunKeepsLengthsAndJump) {
+  const Decoded d(
+      "again:\n  push.d bp -8\n  push.d 1000\n  le.d\n  jne done\n  suspend\n  jmp again\n"
+      "done:\n  end\n");
   const auto& head = d.at("again");
+  ASSERT_NE(head.run, nullptr);
   EXPECT_EQ(head.lengths, (std::array<std::uint8_t, 6>{2, 5, 1, 3, 0, 0}));
   EXPECT_EQ(head.bytes, 11);
   EXPECT_EQ(head.jump, d.uc.label("Main", "done"));
 }
 
 // Runs and near misses: widths that do not match, sinks that do not take
-// the result, and places where a jump enters a run.
+// the result, and places where a jump enters a run; and blocks, where they
+// take more than the run at the same place.
 TEST(Predecode, RunsEndBeforeJumpTargetsAndAtMismatches) {
   struct Case {
     const char* body;
@@ -87,8 +108,20 @@ TEST(Predecode, RunsEndBeforeJumpTargetsAndAtMismatches) {
       {"start:\n  push.d 1\n  push.d 2\n  lt.d\n  and\n  jne start\n  end\n", {5, 1}},
       {"start:\n  push.d 1\n  push.d 2\n  lt.d\n  add.d\n  end\n", {3, 1, 1}},
       {"start:\n  push.w 1\n  jne start\n  jmp start\n", {1, 1, 1}},
-      {"start:\n  push.w 1\n  push.w 2\n  add\n  jmp start\n", {3, 1}},
+      {"start:\n  push.w 1\n  push.w 2\n  add\n  jmp start\n", {4}},
       {"start:\n  jne mid\n  push.d 4\n  push.d 5\nmid:\n  add.d\n  end\n", {1, 1, 1, 1, 1}},
+      // Blocks of whole statements: to a jump target, to an instruction
+      // they do not take, and to a conditional jump.
+      {"start:\n  push.w bp -2\n  push.w 1\n  add\n  pop.w bp -2\n  push.w bp -4\n  push.w 2\n"
+       "mid:\n  add\n  pop.w bp -4\n  jmp mid\n",
+       {6, 1, 1, 1}},
+      {"start:\n  push.w 1\n  pop.w bp -2\n  push.w 2\n  pop.w bp -4\n  not\n  end\n", {4, 1, 1}},
+      {"start:\n  push.w bp -2\n  jne start\nmid:\n  push.w 1\n  pop.w bp -2\n  jmp mid\n",
+       {1, 1, 3}},
+      {"start:\n  push.w bp -2\n  jne start\n  push.w 1\n  pop.w bp -2\n  jmp start\n", {5}},
+      {"start:\n  push.w bp -2\n  push.w 1\n  add\n  pop.w bp -2\n  push.w bp -2\n  jne start\n"
+       "  end\n",
+       {6, 1}},
   };
   for (const Case& c : cases) {
     const Decoded d(c.body);
@@ -100,7 +133,7 @@ TEST(Predecode, RunsEndBeforeJumpTargetsAndAtMismatches) {
 // the entry at that offset, which stands for the instructions from there.
 TEST(Predecode, EveryOffsetHasTheRunThatStartsThere) {
   const Decoded d("start:\n  push.d bp -4\n  push.d bp -8\n  push.d 3\n  mul.d\n  pop.d bp -4\n");
-  EXPECT_EQ(d.at("start").count, 1);
+  EXPECT_EQ(d.at("start").count, 5);  // a block: three pushes, the product and the pop
   const std::size_t second = d.uc.label("Main", "start") + 2;
   EXPECT_EQ(d.code.at[second].count, 4);
   EXPECT_EQ(d.code.at[second + 2].count, 3);

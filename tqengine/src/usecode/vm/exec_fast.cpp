@@ -359,13 +359,24 @@ std::uint32_t run(ProcessStack& s, ByteView code, const DecodedCode& decoded,
     const FusedOp& f = ops[r.ip];
     // A run that would pass the turn's budget is left to single steps, so
     // the turn ends at the same instruction; so is one whose checks fail.
-    if (f.run != nullptr && f.count <= budget - done) {
-      const RunEnd end = f.run(f, r.stack, r.ip, r.sp, r.bp);
-      if (end.sp != RunEnd::kNotRun) {
-        r.ip = end.ip;
-        r.sp = end.sp;
-        done += f.count;
-        continue;
+    if (f.count > 1 && f.count <= budget - done) {
+      if (f.block != 0) {
+        const BlockRun end =
+            run_block(decoded.blocks[f.block - 1], r.stack, r.ip, r.sp, r.bp, budget - done);
+        if (end.done != 0) {
+          r.ip = end.ip;
+          r.sp = end.sp;
+          done += end.done;
+          continue;
+        }
+      } else {
+        const RunEnd end = f.run(f, r.stack, r.ip, r.sp, r.bp);
+        if (end.sp != RunEnd::kNotRun) {
+          r.ip = end.ip;
+          r.sp = end.sp;
+          done += f.count;
+          continue;
+        }
       }
     }
     if (f.count == 0) break;

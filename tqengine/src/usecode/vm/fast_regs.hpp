@@ -61,9 +61,10 @@ struct FusedOp {
   std::uint16_t sp_span = 0;
   std::uint16_t bp_min = 0;  // and bp - bp_min <= bp_span, unsigned
   std::uint16_t bp_span = 0;
-  std::int8_t target = 0;  // the local a pop writes
-  std::uint8_t count = 0;  // instructions; 0 where none that ends in the code starts
-  std::uint8_t bytes = 0;  // their length together
+  std::int8_t target = 0;   // the local a pop writes
+  std::uint16_t block = 0;  // 1 + the number of the block that stands here; 0 for none
+  std::uint8_t count = 0;   // instructions; 0 where none that ends in the code starts
+  std::uint8_t bytes = 0;   // their length together
   std::uint8_t opcode = 0;
   std::uint8_t then_opcode = 0;  // the second operation; 0 for none
   bool then_jump = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "tqdata/src/usecode.hpp"
 #include "tqengine/src/usecode/vm/fused_ops.hpp"
@@ -234,6 +235,15 @@ DecodedCode decode(ByteView code) {
   for (uint64_t at = 0; at < code.size(); ++at) {
     const Window w = window_at(code, at, targets);
     out.at[at] = run_at(code, w);
+    if (out.blocks.size() >= 0xFFFF) continue;
+    auto block = block_at(code, at, targets);
+    if (!block || block->count <= out.at[at].count) continue;
+    FusedOp& entry = out.at[at];
+    entry = FusedOp{};
+    entry.count = block->count;
+    entry.bytes = block->bytes;
+    out.blocks.push_back(std::move(*block));
+    entry.block = static_cast<std::uint16_t>(out.blocks.size());
   }
   return out;
 }

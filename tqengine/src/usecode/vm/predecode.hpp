@@ -7,11 +7,14 @@
 // for; when a check of the run fails, the fast path runs its first
 // instruction alone and goes on from the next offset, which has its own
 // entry, so a jump may land anywhere. No run reaches over a jump target.
+// Where a block of whole statements takes more instructions than the run
+// that starts at the same offset, the entry names the block instead.
 
 #include <cstdint>
 #include <vector>
 
 #include "tqdata/src/bytes.hpp"
+#include "tqengine/src/usecode/vm/block_steps.hpp"
 #include "tqengine/src/usecode/vm/fast_regs.hpp"
 
 namespace exec::fast {
@@ -19,6 +22,7 @@ namespace exec::fast {
 struct DecodedCode {
   const std::uint8_t* source = nullptr;  // where the decoded bytes lay
   std::vector<FusedOp> at;               // one a byte offset
+  std::vector<Block> blocks;             // the blocks that entries name
 };
 
 DecodedCode decode(ByteView code);
