@@ -43,6 +43,8 @@ namespace usecode {
 inline constexpr std::size_t kClassHeader = 140;
 inline constexpr std::size_t kEventSlots = 32;
 inline constexpr std::size_t kFirstSlot = 12;
+// A routine at code offset `off` starts at off + 12, past the class header.
+inline constexpr std::uint32_t kCodeBase = 12;
 inline constexpr std::uint64_t kMinGlobalBits = 4096;
 inline constexpr std::size_t kNameRecord = 13;
 

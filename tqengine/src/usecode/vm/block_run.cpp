@@ -7,6 +7,7 @@
 
 #include "tqengine/src/usecode/vm/arith_rules.hpp"
 #include "tqengine/src/usecode/vm/block_steps.hpp"
+#include "tqengine/src/usecode/vm/words.hpp"
 
 namespace exec::fast {
 
@@ -15,37 +16,6 @@ namespace {
 using std::int32_t;
 using std::uint32_t;
 using std::uint8_t;
-
-// Little-endian words and dwords, in one move each where the machine is
-// little-endian itself: the compiler did not join the byte moves here.
-template <uint32_t W>
-uint32_t load(const uint8_t* p) {
-  using Word = std::conditional_t<W == 4, uint32_t, std::uint16_t>;
-  if constexpr (std::endian::native == std::endian::little) {
-    Word v;
-    std::memcpy(&v, p, W);
-    return v;
-  }
-  if constexpr (W == 4) return bytes::load_u32(p);
-  return bytes::load_u16(p);
-}
-
-template <uint32_t W>
-void store(uint8_t* p, uint32_t v) {
-  using Word = std::conditional_t<W == 4, uint32_t, std::uint16_t>;
-  if constexpr (std::endian::native == std::endian::little) {
-    const auto w = static_cast<Word>(v);
-    std::memcpy(p, &w, W);
-  } else {
-    for (uint32_t i = 0; i < W; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-}
-
-template <uint32_t W>
-int32_t as_signed(uint32_t v) {
-  if constexpr (W == 4) return static_cast<int32_t>(v);
-  return static_cast<std::int16_t>(v);
-}
 
 uint8_t* local_at(const BlockFrame& f, uint32_t offset) {
   return f.stack + (std::int64_t{f.bp} + static_cast<int32_t>(offset));

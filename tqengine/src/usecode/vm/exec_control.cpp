@@ -17,7 +17,7 @@ using std::uint32_t;
 
 // A routine at code offset `off` starts at off + 12, past the class header
 // the offsets do not count.
-constexpr uint32_t kCodeBase = 12;
+using usecode::kCodeBase;
 constexpr uint16_t kSetAvatarInStasis = 0x0D0;
 constexpr uint16_t kStasisClass = 0x48B;
 

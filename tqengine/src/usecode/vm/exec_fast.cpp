@@ -22,8 +22,7 @@ using std::uint16_t;
 using std::uint32_t;
 using std::uint8_t;
 
-// A routine at code offset `off` starts at off + 12, past the class header.
-constexpr uint32_t kCodeBase = 12;
+using usecode::kCodeBase;
 constexpr uint16_t kNone = 0xFFFF;
 // The longest instruction taken here, the call: its opcode and 4 bytes.
 // An instruction that starts closer to the code's end has its own length

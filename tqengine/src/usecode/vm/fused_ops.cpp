@@ -2,6 +2,7 @@
 
 #include "tqdata/src/bytes.hpp"
 #include "tqengine/src/usecode/vm/arith_rules.hpp"
+#include "tqengine/src/usecode/vm/words.hpp"
 
 namespace exec::fast {
 
@@ -46,23 +47,6 @@ namespace {
     case 0x3D: return shr(l, r);
     default: return 0;
   }
-}
-
-template <std::uint32_t W>
-std::uint32_t load(const std::uint8_t* p) {
-  if constexpr (W == 4) return bytes::load_u32(p);
-  return bytes::load_u16(p);
-}
-
-template <std::uint32_t W>
-void store(std::uint8_t* p, std::uint32_t v) {
-  for (std::uint32_t i = 0; i < W; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-template <std::uint32_t W>
-std::int32_t as_signed(std::uint32_t v) {
-  if constexpr (W == 4) return static_cast<std::int32_t>(v);
-  return static_cast<std::int16_t>(v);
 }
 
 // The value a push puts on the stack, read when the push runs.

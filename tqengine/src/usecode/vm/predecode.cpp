@@ -22,7 +22,7 @@ using std::uint8_t;
 
 // A routine at code offset `off`, and an event's code at slot value v,
 // start 12 bytes on, past the class header's first field.
-constexpr uint32_t kCodeBase = 12;
+using usecode::kCodeBase;
 constexpr int64_t kStack = ProcessStack::kSize;
 
 // The length of the instruction at `at` with its opcode, when it ends in
