@@ -6,13 +6,14 @@
 #include <random>
 
 #include "tests/support/world_builder.hpp"
+#include "tests/tqrender/order_shapes.hpp"
 
 namespace {
 
-constexpr std::uint32_t kBox = 10;    // 2 x 2 cells, 8 units high
-constexpr std::uint32_t kFlat = 11;   // 2 x 2 cells, flat
-constexpr std::uint32_t kPost = 12;   // 1 x 1 cells, 32 units high
-constexpr std::uint32_t kSheet = 13;  // flat, in the roof map: height 0 in quarter units
+using order_shapes::kBox;
+using order_shapes::kFlat;
+using order_shapes::kPost;
+using order_shapes::kSheet;
 
 support::WorldBuilder builder() {
   support::WorldBuilder b;

@@ -314,31 +314,9 @@ void search_order(PaintScratch& scratch, const std::vector<ScreenRect>& rects,
                   [&](const GridKey& key) { scratch.cells[key].push_back(k); });
     }
   }
-  scratch.state.assign(n, 0);
   Search s{rects, entries, scratch, grid, flat};
-  std::vector<std::uint8_t>& state = scratch.state;
-  order.clear();
-  order.reserve(n);
-  auto& stack = scratch.stack;  // (position, finishing)
-  stack.clear();
-  for (std::uint32_t start = 0; start < n; ++start) {
-    stack.emplace_back(start, false);
-    while (!stack.empty()) {
-      const auto [pos, finishing] = stack.back();
-      stack.pop_back();
-      if (finishing) {
-        state[pos] = 2;
-        order.push_back(pos);
-        continue;
-      }
-      if (state[pos] != 0) continue;
-      state[pos] = 1;
-      stack.emplace_back(pos, true);
-      collect_behind(s, pos);
-      for (auto q = scratch.behind.rbegin(); q != scratch.behind.rend(); ++q)
-        stack.emplace_back(*q, false);
-    }
-  }
+  depth_first(
+      scratch, n, [&](std::uint32_t pos) { collect_behind(s, pos); }, order);
 }
 
 std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,

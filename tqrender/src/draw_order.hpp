@@ -43,6 +43,38 @@ std::vector<std::uint32_t> search_order(const std::vector<ScreenRect>& rects,
 void search_order(PaintScratch& scratch, const std::vector<ScreenRect>& rects,
                   const std::vector<SortEntry>& entries, std::vector<std::uint32_t>& order);
 
+// The depth-first search itself, over n positions in start order:
+// collect(p) fills scratch.behind with p's unvisited neighbours, ascending,
+// each once; a position already on the search stack is not one.
+template <class Collect>
+void depth_first(PaintScratch& scratch, std::uint32_t n, Collect&& collect,
+                 std::vector<std::uint32_t>& order) {
+  std::vector<std::uint8_t>& state = scratch.state;
+  state.assign(n, 0);
+  order.clear();
+  order.reserve(n);
+  auto& stack = scratch.stack;  // (position, finishing)
+  stack.clear();
+  for (std::uint32_t start = 0; start < n; ++start) {
+    stack.emplace_back(start, false);
+    while (!stack.empty()) {
+      const auto [pos, finishing] = stack.back();
+      stack.pop_back();
+      if (finishing) {
+        state[pos] = 2;
+        order.push_back(pos);
+        continue;
+      }
+      if (state[pos] != 0) continue;
+      state[pos] = 1;
+      stack.emplace_back(pos, true);
+      collect(pos);
+      for (auto q = scratch.behind.rbegin(); q != scratch.behind.rend(); ++q)
+        stack.emplace_back(*q, false);
+    }
+  }
+}
+
 // The items (World indices, in the start order of painter::visible_items)
 // in the order they are drawn, first drawn first; every item once. The
 // rectangles must be current.

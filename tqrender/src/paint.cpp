@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tqengine/src/world/actor_queries.hpp"
-#include "tqrender/src/draw_order.hpp"
+#include "tqrender/src/order_graph.hpp"
 #include "tqrender/src/thread_choice.hpp"
 #include "tqrender/src/visibility.hpp"
 #include "tqrender/src/worker_pool.hpp"
@@ -112,7 +112,7 @@ const std::vector<std::uint32_t>& ordered_items(Painter& p, const WorldData& dat
     return m.order;
   }
   visible_items(p, data, w, view, options, p.scratch.visible);
-  draw_order(p, data, w, p.scratch.visible, m.order);
+  order_graph::order(p, data, w, p.scratch.visible, m.order);
   m.valid = true;
   m.view = view;
   m.options = options;

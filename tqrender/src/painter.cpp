@@ -36,6 +36,7 @@ ScreenBounds bounds_of(const Painter& p, const World& w) {
 void rebuild(Painter& p, const WorldData& data, World& w) {
   world::drain_changed(w, p.scratch.changed);
   p.memo.valid = false;
+  p.graph = OrderGraph{};
   p.rects_world = w.generation();
   p.buckets.clear();
   const auto count = static_cast<std::uint32_t>(w.items().size());
@@ -53,6 +54,18 @@ bool roof_changed(const Painter& p, const Item& it, std::uint32_t index) {
   if (index >= p.roof_parts.size()) return it.covers != 0;
   const RoofPart& built = p.roof_parts[index];
   return (it.covers != 0 || built.covers != 0) && roof_part(it) != built;
+}
+
+// Notes the change for the kept draw-order edges. Once more changes wait
+// than there are items, working the edges out anew costs less than mending
+// them, so they are dropped (as when no paint searches any more).
+void note_for_order(OrderGraph& g, std::uint32_t index, const ScreenRect& old) {
+  if (g.holds.empty()) return;
+  if (g.changed.size() >= g.holds.size()) {
+    g = OrderGraph{};
+    return;
+  }
+  g.changed.push_back({index, old});
 }
 
 bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
@@ -75,6 +88,7 @@ bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRec
       p.rects[c] = fresh;
       bucket_insert(p, c);
     }
+    note_for_order(p.graph, c, old);
   }
   return seen;
 }

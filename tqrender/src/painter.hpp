@@ -61,6 +61,30 @@ struct OrderMemo {
   std::vector<std::uint32_t> order;  // World indices
 };
 
+// The draw-order search's edges, kept between paints: for each item whose
+// list holds, the items whose rectangles overlap its own and that are drawn
+// before it, whether in a view or not. painter::update_rects notes each
+// changed item with its old rectangle; the next search mends the lists from
+// those notes (order_graph.hpp).
+struct OrderGraph {
+  static constexpr std::uint8_t kEntry = 1;   // entries[i] holds
+  static constexpr std::uint8_t kBefore = 2;  // before[i] holds
+  static constexpr std::uint32_t kNowhere = 0xFFFFFFFFu;
+
+  struct Change {
+    std::uint32_t index = 0;
+    ScreenRect old;
+  };
+
+  std::vector<std::uint8_t> holds;  // by item index; empty before the first search
+  std::vector<SortEntry> entries;
+  std::vector<std::vector<std::uint32_t>> before;
+  std::vector<std::uint32_t> position;  // by item index: kNowhere outside a search
+  std::vector<std::uint32_t> seen;      // by item index: the last candidate walk that met it
+  std::uint32_t walk = 0;
+  std::vector<Change> changed;  // since the last search, in the order taken
+};
+
 struct Painter {
   std::vector<ScreenRect> rects;      // by World item index
   std::vector<std::uint8_t> covered;  // by item index: painter::covered bytes
@@ -72,6 +96,7 @@ struct Painter {
   ScreenBounds bounds;
   std::uint64_t roof_map_builds = 0;  // how often the roof map was built
   OrderMemo memo;
+  OrderGraph graph;
   std::uint64_t order_builds = 0;  // how often a paint put its items in order
   PaintScratch scratch;
   ThreadChoice threads;  // how many threads paint a large canvas
