@@ -98,6 +98,26 @@ TEST(ThreadChoice, KeepsItsCountThroughASingleSlowFrame) {
   EXPECT_EQ(thread_choice::pick(c, 8), 4u);
 }
 
+// A trial of more threads ends at its first frame slower than the count in
+// use, however little slower: on a busy machine each trial then costs one
+// frame. A trial of fewer threads gets a few frames, since the helpers it
+// drops may be the ones that were late.
+TEST(ThreadChoice, ATrialOfMoreThreadsEndsAtItsFirstSlowerFrame) {
+  const Machine busy{{{1, 445}, {2, 500}, {4, 520}, {8, 540}}};
+  ThreadChoice c;
+  paint_frames(c, busy, 8, 300);
+  unsigned trials = 0;
+  for (unsigned f = 0; f < 2000; ++f) {
+    const unsigned threads = thread_choice::pick(c, 8);
+    thread_choice::record(c, threads, busy.cost.at(threads));
+    if (threads == 1) continue;
+    ++trials;
+    EXPECT_EQ(thread_choice::pick(c, 8), 1u) << "frame " << f;
+    thread_choice::record(c, 1, busy.cost.at(1));
+  }
+  EXPECT_GE(trials, 3u);
+}
+
 TEST(ThreadChoice, OneAllowedOrAPinnedCountIsAlwaysUsed) {
   ThreadChoice c;
   const Machine one{{{1, 100}}};

@@ -42,15 +42,21 @@ void choose_best(ThreadChoice& c) {
   }
 }
 
-// A trial lasts a few frames, so that a helper late one frame in several
-// counts, but ends as soon as its frames took longer than the best count's
-// would have: a count far slower costs one frame.
+// A trial of fewer threads lasts a few frames, so that a helper late one
+// frame in several counts, but ends as soon as its frames took longer than
+// the best count's would have: a count far slower costs one frame. A trial
+// of more threads lasts twice as long but ends as soon as its frames so far
+// are slower than the best count's: on a busy machine, where helpers wait
+// for cores, it then costs a frame or two, and a count that wins only by a
+// lucky frame or two seldom lasts the whole trial.
 void record_trial(ThreadChoice& c, std::uint64_t nanos) {
   c.trial_nanos += nanos;
   ++c.trial_frames;
   const std::uint64_t best = c.nanos[c.best];
-  const bool lost = c.trial_nanos > best * ThreadChoice::kTrialFrames;
-  if (!lost && c.trial_frames < ThreadChoice::kTrialFrames) return;
+  const bool more = c.trying > c.best;
+  const std::uint32_t frames = more ? ThreadChoice::kTrialFrames * 2 : ThreadChoice::kTrialFrames;
+  const bool lost = c.trial_nanos > best * (more ? c.trial_frames : frames);
+  if (!lost && c.trial_frames < frames) return;
   c.trial = false;
   std::uint64_t& kept = c.nanos[c.trying];
   const std::uint64_t old = kept;

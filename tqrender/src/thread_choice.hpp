@@ -14,7 +14,7 @@ struct ThreadChoice {
   static constexpr unsigned kCounts = 8;
   static constexpr std::uint32_t kFirstWait = 16;  // frames before the next trial
   static constexpr std::uint32_t kLongestWait = 512;
-  static constexpr std::uint32_t kTrialFrames = 8;  // at most, a trial's length
+  static constexpr std::uint32_t kTrialFrames = 8;  // at most, a trial of fewer; of more, twice
 
   std::array<std::uint64_t, kCounts> nanos{};  // smoothed paint time by count; 0 unmeasured
   unsigned most = 0;                           // the most threads the times were taken under
