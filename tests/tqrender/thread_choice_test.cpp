@@ -53,6 +53,8 @@ TEST(ThreadChoice, SettlesOnTheFastestCountAndTriesOthersRarely) {
       {"idle: eight barely faster than four", 8, {{{1, 1000}, {2, 600}, {4, 400}, {8, 380}}}, 4},
       {"six allowed", 6, {{{1, 1000}, {2, 600}, {4, 400}, {6, 330}}}, 6},
       {"two allowed, two slower", 2, {{{1, 400}, {2, 900}}}, 1},
+      {"short frames: two a sixth faster", 2, {{{1, 300'000}, {2, 250'000}}}, 1},
+      {"long frames: two a sixth faster", 2, {{{1, 900'000}, {2, 750'000}}}, 2},
       {"busy: helpers faster but often late",
        8,
        {{{1, 445}, {2, 300}, {4, 250}, {8, 250}}, {{2, 3000}, {4, 6000}, {8, 9000}}},

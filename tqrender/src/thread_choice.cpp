@@ -89,10 +89,20 @@ double median_ratio(const ThreadChoice& c) {
 // win on the median, so that they never win by the stalls of fewer, while
 // fewer threads may win on the median alone, since they are the side that
 // is never slower than one thread.
+//
+// When one thread paints a frame in under half a millisecond, the hand-off's
+// fixed costs (waking the helpers, their caches filling) are a large share:
+// at 1920 x 1200 one thread painted in 0.20-0.30 ms and two, four or eight
+// threads in as much, while at 2560 x 1600 one thread's 0.4-1.0 ms became
+// 0.6-0.8 of that. Leaving one thread then takes a win by a quarter, which
+// keeps the helpers for the frames they pay on.
 bool candidate_wins(const ThreadChoice& c) {
+  constexpr std::uint64_t kShortFrame = 500'000;
   const double median = median_ratio(c);
-  const bool sum = trimmed_ratio(c) < 0.875;
-  return c.candidate > c.best ? sum && median < 0.875 : sum || median < 1;
+  if (c.candidate < c.best) return trimmed_ratio(c) < 0.875 || median < 1;
+  const bool short_frame = c.best == 0 && middle(c.in_use_nanos, c.pairs) < kShortFrame;
+  const double margin = short_frame ? 0.75 : 0.875;
+  return trimmed_ratio(c) < margin && median < margin;
 }
 
 void end_trial(ThreadChoice& c, bool won) {
