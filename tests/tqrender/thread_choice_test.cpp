@@ -184,6 +184,34 @@ TEST(ThreadChoice, RandomStallsDoNotDecideTheCount) {
   }
 }
 
+// On a busy machine the load comes in bursts: runs of frames four times as
+// slow at every count. On one thread such a run brings no trial of more
+// threads sooner, since there a trial costs most; on more threads it brings
+// a trial of fewer at once.
+TEST(ThreadChoice, RunsOfSlowFramesBringOnlyTrialsOfFewer) {
+  const Machine busy{{{1, 445}, {2, 3000}, {4, 6000}, {8, 9000}}};
+  const auto burst = [](unsigned f) { return f % 40 < 8 ? 4u : 1u; };
+  ThreadChoice c;
+  for (unsigned f = 0; f < 300; ++f) {
+    const unsigned threads = thread_choice::pick(c, 8);
+    thread_choice::record(c, threads, busy.cost.at(threads) * burst(f));
+  }
+  unsigned wide = 0;
+  for (unsigned f = 0; f < 4000; ++f) {
+    const unsigned threads = thread_choice::pick(c, 8);
+    thread_choice::record(c, threads, busy.cost.at(threads) * burst(f));
+    wide += threads > 1 ? 1 : 0;
+  }
+  EXPECT_LE(wide, 20u);
+  const Machine idle{{{1, 1000}, {2, 600}, {4, 400}, {8, 500}}};
+  ThreadChoice four;
+  paint_frames(four, idle, 8, 300);
+  ASSERT_EQ(thread_choice::pick(four, 8), 4u);
+  unsigned f = 0;
+  for (; f < 8 && thread_choice::pick(four, 8) == 4; ++f) thread_choice::record(four, 4, 4 * 400);
+  EXPECT_LT(f, 8u) << "no trial of fewer threads within a run of slow frames";
+}
+
 TEST(ThreadChoice, OneAllowedOrAPinnedCountIsAlwaysUsed) {
   ThreadChoice c;
   const Machine one{{{1, 100}}};

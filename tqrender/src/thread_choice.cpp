@@ -118,7 +118,6 @@ void end_trial(ThreadChoice& c, bool won) {
   c.reference = middle(won ? c.candidate_nanos : c.in_use_nanos, c.pairs);
   c.wait = c.between;
   c.slower = 0;
-  c.faster = 0;
 }
 
 // A trial of more threads ends as soon as they lost two pairs, or took four
@@ -150,20 +149,19 @@ void record_trial(ThreadChoice& c, std::uint64_t nanos) {
   if (c.pairs == ThreadChoice::kTrialPairs) end_trial(c, candidate_wins(c));
 }
 
-// Between trials: frames of the count in use far slower or far faster than
-// it painted at its last trial, several in a row, mean the machine's load
-// changed; a trial then begins at once, of fewer threads or of more. One
-// late frame is not enough.
+// Between trials: frames of the count in use far slower than it painted at
+// its last trial, several in a row, mean the machine's load grew; a trial of
+// fewer threads then begins at once. One late frame is not enough. On one
+// thread nothing is tried sooner: there a run of slow frames is a busy
+// machine, where a trial of more threads costs most.
 void watch_load(ThreadChoice& c, std::uint64_t nanos) {
   if (c.reference == 0) c.reference = nanos;
   c.slower = nanos > c.reference + c.reference / 2 ? c.slower + 1 : 0;
-  c.faster = nanos + nanos / 2 < c.reference ? c.faster + 1 : 0;
-  if (c.slower < ThreadChoice::kLateFrames && c.faster < ThreadChoice::kLateFrames) return;
-  c.upward = c.faster >= ThreadChoice::kLateFrames;
+  if (c.best == 0 || c.slower < ThreadChoice::kLateFrames) return;
+  c.upward = false;
   c.wait = 0;
   c.between = ThreadChoice::kFirstWait;
   c.slower = 0;
-  c.faster = 0;
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ struct ThreadChoice {
   std::array<std::uint64_t, kTrialPairs> in_use_nanos{};     // and the count in use's
   std::uint64_t reference = 0;  // a frame of the count in use at its last trial; 0 none
   std::uint32_t slower = 0;     // frames in a row of the count in use far slower than that
-  std::uint32_t faster = 0;     // or far faster
   unsigned pinned = 0;          // not 0: always this many (tests)
 };
 
