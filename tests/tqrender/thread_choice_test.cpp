@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <vector>
 
 namespace {
@@ -52,6 +53,8 @@ TEST(ThreadChoice, SettlesOnTheFastestCountAndTriesOthersRarely) {
       {"idle: eight barely faster than four", 8, {{{1, 1000}, {2, 600}, {4, 400}, {8, 380}}}, 4},
       {"six allowed", 6, {{{1, 1000}, {2, 600}, {4, 400}, {6, 330}}}, 6},
       {"two allowed, two slower", 2, {{{1, 400}, {2, 900}}}, 1},
+      {"short frames: two a sixth faster", 2, {{{1, 300'000}, {2, 250'000}}}, 1},
+      {"long frames: two a sixth faster", 2, {{{1, 900'000}, {2, 750'000}}}, 2},
       {"busy: helpers faster but often late",
        8,
        {{{1, 445}, {2, 300}, {4, 250}, {8, 250}}, {{2, 3000}, {4, 6000}, {8, 9000}}},
@@ -96,6 +99,117 @@ TEST(ThreadChoice, KeepsItsCountThroughASingleSlowFrame) {
   ASSERT_EQ(thread_choice::pick(c, 8), 4u);
   thread_choice::record(c, 4, 2000);
   EXPECT_EQ(thread_choice::pick(c, 8), 4u);
+}
+
+// On a busy machine a trial of more threads never paints two frames in a
+// row with them: each of its frames is paired with one of the count in use,
+// so that a stretch of load falls on both, and it ends once they lost two
+// pairs.
+TEST(ThreadChoice, ATrialOfMoreThreadsAlternatesWithTheCountInUse) {
+  const Machine busy{{{1, 445}, {2, 500}, {4, 520}, {8, 540}}};
+  ThreadChoice c;
+  paint_frames(c, busy, 8, 300);
+  unsigned trials = 0;
+  for (unsigned f = 0; f < 2000; ++f) {
+    const unsigned threads = thread_choice::pick(c, 8);
+    thread_choice::record(c, threads, busy.cost.at(threads));
+    if (threads == 1) continue;
+    ++trials;
+    EXPECT_EQ(thread_choice::pick(c, 8), 1u) << "frame " << f;
+    thread_choice::record(c, 1, busy.cost.at(1));
+  }
+  EXPECT_GE(trials, 3u);
+}
+
+// A busy machine whose frames stall at random, one in `one_in`, at any count:
+// on a machine with other work, the count in use stalls in some trials and
+// the count tried in others.
+// `alone`: what the same frames would have taken at that count.
+Frames paint_random_stalls(ThreadChoice& c, const Machine& m, unsigned one_in, unsigned frames,
+                           std::minstd_rand& random, unsigned alone, std::uint64_t& alone_nanos) {
+  Frames run;
+  for (unsigned f = 0; f < frames; ++f) {
+    const unsigned threads = thread_choice::pick(c, 8);
+    const bool stalls = random() % one_in == 0;
+    const std::uint64_t took = stalls ? m.stall.at(threads) : m.cost.at(threads);
+    thread_choice::record(c, threads, took);
+    ++run.frames[threads];
+    run.nanos += took;
+    alone_nanos += stalls ? m.stall.at(alone) : m.cost.at(alone);
+  }
+  return run;
+}
+
+struct StallCase {
+  const char* machine;
+  Machine m;
+  unsigned one_in;
+  unsigned settles_on;
+  unsigned least_frames;  // of 4000 at settles_on
+};
+
+// Frames that stall now and then, on the count in use as well as on the
+// count tried, neither move the painter to a count that is really slower nor
+// keep it from one that is really faster; over a long run the frames take
+// little longer than at the right count alone.
+TEST(ThreadChoice, RandomStallsDoNotDecideTheCount) {
+  const std::vector<StallCase> cases = {
+      {"busy: more threads a little slower, one thread stalls now and then",
+       {{{1, 445}, {2, 480}, {4, 500}, {8, 520}}, {{1, 5000}, {2, 480}, {4, 500}, {8, 520}}},
+       12,
+       1,
+       3950},
+      {"busy: every count stalls now and then, more threads a little slower",
+       {{{1, 445}, {2, 480}, {4, 500}, {8, 520}}, {{1, 4000}, {2, 5000}, {4, 6000}, {8, 7000}}},
+       10,
+       1,
+       3950},
+      {"idle: more threads faster, every count stalls now and then",
+       {{{1, 1000}, {2, 600}, {4, 400}, {8, 420}}, {{1, 5000}, {2, 3000}, {4, 2000}, {8, 2100}}},
+       12,
+       4,
+       3600},
+  };
+  for (const StallCase& k : cases) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      std::minstd_rand random(seed);
+      ThreadChoice c;
+      std::uint64_t alone = 0;
+      paint_random_stalls(c, k.m, k.one_in, 300, random, k.settles_on, alone);
+      alone = 0;
+      Frames run = paint_random_stalls(c, k.m, k.one_in, 4000, random, k.settles_on, alone);
+      EXPECT_GE(run.frames[k.settles_on], k.least_frames) << k.machine << ", seed " << seed;
+      EXPECT_LE(run.nanos, alone + alone * 5 / 100) << k.machine << ", seed " << seed;
+    }
+  }
+}
+
+// On a busy machine the load comes in bursts: runs of frames four times as
+// slow at every count. On one thread such a run brings no trial of more
+// threads sooner, since there a trial costs most; on more threads it brings
+// a trial of fewer at once.
+TEST(ThreadChoice, RunsOfSlowFramesBringOnlyTrialsOfFewer) {
+  const Machine busy{{{1, 445}, {2, 3000}, {4, 6000}, {8, 9000}}};
+  const auto burst = [](unsigned f) { return f % 40 < 8 ? 4u : 1u; };
+  ThreadChoice c;
+  for (unsigned f = 0; f < 300; ++f) {
+    const unsigned threads = thread_choice::pick(c, 8);
+    thread_choice::record(c, threads, busy.cost.at(threads) * burst(f));
+  }
+  unsigned wide = 0;
+  for (unsigned f = 0; f < 4000; ++f) {
+    const unsigned threads = thread_choice::pick(c, 8);
+    thread_choice::record(c, threads, busy.cost.at(threads) * burst(f));
+    wide += threads > 1 ? 1 : 0;
+  }
+  EXPECT_LE(wide, 20u);
+  const Machine idle{{{1, 1000}, {2, 600}, {4, 400}, {8, 500}}};
+  ThreadChoice four;
+  paint_frames(four, idle, 8, 300);
+  ASSERT_EQ(thread_choice::pick(four, 8), 4u);
+  unsigned f = 0;
+  for (; f < 8 && thread_choice::pick(four, 8) == 4; ++f) thread_choice::record(four, 4, 4 * 400);
+  EXPECT_LT(f, 8u) << "no trial of fewer threads within a run of slow frames";
 }
 
 TEST(ThreadChoice, OneAllowedOrAPinnedCountIsAlwaysUsed) {

@@ -58,7 +58,12 @@ std::atomic<unsigned> thread_limit = 0;
 // cache, and the cost of a megapixel grew with the window. More than half
 // the CPUs measured slower than half: they share cores with the thread that
 // prepares the next frame. How many of them paint is the painter's choice,
-// by how fast each count painted lately.
+// by how fast each count painted lately. The load of other processes is
+// not read: /proc/loadavg counts runnable tasks on the whole machine, not
+// on the CPUs this process may use nor within its container's share, and a
+// sample of it between two frames says little of the next; a compile at
+// low priority leaves cores a woken helper gets at once. The paint times
+// show what the load costs.
 unsigned threads_for(const Canvas& canvas) {
   constexpr std::uint64_t kShareBytes = 2 << 20;
   constexpr std::uint64_t kFewest = 3;

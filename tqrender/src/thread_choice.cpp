@@ -31,39 +31,137 @@ void start(ThreadChoice& c, unsigned most) {
   c.most = most;
 }
 
-// More threads take over only when an eighth faster: on a busy machine
-// their times swing more, and a count that wins by luck costs more than
-// one kept a little too long.
-void choose_best(ThreadChoice& c) {
-  for (unsigned j = 0; j <= last_index(c.most); ++j) {
-    const std::uint64_t best = c.nanos[c.best];
-    const std::uint64_t beat = j > c.best ? best - best / 8 : best;
-    if (c.nanos[j] != 0 && c.nanos[j] < beat) c.best = j;
-  }
+// The candidate paints first in even pairs and second in odd ones, so that
+// neither count always finds the caches as the other left them.
+bool candidate_turn(const ThreadChoice& c) { return (c.pairs % 2 == 0) == (c.first == 0); }
+
+void begin_trial(ThreadChoice& c, unsigned last) {
+  const bool up = (c.upward && c.best < last) || c.best == 0;
+  c.candidate = up ? c.best + 1 : c.best - 1;
+  c.trial = true;
+  c.pairs = 0;
+  c.first = 0;
 }
 
-// A trial lasts a few frames, so that a helper late one frame in several
-// counts, but ends as soon as its frames took longer than the best count's
-// would have: a count far slower costs one frame.
-void record_trial(ThreadChoice& c, std::uint64_t nanos) {
-  c.trial_nanos += nanos;
-  ++c.trial_frames;
-  const std::uint64_t best = c.nanos[c.best];
-  const bool lost = c.trial_nanos > best * ThreadChoice::kTrialFrames;
-  if (!lost && c.trial_frames < ThreadChoice::kTrialFrames) return;
+// The middle of the first n of `v` (the upper one of two).
+std::uint64_t middle(std::array<std::uint64_t, ThreadChoice::kTrialPairs> v, std::uint32_t n) {
+  std::sort(v.begin(), v.begin() + n);
+  return v[n / 2];
+}
+
+// Both counts' time over the trial's pairs but the one whose frame of the
+// count in use was slowest, as candidate / in use.
+double trimmed_ratio(const ThreadChoice& c) {
+  std::uint32_t worst = 0;
+  std::uint64_t candidate = 0;
+  std::uint64_t in_use = 0;
+  for (std::uint32_t k = 0; k < c.pairs; ++k) {
+    if (c.in_use_nanos[k] > c.in_use_nanos[worst]) worst = k;
+    candidate += c.candidate_nanos[k];
+    in_use += c.in_use_nanos[k];
+  }
+  if (c.pairs > 1) {
+    candidate -= c.candidate_nanos[worst];
+    in_use -= c.in_use_nanos[worst];
+  }
+  return static_cast<double>(candidate) / static_cast<double>(in_use);
+}
+
+double median_ratio(const ThreadChoice& c) {
+  std::array<double, ThreadChoice::kTrialPairs> r{};
+  for (std::uint32_t k = 0; k < c.pairs; ++k) {
+    r[k] = static_cast<double>(c.candidate_nanos[k]) / static_cast<double>(c.in_use_nanos[k]);
+  }
+  std::sort(r.begin(), r.begin() + c.pairs);
+  return r[c.pairs / 2];
+}
+
+// Whether the trial's pairs say the candidate paints faster. A single stall
+// must not decide, since on a busy machine one comes every few dozen frames,
+// while stalls that come often are the cost of the count and must count in
+// full. The median of the pairs' ratios ignores a stall however long, but
+// also stalls in up to half the frames; the sum of the times counts each,
+// one of the count in use too, which flatters the candidate. So the sum
+// drops the pair whose frame of the count in use was slowest (one stall of
+// it is ignored, two or more in eight frames count) and keeps every stall of
+// the candidate's. The candidate must win that sum by an eighth, since a
+// trial is short and times on a busy machine swing; more threads must also
+// win on the median, so that they never win by the stalls of fewer, while
+// fewer threads may win on the median alone, since they are the side that
+// is never slower than one thread.
+//
+// When one thread paints a frame in under half a millisecond, the hand-off's
+// fixed costs (waking the helpers, their caches filling) are a large share:
+// at 1920 x 1200 one thread painted in 0.20-0.30 ms and two, four or eight
+// threads in as much, while at 2560 x 1600 one thread's 0.4-1.0 ms became
+// 0.6-0.8 of that. Leaving one thread then takes a win by a quarter, which
+// keeps the helpers for the frames they pay on.
+bool candidate_wins(const ThreadChoice& c) {
+  constexpr std::uint64_t kShortFrame = 500'000;
+  const double median = median_ratio(c);
+  if (c.candidate < c.best) return trimmed_ratio(c) < 0.875 || median < 1;
+  const bool short_frame = c.best == 0 && middle(c.in_use_nanos, c.pairs) < kShortFrame;
+  const double margin = short_frame ? 0.75 : 0.875;
+  return trimmed_ratio(c) < margin && median < margin;
+}
+
+void end_trial(ThreadChoice& c, bool won) {
+  const bool up = c.candidate > c.best;
   c.trial = false;
-  std::uint64_t& kept = c.nanos[c.trying];
-  const std::uint64_t old = kept;
-  kept = c.trial_nanos / c.trial_frames;
-  const unsigned before = c.best;
-  choose_best(c);
-  // A trial that won, or whose count measured much faster than it had,
-  // keeps the trials coming; one that lost waits twice as long before the
-  // next, so that a count that keeps losing costs ever less.
-  const bool closer = kept < old - old / 4;
-  if (c.best != before) c.between = ThreadChoice::kFirstWait;
-  if (c.best == before && !closer) c.between = std::min(c.between * 2, ThreadChoice::kLongestWait);
+  // A trial that won keeps the trials coming: after more threads won, of
+  // more still; after fewer won, of the count just left, since fewer win on
+  // weaker evidence. One that lost waits twice as long before the next, on
+  // the other side, so that counts that keep losing cost ever less.
+  c.upward = won ? true : !up;
+  c.between = won ? ThreadChoice::kFirstWait : std::min(c.between * 2, ThreadChoice::kLongestWait);
+  if (won) c.best = c.candidate;
+  c.reference = middle(won ? c.candidate_nanos : c.in_use_nanos, c.pairs);
   c.wait = c.between;
+  c.slower = 0;
+}
+
+// A trial of more threads ends as soon as they lost two pairs, or took four
+// times as long: on a busy machine, where helpers wait for cores, it then
+// costs a frame or two, while one stall of theirs no longer than the
+// machine's other frames' does not end it. One of fewer threads ends once they took
+// half as long again, so that a count far slower costs a frame or two.
+void record_trial(ThreadChoice& c, std::uint64_t nanos) {
+  if (c.first == 0) {
+    c.first = nanos;
+    return;
+  }
+  const bool candidate_first = c.pairs % 2 == 0;
+  c.candidate_nanos[c.pairs] = candidate_first ? c.first : nanos;
+  c.in_use_nanos[c.pairs] = candidate_first ? nanos : c.first;
+  c.first = 0;
+  ++c.pairs;
+  std::uint64_t candidate = 0;
+  std::uint64_t in_use = 0;
+  std::uint32_t lost = 0;
+  for (std::uint32_t k = 0; k < c.pairs; ++k) {
+    candidate += c.candidate_nanos[k];
+    in_use += c.in_use_nanos[k];
+    lost += c.candidate_nanos[k] > c.in_use_nanos[k] ? 1 : 0;
+  }
+  const bool losing =
+      c.candidate > c.best ? lost >= 2 || candidate > in_use * 4 : candidate * 2 > in_use * 3;
+  if (losing) return end_trial(c, false);
+  if (c.pairs == ThreadChoice::kTrialPairs) end_trial(c, candidate_wins(c));
+}
+
+// Between trials: frames of the count in use far slower than it painted at
+// its last trial, several in a row, mean the machine's load grew; a trial of
+// fewer threads then begins at once. One late frame is not enough. On one
+// thread nothing is tried sooner: there a run of slow frames is a busy
+// machine, where a trial of more threads costs most.
+void watch_load(ThreadChoice& c, std::uint64_t nanos) {
+  if (c.reference == 0) c.reference = nanos;
+  c.slower = nanos > c.reference + c.reference / 2 ? c.slower + 1 : 0;
+  if (c.best == 0 || c.slower < ThreadChoice::kLateFrames) return;
+  c.upward = false;
+  c.wait = 0;
+  c.between = ThreadChoice::kFirstWait;
+  c.slower = 0;
 }
 
 }  // namespace
@@ -73,34 +171,16 @@ unsigned pick(ThreadChoice& c, unsigned most) {
   if (c.pinned != 0) return std::min(c.pinned, most);
   if (c.most != most) start(c, most);
   const unsigned last = last_index(most);
-  // Every count once, from one up, before any is kept.
-  for (unsigned i = 0; i <= last; ++i) {
-    if (c.nanos[i] == 0) return count_at(c.trying = i, most);
-  }
-  if (c.trial) return count_at(c.trying, most);
-  c.trying = c.best;
-  c.trial = last > 0 && c.wait-- == 0;
-  if (c.trial) {
-    const bool up = (c.upward && c.best < last) || c.best == 0;
-    c.upward = !c.upward;
-    c.trying = up ? c.best + 1 : c.best - 1;
-    c.trial_frames = 0;
-    c.trial_nanos = 0;
-  }
+  if (!c.trial && last > 0 && c.wait-- == 0) begin_trial(c, last);
+  c.trying = c.trial && candidate_turn(c) ? c.candidate : c.best;
   return count_at(c.trying, most);
 }
 
 void record(ThreadChoice& c, unsigned threads, std::uint64_t nanos) {
-  if (c.pinned != 0 || c.most == 0) return;
-  const unsigned i = index_of(threads, c.most);
+  if (c.pinned != 0 || c.most == 0 || index_of(threads, c.most) != c.trying) return;
   nanos = std::max<std::uint64_t>(nanos, 1);
   if (c.trial) return record_trial(c, nanos);
-  // The count in use moves by an eighth of each frame, an average of the
-  // last few dozen frames, so that one frame the machine ran late seldom
-  // swaps it, while helpers that often wait for a core count in full.
-  std::uint64_t& kept = c.nanos[i];
-  kept = kept == 0 ? nanos : kept - kept / 8 + nanos / 8;
-  choose_best(c);
+  watch_load(c, nanos);
 }
 
 }  // namespace thread_choice

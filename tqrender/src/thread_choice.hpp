@@ -1,10 +1,12 @@
 #pragma once
-// How many threads paint a canvas, chosen by how fast each count painted
-// lately. On a busy machine a helper thread may wait for a core for longer
-// than the whole paint takes on one, so the count is measured rather than
-// assumed: the painter keeps the count that painted fastest and now and
-// then tries one of the counts beside it for a few frames, less often while
-// they lose.
+// How many threads paint a canvas, chosen by how fast each count painted.
+// On a busy machine a helper thread may wait for a core for longer than
+// the whole paint takes on one, so the count is measured rather than
+// assumed: the painter starts on one thread and now and then tries a count
+// beside the one in use in a short trial whose frames alternate with the
+// count in use, so that whatever load the machine carries falls on both
+// alike, and moves only when the trial's pairs say so; less often while
+// trials lose.
 
 #include <array>
 #include <cstdint>
@@ -14,19 +16,24 @@ struct ThreadChoice {
   static constexpr unsigned kCounts = 8;
   static constexpr std::uint32_t kFirstWait = 16;  // frames before the next trial
   static constexpr std::uint32_t kLongestWait = 512;
-  static constexpr std::uint32_t kTrialFrames = 8;  // at most, a trial's length
+  static constexpr std::uint32_t kTrialPairs = 8;  // at most, frames of each count in a trial
+  static constexpr std::uint32_t kLateFrames = 4;  // in a row, far off the last trial's time
 
-  std::array<std::uint64_t, kCounts> nanos{};  // smoothed paint time by count; 0 unmeasured
-  unsigned most = 0;                           // the most threads the times were taken under
-  unsigned best = 0;                           // index of the fastest count
-  unsigned trying = 0;                         // index of the count this frame tries
-  std::uint32_t wait = kFirstWait;             // frames until the next trial
-  std::uint32_t between = kFirstWait;          // frames between trials now
-  bool upward = true;                          // the next trial's side of the best
-  bool trial = false;                          // this frame tries a count beside the best
-  std::uint32_t trial_frames = 0;              // frames of the trial so far
-  std::uint64_t trial_nanos = 0;               // their time
-  unsigned pinned = 0;                         // not 0: always this many (tests)
+  unsigned most = 0;                   // the most threads the choice was made under
+  unsigned best = 0;                   // index of the count in use
+  unsigned trying = 0;                 // index of the count this frame paints with
+  unsigned candidate = 0;              // index of the count on trial
+  std::uint32_t wait = kFirstWait;     // frames until the next trial
+  std::uint32_t between = kFirstWait;  // frames between trials now
+  bool upward = true;                  // the next trial's side of the count in use
+  bool trial = false;                  // a trial is under way
+  std::uint32_t pairs = 0;             // pairs of the trial complete
+  std::uint64_t first = 0;             // the time of the pair's first frame; 0 none yet
+  std::array<std::uint64_t, kTrialPairs> candidate_nanos{};  // by pair: the candidate's frame
+  std::array<std::uint64_t, kTrialPairs> in_use_nanos{};     // and the count in use's
+  std::uint64_t reference = 0;  // a frame of the count in use at its last trial; 0 none
+  std::uint32_t slower = 0;     // frames in a row of the count in use far slower than that
+  unsigned pinned = 0;          // not 0: always this many (tests)
 };
 
 namespace thread_choice {
