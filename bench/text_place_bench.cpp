@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr std::int32_t kWidth = 1920;
-constexpr std::int32_t kHeight = 1200;
+constexpr std::int32_t kWindowW = 1920;
+constexpr std::int32_t kWindowH = 1200;
 constexpr int kBarks = 20;
 
 void place_twenty(benchmark::State& state) {
@@ -21,7 +21,7 @@ void place_twenty(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<UiRect> occupied;
     for (const UiRect& a : anchors) {
-      const UiPoint at = ui::choose_place(a, 160, 40, kWidth, kHeight, occupied);
+      const UiPoint at = ui::choose_place(a, 160, 40, kWindowW, kWindowH, occupied);
       occupied.push_back({at.x, at.y, 160, 40});
     }
     benchmark::DoNotOptimize(occupied.data());
