@@ -328,6 +328,7 @@ std::optional<Found> segment_at(ByteView code, uint64_t at, const std::vector<bo
   for (const Micro& m : second.out.micros) {
     if (m.run == nullptr) return std::nullopt;
   }
+  second.out.micros.emplace_back().run = finish_micro();
   return Found{std::move(second.out), first.bp_min, first.bp_max, first.lowest};
 }
 

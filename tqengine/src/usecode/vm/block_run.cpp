@@ -9,6 +9,16 @@
 #include "tqengine/src/usecode/vm/block_steps.hpp"
 #include "tqengine/src/usecode/vm/words.hpp"
 
+// Each step goes on to the next itself, so that a segment's steps run as
+// jumps from one to the next with the frame left in its registers; the
+// segment ends in a step that gives the value back.
+#if defined(__clang__)
+#define TQ_NEXT_STEP(m, v) \
+  [[clang::musttail]] return (&(m) + 1)->run(*(&(m) + 1), stack, bp, top, values, (v))
+#else
+#define TQ_NEXT_STEP(m, v) return (&(m) + 1)->run(*(&(m) + 1), stack, bp, top, values, (v))
+#endif
+
 namespace exec::fast {
 
 namespace {
@@ -76,7 +86,8 @@ uint32_t operation(const Micro& step, uint8_t* stack, uint32_t bp, uint8_t* top,
   const uint32_t r = fetch<kRight, W>(f, m.b);
   store_pushed<kLeft>(f, m.a_slot, m.a_bytes, l);
   store_pushed<kRight>(f, m.b_slot, m.b_bytes, r);
-  return keep(m, f, static_cast<uint32_t>(F(as_signed<W>(l), as_signed<W>(r))));
+  const uint32_t v = keep(m, f, static_cast<uint32_t>(F(as_signed<W>(l), as_signed<W>(r))));
+  TQ_NEXT_STEP(m, v);
 }
 
 // Division and remainder by an immediate power of two, as shifts and masks
@@ -92,10 +103,14 @@ uint32_t by_power_of_two(const Micro& step, uint8_t* stack, uint32_t bp, uint8_t
   store_pushed<kLeft>(f, m.a_slot, m.a_bytes, raw);
   const int32_t l = as_signed<W>(raw);
   const int32_t below = (l >> 31) & (d - 1);  // rounds a negative quotient towards 0
-  if constexpr (kRemainder)
-    return keep(m, f, static_cast<uint32_t>(((l + below) & (d - 1)) - below));
-  return keep(m, f,
-              static_cast<uint32_t>((l + below) >> std::countr_zero(static_cast<uint32_t>(d))));
+  uint32_t v = 0;
+  if constexpr (kRemainder) {
+    v = keep(m, f, static_cast<uint32_t>(((l + below) & (d - 1)) - below));
+  } else {
+    v = keep(m, f,
+             static_cast<uint32_t>((l + below) >> std::countr_zero(static_cast<uint32_t>(d))));
+  }
+  TQ_NEXT_STEP(m, v);
 }
 
 template <uint32_t W>
@@ -103,7 +118,8 @@ uint32_t read_local(const Micro& step, uint8_t* stack, uint32_t bp, uint8_t* top
                     uint32_t previous) {
   const Micro& m = step;
   const BlockFrame f{stack, bp, top, values, previous};
-  return keep(m, f, load<W>(local_at(f, m.a)));
+  const uint32_t v = keep(m, f, load<W>(local_at(f, m.a)));
+  TQ_NEXT_STEP(m, v);
 }
 
 template <uint32_t W, Operand kFrom>
@@ -113,7 +129,12 @@ uint32_t move(const Micro& step, uint8_t* stack, uint32_t bp, uint8_t* top, uint
   const BlockFrame f{stack, bp, top, values, previous};
   const uint32_t v = fetch<kFrom, W>(f, m.a);
   store_pushed<kFrom>(f, m.a_slot, m.a_bytes, v);
-  return keep(m, f, v);
+  const uint32_t kept = keep(m, f, v);
+  TQ_NEXT_STEP(m, kept);
+}
+
+uint32_t finish(const Micro&, uint8_t*, uint32_t, uint8_t*, uint32_t*, uint32_t previous) {
+  return previous;
 }
 
 template <int32_t (*F)(int32_t, int32_t), uint32_t W, Operand kLeft>
@@ -167,8 +188,8 @@ void copy_image(uint8_t* to, const uint8_t* from, uint32_t n) {
 // Runs the segment; true when its conditional jump leaves the block.
 bool run_segment(const Segment& s, const BlockFrame& f) {
   copy_image(f.top - s.depth, s.image.data(), s.depth);
-  uint32_t last = 0;
-  for (const Micro& m : s.micros) last = m.run(m, f.stack, f.bp, f.top, f.values, last);
+  const Micro& m = s.micros.front();
+  const uint32_t last = m.run(m, f.stack, f.bp, f.top, f.values, 0);
   if (s.end != BlockEnd::JumpIfZero) return false;
   const uint32_t test = s.test_last ? last : test_value(s, f);
   return static_cast<std::uint16_t>(test) == 0;
@@ -247,6 +268,8 @@ MicroRun power_of_two_micro(std::uint8_t opcode, Operand left, std::int32_t divi
     default: return nullptr;
   }
 }
+
+MicroRun finish_micro() { return &finish; }
 
 MicroRun read_micro(bool wide) { return wide ? &read_local<4> : &read_local<2>; }
 

@@ -71,7 +71,7 @@ enum class BlockEnd : std::uint8_t { Fall, Jump, JumpIfZero };
 // conditional jump that leaves nothing pushed, and leave the block there
 // when the word is 0.
 struct Segment {
-  std::vector<Micro> micros;
+  std::vector<Micro> micros;        // ending in the finishing step
   std::vector<std::uint8_t> image;  // the `depth` bytes below sp, with the immediates in place
   std::uint16_t depth = 0;          // bytes below sp that the pushes reach
   std::uint16_t left = 0;           // bytes still pushed at the end
@@ -124,6 +124,8 @@ MicroRun operation_micro(std::uint8_t opcode, Operand left, Operand right);
 // 2 on; none for others.
 MicroRun power_of_two_micro(std::uint8_t opcode, Operand left, std::int32_t divisor);
 MicroRun read_micro(bool wide);
+// The step that ends every segment's steps, each of which goes on to the next.
+MicroRun finish_micro();
 MicroRun move_micro(bool wide, Operand from);
 
 }  // namespace exec::fast
