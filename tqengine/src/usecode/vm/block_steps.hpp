@@ -62,6 +62,12 @@ struct Micro {
   std::uint8_t a_bytes = 0;
   std::uint8_t b_slot = 0;
   std::uint8_t b_bytes = 0;
+  // An operation's opcode and sources, to pick its body again once a pop
+  // joins it; 0 for a local read or a value moved.
+  std::uint8_t opcode = 0;
+  bool by_power = false;  // a division or remainder by b, a power of two
+  Operand left = Operand::Immediate;
+  Operand right = Operand::Immediate;
 };
 
 enum class BlockEnd : std::uint8_t { Fall, Jump, JumpIfZero };
@@ -123,6 +129,8 @@ MicroRun operation_micro(std::uint8_t opcode, Operand left, Operand right);
 // The same for a division or remainder by an immediate power of two, from
 // 2 on; none for others.
 MicroRun power_of_two_micro(std::uint8_t opcode, Operand left, std::int32_t divisor);
+// An operation's body picked for what the whole step does with its value.
+MicroRun operation_body(const Micro& m);
 MicroRun read_micro(bool wide);
 // The step that ends every segment's steps, each of which goes on to the next.
 MicroRun finish_micro();
