@@ -1,6 +1,6 @@
-// The bodies of a block's steps, one for each operation and sources of its
-// operands, so that a step runs without a branch on either; and the block's
-// own run around them.
+// The bodies of a block's steps, one for each operation, sources of its
+// operands and commonest uses of its value, so that a step runs without a
+// branch on any of them; and the block's own run around them.
 #include <bit>
 #include <cstring>
 #include <type_traits>

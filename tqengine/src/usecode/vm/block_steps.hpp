@@ -38,7 +38,8 @@ struct BlockFrame {
 };
 
 struct Micro;
-// The frame goes in registers, field by field; the step gives the value it made.
+// The frame goes in registers, field by field; each step goes on to the
+// next, and the segment's steps give the value the last of them made.
 using MicroRun = std::uint32_t (*)(const Micro& m, std::uint8_t* stack, std::uint32_t bp,
                                    std::uint8_t* top, std::uint32_t* values,
                                    std::uint32_t previous);
