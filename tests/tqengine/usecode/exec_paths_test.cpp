@@ -238,6 +238,13 @@ TEST(ExecPaths, FusedRunsLeaveTheSameMachine) {
       "  pop.w bp -2\n  end",
       "  init 6\n  push.w bp -2\n  push.w 4\n  shl\n  push.w bp -4\n  push.d 2\n  push.d 3\n"
       "  sub.d\n  pop.d bp -6\n  line 1\n  push.w 9\n  jne out\n  push.b 1\nout:\n  end",
+      // Steps that hand their values on to the next, one with a division by
+      // zero among them, in a loop whose turns end inside its rounds.
+      "  init 8\nagain:\n  push.d bp -4\n  push.d bp -8\n  push.d 0\n  div.d\n  push.d 7\n"
+      "  mul.d\n  add.d\n  push.d bp -8\n  push.d 3\n  mul.d\n  add.d\n  push.d 65536\n"
+      "  mod.d\n  pop.d bp -4\n  push.w bp -6\n  push.w 0\n  mod\n  push.w bp -8\n  add\n"
+      "  pop.w bp -2\n  push.d bp -8\n  push.d 1\n  add.d\n  pop.d bp -8\n  push.d bp -8\n"
+      "  push.d 900\n  lt.d\n  jne out\n  jmp again\nout:\n  end",
   };
   // Eleven instructions a round in one step, so that turns end inside it.
   const std::string block_loop =

@@ -13,6 +13,7 @@
 #include "tests/support/uc_assembler.hpp"
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 #include "tqdata/src/usecode.hpp"
+#include "tqengine/src/usecode/vm/block_steps.hpp"
 #include "tqengine/src/usecode/vm/predecode.hpp"
 
 namespace {
@@ -67,6 +68,17 @@ TEST(Predecode, TakesTheSummingLoopInOneStep) {
   EXPECT_TRUE(block.rotated);
   EXPECT_EQ(block.round.count, 17);
   EXPECT_EQ(block.round.jump, d.uc.label("Main", "done"));
+  // Five steps, each going on to the next, and the step that ends them;
+  // the statements' last operations have bodies made for their pops.
+  using exec::fast::Operand;
+  const auto& steps = block.round.micros;
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(steps.back().run, exec::fast::finish_micro());
+  EXPECT_EQ(steps[2].pop, 4);
+  EXPECT_NE(steps[2].run, exec::fast::power_of_two_micro(0x23, Operand::Previous, 65536));
+  EXPECT_EQ(steps[2].run, exec::fast::operation_body(steps[2]));
+  EXPECT_EQ(steps[3].pop, 4);
+  EXPECT_NE(steps[3].run, exec::fast::operation_micro(0x15, Operand::Local, Operand::Immediate));
 }
 
 // A run keeps each instruction's length and where its jump goes.

@@ -148,13 +148,19 @@ Took operation(Sim& s, uint32_t i, uint8_t opcode) {
   }
   const int32_t divisor = w == 4 ? static_cast<int32_t>(r.x) : static_cast<std::int16_t>(r.x);
   const Operand left = source(s, l);
+  const Operand right = source(s, r);
   MicroRun run = r.from == Operand::Immediate ? power_of_two_micro(opcode, left, divisor) : nullptr;
-  Micro& m = add_micro(s, run != nullptr ? run : operation_micro(opcode, left, source(s, r)));
+  Micro& m = add_micro(s, run != nullptr ? run : operation_micro(opcode, left, right));
   m.a = l.x;
   m.b = run != nullptr ? static_cast<uint32_t>(divisor) : r.x;
   set_slot(s, i, m);
   set_pushed_slot(s, l, m.a_slot, m.a_bytes);
   set_pushed_slot(s, r, m.b_slot, m.b_bytes);
+  m.opcode = opcode;
+  m.by_power = run != nullptr;
+  m.left = left;
+  m.right = right;
+  if (m.run != nullptr) m.run = operation_body(m);
   write(s, i, {result, Operand::Value, m.value, 0});
   return Took::Yes;
 }
@@ -189,6 +195,7 @@ Took pop(Sim& s, uint8_t opcode, int32_t offset) {
   }
   m->pop = static_cast<uint8_t>(n);
   m->local = static_cast<std::int8_t>(offset);
+  if (m->opcode != 0) m->run = operation_body(*m);
   return Took::Yes;
 }
 
@@ -328,6 +335,7 @@ std::optional<Found> segment_at(ByteView code, uint64_t at, const std::vector<bo
   for (const Micro& m : second.out.micros) {
     if (m.run == nullptr) return std::nullopt;
   }
+  second.out.micros.emplace_back().run = finish_micro();
   return Found{std::move(second.out), first.bp_min, first.bp_max, first.lowest};
 }
 

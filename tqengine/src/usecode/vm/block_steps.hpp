@@ -38,7 +38,8 @@ struct BlockFrame {
 };
 
 struct Micro;
-// The frame goes in registers, field by field; the step gives the value it made.
+// The frame goes in registers, field by field; each step goes on to the
+// next, and the segment's steps give the value the last of them made.
 using MicroRun = std::uint32_t (*)(const Micro& m, std::uint8_t* stack, std::uint32_t bp,
                                    std::uint8_t* top, std::uint32_t* values,
                                    std::uint32_t previous);
@@ -62,6 +63,12 @@ struct Micro {
   std::uint8_t a_bytes = 0;
   std::uint8_t b_slot = 0;
   std::uint8_t b_bytes = 0;
+  // An operation's opcode and sources, to pick its body again once a pop
+  // joins it; 0 for a local read or a value moved.
+  std::uint8_t opcode = 0;
+  bool by_power = false;  // a division or remainder by b, a power of two
+  Operand left = Operand::Immediate;
+  Operand right = Operand::Immediate;
 };
 
 enum class BlockEnd : std::uint8_t { Fall, Jump, JumpIfZero };
@@ -71,7 +78,7 @@ enum class BlockEnd : std::uint8_t { Fall, Jump, JumpIfZero };
 // conditional jump that leaves nothing pushed, and leave the block there
 // when the word is 0.
 struct Segment {
-  std::vector<Micro> micros;
+  std::vector<Micro> micros;        // ending in the finishing step
   std::vector<std::uint8_t> image;  // the `depth` bytes below sp, with the immediates in place
   std::uint16_t depth = 0;          // bytes below sp that the pushes reach
   std::uint16_t left = 0;           // bytes still pushed at the end
@@ -123,7 +130,11 @@ MicroRun operation_micro(std::uint8_t opcode, Operand left, Operand right);
 // The same for a division or remainder by an immediate power of two, from
 // 2 on; none for others.
 MicroRun power_of_two_micro(std::uint8_t opcode, Operand left, std::int32_t divisor);
+// An operation's body picked for what the whole step does with its value.
+MicroRun operation_body(const Micro& m);
 MicroRun read_micro(bool wide);
+// The step that ends every segment's steps, each of which goes on to the next.
+MicroRun finish_micro();
 MicroRun move_micro(bool wide, Operand from);
 
 }  // namespace exec::fast
