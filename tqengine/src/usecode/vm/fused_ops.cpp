@@ -1,6 +1,5 @@
 #include "tqengine/src/usecode/vm/fused_ops.hpp"
 
-#include "tqdata/src/bytes.hpp"
 #include "tqengine/src/usecode/vm/arith_rules.hpp"
 #include "tqengine/src/usecode/vm/words.hpp"
 
