@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tqengine/src/world/actor_queries.hpp"
-#include "tqrender/src/cover_draw.hpp"
 #include "tqrender/src/order_graph.hpp"
 #include "tqrender/src/thread_choice.hpp"
 #include "tqrender/src/visibility.hpp"
@@ -36,12 +35,8 @@ void place(std::vector<PlacedSprite>& list, const Sprite& sprite, std::int64_t x
   list.push_back({&sprite, left, top, std::int64_t{top} + sprite.height, remap});
 }
 
-// Clears the canvas's band and draws every sprite in order into it: each
-// pixel written about once (cover_draw.hpp), or with no scratch every
-// sprite whole, the plain way the covered draw is checked against.
-void draw_band(Canvas& canvas, const std::vector<PlacedSprite>& list, const SpriteSource& source,
-               CoverScratch* scratch) {
-  if (scratch != nullptr) return cover_draw::draw_band(canvas, list, source, kBlack, *scratch);
+// Clears the canvas's band and draws every sprite in order into it.
+void draw_band(Canvas& canvas, const std::vector<PlacedSprite>& list, const SpriteSource& source) {
   canvas::clear(canvas, kBlack);
   const std::int64_t band_top = canvas.band_top;
   const std::int64_t band_bottom = canvas.band_bottom;
@@ -85,21 +80,15 @@ unsigned threads_for(const Canvas& canvas) {
 // to the threads one at a time: four bands a thread, so that a thread the
 // machine runs late takes fewer, and one that never comes leaves its bands
 // to the others. Every pixel sees the same draws in the same order as on one.
-void draw_all(Canvas& canvas, Painter& p, const SpriteSource& source, unsigned threads) {
-  const std::vector<PlacedSprite>& list = p.scratch.placed;
-  std::vector<CoverScratch>& cover = p.scratch.cover;
-  const auto scratch = [&](unsigned band) { return p.plain_draw ? nullptr : &cover[band]; };
-  if (threads == 1) {
-    if (cover.empty()) cover.resize(1);
-    return draw_band(canvas, list, source, scratch(0));
-  }
+void draw_all(Canvas& canvas, const std::vector<PlacedSprite>& list, const SpriteSource& source,
+              unsigned threads) {
+  if (threads == 1) return draw_band(canvas, list, source);
   canvas::settle(canvas, kBlack);
   // Whole rows of the clear's tiles, so that no two threads mark or clear
   // the same tile.
   const std::uint64_t tile_rows =
       (std::uint64_t{canvas.height} + DrawnTiles::kTileHeight - 1) / DrawnTiles::kTileHeight;
   const auto bands = static_cast<unsigned>(std::min<std::uint64_t>(tile_rows, threads * 4u));
-  if (cover.size() < bands) cover.resize(bands);
   const auto edge = [&](unsigned band) {
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(tile_rows * band / bands * DrawnTiles::kTileHeight, canvas.height));
@@ -108,7 +97,7 @@ void draw_all(Canvas& canvas, Painter& p, const SpriteSource& source, unsigned t
     Canvas part = canvas;
     part.band_top = edge(band);
     part.band_bottom = edge(band + 1);
-    draw_band(part, list, source, scratch(band));
+    draw_band(part, list, source);
   };
   // Handed by reference: a std::function of the lambda itself would be
   // allocated every frame.
@@ -186,7 +175,7 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
     if (top) place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s, remap);
   }
   const auto start = std::chrono::steady_clock::now();
-  draw_all(canvas, p, source, threads);
+  draw_all(canvas, list, source, threads);
   if (most > 1) {
     const auto took = std::chrono::steady_clock::now() - start;
     thread_choice::record(p.threads, threads, static_cast<std::uint64_t>(took.count()));

@@ -4,7 +4,6 @@
 // steady frame allocates nothing.
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,21 +78,6 @@ inline StartKey start_key(std::int32_t z, bool raised, std::int64_t sum, std::ui
           (biased_sum & 3) << 32 | index};
 }
 
-// The working lists of one band's covered draw (cover_draw.hpp), kept between paints so that a
-// steady frame allocates nothing.
-struct CoverScratch {
-  // A pixel whose value depends on the pixel beneath: a partial pixel of
-  // `src` blended over it, or with no source the shimmer's remap.
-  struct Kept {
-    std::uint8_t* dst = nullptr;
-    const std::uint8_t* src = nullptr;
-  };
-
-  std::vector<std::uint64_t> mask;  // the band's rows, a bit a pixel: 1 covered
-  std::vector<Kept> kept;           // from the last sprite drawn to the first
-  std::unordered_map<std::uint32_t, std::uint32_t> remapped;  // colour -> shimmer colour
-};
-
 // The working lists of visibility, draw order and paint. Their contents
 // mean nothing between calls, except `seen`, which is all zero then.
 struct PaintScratch {
@@ -114,6 +98,5 @@ struct PaintScratch {
   std::vector<std::pair<std::uint32_t, bool>> stack;
   std::vector<std::uint32_t> positions;
   std::vector<PlacedSprite> placed;
-  std::vector<CoverScratch> cover;  // by band
   std::vector<std::uint32_t> changed;
 };

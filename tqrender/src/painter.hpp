@@ -101,9 +101,6 @@ struct Painter {
   std::uint64_t order_builds = 0;  // how often a paint put its items in order
   PaintScratch scratch;
   ThreadChoice threads;  // how many threads paint a large canvas
-  // Every sprite drawn whole in order, none of its pixels skipped where
-  // later sprites cover them: the plain paint the covered one must match.
-  bool plain_draw = false;
 };
 
 namespace painter {
