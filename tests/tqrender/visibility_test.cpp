@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "tests/support/world_builder.hpp"
 
@@ -292,6 +294,34 @@ TEST(Painter, ViewWiderThanTheFiledAreaFindsTheSameItems) {
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   EXPECT_THAT(visible(b, {}, {kMin / 2, kMin / 2, kMax, kMax}), ElementsAre(a, c));
   EXPECT_THAT(visible(b, {}, {-10010, 4990, 20030, 20}), ElementsAre(a, c));
+}
+
+// The packed start key orders as its fields do (z, raised after flat,
+// x + y, index), at the ends of every field's range too.
+TEST(StartKey, OrdersAsItsFieldsDo) {
+  using Fields = std::tuple<std::int32_t, bool, std::int64_t, std::uint32_t>;
+  constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kLowSum = std::int64_t{kLow} * 2;
+  constexpr std::int64_t kHighSum = std::int64_t{kHigh} * 2;
+  std::vector<Fields> rows;
+  for (const std::int32_t z : {kLow, -1, 0, 1, 8, kHigh}) {
+    for (const bool raised : {false, true}) {
+      for (const std::int64_t sum : {kLowSum, kLowSum + 1, std::int64_t{-5}, std::int64_t{-4},
+                                     std::int64_t{0}, std::int64_t{3}, std::int64_t{4}, kHighSum}) {
+        for (const std::uint32_t index : {0u, 7u, 0xFFFFFFFFu})
+          rows.emplace_back(z, raised, sum, index);
+      }
+    }
+  }
+  std::vector<Fields> by_key = rows;
+  std::reverse(rows.begin(), rows.end());
+  std::sort(rows.begin(), rows.end());
+  std::sort(by_key.begin(), by_key.end(), [](const Fields& a, const Fields& b) {
+    return std::apply(start_key, a) < std::apply(start_key, b);
+  });
+  EXPECT_EQ(by_key, rows);
+  for (const Fields& f : rows) EXPECT_EQ(std::apply(start_key, f).index(), std::get<3>(f));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ void grow(OrderGraph& g, std::size_t count) {
   if (g.holds.size() >= count) return;
   g.holds.resize(count, 0);
   g.entries.resize(count);
-  g.before.resize(count);
+  flat_lists::grow(g.before, count);
   g.position.resize(count, OrderGraph::kNowhere);
   g.seen.resize(count, 0);
 }
@@ -62,12 +62,14 @@ std::size_t item_count(const Painter& p, const World& w) {
 void work_out_before(Painter& p, const WorldData& data, const World& w, std::uint32_t index) {
   OrderGraph& g = p.graph;
   const SortEntry e = entry_of(g, data, w, index);
-  std::vector<std::uint32_t>& before = g.before[index];
+  // Gathered aside first: the search's list of positions is free until the walk.
+  std::vector<std::uint32_t>& before = p.scratch.behind;
   before.clear();
   const std::uint32_t walk = next_walk(g);
   each_overlapping(p, item_count(p, w), index, p.rects[index], walk, [&](std::uint32_t j) {
     if (painter::draws_before(entry_of(g, data, w, j), e)) before.push_back(j);
   });
+  flat_lists::assign(g.before, index, before);
   g.holds[index] |= OrderGraph::kBefore;
 }
 
@@ -83,11 +85,10 @@ void mend(Painter& p, const WorldData& data, const World& w, std::size_t count, 
   const ScreenRect& now = p.rects[index];
   const auto retest = [&](std::uint32_t j) {
     if ((g.holds[j] & OrderGraph::kBefore) == 0) return;
-    std::vector<std::uint32_t>& before = g.before[j];
-    std::erase(before, index);
+    flat_lists::erase(g.before, j, index);
     if (painter::overlaps(now, p.rects[j]) &&
         painter::draws_before(entry_of(g, data, w, index), entry_of(g, data, w, j))) {
-      before.push_back(index);
+      flat_lists::push(g.before, j, index);
     }
   };
   // Both rectangles share one walk, so an item under both is tested once.
@@ -107,6 +108,7 @@ void order(Painter& p, const WorldData& data, const World& w,
     mend(p, data, w, count, c.index, c.old);
   }
   g.changed.clear();
+  flat_lists::pack_if_sparse(g.before);
   const auto n = static_cast<std::uint32_t>(items.size());
   for (std::uint32_t k = 0; k < n; ++k) {
     const std::uint32_t i = items[k];
@@ -119,7 +121,7 @@ void order(Painter& p, const WorldData& data, const World& w,
     s.behind.clear();
     const std::uint32_t i = items[pos];
     if (i >= count) return;
-    for (const std::uint32_t j : g.before[i]) {
+    for (const std::uint32_t j : flat_lists::items(g.before, i)) {
       const std::uint32_t q = g.position[j];
       if (q != OrderGraph::kNowhere && s.state[q] == 0) s.behind.push_back(q);
     }

@@ -59,15 +59,24 @@ struct PlacedSprite {
   bool remap = false;
 };
 
-// A start-order key of a visible item: z, raised after flat, x + y, index.
+// A start-order key of a visible item: z, raised after flat, x + y, index,
+// packed into two words that compare as those fields do. The sort of a
+// crowded view's keys each frame compared four fields a pair before.
 struct StartKey {
-  std::int32_t z = 0;
-  bool raised = false;
-  std::int64_t sum = 0;
-  std::uint32_t index = 0;
+  std::uint64_t high = 0;  // z biased by 2^31, raised, the top 31 bits of x + y biased by 2^32
+  std::uint64_t low = 0;   // the low 2 bits of the biased x + y, the index
 
   auto operator<=>(const StartKey&) const = default;
+  std::uint32_t index() const { return static_cast<std::uint32_t>(low); }
 };
+
+// x + y of two 32-bit coordinates lies in [-2^32, 2^32 - 2]: 33 bits once biased.
+inline StartKey start_key(std::int32_t z, bool raised, std::int64_t sum, std::uint32_t index) {
+  const std::uint64_t biased_z = static_cast<std::uint32_t>(z) ^ 0x80000000u;
+  const auto biased_sum = static_cast<std::uint64_t>(sum + (std::int64_t{1} << 32));
+  return {biased_z << 32 | std::uint64_t{raised} << 31 | biased_sum >> 2,
+          (biased_sum & 3) << 32 | index};
+}
 
 // The working lists of visibility, draw order and paint. Their contents
 // mean nothing between calls, except `seen`, which is all zero then.

@@ -12,6 +12,7 @@
 
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
+#include "tqrender/src/flat_lists.hpp"
 #include "tqrender/src/paint_scratch.hpp"
 #include "tqrender/src/roof_map.hpp"
 #include "tqrender/src/screen_rects.hpp"
@@ -78,7 +79,7 @@ struct OrderGraph {
 
   std::vector<std::uint8_t> holds;  // by item index; empty before the first search
   std::vector<SortEntry> entries;
-  std::vector<std::vector<std::uint32_t>> before;
+  FlatLists before;                     // by item index
   std::vector<std::uint32_t> position;  // by item index: kNowhere outside a search
   std::vector<std::uint32_t> seen;      // by item index: the last candidate walk that met it
   std::uint32_t walk = 0;

@@ -58,10 +58,10 @@ void sort_start_order(const World& w, std::vector<StartKey>& keys,
   for (const std::uint32_t i : items) {
     const Item& it = w.item(i);
     const bool raised = it.z1 != it.stored.z;
-    keys.push_back({it.stored.z, raised, std::int64_t{it.stored.x} + it.stored.y, i});
+    keys.push_back(start_key(it.stored.z, raised, std::int64_t{it.stored.x} + it.stored.y, i));
   }
   std::sort(keys.begin(), keys.end());
-  for (std::size_t k = 0; k < keys.size(); ++k) items[k] = keys[k].index;
+  for (std::size_t k = 0; k < keys.size(); ++k) items[k] = keys[k].index();
 }
 
 // The candidates into `found`; `seen` (by item index) is all zero before
