@@ -126,6 +126,7 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   std::int64_t moved = 0;
   std::int32_t x = avatar_x();
   const std::int64_t uploads_before = presenter.uploads;
+  const std::uint64_t repaints_before = a.frame.world_kept.repaints;
   for (auto _ : state) {
     const bool east = (frame++ / kLegFrames) % 2 == 0;
     a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
@@ -141,6 +142,9 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   const double frames = frame > 0 ? frame : 1;
   state.counters["moving"] = static_cast<double>(moved) / frames;
   state.counters["painted"] = static_cast<double>(presenter.uploads - uploads_before) / frames;
+  // The share painted by redrawing only what changed since the last frame.
+  state.counters["kept"] =
+      static_cast<double>(a.frame.world_kept.repaints - repaints_before) / frames;
   state.counters["scale"] = a.frame.sprite_scale;
   const Item* avatar = world::find(g.world, kAvatar);
   if (where != Where::Start && avatar != nullptr) {

@@ -18,6 +18,7 @@
 #include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/art_damage.hpp"
 #include "tqview/src/app/draw.hpp"
+#include "tqview/src/app/frame_view.hpp"
 #include "tqview/src/app/overlay.hpp"
 #include "tqview/src/ui/text/text_layer.hpp"
 #include "tqview/src/ui/view/view.hpp"
@@ -316,6 +317,35 @@ TEST_F(Paint, WorldViewScalesByTheSpriteScaleOverTheZoom) {
   const double oy = 50.7 - 400 / 5.0;
   EXPECT_NEAR(world.off[0], std::round((ox - std::floor(ox)) * 2.5) * 1.2, 1e-4);
   EXPECT_NEAR(world.off[1], std::round((oy - std::floor(oy)) * 2.5) * 1.2, 1e-4);
+}
+
+// The world's picture is kept from frame to frame and only what changed is
+// drawn again: the ghost of a dragged item, drawn over it, must be gone in
+// the frame after the drag.
+TEST_F(Paint, TheWorldKeptBetweenFramesHoldsNoGhostOfADraggedItem) {
+  const auto world_pixels = [&] {
+    const auto last = std::find_if(gpu->uploads.rbegin(), gpu->uploads.rend(),
+                                   [](const Upload& u) { return u.layer == 0; });
+    return last != gpu->uploads.rend() ? last->pixels : std::vector<std::uint8_t>{};
+  };
+  // Painted as a frame paints, with the ghost where the test puts it.
+  const auto paint = [&] { draw::paint(a, *a.services.game, draw::FrameView{640, 400, 1}); };
+  frame();
+  paint();
+  const std::vector<std::uint8_t> plain = world_pixels();
+  ASSERT_FALSE(plain.empty());
+  const Item* avatar = world::find(a.services.game->world, kAvatar);
+  ASSERT_NE(avatar, nullptr);
+  const painter::ScreenPoint at = painter::project(avatar->stored);
+  a.screens.drag = DragState{kAvatar, {}};
+  a.screens.drop_preview = DropPreview{PreviewLayer::World, at.x + 20.0, at.y + 10.0};
+  paint();
+  EXPECT_NE(world_pixels(), plain) << "the ghost is drawn";
+  a.screens.drag.reset();
+  a.screens.drop_preview.reset();
+  paint();
+  EXPECT_EQ(world_pixels(), plain);
+  EXPECT_GE(a.frame.world_kept.repaints, 1u) << "the last paint kept what it could";
 }
 
 TEST_F(Paint, PaintTimeIsSmoothedAcrossPaints) {

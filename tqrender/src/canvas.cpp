@@ -16,9 +16,12 @@ std::size_t offset_of(const Canvas& c, std::int32_t x, std::int32_t y) {
 // The rows draws and clears may touch: the canvas's band, within the canvas.
 std::int64_t first_row(const Canvas& c) { return std::min(c.band_top, c.height); }
 std::int64_t end_row(const Canvas& c) { return std::min(c.band_bottom, c.height); }
+// The columns draws may touch.
+std::int64_t first_column(const Canvas& c) { return std::min(c.clip_left, c.width); }
+std::int64_t end_column(const Canvas& c) { return std::min(c.clip_right, c.width); }
 
 bool inside(const Canvas& c, std::int64_t x, std::int64_t y) {
-  return x >= 0 && y >= first_row(c) && x < std::int64_t{c.width} && y < end_row(c);
+  return x >= first_column(c) && y >= first_row(c) && x < end_column(c) && y < end_row(c);
 }
 
 void store_word(std::uint8_t* p, std::uint32_t colour) {
@@ -49,8 +52,8 @@ void mark_sprite(const Canvas& c, const Sprite& sprite, std::int32_t x, std::int
                  std::int64_t columns, std::int64_t rows) {
   const std::int64_t w = std::min<std::int64_t>(sprite.width, columns);
   const std::int64_t h = std::min<std::int64_t>(sprite.height, rows);
-  mark(c, std::max<std::int64_t>(x, 0), std::max<std::int64_t>(y, first_row(c)),
-       std::min<std::int64_t>(std::int64_t{x} + w, c.width),
+  mark(c, std::max<std::int64_t>(x, first_column(c)), std::max<std::int64_t>(y, first_row(c)),
+       std::min<std::int64_t>(std::int64_t{x} + w, end_column(c)),
        std::min<std::int64_t>(std::int64_t{y} + h, end_row(c)));
 }
 
@@ -88,8 +91,8 @@ std::optional<ClippedRun> clip_run(const Canvas& c, const OpaqueRun& run, std::i
                                    std::int32_t y) {
   const std::int64_t cy = std::int64_t{y} + run.row;
   if (cy < first_row(c) || cy >= end_row(c)) return std::nullopt;
-  const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
-  const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + run.end, c.width);
+  const std::int64_t from = std::max<std::int64_t>(std::int64_t{x} + run.first, first_column(c));
+  const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + run.end, end_column(c));
   if (from >= to) return std::nullopt;
   return ClippedRun{cy, from, to};
 }
@@ -121,7 +124,8 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
           Partial&& partial) {
   const std::int64_t top = first_row(canvas);
   const std::int64_t bottom = end_row(canvas);
-  if (x >= std::int64_t{canvas.width} || y >= bottom || std::int64_t{x} + sprite.width <= 0 ||
+  if (x >= end_column(canvas) || y >= bottom ||
+      std::int64_t{x} + sprite.width <= first_column(canvas) ||
       std::int64_t{y} + sprite.height <= top)
     return;
   const std::int64_t columns = area.columns;
@@ -230,6 +234,21 @@ void fill(Canvas& canvas, std::uint32_t colour) {
 }
 
 void forget(DrawnTiles& drawn) { drawn.buffer = nullptr; }
+
+void fill_rect(Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+               std::uint32_t colour) {
+  x0 = std::max<std::int64_t>(x0, 0);
+  y0 = std::max<std::int64_t>(y0, 0);
+  x1 = std::min<std::int64_t>(x1, canvas.width);
+  y1 = std::min<std::int64_t>(y1, canvas.height);
+  if (x0 >= x1) return;
+  const FillPattern pattern(colour);
+  for (std::int64_t y = y0; y < y1; ++y) {
+    fill_pixels(canvas.buffer.data() +
+                    offset_of(canvas, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y)),
+                static_cast<std::size_t>(x1 - x0), pattern);
+  }
+}
 
 void mark_drawn(const Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1) {

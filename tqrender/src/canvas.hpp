@@ -47,6 +47,11 @@ struct Canvas {
   // is in the cache.
   std::uint32_t band_top = 0;
   std::uint32_t band_bottom = UINT32_MAX;
+  // Draws touch only the columns [clip_left, clip_right): a paint that
+  // redraws a few tiles of the last frame draws each sprite into them alone.
+  // Clears and fills ignore them.
+  std::uint32_t clip_left = 0;
+  std::uint32_t clip_right = UINT32_MAX;
 };
 
 namespace canvas {
@@ -65,6 +70,10 @@ void fill(Canvas& canvas, std::uint32_t colour);
 // written. The record then describes the band in this colour, undrawn (a
 // record that does not describe the canvas clears it whole, every band).
 void clear(Canvas& canvas, std::uint32_t colour);
+// The pixels [x0, x1) x [y0, y1), clipped to the canvas, in the colour;
+// the record of drawn tiles is not told.
+void fill_rect(Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+               std::uint32_t colour);
 // Makes the canvas's record describe it in the colour, clearing it whole
 // when the record is of another buffer, size or colour; nothing without a
 // record. Bands of whole rows of tiles may then be cleared and drawn by

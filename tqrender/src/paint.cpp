@@ -28,11 +28,15 @@ bool remapped(const Item& it, ItemNumber n, const PaintOptions& o) {
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
+// The sprite of the item (or of its overlay) with its hotspot at (x, y).
 void place(std::vector<PlacedSprite>& list, const Sprite& sprite, std::int64_t x, std::int64_t y,
-           bool remap) {
-  const std::int32_t left = clip32(x - sprite.hotspot_x);
-  const std::int32_t top = clip32(y - sprite.hotspot_y);
-  list.push_back({&sprite, left, top, std::int64_t{top} + sprite.height, remap});
+           PlacedSprite what) {
+  what.sprite = &sprite;
+  what.left = clip32(x - sprite.hotspot_x);
+  what.top = clip32(y - sprite.hotspot_y);
+  what.right = std::int64_t{what.left} + sprite.width;
+  what.bottom = std::int64_t{what.top} + sprite.height;
+  list.push_back(what);
 }
 
 // Clears the canvas's band and draws every sprite in order into it.
@@ -42,11 +46,7 @@ void draw_band(Canvas& canvas, const std::vector<PlacedSprite>& list, const Spri
   const std::int64_t band_bottom = canvas.band_bottom;
   for (const PlacedSprite& p : list) {
     if (p.top >= band_bottom || p.bottom <= band_top) continue;
-    if (p.remap) {
-      canvas::draw_remapped(canvas, *p.sprite, p.left, p.top, source.palette, source.transforms);
-    } else {
-      canvas::draw_sprite(canvas, *p.sprite, p.left, p.top);
-    }
+    kept_paint::draw_placed(canvas, p, source);
   }
 }
 
@@ -127,6 +127,45 @@ const std::vector<std::uint32_t>& ordered_items(Painter& p, const WorldData& dat
   return m.order;
 }
 
+// The sprites of the view's items and their overlays, in draw order.
+void place_all(Painter& p, const World& w, const std::vector<std::uint32_t>& order,
+               const SpriteSource& source, SpriteCache& cache, std::int64_t camera_x,
+               std::int64_t camera_y, const PaintOptions& options) {
+  const std::int64_t s = std::max<std::uint32_t>(cache.scale, 1);
+  std::vector<PlacedSprite>& list = p.scratch.placed;
+  list.clear();
+  for (const std::uint32_t i : order) {
+    const Item& it = w.item(i);
+    const bool mirrored = (it.stored.flags & itemflag::kMirrored) != 0;
+    const SpriteRef& sprite =
+        sprite::cache_get(cache, source, it.stored.shape, it.stored.frame, mirrored);
+    if (!sprite) continue;
+    const ItemNumber n = w.numbers()[i];
+    const ScreenPoint at = item_point(w, i, s);
+    const std::int64_t x = at.x - camera_x;
+    const std::int64_t y = at.y - camera_y;
+    const bool remap = remapped(it, n, options);
+    place(list, *sprite, x, y,
+          {.item = i,
+           .shape = it.stored.shape,
+           .frame = it.stored.frame,
+           .mirrored = mirrored,
+           .remap = remap});
+    const ActorOverlay over = actors::overlay(w, n);
+    if (!actors::has_overlay(over)) continue;
+    const bool flipped = over.mirrored == 1;
+    const SpriteRef& top = sprite::cache_get(cache, source, over.shape, over.frame, flipped);
+    if (!top) continue;
+    place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s,
+          {.item = i,
+           .shape = over.shape,
+           .frame = over.frame,
+           .mirrored = flipped,
+           .overlay = true,
+           .remap = remap});
+  }
+}
+
 }  // namespace
 
 ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale) {
@@ -145,41 +184,29 @@ ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale) 
 
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,
            SpriteCache& cache, std::int32_t camera_x, std::int32_t camera_y, Canvas& canvas,
-           const PaintOptions& options) {
+           const PaintOptions& options, KeptPaint* kept) {
   const std::int64_t s = std::max<std::uint32_t>(cache.scale, 1);
   const ScreenRect view{camera_x, camera_y, clip32((canvas.width + s - 1) / s),
                         clip32((canvas.height + s - 1) / s)};
-  const unsigned most = threads_for(canvas);
-  const unsigned threads = thread_choice::pick(p.threads, most);
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
   const std::vector<std::uint32_t>& order = ordered_items(p, data, w, view, options);
+  const KeptView seen{camera_x * s,      camera_y * s, static_cast<std::uint32_t>(s),
+                      cache.generation,  &cache,       &source.palette,
+                      &source.transforms};
+  place_all(p, w, order, source, cache, seen.camera_x, seen.camera_y, options);
   std::vector<PlacedSprite>& list = p.scratch.placed;
-  list.clear();
-  for (const std::uint32_t i : order) {
-    const Item& it = w.item(i);
-    const bool mirrored = (it.stored.flags & itemflag::kMirrored) != 0;
-    const SpriteRef& sprite =
-        sprite::cache_get(cache, source, it.stored.shape, it.stored.frame, mirrored);
-    if (!sprite) continue;
-    const ItemNumber n = w.numbers()[i];
-    const ScreenPoint at = item_point(w, i, s);
-    const std::int64_t x = at.x - std::int64_t{camera_x} * s;
-    const std::int64_t y = at.y - std::int64_t{camera_y} * s;
-    const bool remap = remapped(it, n, options);
-    place(list, *sprite, x, y, remap);
-    const ActorOverlay over = actors::overlay(w, n);
-    if (!actors::has_overlay(over)) continue;
-    const SpriteRef& top =
-        sprite::cache_get(cache, source, over.shape, over.frame, over.mirrored == 1);
-    if (top) place(list, *top, x + std::int64_t{over.dx} * s, y + std::int64_t{over.dy} * s, remap);
+  if (kept == nullptr || !kept_paint::repaint(*kept, canvas, list, seen, source)) {
+    const unsigned most = threads_for(canvas);
+    const unsigned threads = thread_choice::pick(p.threads, most);
+    const auto start = std::chrono::steady_clock::now();
+    draw_all(canvas, list, source, threads);
+    if (most > 1) {
+      const auto took = std::chrono::steady_clock::now() - start;
+      thread_choice::record(p.threads, threads, static_cast<std::uint64_t>(took.count()));
+    }
   }
-  const auto start = std::chrono::steady_clock::now();
-  draw_all(canvas, list, source, threads);
-  if (most > 1) {
-    const auto took = std::chrono::steady_clock::now() - start;
-    thread_choice::record(p.threads, threads, static_cast<std::uint64_t>(took.count()));
-  }
+  if (kept != nullptr) kept_paint::remember(*kept, canvas, list, seen);
 }
 
 void limit_threads(unsigned most) { thread_limit.store(most, std::memory_order_relaxed); }

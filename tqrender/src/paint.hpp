@@ -8,6 +8,7 @@
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
 #include "tqrender/src/canvas.hpp"
+#include "tqrender/src/kept_paint.hpp"
 #include "tqrender/src/painter.hpp"
 #include "tqrender/src/sprite_cache.hpp"
 
@@ -25,10 +26,12 @@ ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale);
 // point (camera_x, camera_y). The cache's scale is the view's sprite scale.
 // A canvas of several megabytes may be cleared and drawn by several threads,
 // in bands of its rows, with the same result: as many as painted fastest
-// lately, one where the machine is too busy for more to pay.
+// lately, one where the machine is too busy for more to pay. With a record
+// of what the last paint left in this buffer (`kept`), only what changed
+// since is drawn again (kept_paint.hpp), with the same result.
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,
            SpriteCache& cache, std::int32_t camera_x, std::int32_t camera_y, Canvas& canvas,
-           const PaintOptions& options);
+           const PaintOptions& options, KeptPaint* kept = nullptr);
 
 // The most threads a paint uses from now on, whatever the canvas's size
 // (2 and up let every canvas have that many, if they paint it faster than

@@ -48,14 +48,21 @@ struct SortEntry {
   std::uint8_t animated = 0;
 };
 
-// One sprite to draw, where and how, in draw order. The cache holds the
-// sprite until the next paint: a handle of the list's own would be counted
-// up and down each frame on lines the drawing threads share.
+// One sprite to draw, where and how, in draw order, and what it shows, so
+// that the next paint can tell whether it drew the same. The cache holds
+// the sprite until the next paint: a handle of the list's own would be
+// counted up and down each frame on lines the drawing threads share.
 struct PlacedSprite {
-  const Sprite* sprite = nullptr;
+  const Sprite* sprite = nullptr;  // only until the paint ends
   std::int32_t left = 0;
   std::int32_t top = 0;
+  std::int64_t right = 0;   // past its last column
   std::int64_t bottom = 0;  // past its last row
+  std::uint32_t item = 0;   // World index
+  std::uint32_t shape = 0;
+  std::uint32_t frame = 0;
+  bool mirrored = false;
+  bool overlay = false;  // the item's actor overlay, drawn after it
   bool remap = false;
 };
 

@@ -137,7 +137,10 @@ const SpriteRef& cache_get(SpriteCache& cache, const SpriteSource& source, std::
       .first->second.sprite;
 }
 
-void cache_clear(SpriteCache& cache) { cache.entries.clear(); }
+void cache_clear(SpriteCache& cache) {
+  cache.entries.clear();
+  ++cache.generation;
+}
 
 SpriteRefusals take_refusals(SpriteCache& cache) { return std::exchange(cache.refusals, {}); }
 

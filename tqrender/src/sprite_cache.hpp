@@ -78,6 +78,9 @@ struct SpriteCache {
   std::uint64_t budget = 0;
   std::uint64_t frame_counter = 0;
   std::uint32_t scale = 1;  // never 0
+  // Counts the emptyings: sprites of one key are the same picture while it
+  // stands, so that a paint may tell what it drew by the keys alone.
+  std::uint64_t generation = 0;
   SpriteRefusals refusals;
   std::optional<SpriteDamage> damage;  // since the owner last took it
 };

@@ -30,6 +30,8 @@ void draw_dragged_over_world(App& a, Canvas& canvas, const ScreenRect& view, std
   const auto& preview = a.screens.drop_preview;
   if (!a.screens.drag || !a.services.game) return;
   if (!preview || preview->layer != PreviewLayer::World) return;
+  // Drawn over the world's picture: the next paint cannot keep it.
+  kept_paint::forget(a.frame.world_kept);
   controls::draw_dragged(canvas, a.services.world_cache, *a.services.game, a.screens.drag->item,
                          (preview->x - view.x) * s, (preview->y - view.y) * s);
 }
@@ -53,7 +55,7 @@ std::optional<shell::PixelSize> paint_world(App& a, Game& g, const ScreenRect& v
   const GameData& data = *g.data;
   const SpriteSource source{data.shapes, data.palette, data.transforms, data.shape_info};
   painter::paint(a.services.painter, *g.world_data, source, g.world, a.services.world_cache, view.x,
-                 view.y, *canvas, a.view.paint_options);
+                 view.y, *canvas, a.view.paint_options, &a.frame.world_kept);
   draw_dragged_over_world(a, *canvas, view, s);
   return size;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tqrender/src/canvas.hpp"
+#include "tqrender/src/kept_paint.hpp"
 #include "tqview/src/platform/shell.hpp"
 
 struct FrameTimeSample {
@@ -45,6 +46,7 @@ struct FrameState {
   std::optional<shell::Instant> title_time;
   std::vector<std::uint8_t> world_pixels;
   DrawnTiles world_drawn;  // what the paints drew into world_pixels since its last whole clear
+  KeptPaint world_kept;    // the sprites the last paint left in world_pixels
   std::vector<std::uint8_t> overlay_pixels;
   DrawnTiles overlay_drawn;  // what the overlay's draws wrote since its last whole clear
   std::uint32_t sprite_scale = 1;

@@ -1,0 +1,242 @@
+#include "tqrender/src/kept_paint.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/world_builder.hpp"
+#include "tqengine/src/world/actor_queries.hpp"
+#include "tqrender/src/paint.hpp"
+
+namespace {
+
+using support::FramePicture;
+
+constexpr std::uint32_t kW = 96;
+constexpr std::uint32_t kH = 64;
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+// A w x h picture of one colour with a see-through hole in its middle and a
+// half-covering edge down its left column.
+Sprite picture(std::uint32_t w, std::uint32_t h, std::uint8_t colour) {
+  Bytes px(std::size_t{w} * h * 4, 0);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = px.data() + (std::size_t{y} * w + x) * 4;
+      const bool hole = x == w / 2 && y == h / 2;
+      p[0] = colour;
+      p[1] = static_cast<std::uint8_t>(colour + 40);
+      p[2] = static_cast<std::uint8_t>(255 - colour);
+      p[3] = hole ? 0 : x == 0 ? 128 : 255;
+    }
+  }
+  return sprite::make(std::move(px), w, h, 0, 0);
+}
+
+// The painter's lists, made by hand: what kept_paint sees of a paint.
+class KeptLists : public ::testing::Test {
+ protected:
+  KeptLists() {
+    for (std::uint8_t c = 0; c < 4; ++c) sprites.push_back(picture(20 + 6 * c, 14 + 4 * c, 60 * c));
+    sprites.push_back(picture(kW + 20, kH + 20, 250));  // a ground under the rest
+    for (std::size_t v = 0; v < 256; ++v) transforms.table[v] = static_cast<std::uint8_t>(255 - v);
+    for (std::size_t v = 0; v < 256; ++v) {
+      for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
+      palette.rgba[4 * v + 3] = 255;
+    }
+  }
+
+  PlacedSprite at(std::uint32_t item, std::uint32_t look, std::int32_t x, std::int32_t y) const {
+    const Sprite& s = sprites[look];
+    return {&s, x, y, std::int64_t{x} + s.width, std::int64_t{y} + s.height, item, look, 0};
+  }
+
+  // The list drawn over a black canvas, as a whole paint draws it.
+  Bytes whole(const std::vector<PlacedSprite>& list) const {
+    Bytes px(std::size_t{kW} * kH * 4);
+    Canvas c = *canvas::make(px, kW, kH);
+    canvas::fill(c, kBlack);
+    for (const PlacedSprite& s : list) kept_paint::draw_placed(c, s, source());
+    return px;
+  }
+
+  SpriteSource source() const { return {shapes, palette, transforms, infos}; }
+  KeptView view(std::int64_t x, std::int64_t y) const {
+    return {x, y, 1, 0, this, &palette, &transforms};
+  }
+
+  std::vector<Sprite> sprites;
+  ShapeArchive shapes;
+  Palette palette;
+  ColourTransforms transforms;
+  std::vector<ShapeInfo> infos;
+};
+
+// Each step starts from a picture kept from the list before it and must
+// come out as a whole paint of the next list, byte for byte; `kept` says
+// whether it may keep the pixels at all.
+TEST_F(KeptLists, RedrawsOnlyWhatChangedAndMatchesAWholePaint) {
+  using List = std::vector<PlacedSprite>;
+  // A view that moves is kept only over a crowded one: the ground covers it.
+  const List base = {at(0, 4, -10, -10), at(1, 0, 5, 5),   at(2, 1, 14, 9),   at(3, 2, 40, 20),
+                     at(4, 3, 50, 30),   at(5, 0, 70, 40), at(6, 3, -10, 44), at(7, 2, 80, -6)};
+  const auto with = [&](std::function<void(List&)> f) {
+    List l = base;
+    f(l);
+    return l;
+  };
+  struct Step {
+    std::string what;
+    List after;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    bool kept = true;
+  };
+  const std::vector<Step> steps = {
+      {"nothing changed", base},
+      {"a sprite moved",
+       with([](List& l) { l[3].left += 3, l[3].right += 3, l[3].top -= 2, l[3].bottom -= 2; })},
+      {"a sprite taken away", with([](List& l) { l.erase(l.begin() + 2); })},
+      {"a sprite added", with([&](List& l) { l.insert(l.begin() + 4, at(9, 1, 30, 12)); })},
+      {"another picture in its place", with([&](List& l) { l[4] = at(4, 1, 50, 30); })},
+      {"two overlapping sprites swapped", with([](List& l) { std::swap(l[1], l[2]); })},
+      {"the shimmer over a sprite that moved under it", with([](List& l) {
+         l[2].remap = true;
+         l[1].left += 4, l[1].right += 4;
+       })},
+      {"the view stepped right and down", base, 7, 5},
+      {"the view stepped left and up", base, -9, -3},
+      {"the view stepped along a row", base, -5, 0},
+      {"the view stepped and a sprite moved with it",
+       with([](List& l) { l[5].left += 1, l[5].right += 1; }), 3, -4},
+      {"the view jumped past the canvas", base, 200, 0, false},
+  };
+  for (const Step& s : steps) {
+    KeptPaint kept;
+    Bytes px = whole(base);
+    Canvas c = *canvas::make(px, kW, kH);
+    List before = base;
+    kept_paint::remember(kept, c, before, view(100, 100));
+    // The list as the paint places it: the view's step moves every sprite.
+    List after = s.after;
+    for (PlacedSprite& p : after) p.left -= s.dx, p.right -= s.dx, p.top -= s.dy, p.bottom -= s.dy;
+    const bool done = kept_paint::repaint(kept, c, after, view(100 + s.dx, 100 + s.dy), source());
+    EXPECT_EQ(done, s.kept) << s.what;
+    if (done) EXPECT_EQ(px, whole(after)) << s.what;
+  }
+}
+
+TEST_F(KeptLists, KeepsNothingOfAnotherBufferSizeOrSource) {
+  const std::vector<PlacedSprite> list = {at(1, 0, 5, 5), at(2, 3, 30, 20)};
+  Bytes px = whole(list);
+  Canvas c = *canvas::make(px, kW, kH);
+  const auto tried = [&](Canvas& canvas, const KeptView& v) {
+    KeptPaint kept;
+    std::vector<PlacedSprite> before = list;
+    kept_paint::remember(kept, c, before, view(0, 0));
+    return kept_paint::repaint(kept, canvas, list, v, source());
+  };
+  EXPECT_TRUE(tried(c, view(0, 0)));
+  Bytes other = px;
+  Canvas elsewhere = *canvas::make(other, kW, kH);
+  EXPECT_FALSE(tried(elsewhere, view(0, 0)));
+  Canvas narrower = *canvas::make(std::span(px).first(std::size_t{kW / 2} * kH * 4), kW / 2, kH);
+  EXPECT_FALSE(tried(narrower, view(0, 0)));
+  KeptView rescaled = view(0, 0);
+  rescaled.scale = 2;
+  EXPECT_FALSE(tried(c, rescaled));
+  KeptView emptied = view(0, 0);
+  emptied.cache_generation = 1;
+  EXPECT_FALSE(tried(c, emptied));
+  KeptPaint forgotten;
+  std::vector<PlacedSprite> before = list;
+  kept_paint::remember(forgotten, c, before, view(0, 0));
+  kept_paint::forget(forgotten);
+  EXPECT_FALSE(kept_paint::repaint(forgotten, c, list, view(0, 0), source()));
+}
+
+// The painter with a kept record: a walk over a crowded little world where
+// items move, change frame, come and go, the shimmer of the invisible
+// Avatar passes over them and the view steps, stands and jumps; every frame
+// must come out as a fresh painter paints it on a clear canvas.
+TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
+  constexpr std::uint32_t kFloor = 10, kPost = 11, kDot = 12;
+  support::WorldBuilder b;
+  FramePicture post = FramePicture::solid(8, 40, 60);
+  post.x_offset = 4;
+  post.y_offset = 39;
+  post.clear(4, 20);
+  FramePicture floor = FramePicture::solid(40, 20, 30);
+  floor.x_offset = 20;
+  floor.y_offset = 19;
+  b.shape_frames(kFloor, {.x_size = 2, .y_size = 2}, {floor, FramePicture::solid(40, 20, 35)});
+  b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {post});
+  b.shape_frames(kDot, {.x_size = 1, .y_size = 1, .z_size = 1},
+                 {FramePicture::solid(6, 6, 90), FramePicture::solid(10, 4, 120)});
+  Palette palette;
+  ColourTransforms transforms;
+  for (std::size_t v = 0; v < 256; ++v) {
+    for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
+    palette.rgba[4 * v + 3] = 255;
+    transforms.table[v] = static_cast<std::uint8_t>(255 - v);
+  }
+  std::vector<ItemNumber> movers;
+  for (std::int32_t x = -8; x < 24; ++x) {
+    for (std::int32_t y = -8; y < 24; ++y) b.add(kFloor, x * 64, y * 64, 0);
+  }
+  std::mt19937 rng(7);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 60; ++i)
+    movers.push_back(b.add(i % 3 ? kPost : kDot, pick(0, 900), pick(0, 900), 0));
+  b.npc(kAvatar, kDot, 300, 300, 0);
+  const std::vector<ShapeInfo> infos;
+  const SpriteSource source{b.shapes(), palette, transforms, infos};
+  for (const std::uint32_t scale : {1u, 2u}) {
+    SpriteCache cache = sprite::cache_new();
+    sprite::cache_set_scale(cache, scale, scale == 1 ? Scaler::nearest() : Scaler::xbrz());
+    Painter p = painter::make();
+    KeptPaint kept;
+    DrawnTiles drawn;
+    Bytes px(std::size_t{kW} * kH * 4, 7);
+    std::int32_t cx = 40, cy = 80;
+    for (int frame = 0; frame < 120; ++frame) {
+      const int roll = pick(0, 19);
+      if (roll == 0)
+        cx += pick(-300, 300);  // a jump
+      else if (roll < 14)
+        cx += pick(-4, 4), cy += pick(-3, 3);
+      for (int k = pick(0, 3); k > 0; --k) {
+        const ItemNumber n = movers[static_cast<std::size_t>(pick(0, 59))];
+        if (!world::stored_record(b.world(), n)) continue;
+        StoredItem r = *world::stored_record(b.world(), n);
+        r.x += pick(-16, 16);
+        r.y += pick(-16, 16);
+        if (r.shape == kDot) r.frame = static_cast<std::uint32_t>(pick(0, 1));
+        world::set_record_of(b.world(), b.data(), n, r);
+      }
+      if (roll == 19) world::remove_item(b.world(), movers[static_cast<std::size_t>(pick(0, 59))]);
+      if (roll == 18)
+        movers.push_back(b.add(kPost, cx * 4 + pick(0, 300), cy * 4 + pick(0, 300), 0));
+      StoredItem avatar = *world::stored_record(b.world(), kAvatar);
+      avatar.x += pick(-8, 8);
+      avatar.flags = frame % 40 < 20 ? itemflag::kNoVolume : 0;
+      world::set_record_of(b.world(), b.data(), kAvatar, avatar);
+      actors::set_overlay(b.world(), kAvatar, ActorOverlay{kDot, 1, frame % 5, 0, 0});
+      Canvas canvas = *canvas::make(px, kW, kH);
+      canvas.drawn = &drawn;
+      painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
+      Bytes fresh(px.size(), 9);
+      Canvas plain = *canvas::make(fresh, kW, kH);
+      Painter other = painter::make();
+      painter::paint(other, b.data(), source, b.world(), cache, cx, cy, plain, {});
+      ASSERT_EQ(px, fresh) << "scale " << scale << ", frame " << frame;
+    }
+    // Most frames kept what they could: the test is not of whole paints alone.
+    EXPECT_GT(kept.repaints, 60u) << "scale " << scale;
+  }
+}
+
+}  // namespace

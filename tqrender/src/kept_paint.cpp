@@ -1,0 +1,275 @@
+#include "tqrender/src/kept_paint.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace kept_paint {
+
+namespace {
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::int64_t kTile = KeptPaint::kTile;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+std::size_t tile_rows(const KeptPaint& k) { return (std::size_t{k.height} + kTile - 1) / kTile; }
+
+// Marks the tiles the pixels [x0, x1) x [y0, y1), clipped to the canvas, touch.
+void mark(KeptPaint& k, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  x0 = std::max<std::int64_t>(x0, 0);
+  y0 = std::max<std::int64_t>(y0, 0);
+  x1 = std::min<std::int64_t>(x1, k.width);
+  y1 = std::min<std::int64_t>(y1, k.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  const auto t0 = static_cast<std::size_t>(x0 / kTile);
+  const auto t1 = static_cast<std::size_t>((x1 - 1) / kTile + 1);
+  const auto r1 = static_cast<std::size_t>((y1 - 1) / kTile + 1);
+  for (auto r = static_cast<std::size_t>(y0 / kTile); r < r1; ++r) {
+    std::uint8_t* row = k.dirty.data() + r * k.columns;
+    std::fill(row + t0, row + t1, std::uint8_t{1});
+  }
+}
+
+// A sprite of the last picture lies at its place less the camera's step.
+void mark_sprite(KeptPaint& k, const PlacedSprite& s, std::int64_t dx, std::int64_t dy) {
+  mark(k, s.left - dx, s.top - dy, s.right - dx, s.bottom - dy);
+}
+
+// The strips of the canvas the moved picture leaves uncovered.
+void mark_uncovered(KeptPaint& k, std::int64_t dx, std::int64_t dy) {
+  const std::int64_t w = k.width;
+  const std::int64_t h = k.height;
+  if (dx > 0) mark(k, w - dx, 0, w, h);
+  if (dx < 0) mark(k, 0, 0, -dx, h);
+  if (dy > 0) mark(k, 0, h - dy, w, h);
+  if (dy < 0) mark(k, 0, 0, w, -dy);
+}
+
+std::size_t id_of(const PlacedSprite& s) { return std::size_t{s.item} * 2 + (s.overlay ? 1 : 0); }
+
+bool same_picture(const PlacedSprite& old, const PlacedSprite& now, std::int64_t dx,
+                  std::int64_t dy) {
+  return old.shape == now.shape && old.frame == now.frame && old.mirrored == now.mirrored &&
+         old.remap == now.remap && old.left - dx == now.left && old.top - dy == now.top &&
+         old.right - dx == now.right && old.bottom - dy == now.bottom;
+}
+
+// Pairs each sprite of the new list with the last picture's of the same
+// item and part, and marks those that changed, came or went; the pairs
+// that stayed the same go to `matched` and `matched_at` in the new order.
+// False when a list names one item's sprite twice: they cannot be paired.
+bool mark_changes(KeptPaint& k, const std::vector<PlacedSprite>& list, std::int64_t dx,
+                  std::int64_t dy) {
+  std::size_t most = 0;
+  for (const PlacedSprite& s : k.drawn) most = std::max(most, id_of(s) + 1);
+  for (const PlacedSprite& s : list) most = std::max(most, id_of(s) + 1);
+  if (k.where.size() < most) k.where.resize(most, 0);
+  bool unique = true;
+  for (std::size_t o = 0; o < k.drawn.size(); ++o) {
+    std::uint32_t& slot = k.where[id_of(k.drawn[o])];
+    unique = unique && slot == 0;
+    slot = static_cast<std::uint32_t>(o + 1);
+  }
+  k.matched.clear();
+  k.matched_at.clear();
+  for (std::size_t n = 0; unique && n < list.size(); ++n) {
+    const PlacedSprite& s = list[n];
+    std::uint32_t& slot = k.where[id_of(s)];
+    if (slot == 0) {
+      mark_sprite(k, s, 0, 0);
+      continue;
+    }
+    const PlacedSprite& old = k.drawn[slot - 1];
+    if (same_picture(old, s, dx, dy)) {
+      k.matched.push_back(slot - 1);
+      k.matched_at.push_back(static_cast<std::uint32_t>(n));
+    } else {
+      mark_sprite(k, old, dx, dy);
+      mark_sprite(k, s, 0, 0);
+    }
+    slot = 0;
+  }
+  // Those still filed are gone from the picture; the slots end empty.
+  for (const PlacedSprite& s : k.drawn) {
+    std::uint32_t& slot = k.where[id_of(s)];
+    if (slot != 0 && unique) mark_sprite(k, s, dx, dy);
+    slot = 0;
+  }
+  return unique;
+}
+
+// Two kept sprites drawn in the other order than before may differ where
+// they overlap. A longest rising run of their old positions, taken in the
+// new order, keeps its order among itself; every other kept sprite is
+// marked, so that of any two that swapped, one is redrawn whole.
+void mark_reordered(KeptPaint& k, const std::vector<PlacedSprite>& list) {
+  const std::vector<std::uint32_t>& old = k.matched;
+  if (std::is_sorted(old.begin(), old.end())) return;
+  const std::size_t m = old.size();
+  k.tails.clear();
+  k.previous.assign(m, kNone);
+  for (std::uint32_t i = 0; i < m; ++i) {
+    const auto at = std::lower_bound(k.tails.begin(), k.tails.end(), old[i],
+                                     [&](std::uint32_t t, std::uint32_t v) { return old[t] < v; });
+    if (at != k.tails.begin()) k.previous[i] = *(at - 1);
+    if (at == k.tails.end()) {
+      k.tails.push_back(i);
+    } else {
+      *at = i;
+    }
+  }
+  // The run, from its end back; `previous` then marks its members.
+  std::uint32_t i = k.tails.empty() ? kNone : k.tails.back();
+  k.tails.assign(m, 0);
+  for (; i != kNone; i = k.previous[i]) k.tails[i] = 1;
+  for (std::size_t j = 0; j < m; ++j) {
+    if (k.tails[j] == 0) mark_sprite(k, list[k.matched_at[j]], 0, 0);
+  }
+}
+
+// The pixels the sprites cover on the canvas, counted with their overlaps.
+std::uint64_t drawn_area(const std::vector<PlacedSprite>& list, std::int64_t w, std::int64_t h) {
+  std::uint64_t area = 0;
+  for (const PlacedSprite& s : list) {
+    const std::int64_t cw = std::min(s.right, w) - std::max<std::int64_t>(s.left, 0);
+    const std::int64_t ch = std::min(s.bottom, h) - std::max<std::int64_t>(s.top, 0);
+    if (cw > 0 && ch > 0) area += static_cast<std::uint64_t>(cw) * static_cast<std::uint64_t>(ch);
+  }
+  return area;
+}
+
+// Moves the picture by the camera's step: pixel (x, y) takes the old one
+// at (x + dx, y + dy); the steps are smaller than the canvas.
+void shift(Canvas& c, std::int64_t dx, std::int64_t dy) {
+  if (dx == 0 && dy == 0) return;
+  const std::int64_t h = c.height;
+  const std::size_t stride = std::size_t{c.width} * 4;
+  const std::size_t bytes = (c.width - static_cast<std::size_t>(std::llabs(dx))) * 4;
+  const std::size_t to = dx < 0 ? static_cast<std::size_t>(-dx) * 4 : 0;
+  const std::size_t from = dx > 0 ? static_cast<std::size_t>(dx) * 4 : 0;
+  std::uint8_t* base = c.buffer.data();
+  const auto move_row = [&](std::int64_t y) {
+    std::memmove(base + static_cast<std::size_t>(y) * stride + to,
+                 base + static_cast<std::size_t>(y + dy) * stride + from, bytes);
+  };
+  if (dy > 0) {
+    for (std::int64_t y = 0; y + dy < h; ++y) move_row(y);
+  } else {
+    for (std::int64_t y = h - 1; y + dy >= 0; --y) move_row(y);
+  }
+}
+
+// The marked tiles of each row of tiles as runs of neighbours.
+void collect_runs(KeptPaint& k) {
+  k.runs.clear();
+  k.run_starts.clear();
+  for (std::size_t r = 0; r < tile_rows(k); ++r) {
+    k.run_starts.push_back(static_cast<std::uint32_t>(k.runs.size() / 2));
+    const std::uint8_t* row = k.dirty.data() + r * k.columns;
+    for (std::uint32_t t = 0; t < k.columns;) {
+      if (row[t] == 0) {
+        ++t;
+        continue;
+      }
+      const std::uint32_t first = t;
+      while (t < k.columns && row[t] != 0) ++t;
+      k.runs.push_back(first);
+      k.runs.push_back(t);
+    }
+  }
+  k.run_starts.push_back(static_cast<std::uint32_t>(k.runs.size() / 2));
+}
+
+// Clears the runs and draws into them every sprite that meets them, in
+// order, each clipped to the run it is drawn into.
+void redraw(const KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
+            const SpriteSource& source) {
+  const std::int64_t w = canvas.width;
+  const std::int64_t h = canvas.height;
+  const auto run_x = [&](std::size_t q, std::size_t end) {
+    return std::min<std::int64_t>(std::int64_t{k.runs[2 * q + end]} * kTile, w);
+  };
+  for (std::size_t r = 0; r + 1 < k.run_starts.size(); ++r) {
+    for (std::size_t q = k.run_starts[r]; q < k.run_starts[r + 1]; ++q) {
+      canvas::fill_rect(canvas, run_x(q, 0), static_cast<std::int64_t>(r) * kTile, run_x(q, 1),
+                        static_cast<std::int64_t>(r + 1) * kTile, kBlack);
+    }
+  }
+  Canvas part = canvas;
+  part.drawn = nullptr;
+  for (const PlacedSprite& s : list) {
+    const std::int64_t top = std::max<std::int64_t>(s.top, 0);
+    const std::int64_t bottom = std::min(s.bottom, h);
+    if (top >= bottom || s.right <= 0 || s.left >= w) continue;
+    const auto r0 = static_cast<std::size_t>(top / kTile);
+    const auto r1 = static_cast<std::size_t>((bottom - 1) / kTile + 1);
+    if (k.run_starts[r0] == k.run_starts[r1]) continue;  // no run in its rows
+    for (std::size_t r = r0; r < r1; ++r) {
+      part.band_top = static_cast<std::uint32_t>(r * kTile);
+      part.band_bottom = static_cast<std::uint32_t>(std::min<std::int64_t>(h, (r + 1) * kTile));
+      for (std::size_t q = k.run_starts[r]; q < k.run_starts[r + 1]; ++q) {
+        if (run_x(q, 1) <= s.left || run_x(q, 0) >= s.right) continue;
+        part.clip_left = static_cast<std::uint32_t>(run_x(q, 0));
+        part.clip_right = static_cast<std::uint32_t>(run_x(q, 1));
+        draw_placed(part, s, source);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void draw_placed(Canvas& canvas, const PlacedSprite& s, const SpriteSource& source) {
+  if (s.remap) {
+    canvas::draw_remapped(canvas, *s.sprite, s.left, s.top, source.palette, source.transforms);
+  } else {
+    canvas::draw_sprite(canvas, *s.sprite, s.left, s.top);
+  }
+}
+
+bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
+             const KeptView& view, const SpriteSource& source) {
+  if (k.buffer == nullptr || k.buffer != canvas.buffer.data() || k.width != canvas.width ||
+      k.height != canvas.height || !k.view.same_source(view)) {
+    return false;
+  }
+  if (canvas.band_top != 0 || canvas.band_bottom < canvas.height) return false;
+  const std::int64_t dx = view.camera_x - k.view.camera_x;
+  const std::int64_t dy = view.camera_y - k.view.camera_y;
+  if (std::llabs(dx) >= k.width || std::llabs(dy) >= k.height) return false;
+  k.columns = static_cast<std::uint32_t>((std::size_t{k.width} + kTile - 1) / kTile);
+  k.dirty.assign(std::size_t{k.columns} * tile_rows(k), 0);
+  mark_uncovered(k, dx, dy);
+  if (!mark_changes(k, list, dx, dy)) return false;
+  mark_reordered(k, list);
+  // Past three quarters of the tiles a whole paint costs less; and a
+  // sparse view costs less cleared where it was drawn and drawn again
+  // than moved.
+  const auto dirty = static_cast<std::size_t>(std::count(k.dirty.begin(), k.dirty.end(), 1));
+  if (dirty * 4 > k.dirty.size() * 3) return false;
+  const std::uint64_t pixels = std::uint64_t{k.width} * k.height;
+  if ((dx != 0 || dy != 0) && drawn_area(list, k.width, k.height) < pixels) return false;
+  if (canvas.drawn != nullptr) canvas::forget(*canvas.drawn);
+  shift(canvas, dx, dy);
+  collect_runs(k);
+  redraw(k, canvas, list, source);
+  ++k.repaints;
+  return true;
+}
+
+void remember(KeptPaint& k, const Canvas& canvas, std::vector<PlacedSprite>& list,
+              const KeptView& view) {
+  if (canvas.band_top != 0 || canvas.band_bottom < canvas.height) return forget(k);
+  k.buffer = canvas.buffer.data();
+  k.width = canvas.width;
+  k.height = canvas.height;
+  k.view = view;
+  k.drawn.swap(list);
+}
+
+void forget(KeptPaint& k) {
+  k.buffer = nullptr;
+  k.drawn.clear();
+}
+
+}  // namespace kept_paint
