@@ -36,17 +36,22 @@ Sprite picture(std::uint32_t w, std::uint32_t h, std::uint8_t colour) {
   return sprite::make(std::move(px), w, h, 0, 0);
 }
 
+// Grey levels, index v as (v, v, v); the shimmer turns v into 255 - v.
+void grey_colours(Palette& palette, ColourTransforms& transforms) {
+  for (std::size_t v = 0; v < 256; ++v) {
+    for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
+    palette.rgba[4 * v + 3] = 255;
+    transforms.table[v] = static_cast<std::uint8_t>(255 - v);
+  }
+}
+
 // The painter's lists, made by hand: what kept_paint sees of a paint.
 class KeptLists : public ::testing::Test {
  protected:
   KeptLists() {
     for (std::uint8_t c = 0; c < 4; ++c) sprites.push_back(picture(20 + 6 * c, 14 + 4 * c, 60 * c));
     sprites.push_back(picture(kW + 20, kH + 20, 250));  // a ground under the rest
-    for (std::size_t v = 0; v < 256; ++v) transforms.table[v] = static_cast<std::uint8_t>(255 - v);
-    for (std::size_t v = 0; v < 256; ++v) {
-      for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
-      palette.rgba[4 * v + 3] = 255;
-    }
+    grey_colours(palette, transforms);
   }
 
   PlacedSprite at(std::uint32_t item, std::uint32_t look, std::int32_t x, std::int32_t y) const {
@@ -178,11 +183,7 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
                  {FramePicture::solid(6, 6, 90), FramePicture::solid(10, 4, 120)});
   Palette palette;
   ColourTransforms transforms;
-  for (std::size_t v = 0; v < 256; ++v) {
-    for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
-    palette.rgba[4 * v + 3] = 255;
-    transforms.table[v] = static_cast<std::uint8_t>(255 - v);
-  }
+  grey_colours(palette, transforms);
   std::vector<ItemNumber> movers;
   for (std::int32_t x = -8; x < 24; ++x) {
     for (std::int32_t y = -8; y < 24; ++y) b.add(kFloor, x * 64, y * 64, 0);
