@@ -237,18 +237,18 @@ bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list
   const std::int64_t dx = view.camera_x - k.view.camera_x;
   const std::int64_t dy = view.camera_y - k.view.camera_y;
   if (std::llabs(dx) >= k.width || std::llabs(dy) >= k.height) return false;
+  // A sparse view costs less cleared where it was drawn and drawn again
+  // than moved.
+  const std::uint64_t pixels = std::uint64_t{k.width} * k.height;
+  if ((dx != 0 || dy != 0) && drawn_area(list, k.width, k.height) < pixels) return false;
   k.columns = static_cast<std::uint32_t>((std::size_t{k.width} + kTile - 1) / kTile);
   k.dirty.assign(std::size_t{k.columns} * tile_rows(k), 0);
   mark_uncovered(k, dx, dy);
   if (!mark_changes(k, list, dx, dy)) return false;
   mark_reordered(k, list);
-  // Past three quarters of the tiles a whole paint costs less; and a
-  // sparse view costs less cleared where it was drawn and drawn again
-  // than moved.
+  // Past three quarters of the tiles a whole paint costs less.
   const auto dirty = static_cast<std::size_t>(std::count(k.dirty.begin(), k.dirty.end(), 1));
   if (dirty * 4 > k.dirty.size() * 3) return false;
-  const std::uint64_t pixels = std::uint64_t{k.width} * k.height;
-  if ((dx != 0 || dy != 0) && drawn_area(list, k.width, k.height) < pixels) return false;
   if (canvas.drawn != nullptr) canvas::forget(*canvas.drawn);
   shift(canvas, dx, dy);
   collect_runs(k);
