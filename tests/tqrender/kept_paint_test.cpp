@@ -134,6 +134,30 @@ TEST_F(KeptLists, RedrawsOnlyWhatChangedAndMatchesAWholePaint) {
   }
 }
 
+// The record of drawn tiles beside the buffer lets a whole paint clear only
+// what was drawn: a repaint in place must leave it true, so that a sprite
+// it drew where nothing was is cleared by the next whole paint.
+TEST_F(KeptLists, ARepaintInPlaceKeepsTheRecordOfDrawnTilesTrue) {
+  const std::vector<PlacedSprite> sparse = {at(1, 0, 5, 5)};
+  Bytes px(std::size_t{kW} * kH * 4, 7);
+  Canvas c = *canvas::make(px, kW, kH);
+  DrawnTiles drawn;
+  c.drawn = &drawn;
+  const auto paint_whole = [&](const std::vector<PlacedSprite>& list) {
+    canvas::clear(c, kBlack);
+    for (const PlacedSprite& s : list) kept_paint::draw_placed(c, s, source());
+  };
+  paint_whole(sparse);
+  KeptPaint kept;
+  std::vector<PlacedSprite> before = sparse;
+  kept_paint::remember(kept, c, before, view(0, 0));
+  const std::vector<PlacedSprite> moved = {at(1, 0, 60, 40)};
+  ASSERT_TRUE(kept_paint::repaint(kept, c, moved, view(0, 0), source()));
+  ASSERT_EQ(px, whole(moved));
+  paint_whole({});
+  EXPECT_EQ(px, whole({}));
+}
+
 TEST_F(KeptLists, KeepsNothingOfAnotherBufferSizeOrSource) {
   const std::vector<PlacedSprite> list = {at(1, 0, 5, 5), at(2, 3, 30, 20)};
   Bytes px = whole(list);

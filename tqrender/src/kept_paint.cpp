@@ -195,8 +195,7 @@ void redraw(const KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>&
                         static_cast<std::int64_t>(r + 1) * kTile, kBlack);
     }
   }
-  Canvas part = canvas;
-  part.drawn = nullptr;
+  Canvas part = canvas;  // its draws mark the record of drawn tiles, if one is kept
   for (const PlacedSprite& s : list) {
     const std::int64_t top = std::max<std::int64_t>(s.top, 0);
     const std::int64_t bottom = std::min(s.bottom, h);
@@ -249,7 +248,9 @@ bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list
   // Past three quarters of the tiles a whole paint costs less.
   const auto dirty = static_cast<std::size_t>(std::count(k.dirty.begin(), k.dirty.end(), 1));
   if (dirty * 4 > k.dirty.size() * 3) return false;
-  if (canvas.drawn != nullptr) canvas::forget(*canvas.drawn);
+  // The record's tiles do not move with the pixels; in place it still
+  // holds, the cleared runs as if drawn.
+  if (canvas.drawn != nullptr && (dx != 0 || dy != 0)) canvas::forget(*canvas.drawn);
   shift(canvas, dx, dy);
   collect_runs(k);
   redraw(k, canvas, list, source);

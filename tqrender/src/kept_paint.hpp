@@ -66,7 +66,8 @@ namespace kept_paint {
 // `list` seen from `view`, redrawing only what changed, and true; false,
 // with the canvas untouched, when the record does not describe this canvas
 // or so much changed that a whole paint costs less. The canvas's record of
-// drawn tiles, if any, is forgotten.
+// drawn tiles, if any, is kept up to date in place and forgotten when the
+// view moved.
 bool repaint(KeptPaint& kept, Canvas& canvas, const std::vector<PlacedSprite>& list,
              const KeptView& view, const SpriteSource& source);
 
