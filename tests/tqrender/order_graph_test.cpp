@@ -94,7 +94,7 @@ TEST(KeptDrawOrder, IsTheOrderOfASearchAnewWhileItemsMoveAndTheViewScrolls) {
       SCOPED_TRACE(f);
       painter::update_rects(p, b.data(), b.world(), view);
       painter::visible_items(p, b.data(), b.world(), view, {}, items);
-      painter::draw_order(p, b.data(), b.world(), items, kept);
+      order_graph::order(p, b.data(), b.world(), items, kept);
       const Painter& anew = p;
       const std::vector<std::uint32_t> fresh =
           painter::draw_order(anew, b.data(), b.world(), items);

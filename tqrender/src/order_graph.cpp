@@ -96,6 +96,17 @@ void mend(Painter& p, const WorldData& data, const World& w, std::size_t count, 
   for (const ScreenRect& r : {old, now}) each_overlapping(p, count, index, r, walk, retest);
 }
 
+// The kept view has not seen the changes noted since it last looked; the
+// search takes them from the list, so they are handed on.
+void pass_on_to_view(OrderGraph& g) {
+  KeptView& v = g.view;
+  if (v.valid) {
+    for (std::size_t c = v.noted; c < g.changed.size(); ++c) v.missed.push_back(g.changed[c].index);
+    if (v.missed.size() > g.holds.size()) v.valid = false;
+  }
+  v.noted = 0;
+}
+
 }  // namespace
 
 void order(Painter& p, const WorldData& data, const World& w,
@@ -103,6 +114,7 @@ void order(Painter& p, const WorldData& data, const World& w,
   OrderGraph& g = p.graph;
   const std::size_t count = item_count(p, w);
   grow(g, std::max<std::size_t>(count, 1));
+  pass_on_to_view(g);
   for (const OrderGraph::Change& c : g.changed) {
     grow(g, std::size_t{c.index} + 1);
     mend(p, data, w, count, c.index, c.old);
