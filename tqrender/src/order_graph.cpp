@@ -71,6 +71,16 @@ void work_out_before(Painter& p, const WorldData& data, const World& w, std::uin
   });
   flat_lists::assign(g.before, index, before);
   g.holds[index] |= OrderGraph::kBefore;
+  const ScreenRect& r = p.rects[index];
+  g.listed_x0 = std::min<std::int64_t>(g.listed_x0, r.x);
+  g.listed_y0 = std::min<std::int64_t>(g.listed_y0, r.y);
+  g.listed_x1 = std::max(g.listed_x1, std::int64_t{r.x} + r.w);
+  g.listed_y1 = std::max(g.listed_y1, std::int64_t{r.y} + r.h);
+}
+
+bool meets_listed(const OrderGraph& g, const ScreenRect& r) {
+  return r.x < g.listed_x1 && g.listed_x0 < std::int64_t{r.x} + r.w && r.y < g.listed_y1 &&
+         g.listed_y0 < std::int64_t{r.y} + r.h;
 }
 
 // Mends the lists after the item's rectangle went from `old` to its current
@@ -83,6 +93,10 @@ void mend(Painter& p, const WorldData& data, const World& w, std::size_t count, 
   g.holds[index] = 0;
   if (index >= count) return;
   const ScreenRect& now = p.rects[index];
+  // A list that holds when the notes are all taken belongs to an item whose
+  // rectangle lies inside the listed area; one of a neighbour still to be
+  // taken is dropped then.
+  if (!meets_listed(g, old) && !meets_listed(g, now)) return;
   const auto retest = [&](std::uint32_t j) {
     if ((g.holds[j] & OrderGraph::kBefore) == 0) return;
     flat_lists::erase(g.before, j, index);
@@ -93,7 +107,57 @@ void mend(Painter& p, const WorldData& data, const World& w, std::size_t count, 
   };
   // Both rectangles share one walk, so an item under both is tested once.
   const std::uint32_t walk = next_walk(g);
-  for (const ScreenRect& r : {old, now}) each_overlapping(p, count, index, r, walk, retest);
+  each_overlapping(p, count, index, old, walk, retest);
+  // An item that only took another frame keeps its rectangle: one walk.
+  if (now != old) each_overlapping(p, count, index, now, walk, retest);
+}
+
+// Asks for the lists of the items a few positions on before they are read:
+// the lists lie scattered in the pool by item index, and a view's items are
+// scattered over the World's.
+void ahead(const OrderGraph& g, const std::vector<std::uint32_t>& items, std::size_t count,
+           std::uint32_t k) {
+  constexpr std::uint32_t kSlices = 16;
+  constexpr std::uint32_t kLists = 8;
+  if (k + kSlices < items.size() && items[k + kSlices] < count)
+    __builtin_prefetch(&g.before.slices[items[k + kSlices]]);
+  if (k + kLists < items.size() && items[k + kLists] < count)
+    __builtin_prefetch(g.before.pool.data() + g.before.slices[items[k + kLists]].start);
+}
+
+// The positions of the items each position's list names, for the whole
+// search: position k's are adjacent[adjacent_starts[k] .. [k + 1]),
+// ascending. A list whose positions come out of order is put in their order
+// where it names items of the view, so that the next frames find it sorted.
+void lay_out_adjacent(Painter& p, const std::vector<std::uint32_t>& items, std::size_t count) {
+  OrderGraph& g = p.graph;
+  PaintScratch& s = p.scratch;
+  const auto n = static_cast<std::uint32_t>(items.size());
+  s.adjacent_starts.resize(std::size_t{n} + 1);
+  s.adjacent.clear();
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const auto first = static_cast<std::uint32_t>(s.adjacent.size());
+    s.adjacent_starts[k] = first;
+    ahead(g, items, count, k);
+    const std::uint32_t i = items[k];
+    if (i >= count) continue;  // no rectangle: drawn where it starts
+    const FlatLists::Slice& slice = g.before.slices[i];
+    std::uint32_t* list = g.before.pool.data() + slice.start;
+    bool ascending = true;
+    for (std::uint32_t t = 0; t < slice.size; ++t) {
+      const std::uint32_t q = g.position[list[t]];
+      if (q == OrderGraph::kNowhere) continue;
+      ascending = ascending && (s.adjacent.size() == first || s.adjacent.back() < q);
+      s.adjacent.push_back(q);
+    }
+    if (ascending) continue;
+    std::sort(s.adjacent.begin() + first, s.adjacent.end());
+    std::uint32_t next = first;
+    for (std::uint32_t t = 0; t < slice.size; ++t) {
+      if (g.position[list[t]] != OrderGraph::kNowhere) list[t] = items[s.adjacent[next++]];
+    }
+  }
+  s.adjacent_starts[n] = static_cast<std::uint32_t>(s.adjacent.size());
 }
 
 // The kept view has not seen the changes noted since it last looked; the
@@ -128,16 +192,15 @@ void order(Painter& p, const WorldData& data, const World& w,
     g.position[i] = k;
     if ((g.holds[i] & OrderGraph::kBefore) == 0) work_out_before(p, data, w, i);
   }
+  lay_out_adjacent(p, items, count);
   PaintScratch& s = p.scratch;
   const auto collect = [&](std::uint32_t pos) {
     s.behind.clear();
-    const std::uint32_t i = items[pos];
-    if (i >= count) return;
-    for (const std::uint32_t j : flat_lists::items(g.before, i)) {
-      const std::uint32_t q = g.position[j];
-      if (q != OrderGraph::kNowhere && s.state[q] == 0) s.behind.push_back(q);
+    const std::uint32_t end = s.adjacent_starts[pos + 1];
+    for (std::uint32_t t = s.adjacent_starts[pos]; t < end; ++t) {
+      const std::uint32_t q = s.adjacent[t];
+      if (s.state[q] == 0) s.behind.push_back(q);
     }
-    std::sort(s.behind.begin(), s.behind.end());
   };
   painter::depth_first(s, n, collect, s.positions);
   for (const std::uint32_t i : items) {

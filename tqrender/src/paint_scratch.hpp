@@ -97,6 +97,9 @@ struct PaintScratch {
   std::vector<std::uint32_t> behind;
   std::vector<std::pair<std::uint32_t, bool>> stack;
   std::vector<std::uint32_t> positions;
+  // The kept search's edges between list positions, laid out for one search.
+  std::vector<std::uint32_t> adjacent_starts;
+  std::vector<std::uint32_t> adjacent;
   std::vector<PlacedSprite> placed;
   std::vector<std::uint32_t> changed;
 };

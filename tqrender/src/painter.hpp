@@ -106,6 +106,12 @@ struct OrderGraph {
   std::vector<std::uint32_t> seen;      // by item index: the last candidate walk that met it
   std::uint32_t walk = 0;
   std::vector<Change> changed;  // since the last search, in the order taken
+  // Around the rectangles of every item whose list was worked out: a change
+  // whose rectangles lie outside it meets no list to mend.
+  std::int64_t listed_x0 = INT64_MAX;
+  std::int64_t listed_y0 = INT64_MAX;
+  std::int64_t listed_x1 = INT64_MIN;
+  std::int64_t listed_y1 = INT64_MIN;
   KeptView view;
 };
 
