@@ -160,6 +160,42 @@ void lay_out_adjacent(Painter& p, const std::vector<std::uint32_t>& items, std::
   s.adjacent_starts[n] = static_cast<std::uint32_t>(s.adjacent.size());
 }
 
+// The depth-first search of painter::depth_first over the laid-out edges,
+// in the same order: each position keeps where it is in its edges, so an
+// edge is looked at once, where that search pushes every unvisited
+// neighbour and looks at it again when it comes off the stack. A neighbour
+// visited between the two is passed over by both; one on the stack is
+// passed over by both as well.
+void search_adjacent(PaintScratch& s, std::uint32_t n, std::vector<std::uint32_t>& order) {
+  std::vector<std::uint8_t>& state = s.state;
+  state.assign(n, 0);
+  order.clear();
+  order.reserve(n);
+  auto& trail = s.trail;  // (position, its next edge)
+  trail.clear();
+  for (std::uint32_t start = 0; start < n; ++start) {
+    if (state[start] != 0) continue;
+    state[start] = 1;
+    trail.emplace_back(start, s.adjacent_starts[start]);
+    while (!trail.empty()) {
+      const std::uint32_t pos = trail.back().first;
+      const std::uint32_t end = s.adjacent_starts[pos + 1];
+      std::uint32_t next = trail.back().second;
+      while (next < end && state[s.adjacent[next]] != 0) ++next;
+      if (next == end) {
+        state[pos] = 2;
+        order.push_back(pos);
+        trail.pop_back();
+        continue;
+      }
+      const std::uint32_t q = s.adjacent[next];
+      trail.back().second = next + 1;
+      state[q] = 1;
+      trail.emplace_back(q, s.adjacent_starts[q]);
+    }
+  }
+}
+
 // The kept view has not seen the changes noted since it last looked; the
 // search takes them from the list, so they are handed on.
 void pass_on_to_view(OrderGraph& g) {
@@ -194,15 +230,7 @@ void order(Painter& p, const WorldData& data, const World& w,
   }
   lay_out_adjacent(p, items, count);
   PaintScratch& s = p.scratch;
-  const auto collect = [&](std::uint32_t pos) {
-    s.behind.clear();
-    const std::uint32_t end = s.adjacent_starts[pos + 1];
-    for (std::uint32_t t = s.adjacent_starts[pos]; t < end; ++t) {
-      const std::uint32_t q = s.adjacent[t];
-      if (s.state[q] == 0) s.behind.push_back(q);
-    }
-  };
-  painter::depth_first(s, n, collect, s.positions);
+  search_adjacent(s, n, s.positions);
   for (const std::uint32_t i : items) {
     if (i < count) g.position[i] = OrderGraph::kNowhere;
   }

@@ -100,6 +100,7 @@ struct PaintScratch {
   // The kept search's edges between list positions, laid out for one search.
   std::vector<std::uint32_t> adjacent_starts;
   std::vector<std::uint32_t> adjacent;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> trail;
   std::vector<PlacedSprite> placed;
   std::vector<std::uint32_t> changed;
 };
