@@ -17,7 +17,9 @@ using order_shapes::kFlat;
 using order_shapes::kPost;
 using order_shapes::kSheet;
 constexpr std::uint32_t kRoof = 14;  // 8 x 8 cells, flat, covers what lies under it
-constexpr std::uint32_t kShapes[] = {kBox, kFlat, kPost, kSheet, kBox, kFlat, kPost, kRoof};
+constexpr std::uint32_t kTwin = 15;  // two frames of one size: a frame change keeps the rectangle
+constexpr std::uint32_t kGrow = 16;  // a small frame and a large one
+constexpr std::uint32_t kShapes[] = {kBox, kFlat, kPost, kSheet, kTwin, kGrow, kPost, kRoof};
 
 support::FramePicture frame(std::uint32_t w, std::uint32_t h) {
   auto p = support::FramePicture::solid(w, h, 5);
@@ -29,11 +31,13 @@ support::FramePicture frame(std::uint32_t w, std::uint32_t h) {
 support::WorldBuilder scene_builder() {
   support::WorldBuilder b;
   b.shape_frames(kBox, {.x_size = 2, .y_size = 2, .z_size = 1}, {frame(40, 44)});
-  b.shape_frames(kFlat, {.x_size = 2, .y_size = 2}, {frame(36, 20), frame(30, 18)});
+  b.shape_frames(kFlat, {.x_size = 2, .y_size = 2}, {frame(36, 20), frame(90, 60)});
   b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {frame(14, 60)});
   b.shape_frames(kSheet, {.flags = shapeflag::kRoofMap, .x_size = 2, .y_size = 2}, {frame(36, 20)});
   b.shape_frames(kRoof, {.flags = shapeflag::kRoofMap | shapeflag::kBit4, .x_size = 8, .y_size = 8},
                  {frame(130, 66)});
+  b.shape_frames(kGrow, {.x_size = 2, .y_size = 2, .z_size = 1}, {frame(30, 30), frame(90, 100)});
+  b.shape_frames(kTwin, {.x_size = 2, .y_size = 2, .z_size = 1}, {frame(40, 44), frame(40, 44)});
   return b;
 }
 
@@ -42,7 +46,8 @@ StoredItem random_item(std::mt19937& rng, std::int32_t spread) {
   const auto x = static_cast<std::int32_t>(1024 + rng() % spread);
   const auto y = static_cast<std::int32_t>(1024 + rng() % spread);
   const auto z = static_cast<std::int32_t>(shape == kRoof ? 40 : 8 * (rng() % 6));
-  return stored_at(shape, x, y, z, 0, shape == kFlat ? rng() % 2 : 0);
+  return stored_at(shape, x, y, z, 0,
+                   shape == kFlat || shape == kTwin || shape == kGrow ? rng() % 2 : 0);
 }
 
 // What a painter that keeps nothing makes of the view: its visible items in
@@ -109,14 +114,25 @@ TEST(KeptView, GivesWhatAFreshPainterGivesFrameByFrame) {
     std::vector<ItemNumber> placed;
     for (std::uint32_t k = 0; k < walk.items; ++k)
       placed.push_back(b.add(random_item(rng, walk.spread)));
+    // Heaps of one shape at one place, told apart by their frames alone.
+    for (std::uint32_t k = 0; k < walk.items / 20; ++k) {
+      StoredItem s = random_item(rng, walk.spread);
+      s.shape = kTwin;
+      for (std::uint32_t f = 0; f < 3; ++f, s.frame ^= 1) placed.push_back(b.add(s));
+    }
     const auto shuffle_some = [&](std::uint32_t moves) {
       for (std::uint32_t m = 0; m < moves; ++m) {
         const ItemNumber n = placed[rng() % placed.size()];
         const Item* it = world::find(b.world(), n);
         if (it == nullptr) continue;
         StoredItem s = it->stored;
-        if (rng() % 3 == 0 && s.shape == kFlat) {
+        if (rng() % 2 == 0 && (s.shape == kFlat || s.shape == kTwin || s.shape == kGrow)) {
           s.frame ^= 1;  // the same place, another frame
+        } else if (rng() % 3 == 0) {
+          // Elsewhere in the World, the same place on the screen.
+          s.x += 8;
+          s.y += 8;
+          s.z += 2;
         } else {
           s = random_item(rng, walk.spread);
         }
@@ -149,6 +165,14 @@ TEST(KeptView, GivesWhatAFreshPainterGivesFrameByFrame) {
       ASSERT_EQ(items, anew.items);
       ASSERT_EQ(order, anew.order);
       shuffle_some(6);
+      // Frames changed among the items in view.
+      for (std::uint32_t m = 0; m < 4 && !items.empty(); ++m) {
+        const std::uint32_t i = items[rng() % items.size()];
+        StoredItem s = b.world().item(i).stored;
+        if (s.shape != kFlat && s.shape != kTwin && s.shape != kGrow) continue;
+        s.frame ^= 1;
+        world::set_record_of(b.world(), b.data(), b.world().numbers()[i], s);
+      }
       const ItemNumber gone = placed[rng() % placed.size()];
       if (f % 5 == 0 && world::find(b.world(), gone) != nullptr)
         world::remove_item(b.world(), gone);

@@ -112,6 +112,67 @@ void mend(Painter& p, const WorldData& data, const World& w, std::size_t count, 
   if (now != old) each_overlapping(p, count, index, now, walk, retest);
 }
 
+// Whether the entries differ in nothing but the frame.
+bool only_frame_differs(SortEntry was, const SortEntry& now) {
+  was.frame = now.frame;
+  return was == now;
+}
+
+// The pairwise test reads the frame last, between items at one place of
+// one shape, and nowhere else. So an item that kept its rectangle and
+// changed in nothing else the test reads keeps its own list, and only its
+// pairs with such items are tested again. Its neighbours' entries may be
+// stale as in mend; a pair with one still to be taken is tested again then.
+void mend_frame(Painter& p, const WorldData& data, const World& w, std::size_t count,
+                std::uint32_t index, const SortEntry& now) {
+  OrderGraph& g = p.graph;
+  g.entries[index] = now;
+  const ScreenRect& r = p.rects[index];
+  if (!meets_listed(g, r)) return;
+  const bool listed = (g.holds[index] & OrderGraph::kBefore) != 0;
+  const std::uint32_t walk = next_walk(g);
+  each_overlapping(p, count, index, r, walk, [&](std::uint32_t j) {
+    const StoredItem& at = w.item(j).stored;
+    if (at.x != now.x || at.y != now.y || at.z != now.z || at.shape != now.shape) return;
+    const SortEntry& e = entry_of(g, data, w, j);
+    if ((g.holds[j] & OrderGraph::kBefore) != 0) {
+      flat_lists::erase(g.before, j, index);
+      if (painter::draws_before(now, e)) flat_lists::push(g.before, j, index);
+    }
+    if (listed) {
+      flat_lists::erase(g.before, index, j);
+      if (painter::draws_before(e, now)) flat_lists::push(g.before, index, j);
+    }
+  });
+}
+
+// Marks each change to be taken: 0 as mend does, 1 by mend_frame, 2 not at
+// all (a later change of an item taken by mend_frame, which reads the item
+// as it is now). Decided before any change is taken, while every entry held
+// is the one of the last search: mend may work out a changed neighbour's
+// entry anew before that neighbour's own change is taken.
+void sort_changes(Painter& p, const WorldData& data, const World& w, std::size_t count) {
+  OrderGraph& g = p.graph;
+  std::vector<std::uint8_t>& how = p.scratch.how;
+  how.assign(g.changed.size(), 0);
+  // Each item's first change, in the positions the search has not yet taken.
+  for (std::size_t c = 0; c < g.changed.size(); ++c) {
+    const std::uint32_t i = g.changed[c].index;
+    grow(g, std::size_t{i} + 1);
+    if (g.position[i] != OrderGraph::kNowhere) {
+      how[c] = how[g.position[i]] == 1 ? 2 : 0;
+      continue;
+    }
+    g.position[i] = static_cast<std::uint32_t>(c);
+    // Only the first change says what the item was at the last search.
+    const bool frame = i < count && (g.holds[i] & OrderGraph::kEntry) != 0 &&
+                       g.changed[c].old == p.rects[i] &&
+                       only_frame_differs(g.entries[i], painter::sort_entry(data, w, i));
+    how[c] = frame ? 1 : 0;
+  }
+  for (const OrderGraph::Change& c : g.changed) g.position[c.index] = OrderGraph::kNowhere;
+}
+
 // Asks for the lists of the items a few positions on before they are read:
 // the lists lie scattered in the pool by item index, and a view's items are
 // scattered over the World's.
@@ -215,9 +276,11 @@ void order(Painter& p, const WorldData& data, const World& w,
   const std::size_t count = item_count(p, w);
   grow(g, std::max<std::size_t>(count, 1));
   pass_on_to_view(g);
-  for (const OrderGraph::Change& c : g.changed) {
-    grow(g, std::size_t{c.index} + 1);
-    mend(p, data, w, count, c.index, c.old);
+  sort_changes(p, data, w, count);
+  for (std::size_t c = 0; c < g.changed.size(); ++c) {
+    const std::uint32_t i = g.changed[c].index;
+    if (p.scratch.how[c] == 0) mend(p, data, w, count, i, g.changed[c].old);
+    if (p.scratch.how[c] == 1) mend_frame(p, data, w, count, i, painter::sort_entry(data, w, i));
   }
   g.changed.clear();
   flat_lists::pack_if_sparse(g.before);
