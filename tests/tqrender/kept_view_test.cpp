@@ -10,8 +10,6 @@
 
 namespace {
 
-using support::stored_at;
-
 using order_shapes::kBox;
 using order_shapes::kFlat;
 using order_shapes::kPost;
@@ -21,19 +19,10 @@ constexpr std::uint32_t kTwin = 15;  // two frames of one size: a frame change k
 constexpr std::uint32_t kGrow = 16;  // a small frame and a large one
 constexpr std::uint32_t kShapes[] = {kBox, kFlat, kPost, kSheet, kTwin, kGrow, kPost, kRoof};
 
-support::FramePicture frame(std::uint32_t w, std::uint32_t h) {
-  auto p = support::FramePicture::solid(w, h, 5);
-  p.x_offset = static_cast<std::int16_t>(w / 2);
-  p.y_offset = static_cast<std::int16_t>(h - 4);
-  return p;
-}
+using order_shapes::frame;
 
 support::WorldBuilder scene_builder() {
-  support::WorldBuilder b;
-  b.shape_frames(kBox, {.x_size = 2, .y_size = 2, .z_size = 1}, {frame(40, 44)});
-  b.shape_frames(kFlat, {.x_size = 2, .y_size = 2}, {frame(36, 20), frame(90, 60)});
-  b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {frame(14, 60)});
-  b.shape_frames(kSheet, {.flags = shapeflag::kRoofMap, .x_size = 2, .y_size = 2}, {frame(36, 20)});
+  support::WorldBuilder b = order_shapes::crowd_builder();
   b.shape_frames(kRoof, {.flags = shapeflag::kRoofMap | shapeflag::kBit4, .x_size = 8, .y_size = 8},
                  {frame(130, 66)});
   b.shape_frames(kGrow, {.x_size = 2, .y_size = 2, .z_size = 1}, {frame(30, 30), frame(90, 100)});
@@ -43,11 +32,10 @@ support::WorldBuilder scene_builder() {
 
 StoredItem random_item(std::mt19937& rng, std::int32_t spread) {
   const std::uint32_t shape = kShapes[rng() % 8];
-  const auto x = static_cast<std::int32_t>(1024 + rng() % spread);
-  const auto y = static_cast<std::int32_t>(1024 + rng() % spread);
-  const auto z = static_cast<std::int32_t>(shape == kRoof ? 40 : 8 * (rng() % 6));
-  return stored_at(shape, x, y, z, 0,
-                   shape == kFlat || shape == kTwin || shape == kGrow ? rng() % 2 : 0);
+  StoredItem s = order_shapes::scattered(
+      rng, shape, spread, shape == kFlat || shape == kTwin || shape == kGrow ? 2 : 1);
+  if (shape == kRoof) s.z = 40;
+  return s;
 }
 
 // What a painter that keeps nothing makes of the view: its visible items in
