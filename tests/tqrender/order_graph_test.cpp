@@ -12,36 +12,17 @@
 
 namespace {
 
-using support::stored_at;
-
 using order_shapes::kBox;
 using order_shapes::kFlat;
 using order_shapes::kPost;
 using order_shapes::kSheet;
 constexpr std::uint32_t kShapes[] = {kBox, kFlat, kPost, kSheet};
 
-support::FramePicture frame(std::uint32_t w, std::uint32_t h) {
-  auto p = support::FramePicture::solid(w, h, 5);
-  p.x_offset = static_cast<std::int16_t>(w / 2);
-  p.y_offset = static_cast<std::int16_t>(h - 4);
-  return p;
-}
-
-support::WorldBuilder crowd_builder() {
-  support::WorldBuilder b;
-  b.shape_frames(kBox, {.x_size = 2, .y_size = 2, .z_size = 1}, {frame(40, 44)});
-  b.shape_frames(kFlat, {.x_size = 2, .y_size = 2}, {frame(36, 20), frame(30, 18)});
-  b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {frame(14, 60)});
-  b.shape_frames(kSheet, {.flags = shapeflag::kRoofMap, .x_size = 2, .y_size = 2}, {frame(36, 20)});
-  return b;
-}
+using order_shapes::crowd_builder;
 
 StoredItem random_item(std::mt19937& rng, std::int32_t spread) {
   const std::uint32_t shape = kShapes[rng() % 4];
-  const auto x = static_cast<std::int32_t>(1024 + rng() % spread);
-  const auto y = static_cast<std::int32_t>(1024 + rng() % spread);
-  const auto z = static_cast<std::int32_t>(8 * (rng() % 6));
-  return stored_at(shape, x, y, z, 0, shape == kFlat ? rng() % 2 : 0);
+  return order_shapes::scattered(rng, shape, spread, shape == kFlat ? 2 : 1);
 }
 
 // Whether the order draws some overlapping pair against the pairwise test:
@@ -94,7 +75,7 @@ TEST(KeptDrawOrder, IsTheOrderOfASearchAnewWhileItemsMoveAndTheViewScrolls) {
       SCOPED_TRACE(f);
       painter::update_rects(p, b.data(), b.world(), view);
       painter::visible_items(p, b.data(), b.world(), view, {}, items);
-      painter::draw_order(p, b.data(), b.world(), items, kept);
+      order_graph::order(p, b.data(), b.world(), items, kept);
       const Painter& anew = p;
       const std::vector<std::uint32_t> fresh =
           painter::draw_order(anew, b.data(), b.world(), items);

@@ -71,6 +71,16 @@ void work_out_before(Painter& p, const WorldData& data, const World& w, std::uin
   });
   flat_lists::assign(g.before, index, before);
   g.holds[index] |= OrderGraph::kBefore;
+  const ScreenRect& r = p.rects[index];
+  g.listed_x0 = std::min<std::int64_t>(g.listed_x0, r.x);
+  g.listed_y0 = std::min<std::int64_t>(g.listed_y0, r.y);
+  g.listed_x1 = std::max(g.listed_x1, std::int64_t{r.x} + r.w);
+  g.listed_y1 = std::max(g.listed_y1, std::int64_t{r.y} + r.h);
+}
+
+bool meets_listed(const OrderGraph& g, const ScreenRect& r) {
+  return r.x < g.listed_x1 && g.listed_x0 < std::int64_t{r.x} + r.w && r.y < g.listed_y1 &&
+         g.listed_y0 < std::int64_t{r.y} + r.h;
 }
 
 // Mends the lists after the item's rectangle went from `old` to its current
@@ -83,6 +93,10 @@ void mend(Painter& p, const WorldData& data, const World& w, std::size_t count, 
   g.holds[index] = 0;
   if (index >= count) return;
   const ScreenRect& now = p.rects[index];
+  // A list that holds when the notes are all taken belongs to an item whose
+  // rectangle lies inside the listed area; one of a neighbour still to be
+  // taken is dropped then.
+  if (!meets_listed(g, old) && !meets_listed(g, now)) return;
   const auto retest = [&](std::uint32_t j) {
     if ((g.holds[j] & OrderGraph::kBefore) == 0) return;
     flat_lists::erase(g.before, j, index);
@@ -93,7 +107,165 @@ void mend(Painter& p, const WorldData& data, const World& w, std::size_t count, 
   };
   // Both rectangles share one walk, so an item under both is tested once.
   const std::uint32_t walk = next_walk(g);
-  for (const ScreenRect& r : {old, now}) each_overlapping(p, count, index, r, walk, retest);
+  each_overlapping(p, count, index, old, walk, retest);
+  // An item that only took another frame keeps its rectangle: one walk.
+  if (now != old) each_overlapping(p, count, index, now, walk, retest);
+}
+
+// Whether the entries differ in nothing but the frame.
+bool only_frame_differs(SortEntry was, const SortEntry& now) {
+  was.frame = now.frame;
+  return was == now;
+}
+
+// The pairwise test reads the frame last, between items at one place of
+// one shape, and nowhere else. So an item that kept its rectangle and
+// changed in nothing else the test reads keeps its own list, and only its
+// pairs with such items are tested again. Its neighbours' entries may be
+// stale as in mend; a pair with one still to be taken is tested again then.
+void mend_frame(Painter& p, const WorldData& data, const World& w, std::size_t count,
+                std::uint32_t index, const SortEntry& now) {
+  OrderGraph& g = p.graph;
+  g.entries[index] = now;
+  const ScreenRect& r = p.rects[index];
+  if (!meets_listed(g, r)) return;
+  const bool listed = (g.holds[index] & OrderGraph::kBefore) != 0;
+  const std::uint32_t walk = next_walk(g);
+  each_overlapping(p, count, index, r, walk, [&](std::uint32_t j) {
+    const StoredItem& at = w.item(j).stored;
+    if (at.x != now.x || at.y != now.y || at.z != now.z || at.shape != now.shape) return;
+    const SortEntry& e = entry_of(g, data, w, j);
+    if ((g.holds[j] & OrderGraph::kBefore) != 0) {
+      flat_lists::erase(g.before, j, index);
+      if (painter::draws_before(now, e)) flat_lists::push(g.before, j, index);
+    }
+    if (listed) {
+      flat_lists::erase(g.before, index, j);
+      if (painter::draws_before(e, now)) flat_lists::push(g.before, index, j);
+    }
+  });
+}
+
+// Marks each change to be taken: 0 as mend does, 1 by mend_frame, 2 not at
+// all (a later change of an item taken by mend_frame, which reads the item
+// as it is now). Decided before any change is taken, while every entry held
+// is the one of the last search: mend may work out a changed neighbour's
+// entry anew before that neighbour's own change is taken.
+void sort_changes(Painter& p, const WorldData& data, const World& w, std::size_t count) {
+  OrderGraph& g = p.graph;
+  std::vector<std::uint8_t>& how = p.scratch.how;
+  how.assign(g.changed.size(), 0);
+  // Each item's first change, in the positions the search has not yet taken.
+  for (std::size_t c = 0; c < g.changed.size(); ++c) {
+    const std::uint32_t i = g.changed[c].index;
+    grow(g, std::size_t{i} + 1);
+    if (g.position[i] != OrderGraph::kNowhere) {
+      how[c] = how[g.position[i]] == 1 ? 2 : 0;
+      continue;
+    }
+    g.position[i] = static_cast<std::uint32_t>(c);
+    // Only the first change says what the item was at the last search.
+    const bool frame = i < count && (g.holds[i] & OrderGraph::kEntry) != 0 &&
+                       g.changed[c].old == p.rects[i] &&
+                       only_frame_differs(g.entries[i], painter::sort_entry(data, w, i));
+    how[c] = frame ? 1 : 0;
+  }
+  for (const OrderGraph::Change& c : g.changed) g.position[c.index] = OrderGraph::kNowhere;
+}
+
+// Asks for the lists of the items a few positions on before they are read:
+// the lists lie scattered in the pool by item index, and a view's items are
+// scattered over the World's.
+void ahead(const OrderGraph& g, const std::vector<std::uint32_t>& items, std::size_t count,
+           std::uint32_t k) {
+  constexpr std::uint32_t kSlices = 16;
+  constexpr std::uint32_t kLists = 8;
+  if (k + kSlices < items.size() && items[k + kSlices] < count)
+    __builtin_prefetch(&g.before.slices[items[k + kSlices]]);
+  if (k + kLists < items.size() && items[k + kLists] < count)
+    __builtin_prefetch(g.before.pool.data() + g.before.slices[items[k + kLists]].start);
+}
+
+// The positions of the items each position's list names, for the whole
+// search: position k's are adjacent[adjacent_starts[k] .. [k + 1]),
+// ascending. A list whose positions come out of order is put in their order
+// where it names items of the view, so that the next frames find it sorted.
+void lay_out_adjacent(Painter& p, const std::vector<std::uint32_t>& items, std::size_t count) {
+  OrderGraph& g = p.graph;
+  PaintScratch& s = p.scratch;
+  const auto n = static_cast<std::uint32_t>(items.size());
+  s.adjacent_starts.resize(std::size_t{n} + 1);
+  s.adjacent.clear();
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const auto first = static_cast<std::uint32_t>(s.adjacent.size());
+    s.adjacent_starts[k] = first;
+    ahead(g, items, count, k);
+    const std::uint32_t i = items[k];
+    if (i >= count) continue;  // no rectangle: drawn where it starts
+    const FlatLists::Slice& slice = g.before.slices[i];
+    std::uint32_t* list = g.before.pool.data() + slice.start;
+    bool ascending = true;
+    for (std::uint32_t t = 0; t < slice.size; ++t) {
+      const std::uint32_t q = g.position[list[t]];
+      if (q == OrderGraph::kNowhere) continue;
+      ascending = ascending && (s.adjacent.size() == first || s.adjacent.back() < q);
+      s.adjacent.push_back(q);
+    }
+    if (ascending) continue;
+    std::sort(s.adjacent.begin() + first, s.adjacent.end());
+    std::uint32_t next = first;
+    for (std::uint32_t t = 0; t < slice.size; ++t) {
+      if (g.position[list[t]] != OrderGraph::kNowhere) list[t] = items[s.adjacent[next++]];
+    }
+  }
+  s.adjacent_starts[n] = static_cast<std::uint32_t>(s.adjacent.size());
+}
+
+// The depth-first search of painter::depth_first over the laid-out edges,
+// in the same order: each position keeps where it is in its edges, so an
+// edge is looked at once, where that search pushes every unvisited
+// neighbour and looks at it again when it comes off the stack. A neighbour
+// visited between the two is passed over by both; one on the stack is
+// passed over by both as well.
+void search_adjacent(PaintScratch& s, std::uint32_t n, std::vector<std::uint32_t>& order) {
+  std::vector<std::uint8_t>& state = s.state;
+  state.assign(n, 0);
+  order.clear();
+  order.reserve(n);
+  auto& trail = s.trail;  // (position, its next edge)
+  trail.clear();
+  for (std::uint32_t start = 0; start < n; ++start) {
+    if (state[start] != 0) continue;
+    state[start] = 1;
+    trail.emplace_back(start, s.adjacent_starts[start]);
+    while (!trail.empty()) {
+      const std::uint32_t pos = trail.back().first;
+      const std::uint32_t end = s.adjacent_starts[pos + 1];
+      std::uint32_t next = trail.back().second;
+      while (next < end && state[s.adjacent[next]] != 0) ++next;
+      if (next == end) {
+        state[pos] = 2;
+        order.push_back(pos);
+        trail.pop_back();
+        continue;
+      }
+      const std::uint32_t q = s.adjacent[next];
+      trail.back().second = next + 1;
+      state[q] = 1;
+      trail.emplace_back(q, s.adjacent_starts[q]);
+    }
+  }
+}
+
+// The kept view has not seen the changes noted since it last looked; the
+// search takes them from the list, so they are handed on.
+void pass_on_to_view(OrderGraph& g) {
+  KeptView& v = g.view;
+  if (v.valid) {
+    for (std::size_t c = v.noted; c < g.changed.size(); ++c) v.missed.push_back(g.changed[c].index);
+    if (v.missed.size() > g.holds.size()) v.valid = false;
+  }
+  v.noted = 0;
 }
 
 }  // namespace
@@ -103,9 +275,12 @@ void order(Painter& p, const WorldData& data, const World& w,
   OrderGraph& g = p.graph;
   const std::size_t count = item_count(p, w);
   grow(g, std::max<std::size_t>(count, 1));
-  for (const OrderGraph::Change& c : g.changed) {
-    grow(g, std::size_t{c.index} + 1);
-    mend(p, data, w, count, c.index, c.old);
+  pass_on_to_view(g);
+  sort_changes(p, data, w, count);
+  for (std::size_t c = 0; c < g.changed.size(); ++c) {
+    const std::uint32_t i = g.changed[c].index;
+    if (p.scratch.how[c] == 0) mend(p, data, w, count, i, g.changed[c].old);
+    if (p.scratch.how[c] == 1) mend_frame(p, data, w, count, i, painter::sort_entry(data, w, i));
   }
   g.changed.clear();
   flat_lists::pack_if_sparse(g.before);
@@ -116,18 +291,9 @@ void order(Painter& p, const WorldData& data, const World& w,
     g.position[i] = k;
     if ((g.holds[i] & OrderGraph::kBefore) == 0) work_out_before(p, data, w, i);
   }
+  lay_out_adjacent(p, items, count);
   PaintScratch& s = p.scratch;
-  const auto collect = [&](std::uint32_t pos) {
-    s.behind.clear();
-    const std::uint32_t i = items[pos];
-    if (i >= count) return;
-    for (const std::uint32_t j : flat_lists::items(g.before, i)) {
-      const std::uint32_t q = g.position[j];
-      if (q != OrderGraph::kNowhere && s.state[q] == 0) s.behind.push_back(q);
-    }
-    std::sort(s.behind.begin(), s.behind.end());
-  };
-  painter::depth_first(s, n, collect, s.positions);
+  search_adjacent(s, n, s.positions);
   for (const std::uint32_t i : items) {
     if (i < count) g.position[i] = OrderGraph::kNowhere;
   }

@@ -46,6 +46,8 @@ struct SortEntry {
   std::uint8_t flag4 = 0;
   std::uint8_t flag11 = 0;
   std::uint8_t animated = 0;
+
+  bool operator==(const SortEntry&) const = default;
 };
 
 // One sprite to draw, where and how, in draw order, and what it shows, so
@@ -104,6 +106,11 @@ struct PaintScratch {
   std::vector<std::uint32_t> behind;
   std::vector<std::pair<std::uint32_t, bool>> stack;
   std::vector<std::uint32_t> positions;
+  // The kept search's edges between list positions, laid out for one search.
+  std::vector<std::uint32_t> adjacent_starts;
+  std::vector<std::uint32_t> adjacent;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> trail;
+  std::vector<std::uint8_t> how;  // by noted change: how the kept search takes it
   std::vector<PlacedSprite> placed;
   std::vector<std::uint32_t> changed;
 };

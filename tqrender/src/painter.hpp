@@ -62,6 +62,28 @@ struct OrderMemo {
   std::vector<std::uint32_t> order;  // World indices
 };
 
+// The visible items of the last view, in start order, kept beside the
+// draw-order edges and dropped with them: the same notes of changed items
+// tell what moved since. A view moved a little is mended from the strips
+// it gains, the items that left it and the changed items, in place of a
+// walk over all its buckets and a sort (visibility.cpp).
+struct KeptView {
+  struct Entry {
+    StartKey key;
+    ScreenRect rect;  // the item's, which holds while the item is not noted
+  };
+
+  bool valid = false;
+  ScreenRect view;
+  PaintOptions options;
+  std::uint64_t rects_world = 0;
+  std::uint64_t roof_map_builds = 0;
+  std::vector<Entry> entries;         // by start key
+  std::vector<Entry> spare;           // where the next entries are merged; kept for its room
+  std::size_t noted = 0;              // the changes of the edges' list already taken in
+  std::vector<std::uint32_t> missed;  // changed items the search took before the view
+};
+
 // The draw-order search's edges, kept between paints: for each item whose
 // list holds, the items whose rectangles overlap its own and that are drawn
 // before it, whether in a view or not. painter::update_rects notes each
@@ -84,6 +106,13 @@ struct OrderGraph {
   std::vector<std::uint32_t> seen;      // by item index: the last candidate walk that met it
   std::uint32_t walk = 0;
   std::vector<Change> changed;  // since the last search, in the order taken
+  // Around the rectangles of every item whose list was worked out: a change
+  // whose rectangles lie outside it meets no list to mend.
+  std::int64_t listed_x0 = INT64_MAX;
+  std::int64_t listed_y0 = INT64_MAX;
+  std::int64_t listed_x1 = INT64_MIN;
+  std::int64_t listed_y1 = INT64_MIN;
+  KeptView view;
 };
 
 struct Painter {

@@ -17,7 +17,8 @@ namespace painter {
 // at equal z, then x + y ascending, then the index. The rectangles must be
 // current (painter::update_rects). Outside the editor view this rebuilds
 // the roof map and the covered memo when the World or the options differ
-// from the last call's.
+// from the last call's. Once the painter keeps draw-order edges, the last
+// call's items are kept too and mended when the view moved a little.
 std::vector<std::uint32_t> visible_items(Painter& p, const WorldData& data, const World& w,
                                          const ScreenRect& view, const PaintOptions& options);
 // The same into `items`, in the painter's scratch lists.
