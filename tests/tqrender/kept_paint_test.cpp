@@ -69,7 +69,7 @@ class KeptLists : public ::testing::Test {
   }
 
   SpriteSource source() const { return {shapes, palette, transforms, infos}; }
-  KeptView view(std::int64_t x, std::int64_t y) const {
+  KeptPaintView view(std::int64_t x, std::int64_t y) const {
     return {x, y, 1, 0, this, &palette, &transforms};
   }
 
@@ -162,7 +162,7 @@ TEST_F(KeptLists, KeepsNothingOfAnotherBufferSizeOrSource) {
   const std::vector<PlacedSprite> list = {at(1, 0, 5, 5), at(2, 3, 30, 20)};
   Bytes px = whole(list);
   Canvas c = *canvas::make(px, kW, kH);
-  const auto tried = [&](Canvas& canvas, const KeptView& v) {
+  const auto tried = [&](Canvas& canvas, const KeptPaintView& v) {
     KeptPaint kept;
     std::vector<PlacedSprite> before = list;
     kept_paint::remember(kept, c, before, view(0, 0));
@@ -174,10 +174,10 @@ TEST_F(KeptLists, KeepsNothingOfAnotherBufferSizeOrSource) {
   EXPECT_FALSE(tried(elsewhere, view(0, 0)));
   Canvas narrower = *canvas::make(std::span(px).first(std::size_t{kW / 2} * kH * 4), kW / 2, kH);
   EXPECT_FALSE(tried(narrower, view(0, 0)));
-  KeptView rescaled = view(0, 0);
+  KeptPaintView rescaled = view(0, 0);
   rescaled.scale = 2;
   EXPECT_FALSE(tried(c, rescaled));
-  KeptView emptied = view(0, 0);
+  KeptPaintView emptied = view(0, 0);
   emptied.cache_generation = 1;
   EXPECT_FALSE(tried(c, emptied));
   KeptPaint forgotten;

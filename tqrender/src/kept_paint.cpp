@@ -227,7 +227,7 @@ void draw_placed(Canvas& canvas, const PlacedSprite& s, const SpriteSource& sour
 }
 
 bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
-             const KeptView& view, const SpriteSource& source) {
+             const KeptPaintView& view, const SpriteSource& source) {
   if (k.buffer == nullptr || k.buffer != canvas.buffer.data() || k.width != canvas.width ||
       k.height != canvas.height || !k.view.same_source(view)) {
     return false;
@@ -259,7 +259,7 @@ bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list
 }
 
 void remember(KeptPaint& k, const Canvas& canvas, std::vector<PlacedSprite>& list,
-              const KeptView& view) {
+              const KeptPaintView& view) {
   if (canvas.band_top != 0 || canvas.band_bottom < canvas.height) return forget(k);
   k.buffer = canvas.buffer.data();
   k.width = canvas.width;

@@ -20,7 +20,7 @@
 // What decides the pixels besides the sprites drawn: the canvas's top-left
 // pixel in scaled screen pixels, the cache that made the sprites, and the
 // colours the shimmer is remapped through.
-struct KeptView {
+struct KeptPaintView {
   std::int64_t camera_x = 0;
   std::int64_t camera_y = 0;
   std::uint32_t scale = 1;
@@ -29,7 +29,7 @@ struct KeptView {
   const void* palette = nullptr;
   const void* transforms = nullptr;
 
-  bool same_source(const KeptView& o) const {
+  bool same_source(const KeptPaintView& o) const {
     return scale == o.scale && cache_generation == o.cache_generation && cache == o.cache &&
            palette == o.palette && transforms == o.transforms;
   }
@@ -44,7 +44,7 @@ struct KeptPaint {
   const std::uint8_t* buffer = nullptr;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  KeptView view;
+  KeptPaintView view;
   std::vector<PlacedSprite> drawn;  // its sprites in draw order; their pointers are stale
 
   // Working lists, kept so that a steady frame allocates nothing.
@@ -69,12 +69,12 @@ namespace kept_paint {
 // drawn tiles, if any, is kept up to date in place and forgotten when the
 // view moved.
 bool repaint(KeptPaint& kept, Canvas& canvas, const std::vector<PlacedSprite>& list,
-             const KeptView& view, const SpriteSource& source);
+             const KeptPaintView& view, const SpriteSource& source);
 
 // Takes the list of the picture now in the canvas, leaving the last one's
 // entries in its place for the caller to reuse.
 void remember(KeptPaint& kept, const Canvas& canvas, std::vector<PlacedSprite>& list,
-              const KeptView& view);
+              const KeptPaintView& view);
 
 // The buffer's pixels are no longer what the record says.
 void forget(KeptPaint& kept);

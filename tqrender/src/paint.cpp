@@ -191,9 +191,9 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
   const std::vector<std::uint32_t>& order = ordered_items(p, data, w, view, options);
-  const KeptView seen{camera_x * s,      camera_y * s, static_cast<std::uint32_t>(s),
-                      cache.generation,  &cache,       &source.palette,
-                      &source.transforms};
+  const KeptPaintView seen{camera_x * s,      camera_y * s, static_cast<std::uint32_t>(s),
+                           cache.generation,  &cache,       &source.palette,
+                           &source.transforms};
   place_all(p, w, order, source, cache, seen.camera_x, seen.camera_y, options);
   std::vector<PlacedSprite>& list = p.scratch.placed;
   if (kept == nullptr || !kept_paint::repaint(*kept, canvas, list, seen, source)) {
