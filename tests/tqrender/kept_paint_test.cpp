@@ -21,7 +21,7 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // A w x h picture of one colour with a see-through hole in its middle and a
 // half-covering edge down its left column.
-Sprite picture(std::uint32_t w, std::uint32_t h, std::uint8_t colour) {
+Sprite sprite_picture(std::uint32_t w, std::uint32_t h, std::uint8_t colour) {
   Bytes px(std::size_t{w} * h * 4, 0);
   for (std::uint32_t y = 0; y < h; ++y) {
     for (std::uint32_t x = 0; x < w; ++x) {
@@ -49,8 +49,9 @@ void grey_colours(Palette& palette, ColourTransforms& transforms) {
 class KeptLists : public ::testing::Test {
  protected:
   KeptLists() {
-    for (std::uint8_t c = 0; c < 4; ++c) sprites.push_back(picture(20 + 6 * c, 14 + 4 * c, 60 * c));
-    sprites.push_back(picture(kW + 20, kH + 20, 250));  // a ground under the rest
+    for (std::uint8_t c = 0; c < 4; ++c)
+      sprites.push_back(sprite_picture(20 + 6 * c, 14 + 4 * c, 60 * c));
+    sprites.push_back(sprite_picture(kW + 20, kH + 20, 250));  // a ground under the rest
     grey_colours(palette, transforms);
   }
 
@@ -192,7 +193,7 @@ TEST_F(KeptLists, KeepsNothingOfAnotherBufferSizeOrSource) {
 // Avatar passes over them and the view steps, stands and jumps; every frame
 // must come out as a fresh painter paints it on a clear canvas.
 TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
-  constexpr std::uint32_t kFloor = 10, kPost = 11, kDot = 12;
+  constexpr std::uint32_t kGround = 10, kPole = 11, kPebble = 12;
   support::WorldBuilder b;
   FramePicture post = FramePicture::solid(8, 40, 60);
   post.x_offset = 4;
@@ -201,22 +202,22 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
   FramePicture floor = FramePicture::solid(40, 20, 30);
   floor.x_offset = 20;
   floor.y_offset = 19;
-  b.shape_frames(kFloor, {.x_size = 2, .y_size = 2}, {floor, FramePicture::solid(40, 20, 35)});
-  b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {post});
-  b.shape_frames(kDot, {.x_size = 1, .y_size = 1, .z_size = 1},
+  b.shape_frames(kGround, {.x_size = 2, .y_size = 2}, {floor, FramePicture::solid(40, 20, 35)});
+  b.shape_frames(kPole, {.x_size = 1, .y_size = 1, .z_size = 4}, {post});
+  b.shape_frames(kPebble, {.x_size = 1, .y_size = 1, .z_size = 1},
                  {FramePicture::solid(6, 6, 90), FramePicture::solid(10, 4, 120)});
   Palette palette;
   ColourTransforms transforms;
   grey_colours(palette, transforms);
   std::vector<ItemNumber> movers;
   for (std::int32_t x = -8; x < 24; ++x) {
-    for (std::int32_t y = -8; y < 24; ++y) b.add(kFloor, x * 64, y * 64, 0);
+    for (std::int32_t y = -8; y < 24; ++y) b.add(kGround, x * 64, y * 64, 0);
   }
   std::mt19937 rng(7);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int i = 0; i < 60; ++i)
-    movers.push_back(b.add(i % 3 ? kPost : kDot, pick(0, 900), pick(0, 900), 0));
-  b.npc(kAvatar, kDot, 300, 300, 0);
+    movers.push_back(b.add(i % 3 ? kPole : kPebble, pick(0, 900), pick(0, 900), 0));
+  b.npc(kAvatar, kPebble, 300, 300, 0);
   const std::vector<ShapeInfo> infos;
   const SpriteSource source{b.shapes(), palette, transforms, infos};
   for (const std::uint32_t scale : {1u, 2u}) {
@@ -239,17 +240,17 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
         StoredItem r = *world::stored_record(b.world(), n);
         r.x += pick(-16, 16);
         r.y += pick(-16, 16);
-        if (r.shape == kDot) r.frame = static_cast<std::uint32_t>(pick(0, 1));
+        if (r.shape == kPebble) r.frame = static_cast<std::uint32_t>(pick(0, 1));
         world::set_record_of(b.world(), b.data(), n, r);
       }
       if (roll == 19) world::remove_item(b.world(), movers[static_cast<std::size_t>(pick(0, 59))]);
       if (roll == 18)
-        movers.push_back(b.add(kPost, cx * 4 + pick(0, 300), cy * 4 + pick(0, 300), 0));
+        movers.push_back(b.add(kPole, cx * 4 + pick(0, 300), cy * 4 + pick(0, 300), 0));
       StoredItem avatar = *world::stored_record(b.world(), kAvatar);
       avatar.x += pick(-8, 8);
       avatar.flags = frame % 40 < 20 ? itemflag::kNoVolume : 0;
       world::set_record_of(b.world(), b.data(), kAvatar, avatar);
-      actors::set_overlay(b.world(), kAvatar, ActorOverlay{kDot, 1, frame % 5, 0, 0});
+      actors::set_overlay(b.world(), kAvatar, ActorOverlay{kPebble, 1, frame % 5, 0, 0});
       Canvas canvas = *canvas::make(px, kW, kH);
       canvas.drawn = &drawn;
       painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);

@@ -14,27 +14,32 @@ using order_shapes::kBox;
 using order_shapes::kFlat;
 using order_shapes::kPost;
 using order_shapes::kSheet;
-constexpr std::uint32_t kRoof = 14;  // 8 x 8 cells, flat, covers what lies under it
-constexpr std::uint32_t kTwin = 15;  // two frames of one size: a frame change keeps the rectangle
-constexpr std::uint32_t kGrow = 16;  // a small frame and a large one
-constexpr std::uint32_t kShapes[] = {kBox, kFlat, kPost, kSheet, kTwin, kGrow, kPost, kRoof};
+constexpr std::uint32_t kCoverRoof = 14;  // 8 x 8 cells, flat, covers what lies under it
+constexpr std::uint32_t kTwinFrames =
+    15;  // two frames of one size: a frame change keeps the rectangle
+constexpr std::uint32_t kGrowing = 16;  // a small frame and a large one
+constexpr std::uint32_t kSceneShapes[] = {kBox,        kFlat,    kPost, kSheet,
+                                          kTwinFrames, kGrowing, kPost, kCoverRoof};
 
 using order_shapes::frame;
 
 support::WorldBuilder scene_builder() {
   support::WorldBuilder b = order_shapes::crowd_builder();
-  b.shape_frames(kRoof, {.flags = shapeflag::kRoofMap | shapeflag::kBit4, .x_size = 8, .y_size = 8},
+  b.shape_frames(kCoverRoof,
+                 {.flags = shapeflag::kRoofMap | shapeflag::kBit4, .x_size = 8, .y_size = 8},
                  {frame(130, 66)});
-  b.shape_frames(kGrow, {.x_size = 2, .y_size = 2, .z_size = 1}, {frame(30, 30), frame(90, 100)});
-  b.shape_frames(kTwin, {.x_size = 2, .y_size = 2, .z_size = 1}, {frame(40, 44), frame(40, 44)});
+  b.shape_frames(kGrowing, {.x_size = 2, .y_size = 2, .z_size = 1},
+                 {frame(30, 30), frame(90, 100)});
+  b.shape_frames(kTwinFrames, {.x_size = 2, .y_size = 2, .z_size = 1},
+                 {frame(40, 44), frame(40, 44)});
   return b;
 }
 
-StoredItem random_item(std::mt19937& rng, std::int32_t spread) {
-  const std::uint32_t shape = kShapes[rng() % 8];
+StoredItem random_scene_item(std::mt19937& rng, std::int32_t spread) {
+  const std::uint32_t shape = kSceneShapes[rng() % 8];
   StoredItem s = order_shapes::scattered(
-      rng, shape, spread, shape == kFlat || shape == kTwin || shape == kGrow ? 2 : 1);
-  if (shape == kRoof) s.z = 40;
+      rng, shape, spread, shape == kFlat || shape == kTwinFrames || shape == kGrowing ? 2 : 1);
+  if (shape == kCoverRoof) s.z = 40;
   return s;
 }
 
@@ -55,16 +60,16 @@ Fresh fresh(support::WorldBuilder& b, const ScreenRect& view, const PaintOptions
 }
 
 // How the view moves from one frame to the next.
-struct Step {
+struct ViewStep {
   std::int32_t dx, dy, dw, dh;
 };
 
-struct Walk {
+struct ViewWalk {
   const char* name;
   std::uint32_t items;
   std::int32_t spread;  // world units the items are scattered over
   PaintOptions options;
-  Step steps[4];  // taken in turn
+  ViewStep steps[4];  // taken in turn
 };
 
 // The view scrolls, now and then jumps or changes size, items move, change
@@ -72,7 +77,7 @@ struct Walk {
 // takes changes the view has not yet seen. Frame after frame the kept
 // painter's visible items and draw order are those of a painter anew.
 TEST(KeptView, GivesWhatAFreshPainterGivesFrameByFrame) {
-  const Walk walks[] = {
+  const ViewWalk walks[] = {
       {"scroll east", 700, 1400, {}, {{3, 0, 0, 0}, {2, 1, 0, 0}, {5, 0, 0, 0}, {1, 2, 0, 0}}},
       {"scroll back and forth",
        500,
@@ -95,17 +100,17 @@ TEST(KeptView, GivesWhatAFreshPainterGivesFrameByFrame) {
        {.editor = true},
        {{2, 2, 0, 0}, {-3, 1, 0, 0}, {5, -2, 0, 0}, {1, 0, 0, 0}}},
   };
-  for (const Walk& walk : walks) {
+  for (const ViewWalk& walk : walks) {
     SCOPED_TRACE(walk.name);
     support::WorldBuilder b = scene_builder();
     std::mt19937 rng(83);
     std::vector<ItemNumber> placed;
     for (std::uint32_t k = 0; k < walk.items; ++k)
-      placed.push_back(b.add(random_item(rng, walk.spread)));
+      placed.push_back(b.add(random_scene_item(rng, walk.spread)));
     // Heaps of one shape at one place, told apart by their frames alone.
     for (std::uint32_t k = 0; k < walk.items / 20; ++k) {
-      StoredItem s = random_item(rng, walk.spread);
-      s.shape = kTwin;
+      StoredItem s = random_scene_item(rng, walk.spread);
+      s.shape = kTwinFrames;
       for (std::uint32_t f = 0; f < 3; ++f, s.frame ^= 1) placed.push_back(b.add(s));
     }
     const auto shuffle_some = [&](std::uint32_t moves) {
@@ -114,7 +119,7 @@ TEST(KeptView, GivesWhatAFreshPainterGivesFrameByFrame) {
         const Item* it = world::find(b.world(), n);
         if (it == nullptr) continue;
         StoredItem s = it->stored;
-        if (rng() % 2 == 0 && (s.shape == kFlat || s.shape == kTwin || s.shape == kGrow)) {
+        if (rng() % 2 == 0 && (s.shape == kFlat || s.shape == kTwinFrames || s.shape == kGrowing)) {
           s.frame ^= 1;  // the same place, another frame
         } else if (rng() % 3 == 0) {
           // Elsewhere in the World, the same place on the screen.
@@ -122,7 +127,7 @@ TEST(KeptView, GivesWhatAFreshPainterGivesFrameByFrame) {
           s.y += 8;
           s.z += 2;
         } else {
-          s = random_item(rng, walk.spread);
+          s = random_scene_item(rng, walk.spread);
         }
         world::set_record_of(b.world(), b.data(), n, s);
       }
@@ -157,15 +162,15 @@ TEST(KeptView, GivesWhatAFreshPainterGivesFrameByFrame) {
       for (std::uint32_t m = 0; m < 4 && !items.empty(); ++m) {
         const std::uint32_t i = items[rng() % items.size()];
         StoredItem s = b.world().item(i).stored;
-        if (s.shape != kFlat && s.shape != kTwin && s.shape != kGrow) continue;
+        if (s.shape != kFlat && s.shape != kTwinFrames && s.shape != kGrowing) continue;
         s.frame ^= 1;
         world::set_record_of(b.world(), b.data(), b.world().numbers()[i], s);
       }
       const ItemNumber gone = placed[rng() % placed.size()];
       if (f % 5 == 0 && world::find(b.world(), gone) != nullptr)
         world::remove_item(b.world(), gone);
-      if (f % 4 == 0) placed.push_back(b.add(random_item(rng, walk.spread)));
-      const Step& s = walk.steps[f % 4];
+      if (f % 4 == 0) placed.push_back(b.add(random_scene_item(rng, walk.spread)));
+      const ViewStep& s = walk.steps[f % 4];
       view.x += s.dx;
       view.y += s.dy;
       view.w += s.dw;
