@@ -15,9 +15,9 @@ namespace {
 
 using support::FramePicture;
 
-constexpr std::uint32_t kW = 96;
-constexpr std::uint32_t kH = 64;
-constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kKeptW = 96;
+constexpr std::uint32_t kKeptH = 64;
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 // A w x h picture of one colour with a see-through hole in its middle and a
 // half-covering edge down its left column.
@@ -51,7 +51,7 @@ class KeptLists : public ::testing::Test {
   KeptLists() {
     for (std::uint8_t c = 0; c < 4; ++c)
       sprites.push_back(sprite_picture(20 + 6 * c, 14 + 4 * c, 60 * c));
-    sprites.push_back(sprite_picture(kW + 20, kH + 20, 250));  // a ground under the rest
+    sprites.push_back(sprite_picture(kKeptW + 20, kKeptH + 20, 250));  // a ground under the rest
     grey_colours(palette, transforms);
   }
 
@@ -62,9 +62,9 @@ class KeptLists : public ::testing::Test {
 
   // The list drawn over a black canvas, as a whole paint draws it.
   Bytes whole(const std::vector<PlacedSprite>& list) const {
-    Bytes px(std::size_t{kW} * kH * 4);
-    Canvas c = *canvas::make(px, kW, kH);
-    canvas::fill(c, kBlack);
+    Bytes px(std::size_t{kKeptW} * kKeptH * 4);
+    Canvas c = *canvas::make(px, kKeptW, kKeptH);
+    canvas::fill(c, kOpaqueBlack);
     for (const PlacedSprite& s : list) kept_paint::draw_placed(c, s, source());
     return px;
   }
@@ -123,7 +123,7 @@ TEST_F(KeptLists, RedrawsOnlyWhatChangedAndMatchesAWholePaint) {
   for (const Step& s : steps) {
     KeptPaint kept;
     Bytes px = whole(base);
-    Canvas c = *canvas::make(px, kW, kH);
+    Canvas c = *canvas::make(px, kKeptW, kKeptH);
     List before = base;
     kept_paint::remember(kept, c, before, view(100, 100));
     // The list as the paint places it: the view's step moves every sprite.
@@ -140,12 +140,12 @@ TEST_F(KeptLists, RedrawsOnlyWhatChangedAndMatchesAWholePaint) {
 // it drew where nothing was is cleared by the next whole paint.
 TEST_F(KeptLists, ARepaintInPlaceKeepsTheRecordOfDrawnTilesTrue) {
   const std::vector<PlacedSprite> sparse = {at(1, 0, 5, 5)};
-  Bytes px(std::size_t{kW} * kH * 4, 7);
-  Canvas c = *canvas::make(px, kW, kH);
+  Bytes px(std::size_t{kKeptW} * kKeptH * 4, 7);
+  Canvas c = *canvas::make(px, kKeptW, kKeptH);
   DrawnTiles drawn;
   c.drawn = &drawn;
   const auto paint_whole = [&](const std::vector<PlacedSprite>& list) {
-    canvas::clear(c, kBlack);
+    canvas::clear(c, kOpaqueBlack);
     for (const PlacedSprite& s : list) kept_paint::draw_placed(c, s, source());
   };
   paint_whole(sparse);
@@ -162,7 +162,7 @@ TEST_F(KeptLists, ARepaintInPlaceKeepsTheRecordOfDrawnTilesTrue) {
 TEST_F(KeptLists, KeepsNothingOfAnotherBufferSizeOrSource) {
   const std::vector<PlacedSprite> list = {at(1, 0, 5, 5), at(2, 3, 30, 20)};
   Bytes px = whole(list);
-  Canvas c = *canvas::make(px, kW, kH);
+  Canvas c = *canvas::make(px, kKeptW, kKeptH);
   const auto tried = [&](Canvas& canvas, const KeptPaintView& v) {
     KeptPaint kept;
     std::vector<PlacedSprite> before = list;
@@ -171,9 +171,10 @@ TEST_F(KeptLists, KeepsNothingOfAnotherBufferSizeOrSource) {
   };
   EXPECT_TRUE(tried(c, view(0, 0)));
   Bytes other = px;
-  Canvas elsewhere = *canvas::make(other, kW, kH);
+  Canvas elsewhere = *canvas::make(other, kKeptW, kKeptH);
   EXPECT_FALSE(tried(elsewhere, view(0, 0)));
-  Canvas narrower = *canvas::make(std::span(px).first(std::size_t{kW / 2} * kH * 4), kW / 2, kH);
+  Canvas narrower =
+      *canvas::make(std::span(px).first(std::size_t{kKeptW / 2} * kKeptH * 4), kKeptW / 2, kKeptH);
   EXPECT_FALSE(tried(narrower, view(0, 0)));
   KeptPaintView rescaled = view(0, 0);
   rescaled.scale = 2;
@@ -226,7 +227,7 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
     Painter p = painter::make();
     KeptPaint kept;
     DrawnTiles drawn;
-    Bytes px(std::size_t{kW} * kH * 4, 7);
+    Bytes px(std::size_t{kKeptW} * kKeptH * 4, 7);
     std::int32_t cx = 40, cy = 80;
     for (int frame = 0; frame < 120; ++frame) {
       const int roll = pick(0, 19);
@@ -251,11 +252,11 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
       avatar.flags = frame % 40 < 20 ? itemflag::kNoVolume : 0;
       world::set_record_of(b.world(), b.data(), kAvatar, avatar);
       actors::set_overlay(b.world(), kAvatar, ActorOverlay{kPebble, 1, frame % 5, 0, 0});
-      Canvas canvas = *canvas::make(px, kW, kH);
+      Canvas canvas = *canvas::make(px, kKeptW, kKeptH);
       canvas.drawn = &drawn;
       painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
       Bytes fresh(px.size(), 9);
-      Canvas plain = *canvas::make(fresh, kW, kH);
+      Canvas plain = *canvas::make(fresh, kKeptW, kKeptH);
       Painter other = painter::make();
       painter::paint(other, b.data(), source, b.world(), cache, cx, cy, plain, {});
       ASSERT_EQ(px, fresh) << "scale " << scale << ", frame " << frame;
