@@ -127,6 +127,20 @@ const std::vector<std::uint32_t>& ordered_items(Painter& p, const WorldData& dat
   return m.order;
 }
 
+// Clears the canvas and draws every sprite, on as many threads as painted
+// fastest lately.
+void paint_whole(Painter& p, Canvas& canvas, const std::vector<PlacedSprite>& list,
+                 const SpriteSource& source) {
+  const unsigned most = threads_for(canvas);
+  const unsigned threads = thread_choice::pick(p.threads, most);
+  const auto start = std::chrono::steady_clock::now();
+  draw_all(canvas, list, source, threads);
+  if (most > 1) {
+    const auto took = std::chrono::steady_clock::now() - start;
+    thread_choice::record(p.threads, threads, static_cast<std::uint64_t>(took.count()));
+  }
+}
+
 // The sprites of the view's items and their overlays, in draw order.
 void place_all(Painter& p, const World& w, const std::vector<std::uint32_t>& order,
                const SpriteSource& source, SpriteCache& cache, std::int64_t camera_x,
@@ -191,20 +205,17 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   update_rects(p, data, w, view);
   sprite::cache_begin_frame(cache);
   const std::vector<std::uint32_t>& order = ordered_items(p, data, w, view, options);
-  const KeptPaintView seen{camera_x * s,      camera_y * s, static_cast<std::uint32_t>(s),
-                           cache.generation,  &cache,       &source.palette,
-                           &source.transforms};
+  const KeptPaintView seen{.camera_x = camera_x * s,
+                           .camera_y = camera_y * s,
+                           .scale = static_cast<std::uint32_t>(s),
+                           .cache_generation = cache.generation,
+                           .cache = &cache,
+                           .palette = &source.palette,
+                           .transforms = &source.transforms};
   place_all(p, w, order, source, cache, seen.camera_x, seen.camera_y, options);
   std::vector<PlacedSprite>& list = p.scratch.placed;
   if (kept == nullptr || !kept_paint::repaint(*kept, canvas, list, seen, source)) {
-    const unsigned most = threads_for(canvas);
-    const unsigned threads = thread_choice::pick(p.threads, most);
-    const auto start = std::chrono::steady_clock::now();
-    draw_all(canvas, list, source, threads);
-    if (most > 1) {
-      const auto took = std::chrono::steady_clock::now() - start;
-      thread_choice::record(p.threads, threads, static_cast<std::uint64_t>(took.count()));
-    }
+    paint_whole(p, canvas, list, source);
   }
   if (kept != nullptr) kept_paint::remember(*kept, canvas, list, seen);
 }

@@ -209,14 +209,15 @@ bool mend_kept(Painter& p, const WorldData& data, const World& w, const ScreenRe
   }
   std::sort(gained.begin(), gained.end());
   k.spare.clear();
+  const auto take_gained = [&](const StartKey& key) {
+    k.spare.push_back({key, p.rects[key.index()]});
+  };
   std::size_t next = 0;
   for (const KeptView::Entry& e : k.entries) {
-    for (; next < gained.size() && gained[next] < e.key; ++next)
-      k.spare.push_back({gained[next], p.rects[gained[next].index()]});
+    for (; next < gained.size() && gained[next] < e.key; ++next) take_gained(gained[next]);
     k.spare.push_back(e);
   }
-  for (; next < gained.size(); ++next)
-    k.spare.push_back({gained[next], p.rects[gained[next].index()]});
+  for (; next < gained.size(); ++next) take_gained(gained[next]);
   std::swap(k.entries, k.spare);
   items.resize(k.entries.size());
   for (std::size_t n = 0; n < items.size(); ++n) items[n] = k.entries[n].key.index();
@@ -224,13 +225,12 @@ bool mend_kept(Painter& p, const WorldData& data, const World& w, const ScreenRe
 }
 
 // Keeps the items just found, in start order with their keys in `keys`,
-// when every later change will be noted: once the edges are kept.
-void keep(Painter& p, const ScreenRect& view, const PaintOptions& options,
-          const std::vector<StartKey>& keys) {
+// when every later change will be noted: once the edges are kept. The
+// caller records the view, mended or not.
+void keep(Painter& p, const PaintOptions& options, const std::vector<StartKey>& keys) {
   KeptView& k = p.graph.view;
   k.valid = !p.graph.holds.empty();
   if (!k.valid) return;
-  k.view = view;
   k.options = options;
   k.rects_world = p.rects_world;
   k.roof_map_builds = p.roof_map_builds;
@@ -260,7 +260,7 @@ void visible_items(Painter& p, const WorldData& data, const World& w, const Scre
                     [&](std::uint32_t i) { return is_covered(p.covered, p.roofs, data, w, i); });
     }
     sort_start_order(w, p.scratch.keys, items);
-    keep(p, view, options, p.scratch.keys);
+    keep(p, options, p.scratch.keys);
   }
   p.graph.view.view = view;
   taken_in(p);
