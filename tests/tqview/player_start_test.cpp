@@ -16,6 +16,7 @@
 #include "tests/tqview/shell_harness.hpp"
 #include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/first_screen.hpp"
+#include "tqview/src/ui/menus/film.hpp"
 #include "tqview/src/ui/text/text_layer.hpp"
 
 namespace {
@@ -35,11 +36,27 @@ std::size_t toasts(const App& a) {
 class PlayerStart : public ::testing::Test {
  protected:
   void SetUp() override { support::write_fixture_game(dir / "game"); }
-  void build() {
+  // A nameless Avatar sees the intro film first.
+  void build(bool named = true) {
     auto g = game::start_or_load(dir / "game", false, 0, std::nullopt);
     ASSERT_TRUE(g) << g.error().to_string();
-    g->data->avatar_name = "Ardent";
+    if (named) g->data->avatar_name = "Ardent";
     player::build_app(rig.a, std::move(*g), dir / "game", errors);
+  }
+  // One frame of the loop `ms` after the last.
+  void frame_after(int ms) {
+    rig.clock->advance_ms(ms);
+    rig.send(shell::event::RedrawRequested{});
+  }
+  // Whether the last paint darkened the top middle of the overlay, where a
+  // toast's box begins 6 interface pixels down.
+  bool toast_drawn() const {
+    if (!rig.a.frame.overlay_shown) return false;
+    const support::LayerPixels& o = rig.loop.presenter_log->last[1];
+    const std::size_t x = o.size.width / 2;
+    const std::size_t y = 7 * std::size_t{rig.a.frame.overlay_scale};
+    if (y >= o.size.height) return false;
+    return o.pixels[(y * o.size.width + x) * 4 + 3] != 0;
   }
 
   support::TempDir dir;
@@ -70,6 +87,40 @@ TEST_F(PlayerStart, SoundWithoutASoundFontShowsTheNoMusicNotice) {
   EXPECT_FALSE(rig.a.services.audio->music_available);
   EXPECT_EQ(toasts(rig.a), 1u);
   EXPECT_TRUE(rig.a.frame.dirty);
+}
+
+// The window, the presenter and the first paint may take longer than the
+// notice's time: it counts from the first frame, which shows it, and stays
+// its whole time after it.
+TEST_F(PlayerStart, TheNoMusicNoticeStaysItsWholeTimeFromTheFirstFrame) {
+  build();
+  ASSERT_EQ(toasts(rig.a), 1u) << errors.str();
+  frame_after(3000);
+  EXPECT_EQ(toasts(rig.a), 1u);
+  EXPECT_TRUE(toast_drawn()) << "the first frame shows it";
+  frame_after(2490);
+  EXPECT_EQ(toasts(rig.a), 1u) << "still there 2.49 s after the first frame";
+  EXPECT_TRUE(toast_drawn());
+  frame_after(10);
+  EXPECT_EQ(toasts(rig.a), 0u) << "gone 2.5 s after it";
+  EXPECT_FALSE(toast_drawn());
+}
+
+// The intro film is drawn over everything: the notice's time begins with
+// the screen that follows the film.
+TEST_F(PlayerStart, TheNoMusicNoticeWaitsForTheScreenAfterTheIntro) {
+  build(false);
+  ASSERT_TRUE(rig.a.screens.film);
+  for (int i = 0; i < 10; ++i) frame_after(500);
+  ASSERT_TRUE(rig.a.screens.film) << "the intro is still on";
+  EXPECT_EQ(toasts(rig.a), 1u) << "not spent under the film";
+  view::end_film(rig.a);
+  frame_after(100);
+  EXPECT_TRUE(toast_drawn());
+  frame_after(2490);
+  EXPECT_EQ(toasts(rig.a), 1u);
+  frame_after(10);
+  EXPECT_EQ(toasts(rig.a), 0u);
 }
 
 // The notice needs sound without music and a text layer to show it.

@@ -271,4 +271,90 @@ TEST(ScreensFit, ClicksHitWhatTheSmallerScaleDrew) {
   EXPECT_EQ(rig.a.screens.menu->kind, MenuKind::LoadDiary);
 }
 
+// A book of three pages at ×6 in 800 × 500 is drawn at ×2: a click turns to
+// its last page, and one on the back corner where it was drawn turns back
+// (read at the chosen scale, the click would miss the corner, find no page
+// ahead and close the book).
+TEST(ScreensFit, ABookTurnsBackWhereItsCornerWasDrawn) {
+  FitRig rig;
+  rig.game().scripts.emplace();
+  const Bytes text = text_test::bytes("One*Two*Three");
+  ui::handle_event(rig.a, GameEvent{GameEvent::Readable{0, 0, 0, 0, text}});
+  rig.resize(800, 500);
+  ASSERT_EQ(fit::scale_of(rig.a, Screen::Readable), 2u);
+  const UiReadable& book = *ui::first_readable(*rig.a.services.text);
+  ASSERT_EQ(readable_page_count(book), 3u);
+  ASSERT_EQ(book.corners.size(), 2u);
+  const UiPoint gump = book.gump_pos;
+  rig.click_at(2 * (gump.x + 143) + 0.5, 2 * (gump.y + 70) + 0.5);
+  ASSERT_EQ(book.first_page, 2u);
+  rig.paint();
+  rig.clock->advance_ms(500);  // past the double-click time
+  const UiPoint corner{gump.x + book.corners[0].x + 6, gump.y + book.corners[0].y - 6};
+  rig.click_at(2 * corner.x + 0.5, 2 * corner.y + 0.5);
+  const UiReadable* still = ui::first_readable(*rig.a.services.text);
+  ASSERT_NE(still, nullptr) << "the book stays open";
+  EXPECT_EQ(still->first_page, 0u);
+}
+
+// A row of the panel's last drawing itself (not one of its arrows).
+PanelRegion row_region(const App& a, std::size_t row) {
+  for (const PanelRegion& r : a.screens.panel->regions) {
+    if (r.kind == PanelRegionKind::Row && r.step == 0 && r.index == row) return r;
+  }
+  ADD_FAILURE() << "row " << row << " was not drawn";
+  return {};
+}
+
+// The pointer over a row selects that row wherever the panel had to be
+// drawn smaller than chosen, from the last row up; the key that follows
+// changes the row pointed at (Colour fix, the sixth of the Video tab).
+TEST(ScreensFit, ThePointerSelectsThePanelRowUnderItAtTheSmallerScale) {
+  struct Case {
+    shell::PixelSize window;
+    std::uint32_t chosen;
+    std::uint32_t drawn;
+  };
+  for (const Case c : {Case{{1280, 800}, 4, 3}, Case{{800, 500}, 6, 2}}) {
+    FitRig rig;
+    rig.a.view.interface_scale = c.chosen;
+    book::open_settings(rig.a, false);
+    rig.resize(c.window.width, c.window.height);
+    const std::string at = "x" + std::to_string(c.chosen) + " in " + std::to_string(c.window.width);
+    ASSERT_EQ(fit::scale_of(rig.a, Screen::Panel), c.drawn) << at;
+    const auto point_at = [&](std::size_t row) {
+      const PanelRegion r = row_region(rig.a, row);
+      const double s = c.drawn;
+      rig.send(shell::event::PointerMoved{s * (r.x + r.w / 2) + 0.5, s * (r.y + r.h / 2) + 0.5});
+    };
+    const std::size_t rows = rig.a.screens.panel->rows.size();
+    ASSERT_EQ(rows, 8u) << at;
+    for (std::size_t row = rows; row-- > 0;) {
+      point_at(row);
+      EXPECT_EQ(rig.a.screens.panel->selection, row) << at;
+    }
+    point_at(5);
+    const std::uint8_t look = rig.a.options.upscaler;
+    rig.key(app::KeyCode::Enter);
+    rig.key(app::KeyCode::Enter, false);
+    EXPECT_TRUE(rig.a.options.colour_fix) << at;
+    EXPECT_EQ(rig.a.options.upscaler, look) << at;
+    EXPECT_EQ(rig.a.view.interface_scale, c.chosen) << at;
+  }
+}
+
+// The menu's highlight follows the pointer at the menu's drawn scale too.
+TEST(ScreensFit, TheMenuHighlightsTheButtonUnderThePointerAtTheSmallerScale) {
+  FitRig menu;
+  menu::back_to_menu(menu.a);
+  menu.resize(800, 500);
+  ASSERT_EQ(fit::scale_of(menu.a, Screen::Menu), 2u);
+  const auto& buttons = menu.a.screens.menu->buttons;
+  for (std::size_t i = buttons.size(); i-- > 0;) {
+    const MenuButton b = buttons[i];
+    menu.send(shell::event::PointerMoved{2.0 * (b.x + b.w / 2) + 0.5, 2.0 * (b.y + b.h / 2) + 0.5});
+    EXPECT_EQ(menu.a.screens.menu->highlight, (MenuHighlight{b.kind, b.argument})) << i;
+  }
+}
+
 }  // namespace

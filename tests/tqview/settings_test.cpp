@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -139,6 +140,26 @@ TEST(SettingsFile, ReadsBackWhatItWrote) {
   s.speech_size = 3;
   s.finished = true;
   EXPECT_EQ(settings::parse(settings::format(s)), s);
+}
+
+// A minus zero read from the file, or held by the player, goes back as a
+// plain zero: the lines are those of a zero of the defaults' form.
+TEST(SettingsFile, WritesAMinusZeroAsZero) {
+  const Settings read = settings::parse("version = 2\nvolume = -0\nambience = -0.0\nzoom = -0");
+  EXPECT_FALSE(std::signbit(read.volume));
+  EXPECT_FALSE(std::signbit(read.ambience));
+  Settings held;
+  held.volume = -0.0f;
+  held.ambience = -0.0f;
+  held.zoom = -0.0f;
+  held.pad_deadzone = -0.001f;  // not read from a file, but never "-0.00" either
+  for (const Settings& s : {read, held}) {
+    const std::string text = settings::format(s);
+    EXPECT_NE(text.find("\nvolume = 0.00\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nambience = 0.0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nzoom = 0.00\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-0"), std::string::npos) << text;
+  }
 }
 
 TEST(SettingsFile, NeverWritesLineBreaksOrBrokenTextFromAValue) {

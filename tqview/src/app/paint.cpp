@@ -11,6 +11,7 @@
 #include "tqview/src/app/overlay.hpp"
 #include "tqview/src/app/title.hpp"
 #include "tqview/src/ui/pointer/drag.hpp"
+#include "tqview/src/ui/text/text_layer.hpp"
 
 namespace draw {
 
@@ -58,6 +59,12 @@ std::optional<shell::PixelSize> paint_world(App& a, Game& g, const ScreenRect& v
                  view.y, *canvas, a.view.paint_options, &a.frame.world_kept);
   draw_dragged_over_world(a, *canvas, view, s);
   return size;
+}
+
+// The notices of start-up begin their time with the first frame that
+// shows them: the world or a menu, not a film drawn over them.
+void start_notices(App& a, shell::Instant shown) {
+  if (a.services.text && !a.screens.film) ui::start_toasts(*a.services.text, shown);
 }
 
 void note_paint_time(FrameState& f, float ms) {
@@ -108,6 +115,7 @@ void paint(App& a, Game& g, const FrameView& f) {
   a.frame.overlay_shown = needed;
   a.frame.dirty = false;
   const shell::Instant done = clock.now();
+  start_notices(a, done);
   note_paint_time(a.frame, std::chrono::duration<float, std::milli>(done - began).count());
   refresh_title(a, done);
 }

@@ -87,6 +87,9 @@ void build_app(App& a, Game game, const fs::path& folder, std::ostream& errors) 
   startup::say_if_no_music(a);
   startup::open_first_screen(a);
   draw::check_shape_archive(a, errors);
+  // The window is not there yet, and may take seconds to come: the notices
+  // count their time from the first frame that shows them.
+  if (a.services.text) ui::hold_toasts(*a.services.text);
 }
 
 namespace {

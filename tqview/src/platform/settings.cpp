@@ -99,9 +99,10 @@ bool read_flag_or_float(Settings& s, std::string_view key, std::string_view valu
   }
   for (const auto& f : kFloats) {
     if (f.key != key) continue;
-    // A not-a-number would pass any clamp unchanged, so it doesn't read.
+    // A not-a-number would pass any clamp unchanged, so it doesn't read; a
+    // minus zero passes too, and is kept as a plain zero.
     const auto v = numbers::parse<float>(value);
-    if (v && !std::isnan(*v)) s.*f.field = std::clamp(*v, f.low, f.high);
+    if (v && !std::isnan(*v)) s.*f.field = std::clamp(*v, f.low, f.high) + 0.0f;
     return true;
   }
   return false;
@@ -145,12 +146,17 @@ float settled_zoom(const Reading& r) {
   return zoom;
 }
 
+// A value that prints as nothing but zeros is written without a sign, so a
+// minus zero (or a tiny negative) never shows as "-0.00".
 std::string fixed(float value, int decimals) {
   std::array<char, 64> buffer{};
   const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                        std::chars_format::fixed, decimals);
   if (ec != std::errc()) return "0";
-  return std::string(buffer.data(), end);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string_view::npos)
+    text.remove_prefix(1);
+  return std::string(text);
 }
 
 std::string_view flag(bool value) { return value ? "true" : "false"; }

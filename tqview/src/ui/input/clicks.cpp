@@ -138,8 +138,8 @@ void click(App& a, PointerPoint at) {
   UsecodeVm* vm = machine(a);
   if (!vm || !a.services.text) return;
   const auto scale = static_cast<double>(std::max<std::uint32_t>(a.view.interface_scale, 1));
-  const auto text_scale = static_cast<double>(fit::text_click_scale(a));
-  if (ui::click_text(a, to_i32(at.x / text_scale), to_i32(at.y / text_scale), now(a))) return;
+  const UiPosition on_text = fit::text_click_position(a, at);
+  if (ui::click_text(a, on_text.x, on_text.y, now(a))) return;
   // A window takes the click; an item in one is clicked like a world item.
   const GumpHit hit = gumps::hit_at(a, to_i32(at.x / scale), to_i32(at.y / scale));
   const auto* in_window = std::get_if<gump_hit::Item>(&hit);

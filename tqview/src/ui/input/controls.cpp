@@ -151,6 +151,20 @@ void pan_camera(App& a, PointerPoint to) {
   a.frame.dirty = true;
 }
 
+// The slider's knob, the menu's highlight and the panel's selection follow
+// the pointer, each read at the scale its screen was drawn at.
+void hover_screens(App& a) {
+  using fit::Screen;
+  auto& s = a.screens;
+  const UiPosition on_slider = fit::position_on(a, Screen::Slider);
+  if (s.slider && slider::drag_to(*s.slider, on_slider.x, on_slider.y)) a.frame.dirty = true;
+  const UiPosition on_menu = fit::position_on(a, Screen::Menu);
+  if (screens::menu_open(s) && menu::highlight_at(*s.menu, on_menu.x, on_menu.y))
+    a.frame.dirty = true;
+  const UiPosition on_panel = fit::position_on(a, Screen::Panel);
+  if (s.panel && panel::hover(*s.panel, on_panel.x, on_panel.y)) a.frame.dirty = true;
+}
+
 }  // namespace
 
 void pointer_moved(App& a, double x, double y) {
@@ -160,16 +174,9 @@ void pointer_moved(App& a, double x, double y) {
   if (a.pointer.clicks.moved) start_drag(a);
   pan_camera(a, to);
   a.pointer.pointer = to;
+  hover_screens(a);
+  // Questions are never drawn smaller: their replies take the chosen scale.
   const UiPosition at = interface_position(a);
-  const UiPosition on_slider = fit::position_on(a, fit::Screen::Slider);
-  if (a.screens.slider && slider::drag_to(*a.screens.slider, on_slider.x, on_slider.y)) {
-    a.frame.dirty = true;
-  }
-  const UiPosition on_menu = fit::position_on(a, fit::Screen::Menu);
-  if (screens::menu_open(a.screens) && menu::highlight_at(*a.screens.menu, on_menu.x, on_menu.y)) {
-    a.frame.dirty = true;
-  }
-  if (a.screens.panel && panel::hover(*a.screens.panel, at.x, at.y)) a.frame.dirty = true;
   ui::hover_text(a, at.x, at.y);
 }
 

@@ -84,6 +84,11 @@ std::int32_t saturate(double v) {
   return static_cast<std::int32_t>(std::clamp(v, lo, hi));
 }
 
+controls::UiPosition at_scale(PointerPoint p, std::uint32_t scale) {
+  const auto s = static_cast<double>(std::max<std::uint32_t>(scale, 1));
+  return {saturate(p.x / s), saturate(p.y / s)};
+}
+
 }  // namespace
 
 std::uint32_t largest_scale(std::uint32_t chosen, shell::PixelSize window, const Fits& fits) {
@@ -113,14 +118,17 @@ bool any_reduced(const App& a) {
   return false;
 }
 
-controls::UiPosition position_on(const App& a, Screen screen) {
-  const auto s = static_cast<double>(scale_of(a, screen));
-  return {saturate(a.pointer.pointer.x / s), saturate(a.pointer.pointer.y / s)};
+controls::UiPosition position_at(const App& a, Screen screen, PointerPoint p) {
+  return at_scale(p, scale_of(a, screen));
 }
 
-std::uint32_t text_click_scale(const App& a) {
+controls::UiPosition position_on(const App& a, Screen screen) {
+  return position_at(a, screen, a.pointer.pointer);
+}
+
+controls::UiPosition text_click_position(const App& a, PointerPoint p) {
   const bool question = a.services.text && ui::question_count(*a.services.text) > 0;
-  return question ? chosen_scale(a) : scale_of(a, Screen::Readable);
+  return question ? at_scale(p, chosen_scale(a)) : position_at(a, Screen::Readable, p);
 }
 
 }  // namespace fit

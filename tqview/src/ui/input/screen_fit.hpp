@@ -39,11 +39,15 @@ std::uint32_t scale_of(const App& a, Screen screen);
 // then holds the window's own pixels.
 bool any_reduced(const App& a);
 
-// The pointer in the screen's interface pixels, truncated.
+// A window point in the interface pixels of the scale the screen is drawn
+// at, truncated: every pointer test of a screen reads the pointer so, since
+// its regions are those of that drawing.
+controls::UiPosition position_at(const App& a, Screen screen, PointerPoint p);
+// The pointer so.
 controls::UiPosition position_on(const App& a, Screen screen);
 
-// The scale a click on the text layer is read at: the chosen one while a
-// question waits (it takes the click first), else the readable's.
-std::uint32_t text_click_scale(const App& a);
+// A click on the text layer: at the chosen scale while a question waits (it
+// takes the click first and is never drawn smaller), else at the readable's.
+controls::UiPosition text_click_position(const App& a, PointerPoint p);
 
 }  // namespace fit

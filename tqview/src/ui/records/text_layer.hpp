@@ -114,6 +114,9 @@ inline std::size_t readable_page_count(const UiReadable& r) {
 struct UiToast {
   RgbaImage picture;
   shell::Instant until;
+  // Made before anything was on screen: its time has not begun, and begins
+  // with the first frame that shows the world or a menu.
+  bool waiting = false;
 };
 
 struct UiElement {

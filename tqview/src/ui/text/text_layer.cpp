@@ -50,6 +50,8 @@ bool next_page(UiBark& bark) {
   return true;
 }
 
+bool toast_over(const UiToast& t, shell::Instant now) { return !t.waiting && now >= t.until; }
+
 // Whether the element stays.
 bool count_down(UiElement& e, UsecodeVm& vm, UiDuration dt, shell::Instant now) {
   if (auto* bark = std::get_if<UiBark>(&e.body)) {
@@ -64,7 +66,7 @@ bool count_down(UiElement& e, UsecodeVm& vm, UiDuration dt, shell::Instant now) 
     procs::finish_with_empty_string(vm, question->pid);
     return false;
   }
-  if (const auto* t = std::get_if<UiToast>(&e.body)) return now < t->until;
+  if (const auto* t = std::get_if<UiToast>(&e.body)) return !toast_over(*t, now);
   return true;
 }
 
@@ -163,10 +165,25 @@ bool expire(UiLayer& layer, UsecodeVm& vm, float dt, shell::Instant now) {
   return layer.elements.size() != before;
 }
 
+void hold_toasts(UiLayer& layer) {
+  for (UiElement& e : layer.elements) {
+    if (auto* t = std::get_if<UiToast>(&e.body)) t->waiting = true;
+  }
+}
+
+void start_toasts(UiLayer& layer, shell::Instant now) {
+  for (UiElement& e : layer.elements) {
+    auto* t = std::get_if<UiToast>(&e.body);
+    if (!t || !t->waiting) continue;
+    t->waiting = false;
+    t->until = now + kToastLife;
+  }
+}
+
 void prune(UiLayer& layer, shell::Instant now) {
   std::erase_if(layer.elements, [now](const UiElement& e) {
     const auto* t = std::get_if<UiToast>(&e.body);
-    return t && now >= t->until;
+    return t && toast_over(*t, now);
   });
 }
 

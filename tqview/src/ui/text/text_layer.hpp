@@ -48,9 +48,16 @@ const UiReadable* first_readable(const UiLayer& layer);
 // Replaces any toast: one line in game font 8 for 2.5 seconds from now.
 void toast(UiLayer& layer, std::string_view message, const Palette& palette, shell::Instant now);
 
-// Counts the elements down by dt; whether any was removed.
+// Every toast there waits: its time begins only with `start_toasts`.
+void hold_toasts(UiLayer& layer);
+// The waiting toasts get their whole time from `now`.
+void start_toasts(UiLayer& layer, shell::Instant now);
+
+// Counts the elements down by dt (a waiting toast stays); whether any was
+// removed.
 bool expire(UiLayer& layer, UsecodeVm& vm, float dt, shell::Instant now);
-// Removes the toasts whose moment has passed (frames without a game update).
+// Removes the toasts whose moment has passed (frames without a game
+// update); a waiting toast stays.
 void prune(UiLayer& layer, shell::Instant now);
 // The left button: barks move to their next page, or go after their last.
 bool advance_barks(UiLayer& layer, UsecodeVm& vm);
