@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <map>
+#include <set>
 
 #include "tqdata/src/objcache.hpp"
 #include "tqengine/src/persist/blocks.hpp"
-#include "tqengine/src/world/queries.hpp"
+#include "tqengine/src/world/trees.hpp"
 
 namespace persist {
 
@@ -18,27 +18,17 @@ void append(Bytes& out, const ItemRecord& record) {
 
 std::optional<std::uint16_t> item_block(const StoredItem& s) { return map::block_of(s.x, s.y); }
 
-bool is_saved(const World& w, std::uint32_t i) {
-  const Item& it = w.item(i);
-  return it.holder_class == holderclass::kNonFixed && !it.removed && !it.off_map &&
-         !world::left_out_of_save(w, w.numbers()[i]);
-}
-
-// One top-level item with everything below it. `check_holders` is false
-// where the surroundings pass has already answered for what only the cache
-// can carry.
-void append_tree(const World& w, ItemNumber top, bool check_holders, Bytes& out,
-                 Refusals& refusals) {
-  const StoredItem& s = world::find(w, top)->stored;
-  if (const auto why = out_of_range(s, RecordForm::kWorld)) refusals.add(top, s, *why);
-  append(out, map::pack_item_record(s));
-  std::map<ItemNumber, std::uint32_t> depth{{top, 0}};
+// The range checks of the records below a top-level item, and the refusal
+// of what they cannot carry: an item held by something other than a
+// container, and with it everything below it. `check_holders` is false where
+// the surroundings pass has already answered for what only the cache can
+// carry.
+void check_below(const World& w, ItemNumber top, bool check_holders, Refusals& refusals) {
+  std::set<ItemNumber> carried{top};
   for (const auto& [n, holder] : tree_below(w, top)) {
-    const auto above = depth.find(holder);
-    if (above == depth.end()) continue;  // below an item the records cannot hold
-    const Item& h = *world::find(w, holder);
+    if (!carried.contains(holder)) continue;  // below an item the records cannot hold
     const StoredItem& c = world::find(w, n)->stored;
-    if (h.family != family::kContainer) {
+    if (world::find(w, holder)->family != family::kContainer) {
       if (check_holders)
         refusals.add(n, c,
                      fmt::format("held by item {}, which is not a container, on map {}: "
@@ -47,9 +37,20 @@ void append_tree(const World& w, ItemNumber top, bool check_holders, Bytes& out,
       continue;
     }
     if (const auto why = out_of_range(c, RecordForm::kContained)) refusals.add(n, c, *why);
-    depth[n] = above->second + 1;
-    append(out, map::pack_contained_record(c, depth[n]));
+    carried.insert(n);
   }
+}
+
+// One top-level item with everything below it, as the World's save walk
+// writes it.
+void append_tree(const World& w, ItemNumber top, bool check_holders, Bytes& out,
+                 Refusals& refusals) {
+  const StoredItem& s = world::find(w, top)->stored;
+  if (const auto why = out_of_range(s, RecordForm::kWorld)) refusals.add(top, s, *why);
+  check_below(w, top, check_holders, refusals);
+  append(out, map::pack_item_record(s));
+  const Bytes below = world::save_tree_of(w, top);
+  out.insert(out.end(), below.begin(), below.end());
 }
 
 // Whether anything in the tree is held by an item other than a container.
@@ -76,7 +77,7 @@ Bytes nonfixed_records(const World& w, const std::bitset<4096>& cached, bool gri
                        Refusals& refusals, std::vector<ItemNumber>* loose) {
   Bytes out;
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (!is_saved(w, i)) continue;
+    if (!world::saved_at_top(w, i)) continue;
     const ItemNumber top = w.numbers()[i];
     if (loose != nullptr && holds_under_plain(w, top)) {
       check_loose(w, top, refusals);

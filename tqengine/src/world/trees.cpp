@@ -81,8 +81,14 @@ ContentsMap contents_index(std::span<const Item> items) {
   return index;
 }
 
-void walk_contents(const World& w, const ContentsMap& index, std::uint32_t record,
-                   std::uint32_t depth, Bytes& out) {
+namespace {
+
+// Appends the contained-form records below the record, depth first, each
+// container's contents in record order. `inside` gives the record indices
+// filed under a number; only live items held in a container count.
+template <class Inside>
+void walk_below(const World& w, const Inside& inside, std::uint32_t record, std::uint32_t depth,
+                Bytes& out) {
   struct Entry {
     std::uint32_t index;
     std::uint32_t depth;
@@ -91,10 +97,14 @@ void walk_contents(const World& w, const ContentsMap& index, std::uint32_t recor
   std::vector<Entry> stack;
   auto push_contents = [&](std::uint32_t at, std::uint32_t level) {
     if (w.item(at).family != family::kContainer) return;
-    const auto found = index.find(w.numbers()[at]);
-    if (found == index.end()) return;
-    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+    const ItemNumber holder = w.numbers()[at];
+    const std::span<const std::uint32_t> listed = inside(holder);
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+      const Item& item = w.item(*it);
+      if (item.removed || item.holder.kind != holder::kContainer || item.holder.parent != holder)
+        continue;
       stack.push_back({*it, level});
+    }
   };
   push_contents(record, depth);
   // A loop of holders comes back to the start; the budget ends anything else.
@@ -109,15 +119,36 @@ void walk_contents(const World& w, const ContentsMap& index, std::uint32_t recor
   }
 }
 
+// The World's own contents index, which it keeps in step with every holder
+// change: a save walks it rather than building a map per container.
+auto kept_index(const World& w) {
+  return [&w](ItemNumber n) { return w.contents().of(n); };
+}
+
+}  // namespace
+
+void walk_contents(const World& w, const ContentsMap& index, std::uint32_t record,
+                   std::uint32_t depth, Bytes& out) {
+  const auto inside = [&index](ItemNumber n) -> std::span<const std::uint32_t> {
+    const auto found = index.find(n);
+    if (found == index.end()) return {};
+    return found->second;
+  };
+  walk_below(w, inside, record, depth, out);
+}
+
+bool saved_at_top(const World& w, std::uint32_t record) {
+  const Item& item = w.item(record);
+  return item.holder_class == holderclass::kNonFixed && !item.removed && !item.off_map &&
+         !left_out_of_save(w, w.numbers()[record]);
+}
+
 Bytes save_records(const World& w) {
-  const ContentsMap index = contents_index(w.items());
   Bytes out;
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    const Item& item = w.item(i);
-    if (item.holder_class != holderclass::kNonFixed || item.removed || item.off_map) continue;
-    if (left_out_of_save(w, w.numbers()[i])) continue;
-    append(out, map::pack_item_record(item.stored));
-    walk_contents(w, index, i, 1, out);
+    if (!saved_at_top(w, i)) continue;
+    append(out, map::pack_item_record(w.item(i).stored));
+    walk_below(w, kept_index(w), i, 1, out);
   }
   return out;
 }
@@ -126,7 +157,7 @@ Bytes save_tree_of(const World& w, ItemNumber item) {
   Bytes out;
   const auto index = index_of(w, item);
   if (!index || w.item(*index).family != family::kContainer) return out;
-  walk_contents(w, contents_index(w.items()), *index, 1, out);
+  walk_below(w, kept_index(w), *index, 1, out);
   return out;
 }
 

@@ -41,6 +41,9 @@ ContentsMap contents_index(std::span<const Item> items);
 // first, when it is a container.
 void walk_contents(const World& w, const ContentsMap& index, std::uint32_t record,
                    std::uint32_t depth, Bytes& out);
+// Whether the save stores the record at the top level: a live non-fixed item
+// on the map that is not left out of the save.
+bool saved_at_top(const World& w, std::uint32_t record);
 // The map records of the World's live non-fixed items with their contents.
 Bytes save_records(const World& w);
 // The contained-form records of one container's contents.
