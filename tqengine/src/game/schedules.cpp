@@ -1,8 +1,8 @@
 #include "tqengine/src/game/schedules.hpp"
 
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/world/combat_state.hpp"
-#include "tqengine/src/world/game_worlds.hpp"
 #include "tqengine/src/world/npc_queries.hpp"
 
 namespace game::schedules {
@@ -10,8 +10,6 @@ namespace game::schedules {
 namespace {
 
 constexpr std::uint16_t kScheduleEvent = 8;
-
-ByteView bytes_of(const std::optional<Bytes>& b) { return b ? ByteView(*b) : ByteView{}; }
 
 bool near_avatar(const Game& g, ItemNumber n) {
   const Item* it = world::find(g.world, n);
@@ -29,8 +27,7 @@ void leave_combat(Game& g, ItemNumber n) {
 }  // namespace
 
 std::vector<ItemNumber> due(const Game& g) {
-  const GameWorlds worlds{g.world, &g.maps.left, bytes_of(g.data->object_cache),
-                          bytes_of(g.data->npcs)};
+  const GameWorlds worlds = game::maps::worlds_of(g);
   return world::npcs_for_schedules(g.npc_stats,
                                    [&](ItemNumber n) { return host::item_record(worlds, n); });
 }
