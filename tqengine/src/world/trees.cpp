@@ -3,6 +3,7 @@
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/queries.hpp"
+#include "tqengine/src/world/walk.hpp"
 
 namespace world {
 
@@ -10,6 +11,18 @@ namespace {
 
 void append(Bytes& out, const ItemRecord& record) {
   out.insert(out.end(), record.begin(), record.end());
+}
+
+// The contained-form records of everything inside a container, depth first,
+// through the contents index the World keeps: a save walks each container
+// without building an index of its own.
+void append_contents(const World& w, std::uint32_t record, Bytes& out) {
+  if (w.item(record).family != family::kContainer) return;
+  walk_inside(w, w.numbers()[record], [&](std::uint32_t index, std::uint32_t depth) {
+    const Item& item = w.item(index);
+    append(out, map::pack_contained_record(item.stored, depth));
+    return item.family == family::kContainer;
+  });
 }
 
 }  // namespace
@@ -81,14 +94,8 @@ ContentsMap contents_index(std::span<const Item> items) {
   return index;
 }
 
-namespace {
-
-// Appends the contained-form records below the record, depth first, each
-// container's contents in record order. `inside` gives the record indices
-// filed under a number; only live items held in a container count.
-template <class Inside>
-void walk_below(const World& w, const Inside& inside, std::uint32_t record, std::uint32_t depth,
-                Bytes& out) {
+void walk_contents(const World& w, const ContentsMap& index, std::uint32_t record,
+                   std::uint32_t depth, Bytes& out) {
   struct Entry {
     std::uint32_t index;
     std::uint32_t depth;
@@ -97,14 +104,10 @@ void walk_below(const World& w, const Inside& inside, std::uint32_t record, std:
   std::vector<Entry> stack;
   auto push_contents = [&](std::uint32_t at, std::uint32_t level) {
     if (w.item(at).family != family::kContainer) return;
-    const ItemNumber holder = w.numbers()[at];
-    const std::span<const std::uint32_t> listed = inside(holder);
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
-      const Item& item = w.item(*it);
-      if (item.removed || item.holder.kind != holder::kContainer || item.holder.parent != holder)
-        continue;
+    const auto found = index.find(w.numbers()[at]);
+    if (found == index.end()) return;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
       stack.push_back({*it, level});
-    }
   };
   push_contents(record, depth);
   // A loop of holders comes back to the start; the budget ends anything else.
@@ -119,24 +122,6 @@ void walk_below(const World& w, const Inside& inside, std::uint32_t record, std:
   }
 }
 
-// The World's own contents index, which it keeps in step with every holder
-// change: a save walks it rather than building a map per container.
-auto kept_index(const World& w) {
-  return [&w](ItemNumber n) { return w.contents().of(n); };
-}
-
-}  // namespace
-
-void walk_contents(const World& w, const ContentsMap& index, std::uint32_t record,
-                   std::uint32_t depth, Bytes& out) {
-  const auto inside = [&index](ItemNumber n) -> std::span<const std::uint32_t> {
-    const auto found = index.find(n);
-    if (found == index.end()) return {};
-    return found->second;
-  };
-  walk_below(w, inside, record, depth, out);
-}
-
 bool saved_at_top(const World& w, std::uint32_t record) {
   const Item& item = w.item(record);
   return item.holder_class == holderclass::kNonFixed && !item.removed && !item.off_map &&
@@ -148,16 +133,14 @@ Bytes save_records(const World& w) {
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     if (!saved_at_top(w, i)) continue;
     append(out, map::pack_item_record(w.item(i).stored));
-    walk_below(w, kept_index(w), i, 1, out);
+    append_contents(w, i, out);
   }
   return out;
 }
 
 Bytes save_tree_of(const World& w, ItemNumber item) {
   Bytes out;
-  const auto index = index_of(w, item);
-  if (!index || w.item(*index).family != family::kContainer) return out;
-  walk_below(w, kept_index(w), *index, 1, out);
+  if (const auto index = index_of(w, item)) append_contents(w, *index, out);
   return out;
 }
 
