@@ -431,7 +431,7 @@ TEST_F(Trees, SaveWalkAgreesWithAFreshIndexAfterItemsMoved) {
   const ItemNumber c = b.put(pouch, kThing);
   const ItemNumber gone = b.put(second, kThing);
   const ItemNumber out = b.put(second, kThing);
-  contents::put_into(w(), d(), a, second, 5, 5);   // an earlier record joins later ones
+  contents::put_into(w(), d(), a, second, 5, 5);  // an earlier record joins later ones
   contents::put_into(w(), d(), pouch, second, 6, 6);
   world::remove_item(w(), gone);
   world::place_in_world(w(), d(), out, 300, 300, 0);

@@ -8,8 +8,8 @@
 #include "tqengine/src/combat/turns.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/timers.hpp"
-#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/creatures.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
 #include "tqengine/src/world/touching.hpp"
 

@@ -9,10 +9,10 @@
 #include "tqengine/src/game/fast_area.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/usecode/procs.hpp"
-#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/actor_anim.hpp"
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
 #include "tqengine/src/world/search.hpp"
 
@@ -93,8 +93,8 @@ bool in_reach(Game& g, ItemNumber n, std::uint64_t d, ItemNumber target) {
 // Live creatures of the spawned shape within the distance on every axis.
 std::size_t spawn_near(const Game& g, const StoredItem& at) {
   return world::count_near(g.world, g.npc_stats,
-                           search::items_in_square(g.world, at.x, at.y, kSpawnNear),
-                           kSpawnShape, {at.x, at.y, at.z}, kSpawnNear);
+                           search::items_in_square(g.world, at.x, at.y, kSpawnNear), kSpawnShape,
+                           {at.x, at.y, at.z}, kSpawnNear);
 }
 
 // The shooter sometimes attacks from afar while few of its spawn are about.

@@ -91,9 +91,9 @@ bool find_target(Game& g, ItemNumber actor, std::int32_t radius) {
   const auto may_attack = [&g](ItemNumber a, ItemNumber b) {
     return world::item_event_check(g, a, b);
   };
-  const auto found = world::first_event_target(g.world, g.npc_stats, may_attack,
-                                               world::without(near, first), actor,
-                                               stats->enemy_alignment, at);
+  const auto found =
+      world::first_event_target(g.world, g.npc_stats, may_attack, world::without(near, first),
+                                actor, stats->enemy_alignment, at);
   if (!found) return false;
   set_target(g.world, actor, found->number);
   return true;

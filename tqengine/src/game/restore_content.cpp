@@ -8,9 +8,9 @@
 
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/restored.hpp"
-#include "tqengine/src/world/search.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/folds.hpp"
+#include "tqengine/src/world/search.hpp"
 
 namespace game {
 

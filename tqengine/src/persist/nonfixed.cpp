@@ -12,18 +12,15 @@ namespace persist {
 
 namespace {
 
-void append(Bytes& out, const ItemRecord& record) {
-  out.insert(out.end(), record.begin(), record.end());
-}
-
 std::optional<std::uint16_t> item_block(const StoredItem& s) { return map::block_of(s.x, s.y); }
 
-// The range checks of the records below a top-level item, and the refusal
-// of what they cannot carry: an item held by something other than a
-// container, and with it everything below it. `check_holders` is false where
-// the surroundings pass has already answered for what only the cache can
-// carry.
-void check_below(const World& w, ItemNumber top, bool check_holders, Refusals& refusals) {
+// The range checks of a top-level item's records, and the refusal of what
+// they cannot carry: an item held by something other than a container, and
+// with it everything below it. `check_holders` is false where the
+// surroundings pass has already answered for what only the cache can carry.
+void check_records(const World& w, ItemNumber top, bool check_holders, Refusals& refusals) {
+  const StoredItem& s = world::find(w, top)->stored;
+  if (const auto why = out_of_range(s, RecordForm::kWorld)) refusals.add(top, s, *why);
   std::set<ItemNumber> carried{top};
   for (const auto& [n, holder] : tree_below(w, top)) {
     if (!carried.contains(holder)) continue;  // below an item the records cannot hold
@@ -39,18 +36,6 @@ void check_below(const World& w, ItemNumber top, bool check_holders, Refusals& r
     if (const auto why = out_of_range(c, RecordForm::kContained)) refusals.add(n, c, *why);
     carried.insert(n);
   }
-}
-
-// One top-level item with everything below it, as the World's save walk
-// writes it.
-void append_tree(const World& w, ItemNumber top, bool check_holders, Bytes& out,
-                 Refusals& refusals) {
-  const StoredItem& s = world::find(w, top)->stored;
-  if (const auto why = out_of_range(s, RecordForm::kWorld)) refusals.add(top, s, *why);
-  check_below(w, top, check_holders, refusals);
-  append(out, map::pack_item_record(s));
-  const Bytes below = world::save_tree_of(w, top);
-  out.insert(out.end(), below.begin(), below.end());
 }
 
 // Whether anything in the tree is held by an item other than a container.
@@ -75,20 +60,18 @@ void check_loose(const World& w, ItemNumber top, Refusals& refusals) {
 
 Bytes nonfixed_records(const World& w, const std::bitset<4096>& cached, bool grid_checked,
                        Refusals& refusals, std::vector<ItemNumber>* loose) {
-  Bytes out;
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (!world::saved_at_top(w, i)) continue;
+  return world::save_records(w, [&](std::uint32_t i) {
     const ItemNumber top = w.numbers()[i];
     if (loose != nullptr && holds_under_plain(w, top)) {
       check_loose(w, top, refusals);
       loose->push_back(top);
-      continue;
+      return false;
     }
     const auto block = item_block(w.item(i).stored);
-    if (block && cached.test(*block)) continue;
-    append_tree(w, top, !(grid_checked && block), out, refusals);
-  }
-  return out;
+    if (block && cached.test(*block)) return false;
+    check_records(w, top, !(grid_checked && block), refusals);
+    return true;
+  });
 }
 
 }  // namespace persist

@@ -14,8 +14,8 @@ void append(Bytes& out, const ItemRecord& record) {
 }
 
 // The contained-form records of everything inside a container, depth first,
-// through the contents index the World keeps: a save walks each container
-// without building an index of its own.
+// through the contents index the World keeps: one container's records cost
+// a walk of what it holds, not an index of the whole World.
 void append_contents(const World& w, std::uint32_t record, Bytes& out) {
   if (w.item(record).family != family::kContainer) return;
   walk_inside(w, w.numbers()[record], [&](std::uint32_t index, std::uint32_t depth) {
@@ -23,6 +23,13 @@ void append_contents(const World& w, std::uint32_t record, Bytes& out) {
     append(out, map::pack_contained_record(item.stored, depth));
     return item.family == family::kContainer;
   });
+}
+
+// A live non-fixed item on the map that the save does not leave out.
+bool saved_at_top(const World& w, std::uint32_t record) {
+  const Item& item = w.item(record);
+  return item.holder_class == holderclass::kNonFixed && !item.removed && !item.off_map &&
+         !left_out_of_save(w, w.numbers()[record]);
 }
 
 }  // namespace
@@ -122,18 +129,13 @@ void walk_contents(const World& w, const ContentsMap& index, std::uint32_t recor
   }
 }
 
-bool saved_at_top(const World& w, std::uint32_t record) {
-  const Item& item = w.item(record);
-  return item.holder_class == holderclass::kNonFixed && !item.removed && !item.off_map &&
-         !left_out_of_save(w, w.numbers()[record]);
-}
-
-Bytes save_records(const World& w) {
+Bytes save_records(const World& w, const SaveFilter& keep) {
+  const ContentsMap index = contents_index(w.items());
   Bytes out;
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (!saved_at_top(w, i)) continue;
+    if (!saved_at_top(w, i) || (keep && !keep(i))) continue;
     append(out, map::pack_item_record(w.item(i).stored));
-    append_contents(w, i, out);
+    walk_contents(w, index, i, 1, out);
   }
   return out;
 }
