@@ -21,10 +21,10 @@ constexpr std::uint32_t kFrameByPosition = 4;
 std::vector<ItemNumber> fast_area_shape_scan(const World& w, std::int32_t value,
                                              ItemNumber excluded);
 
-// Where a run's items go and what they look like: scripts' runs are shape
-// 261, 64 units along x from the position, numbered under rule 4; the
-// fireballs' trails are their head's shape, at the head's place, every item
-// with the head's frame.
+// Where a run's items go and what they look like. By default shape 261, 64
+// units along x from the position, frames numbered under rule 4; a
+// fireball's trail takes its head's shape and place, and its frame for
+// every item.
 struct RunLayout {
   std::uint32_t shape = kRunShape;
   std::int32_t dx = 64;
