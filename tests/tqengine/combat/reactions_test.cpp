@@ -79,6 +79,24 @@ TEST(Reactions, AlliesNearTheAvatarJoinWhenTheAvatarStrikes) {
   EXPECT_FALSE(combat::in_combat(h.world, friend_near));
 }
 
+// Whom the allies turn on decides where they are looked for: around the
+// Avatar, however far the struck one stands from it.
+TEST(Reactions, AlliesAreCountedFromTheAvatarNotFromTheStruck) {
+  Game g = arena();
+  actor(g, kAvatar, kAvatarShape, 2000, 2000);
+  actor(g, kVictim, kPerson, 5000, 5000);
+  const ItemNumber by_avatar = 7, by_victim = 8;
+  actor(g, by_avatar, kPerson, 2000 + 1024, 2000);
+  actor(g, by_victim, kPerson, 5100, 5000);
+  for (const ItemNumber n : {kVictim, by_avatar, by_victim}) {
+    g.npc_stats[n].alignment = 4;
+    g.npc_stats[n].enemy_alignment = 2;
+  }
+  combat::damage(g, kVictim, kAvatar, 0, 1, 0x0080);
+  EXPECT_EQ(combat::targets(g.world, by_avatar).current, kAvatar);
+  EXPECT_FALSE(combat::in_combat(g.world, by_victim));
+}
+
 TEST(Reactions, TheAvatarIsKnockedDownOrFlinchesByTheBlowsWeight) {
   struct Case {
     std::int32_t amount;

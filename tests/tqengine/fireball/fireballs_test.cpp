@@ -342,4 +342,26 @@ TEST(FireballTrail, TheTrailFollowsTheHeadOnePlaceBehind) {
     EXPECT_EQ(record(g, f.trail[i]).x, heads[heads.size() - 1 - i]) << i;
 }
 
+// A trail is made where its head is and looks like it: not the run of
+// shape-261 items 64 units along x, numbered 1, 2, 3, that scripts make.
+TEST(FireballTrail, IsMadeAtTheHeadsPlaceInTheHeadsShapeAndFrame) {
+  struct Case {
+    std::uint32_t kind;
+    std::size_t count;
+  };
+  for (const Case c : {Case{fireball::kHuntingShort, 3}, Case{1, 5}}) {
+    Game g = arena();
+    const Fireball f = make(g, c.kind, {3000, 3000, 0}, kTarget, fireball::kTrail);
+    const StoredItem& head = record(g, f.head);
+    ASSERT_EQ(f.trail.size(), c.count) << c.kind;
+    for (const ItemNumber n : f.trail) {
+      const StoredItem& it = record(g, n);
+      EXPECT_EQ(it, head) << c.kind << " item " << n;
+      EXPECT_EQ(world::find(g.world, n)->off_map, 0);
+    }
+    EXPECT_EQ(head.shape, fireball::kHeadShape);
+    EXPECT_EQ(head.frame, c.kind);
+  }
+}
+
 }  // namespace

@@ -114,6 +114,8 @@ TEST_F(SideFile, LinesAreClampedAndTheirNumbersCounted) {
       {"growth 1 2", 0, 0, {0, 0, 0}},
       {"growth  1\t2   3 ", 0, 0, {1, 2, 3}},
       {"growth 1 2 -3", 0, 0, {0, 0, 0}},
+      // The numbers part at any white space, no-break and ideographic spaces too.
+      {"growth 1\u00A02\u30003", 0, 0, {1, 2, 3}},
       {"", 0, 0, {0, 0, 0}},
       {"unknown 1 2 3", 0, 0, {0, 0, 0}},
   };

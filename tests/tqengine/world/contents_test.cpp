@@ -420,6 +420,34 @@ TEST_F(Trees, SaveRecordsListNonFixedLiveItemsWithTheirContents) {
   EXPECT_TRUE(world::save_tree_of(w(), 999).empty());
 }
 
+// The save walks the contents index the World keeps; after items moved in,
+// out, between containers and away it writes what a walk over an index built
+// afresh from the records writes.
+TEST_F(Trees, SaveWalkAgreesWithAFreshIndexAfterItemsMoved) {
+  const ItemNumber first = b.add(kBag, 100, 100);
+  const ItemNumber second = b.add(kBag, 200, 200);
+  const ItemNumber a = b.put(first, kThing);
+  const ItemNumber pouch = b.put(first, kBag);
+  const ItemNumber c = b.put(pouch, kThing);
+  const ItemNumber gone = b.put(second, kThing);
+  const ItemNumber out = b.put(second, kThing);
+  contents::put_into(w(), d(), a, second, 5, 5);  // an earlier record joins later ones
+  contents::put_into(w(), d(), pouch, second, 6, 6);
+  world::remove_item(w(), gone);
+  world::place_in_world(w(), d(), out, 300, 300, 0);
+  const ItemNumber made = *world::create_item(w(), d(), support::stored_at(kThing, 1, 1), first);
+  contents::put_into(w(), d(), c, first, 7, 7);
+
+  const ContentsMap fresh = world::contents_index(w().items());
+  for (const ItemNumber bag : {first, second, pouch}) {
+    Bytes want;
+    world::walk_contents(w(), fresh, w().number_map().raw(bag), 1, want);
+    EXPECT_EQ(world::save_tree_of(w(), bag), want) << bag;
+  }
+  const auto at = [&](ItemNumber n) { return w().number_map().raw(n); };
+  EXPECT_EQ(fresh, (ContentsMap{{first, {at(c), at(made)}}, {second, {at(a), at(pouch)}}}));
+}
+
 TEST_F(Trees, ContentsIndexListsLiveContainedRecordsByParent) {
   const ItemNumber bag = b.add(kBag, 0, 0);
   const ItemNumber a = b.put(bag, kThing);

@@ -200,6 +200,18 @@ TEST_F(Folds, HoldsShapeFrameLooksAs64LevelsDeepAndNoFurther) {
   EXPECT_FALSE(world::holds_shape_frame(w(), Numbers{nest(b, 5000)}, kRock, 2));
 }
 
+TEST_F(Folds, HoldsShapeFrameLooksAsManyLevelsDownAsTheCallerCounts) {
+  struct Case {
+    int bags;  // below the listed one, the rock under the last
+    int levels;
+    bool found;
+  };
+  for (const Case c : {Case{1, 2, true}, Case{2, 2, false}, Case{0, 1, true}, Case{0, 0, false}}) {
+    EXPECT_EQ(world::holds_shape_frame(w(), Numbers{nest(b, c.bags)}, kRock, 2, c.levels), c.found)
+        << c.bags << " bags, " << c.levels << " levels";
+  }
+}
+
 TEST_F(Folds, HoldsShapeFrameEndsOnAContainerLoop) {
   const ItemNumber a = b.add(kBag, 10, 10);
   const ItemNumber c = b.put(a, kBag);

@@ -234,6 +234,16 @@ TEST_F(Allies, LeaveOutTheDeadStrangersFightersHiddenAndUnknown) {
   EXPECT_EQ(combat::allies_near(b.world(), stats, kHit), (Numbers{11, 17}));
 }
 
+// The damage step counts from the Avatar: the same reach around the point it
+// names, wherever the hit actor stands.
+TEST_F(Allies, CountFromThePointTheCallerNames) {
+  ally(30, 9024, 1000);  // 1024 from the point, 3960 from the hit actor's box
+  ally(31, 5000, 5000);  // beside the hit actor, 4000 from the point
+  EXPECT_EQ(combat::allies_near(b.world(), stats, kHit, {8000, 2000, 0}), (Numbers{30}));
+  EXPECT_TRUE(
+      combat::allies_near(b.world(), std::span(stats).first(kHit), kHit, {8000, 2000, 0}).empty());
+}
+
 TEST_F(Allies, AreNoneWhenTheHitActorHasNoStats) {
   ally(11, 5000, 5000);
   EXPECT_TRUE(combat::allies_near(b.world(), std::span(stats).first(kHit), kHit).empty());

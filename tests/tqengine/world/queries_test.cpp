@@ -151,6 +151,20 @@ TEST_F(Queries, ItemRunWithAnotherRuleUsesItAsEveryFrame) {
   for (const ItemNumber n : run) EXPECT_EQ(b.item(n).stored.frame, 2u);
 }
 
+// The layout the fireballs give: their own shape, no step along x, and rule
+// 4 taken as a plain frame like any other.
+TEST_F(Queries, ItemRunLaidOutByItsCallerKeepsShapePlaceAndFrame) {
+  const world::RunLayout trail{kRock, 0, false};
+  const Numbers run = world::add_item_run(w(), b.data(), 0, 3, 4, {100, 200, 8}, {}, trail);
+  ASSERT_EQ(run.size(), 3u);
+  for (const ItemNumber n : run) {
+    const StoredItem& s = b.item(n).stored;
+    EXPECT_EQ(s.shape, kRock);
+    EXPECT_EQ(s.frame, 4u);
+    EXPECT_EQ((std::vector<std::int32_t>{s.x, s.y, s.z}), (std::vector<std::int32_t>{100, 200, 8}));
+  }
+}
+
 TEST_F(Queries, ItemRunIsEmptyWhenFirstIsNotBelowLast) {
   EXPECT_TRUE(world::add_item_run(w(), b.data(), 3, 3, 4, {}, {}).empty());
   EXPECT_TRUE(world::add_item_run(w(), b.data(), 5, 2, 4, {}, {}).empty());

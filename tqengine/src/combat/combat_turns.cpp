@@ -9,6 +9,7 @@
 #include "tqengine/src/combat/turns.hpp"
 #include "tqengine/src/path/followers.hpp"
 #include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/game_lists.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
 
 namespace combat {
@@ -108,9 +109,7 @@ void take_turn(Game& g, ItemNumber n) {
 
 void take_turns(Game& g) {
   const std::vector<ItemNumber> fighters = actors_in_combat(g.world);
-  std::erase_if(g.combat_records, [&fighters](const auto& entry) {
-    return !std::binary_search(fighters.begin(), fighters.end(), entry.first);
-  });
+  game::retain_in_list(g.combat_records, fighters);
   if (world::find(g.world, kAvatar) == nullptr) return;
   for (const ItemNumber n : fighters) {
     if (n != kAvatar) take_turn(g, n);

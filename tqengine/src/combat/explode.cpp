@@ -9,6 +9,7 @@
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/world/creatures.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
 #include "tqengine/src/world/touching.hpp"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::uint16_t kBoltType = 0x00A8;
 constexpr std::uint32_t kGhostShape = 411;
-constexpr std::uint32_t kCharmShape = 289;  // lights up when a ghost is struck near it
 constexpr std::uint32_t kSparkShape = 480;
 constexpr std::uint16_t kLightningBolt = 0x0E1;
 
@@ -61,14 +61,8 @@ bool strike_undead(Game& g, std::int32_t amount, const Item& avatar) {
   const std::int32_t d = avatar.stored.y - avatar.y0;
   const std::int32_t x = avatar.stored.x;
   const std::int32_t y = avatar.stored.y;
-  std::optional<ItemNumber> charm;
-  for (const ItemNumber k : actors::nearby(g.world, x, y, 2048, w, d, false)) {
-    const Item* item = world::find(g.world, k);
-    if (item && item->stored.shape == kCharmShape) {
-      charm = k;
-      break;
-    }
-  }
+  const std::optional<ItemNumber> charm =
+      world::first_of_shape_289(g.world, actors::nearby(g.world, x, y, 2048, w, d, false));
   bool struck = false;
   for (const ItemNumber m : actors::nearby(g.world, x, y, 768, w, d, false)) {
     if (m == kAvatar || !is_actor(g, m) || !living_stats(g, m)) continue;

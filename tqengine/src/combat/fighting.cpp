@@ -12,6 +12,7 @@
 #include "tqengine/src/world/actor_anim.hpp"
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
 #include "tqengine/src/world/search.hpp"
 
@@ -91,9 +92,9 @@ bool in_reach(Game& g, ItemNumber n, std::uint64_t d, ItemNumber target) {
 
 // Live creatures of the spawned shape within the distance on every axis.
 std::size_t spawn_near(const Game& g, const StoredItem& at) {
-  return search::count_shape_near(g.world, g.npc_stats,
-                                  search::items_in_square(g.world, at.x, at.y, kSpawnNear),
-                                  kSpawnShape, {at.x, at.y, at.z}, kSpawnNear);
+  return world::count_near(g.world, g.npc_stats,
+                           search::items_in_square(g.world, at.x, at.y, kSpawnNear), kSpawnShape,
+                           {at.x, at.y, at.z}, kSpawnNear);
 }
 
 // The shooter sometimes attacks from afar while few of its spawn are about.

@@ -1,6 +1,7 @@
 #include "tqengine/src/combat/melee.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/equipment.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/search.hpp"
 #include "tqengine/src/world/steps.hpp"
 
@@ -91,20 +93,15 @@ std::optional<ItemNumber> find_melee_target(Game& g, ItemNumber attacker, std::u
   if (a == nullptr) return std::nullopt;
   const auto box = reach_box(*a, direction, reach);
   if (!box) return std::nullopt;
-  std::vector<ItemNumber> others;
-  for (const ItemNumber n : search::items_in_box(g.world, *box)) {
-    if (n == attacker) continue;
-    const Item* it = world::find(g.world, n);
-    if (it == nullptr) continue;
-    if (it->stored.npc == 0) {
-      others.push_back(n);
-    } else if (living_actor(g, n)) {
-      return n;
-    }
-  }
-  const auto hit = std::find_if(others.begin(), others.end(),
+  const std::array<ItemNumber, 1> self{attacker};
+  const world::ActorSplit found = world::split_actors(
+      g.world, world::without(search::items_in_box(g.world, *box), self), attacker);
+  const auto actor = std::find_if(found.actors.begin(), found.actors.end(),
+                                  [&g](ItemNumber n) { return living_actor(g, n); });
+  if (actor != found.actors.end()) return *actor;
+  const auto hit = std::find_if(found.others.begin(), found.others.end(),
                                 [&g](ItemNumber n) { return has_hit_event(g, n); });
-  return hit == others.end() ? std::nullopt : std::optional<ItemNumber>(*hit);
+  return hit == found.others.end() ? std::nullopt : std::optional<ItemNumber>(*hit);
 }
 
 bool has_hit_event(const Game& g, ItemNumber item) {

@@ -1,7 +1,6 @@
 #include "tqengine/src/combat/reactions.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "tqengine/src/avatar/acts/reactions.hpp"
@@ -14,6 +13,7 @@
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/creatures.hpp"
 #include "tqengine/src/world/equipment.hpp"
+#include "tqengine/src/world/npc_queries.hpp"
 
 namespace combat {
 
@@ -22,7 +22,6 @@ namespace {
 constexpr std::uint64_t kBlockAction = 59;
 constexpr std::uint64_t kRecoilAction = 13;
 constexpr std::int32_t kHardBlow = 6;
-constexpr std::int32_t kAllyRange = 1024;
 constexpr std::uint8_t kFeetSlot = 5;
 constexpr std::uint32_t kKickBoots = 845;
 
@@ -69,24 +68,9 @@ void retaliate(Game& g, const Blow& b) {
 void call_allies(Game& g, const Blow& b) {
   const ItemNumber t = b.target;
   const auto avatar = world::stored_record(g.world, kAvatar);
-  if (!b.avatar_attacked || t >= g.npc_stats.size() || !avatar) return;
-  const NpcStats& side = g.npc_stats[t];
-  std::vector<ItemNumber> allies;
-  // The stats first: they rule out most numbers without a lookup.
-  const std::size_t end = std::min<std::size_t>(g.npc_stats.size(), kLastNpc + 1u);
-  for (std::size_t i = 2; i < end; ++i) {
-    const auto n = static_cast<ItemNumber>(i);
-    const NpcStats& s = g.npc_stats[i];
-    if (n == t || s.dead || s.alignment != side.alignment ||
-        s.enemy_alignment != side.enemy_alignment)
-      continue;
-    const Item* it = world::find(g.world, n);
-    if (it == nullptr || it->off_map) continue;
-    const std::int64_t dx = std::abs(std::int64_t{it->stored.x} - avatar->x);
-    const std::int64_t dy = std::abs(std::int64_t{it->stored.y} - avatar->y);
-    if (std::max(dx, dy) > kAllyRange || in_combat(g.world, n)) continue;
-    allies.push_back(n);
-  }
+  if (!b.avatar_attacked || !avatar) return;
+  const std::vector<ItemNumber> allies =
+      allies_near(g.world, g.npc_stats, t, {avatar->x, avatar->y, avatar->z});
   for (const ItemNumber n : allies) {
     set_target(g.world, n, kAvatar);
     begin_turns(g, n);

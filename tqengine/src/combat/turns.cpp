@@ -13,6 +13,7 @@
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
 #include "tqengine/src/world/touching.hpp"
 
@@ -84,17 +85,18 @@ bool find_target(Game& g, ItemNumber actor, std::int32_t radius) {
   const Item* self = world::find(g.world, actor);
   const NpcStats* stats = world::stats_of(g.npc_stats, actor);
   if (self == nullptr || stats == nullptr) return false;
-  const std::uint8_t mask = stats->enemy_alignment;
-  const ItemNumber first = targets(g.world, actor).first;
-  const auto near = actors::nearby(g.world, self->stored.x, self->stored.y, radius, 0, 0, false);
-  for (const ItemNumber t : near) {
-    if (t == first || !world::item_event_check(g, actor, t)) continue;
-    const NpcStats* other = world::stats_of(g.npc_stats, t);
-    if (other == nullptr || (other->alignment & mask) == 0) continue;
-    set_target(g.world, actor, t);
-    return true;
-  }
-  return false;
+  const std::array<ItemNumber, 1> first{targets(g.world, actor).first};
+  const WorldPoint at{self->stored.x, self->stored.y, self->stored.z};
+  const auto near = actors::nearby(g.world, at.x, at.y, radius, 0, 0, false);
+  const auto may_attack = [&g](ItemNumber a, ItemNumber b) {
+    return world::item_event_check(g, a, b);
+  };
+  const auto found =
+      world::first_event_target(g.world, g.npc_stats, may_attack, world::without(near, first),
+                                actor, stats->enemy_alignment, at);
+  if (!found) return false;
+  set_target(g.world, actor, found->number);
+  return true;
 }
 
 std::uint64_t direction_to(const Game& g, ItemNumber a, ItemNumber b) {

@@ -7,6 +7,7 @@
 
 #include "tqengine/src/combat/damage.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
+#include "tqengine/src/world/builders.hpp"
 #include "tqengine/src/world/collision.hpp"
 #include "tqengine/src/world/steps.hpp"
 #include "tqengine/src/world/sweep.hpp"
@@ -161,9 +162,12 @@ bool spawn(Game& g, std::uint32_t kind, std::uint16_t flags, ItemNumber target, 
   f.target = target;
   f.flags = flags;
   if (flags & kTrail) {
-    const int count = kind == kHuntingShort ? 3 : 5;
-    for (int i = 0; i < count; ++i)
-      if (const auto n = add_fire_item(g, kind, *at)) f.trail.push_back(*n);
+    // At the head's place and in its look, not as a script's run lays one out.
+    const std::int64_t count = kind == kHuntingShort ? 3 : 5;
+    StoredItem fields;
+    fields.flags = kItemFlags;
+    f.trail = world::add_item_run(g.world, *g.world_data, 0, count, kind, *at, fields,
+                                  {kHeadShape, 0, false});
   }
   g.fireballs.list.push_back(std::move(f));
   return true;

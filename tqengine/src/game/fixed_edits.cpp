@@ -168,13 +168,10 @@ MapFixedEdits differences(const GameData& data, const WorldData& view, const Wor
     unmatched[look_of(built[i].item, as_built(view, built[i].contents))].push_back(i);
   }
   MapFixedEdits out;
-  const ContentsMap held = world::contents_index(w.items());
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     const Item& it = w.item(i);
     if (!lies_fixed(it) || !outside(skipped, it.stored)) continue;
-    Bytes records;
-    world::walk_contents(w, held, i, 1, records);
-    Bytes contents = as_built(view, records);
+    Bytes contents = as_built(view, world::save_tree_of(w, w.numbers()[i]));
     const auto found = unmatched.find(look_of(it.stored, contents));
     if (found != unmatched.end() && !found->second.empty()) {
       found->second.pop_back();

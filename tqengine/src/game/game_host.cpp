@@ -3,6 +3,7 @@
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqengine/src/game/fixed_edits.hpp"
+#include "tqengine/src/world/body_totals.hpp"
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/collision.hpp"
 #include "tqengine/src/world/contents.hpp"
@@ -102,9 +103,7 @@ RaiseReport GameHost::move_up(std::uint16_t item, std::int32_t amount) {
 }
 
 std::uint32_t GameHost::weight_on_top(std::uint16_t item) {
-  std::uint32_t sum = 0;
-  for (const ItemNumber n : items_on_top(item)) sum += contents::weight(p_.view, p_.world, n);
-  return sum;
+  return contents::weight_total(p_.view, p_.world, items_on_top(item), 0);
 }
 
 std::vector<std::uint16_t> GameHost::items_on_top(std::uint16_t item) {

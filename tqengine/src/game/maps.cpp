@@ -17,4 +17,9 @@ std::optional<World> take(Maps& m, std::uint16_t map) {
   return std::move(node.mapped());
 }
 
+GameWorlds worlds_of(const Game& g) {
+  const auto bytes_of = [](const std::optional<Bytes>& b) { return b ? ByteView(*b) : ByteView{}; };
+  return GameWorlds{g.world, &g.maps.left, bytes_of(g.data->object_cache), bytes_of(g.data->npcs)};
+}
+
 }  // namespace game::maps

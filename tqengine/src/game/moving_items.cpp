@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tqengine/src/usecode/procs.hpp"
+#include "tqengine/src/world/waiters.hpp"
 
 namespace game {
 
@@ -67,7 +68,7 @@ void stop(Game& g, ItemNumber item) {
   const std::vector<std::uint16_t> pids = std::move(found->pids);
   g.moving_items.list.erase(found);
   if (!g.scripts) return;
-  for (const std::uint16_t pid : pids) procs::finish(g.scripts->machine, pid, 0);
+  world::release_waiters(pids, g.scripts->machine.processes);
 }
 
 void forget_all(MovingItems& m) { m.list.clear(); }

@@ -8,8 +8,9 @@
 
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/restored.hpp"
+#include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/search.hpp"
-#include "tqengine/src/world/walk.hpp"
 
 namespace game {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr std::uint16_t kStartQuake = 0x0C6;
 constexpr std::uint16_t kPlaySound = 0x0EC;
 constexpr std::int32_t kPutBackReach = 64;  // an item this near counts as already back
-constexpr std::uint32_t kMaxCarryDepth = 64;
+constexpr int kMaxCarryDepth = 64;
 constexpr std::uint64_t kStillBit = 15;  // set while the world must not shake
 
 constexpr std::array<std::uint16_t, 3> kQuakeMaps{39, 40, 41};
@@ -88,16 +89,12 @@ bool global_bit(const Game& g, std::uint64_t bit) {
   return bit / 8 < globals.size() && (globals[bit / 8] >> (bit % 8) & 1) != 0;
 }
 
-// Depth first through what the Avatar holds; a holder loop among the
-// contents ends at the depth limit.
+// Depth first through what the Avatar holds, at most 64 levels down from it
+// (its own contents the first); a holder loop among them ends there too.
 bool avatar_carries(const Game& g, std::uint32_t shape, std::uint64_t frame) {
-  bool found = false;
-  world::walk_inside(g.world, kAvatar, [&](std::uint32_t index, std::uint32_t depth) {
-    const StoredItem& s = g.world.items()[index].stored;
-    if (s.shape == shape && s.frame == frame) found = true;
-    return !found && depth < kMaxCarryDepth;
-  });
-  return found;
+  if (frame > std::numeric_limits<std::uint32_t>::max()) return false;
+  return world::holds_shape_frame(g.world, contents::children(g.world, kAvatar), shape,
+                                  static_cast<std::uint32_t>(frame), kMaxCarryDepth - 1);
 }
 
 bool holds(const Game& g, const RestoreTrigger& row) {

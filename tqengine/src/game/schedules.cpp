@@ -1,19 +1,15 @@
 #include "tqengine/src/game/schedules.hpp"
 
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/world/combat_state.hpp"
-#include "tqengine/src/world/game_worlds.hpp"
-#include "tqengine/src/world/npc_stats.hpp"
+#include "tqengine/src/world/npc_queries.hpp"
 
 namespace game::schedules {
 
 namespace {
 
 constexpr std::uint16_t kScheduleEvent = 8;
-// Stored flag of an NPC that keeps no schedule.
-constexpr std::uint16_t kNoSchedule = 0x0800;
-
-ByteView bytes_of(const std::optional<Bytes>& b) { return b ? ByteView(*b) : ByteView{}; }
 
 bool near_avatar(const Game& g, ItemNumber n) {
   const Item* it = world::find(g.world, n);
@@ -31,16 +27,9 @@ void leave_combat(Game& g, ItemNumber n) {
 }  // namespace
 
 std::vector<ItemNumber> due(const Game& g) {
-  const GameWorlds worlds{g.world, &g.maps.left, bytes_of(g.data->object_cache),
-                          bytes_of(g.data->npcs)};
-  std::vector<ItemNumber> out;
-  for (ItemNumber n = kAvatar; n <= kLastNpc; ++n) {
-    const NpcStats* stats = world::stats_of(g.npc_stats, n);
-    if (stats != nullptr && stats->dead) continue;
-    const auto record = host::item_record(worlds, n);
-    if (record && (record->flags & kNoSchedule) == 0) out.push_back(n);
-  }
-  return out;
+  const GameWorlds worlds = game::maps::worlds_of(g);
+  return world::npcs_for_schedules(g.npc_stats,
+                                   [&](ItemNumber n) { return host::item_record(worlds, n); });
 }
 
 void run(Game& g) {

@@ -7,6 +7,7 @@
 #include "tqengine/src/game/contacts.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/usecode/intrinsics/item_events.hpp"
+#include "tqengine/src/world/queries.hpp"
 #include "tqengine/src/world/touching.hpp"
 
 namespace game {
@@ -69,13 +70,9 @@ std::vector<ItemNumber> touch_pass(Game& g, ItemNumber item, std::span<const Ite
     call_event_with(g, c, intrinsics::item_event::kGotHit, item, force);
     call_event_with(g, item, intrinsics::item_event::kHit, c, force);
   }
-  bool released = false;
-  for (const ItemNumber c : leave_out) {
-    if (holds(now, c) || world::find(g.world, c) == nullptr) continue;
-    call_event(g, c, intrinsics::item_event::kRelease);
-    released = true;
-  }
-  if (released) call_event(g, item, intrinsics::item_event::kRelease);
+  const std::vector<ItemNumber> ended = world::present_except(g.world, leave_out, now);
+  for (const ItemNumber c : ended) call_event(g, c, intrinsics::item_event::kRelease);
+  if (!ended.empty()) call_event(g, item, intrinsics::item_event::kRelease);
   return now;
 }
 

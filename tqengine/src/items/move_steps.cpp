@@ -11,6 +11,7 @@
 #include "tqengine/src/game/touches.hpp"
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/search.hpp"
 #include "tqengine/src/world/touching.hpp"
 
@@ -18,20 +19,12 @@ namespace items {
 
 namespace {
 
-bool rests_on(const Item& top, const Item& base) {
-  return top.stored.z == base.z1 && top.x0 < base.stored.x && base.x0 < top.stored.x &&
-         top.y0 < base.stored.y && base.y0 < top.stored.y;
-}
-
-std::vector<ItemNumber> resting_on(const World& w, ItemNumber n, const Item& base) {
-  std::vector<ItemNumber> out;
-  for (const ItemNumber r :
-       search::items_in_square(w, base.stored.x, base.stored.y, kRestingRadius)) {
-    if (r < kFirstItemNumber || r == n) continue;
-    const Item* it = world::find(w, r);
-    if (it != nullptr && rests_on(*it, base)) out.push_back(r);
-  }
-  return out;
+// The items on the world item's top, found around it.
+std::vector<ItemNumber> resting_on(const World& w, ItemNumber n) {
+  const auto box = world::box_in_world(w, n);
+  if (!box) return {};
+  return world::resting_on(w, search::items_in_square(w, box->x1, box->y1, kRestingRadius), n,
+                           *box);
 }
 
 bool may_fall(const Game& g, const Item& it) {
@@ -98,7 +91,7 @@ MoveSnapshot before_move(const Game& g, ItemNumber item) {
   s.old_position = {it->stored.x, it->stored.y, it->stored.z};
   s.was_in_world = it->holder.kind == holder::kWorld;
   s.touching = collision::touching_items(g.world, item);
-  if (s.was_in_world) s.resting = resting_on(g.world, item, *it);
+  if (s.was_in_world) s.resting = resting_on(g.world, item);
   return s;
 }
 

@@ -11,6 +11,7 @@
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/actor_steps.hpp"
 #include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/game_lists.hpp"
 
 namespace path {
 
@@ -167,12 +168,8 @@ void step_followers(PathFollowers& list, const actors::AnimData& d, World& w, Us
 }
 
 void cancel_for(Game& g, ItemNumber actor) {
-  std::vector<std::uint16_t> ended;
-  keep_if(g.path_followers, [&](const PathFollower& f) {
-    if (f.actor != actor) return true;
-    ended.push_back(f.pid);
-    return false;
-  });
+  const std::vector<std::uint16_t> ended = waiting_pids(g.path_followers, actor);
+  keep_if(g.path_followers, [&](const PathFollower& f) { return f.actor != actor; });
   if (!g.scripts) return;
   for (const std::uint16_t pid : ended) procs::finish(g.scripts->machine, pid, 0);
 }

@@ -2,43 +2,30 @@
 
 #include <fmt/format.h>
 
-#include <map>
+#include <set>
 
 #include "tqdata/src/objcache.hpp"
 #include "tqengine/src/persist/blocks.hpp"
-#include "tqengine/src/world/queries.hpp"
+#include "tqengine/src/world/trees.hpp"
 
 namespace persist {
 
 namespace {
 
-void append(Bytes& out, const ItemRecord& record) {
-  out.insert(out.end(), record.begin(), record.end());
-}
-
 std::optional<std::uint16_t> item_block(const StoredItem& s) { return map::block_of(s.x, s.y); }
 
-bool is_saved(const World& w, std::uint32_t i) {
-  const Item& it = w.item(i);
-  return it.holder_class == holderclass::kNonFixed && !it.removed && !it.off_map &&
-         !world::left_out_of_save(w, w.numbers()[i]);
-}
-
-// One top-level item with everything below it. `check_holders` is false
-// where the surroundings pass has already answered for what only the cache
-// can carry.
-void append_tree(const World& w, ItemNumber top, bool check_holders, Bytes& out,
-                 Refusals& refusals) {
+// The range checks of a top-level item's records, and the refusal of what
+// they cannot carry: an item held by something other than a container, and
+// with it everything below it. `check_holders` is false where the
+// surroundings pass has already answered for what only the cache can carry.
+void check_records(const World& w, ItemNumber top, bool check_holders, Refusals& refusals) {
   const StoredItem& s = world::find(w, top)->stored;
   if (const auto why = out_of_range(s, RecordForm::kWorld)) refusals.add(top, s, *why);
-  append(out, map::pack_item_record(s));
-  std::map<ItemNumber, std::uint32_t> depth{{top, 0}};
+  std::set<ItemNumber> carried{top};
   for (const auto& [n, holder] : tree_below(w, top)) {
-    const auto above = depth.find(holder);
-    if (above == depth.end()) continue;  // below an item the records cannot hold
-    const Item& h = *world::find(w, holder);
+    if (!carried.contains(holder)) continue;  // below an item the records cannot hold
     const StoredItem& c = world::find(w, n)->stored;
-    if (h.family != family::kContainer) {
+    if (world::find(w, holder)->family != family::kContainer) {
       if (check_holders)
         refusals.add(n, c,
                      fmt::format("held by item {}, which is not a container, on map {}: "
@@ -47,8 +34,7 @@ void append_tree(const World& w, ItemNumber top, bool check_holders, Bytes& out,
       continue;
     }
     if (const auto why = out_of_range(c, RecordForm::kContained)) refusals.add(n, c, *why);
-    depth[n] = above->second + 1;
-    append(out, map::pack_contained_record(c, depth[n]));
+    carried.insert(n);
   }
 }
 
@@ -74,20 +60,18 @@ void check_loose(const World& w, ItemNumber top, Refusals& refusals) {
 
 Bytes nonfixed_records(const World& w, const std::bitset<4096>& cached, bool grid_checked,
                        Refusals& refusals, std::vector<ItemNumber>* loose) {
-  Bytes out;
-  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    if (!is_saved(w, i)) continue;
+  return world::save_records(w, [&](std::uint32_t i) {
     const ItemNumber top = w.numbers()[i];
     if (loose != nullptr && holds_under_plain(w, top)) {
       check_loose(w, top, refusals);
       loose->push_back(top);
-      continue;
+      return false;
     }
     const auto block = item_block(w.item(i).stored);
-    if (block && cached.test(*block)) continue;
-    append_tree(w, top, !(grid_checked && block), out, refusals);
-  }
-  return out;
+    if (block && cached.test(*block)) return false;
+    check_records(w, top, !(grid_checked && block), refusals);
+    return true;
+  });
 }
 
 }  // namespace persist

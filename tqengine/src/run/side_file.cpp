@@ -20,6 +20,7 @@
 #include "tqengine/src/game/vitals.hpp"
 #include "tqengine/src/run/fixed_edit_lines.hpp"
 #include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/game_lists.hpp"
 
 namespace game {
 
@@ -30,13 +31,11 @@ constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 constexpr std::uint32_t kMaxChangelingKind = 6;
 
-// The words after the first that read as u32 decimals; the others are skipped.
-std::vector<std::uint32_t> numbers_of(const std::vector<std::string_view>& words) {
-  std::vector<std::uint32_t> numbers;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    if (const auto n = save::parse_decimal_u32(words[i])) numbers.push_back(*n);
-  }
-  return numbers;
+// The numbers of a line: the words after the first that read as u32
+// decimals; the others are skipped.
+std::vector<std::uint32_t> numbers_of(std::string_view line, std::string_view first) {
+  const std::size_t after = static_cast<std::size_t>(first.data() - line.data()) + first.size();
+  return persist::numbers_in_text(line.substr(after));
 }
 
 std::uint16_t low16(std::uint32_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
@@ -84,9 +83,9 @@ void apply_avatar(Game& g, const std::vector<std::string_view>& words) {
 }
 
 // A line other than "restored", applied only for the matching save.
-void apply_bound_line(Game& g, const std::vector<std::string_view>& words) {
+void apply_bound_line(Game& g, std::string_view line, const std::vector<std::string_view>& words) {
   const std::string_view kind = words[0];
-  const std::vector<std::uint32_t> n = numbers_of(words);
+  const std::vector<std::uint32_t> n = numbers_of(line, kind);
   if (kind == "recovery" && n.size() == 2) {
     vitals::set_recovery(g.vitals, n[0], low16(n[1]));
   } else if (kind == "growth" && n.size() == 3) {
@@ -264,7 +263,7 @@ bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
     if (words[0] == "restored") {
       apply_restored(g, words);
     } else if (match) {
-      apply_bound_line(g, words);
+      apply_bound_line(g, lines[i], words);
     }
   }
   fixed_edits::apply_pending(g.fixed_edits, *g.data, *g.world_data, g.world);

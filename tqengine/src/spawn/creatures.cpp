@@ -1,50 +1,20 @@
 #include "tqengine/src/spawn/creatures.hpp"
 
 #include "tqdata/src/anim.hpp"
-#include "tqdata/src/objcache.hpp"
+#include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/world/creatures.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/npc_queries.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace spawn {
 
 namespace {
 
-constexpr std::uint16_t kFirstFree = 2;
-constexpr std::uint16_t kLastFree = 254;
 constexpr std::uint16_t kCreatureFlags = 0x00C2;
 constexpr std::uint64_t kStandAction = 2;
 constexpr std::int16_t kBareHitPoints = 1;
 constexpr std::uint8_t kBareDexterity = 10;
-
-bool discarded(std::uint16_t flags) {
-  return (flags & (kTemporary | kDiscarded)) == (kTemporary | kDiscarded);
-}
-
-// The number's cached record decides when no loaded World holds it: a
-// creature parked on a loaded map with a real position is only there in
-// the cache, and its number is free.
-bool free_by_cache(const Game& g, ItemNumber n) {
-  if (!g.data->object_cache) return true;
-  const auto entry = map::npc_entry(*g.data->object_cache, n);
-  if (!entry || discarded(entry->item.flags)) return true;
-  const bool loaded = entry->map == g.world.map() || g.maps.left.contains(entry->map);
-  return loaded && (entry->item.x != 0 || entry->item.y != 0);
-}
-
-bool is_free(const Game& g, ItemNumber n) {
-  bool held = false;
-  auto check = [&](const World& w) {
-    const Item* it = world::find(w, n);
-    if (it == nullptr) return true;
-    held = true;
-    return discarded(it->stored.flags);
-  };
-  if (!check(g.world)) return false;
-  for (const auto& [map, w] : g.maps.left)
-    if (!check(w)) return false;
-  return held || free_by_cache(g, n);
-}
 
 void discard_number(World& w, ItemNumber n) {
   if (world::find(w, n) == nullptr) return;
@@ -82,10 +52,10 @@ void fresh_stats(Game& g, ItemNumber n, std::uint16_t shape) {
 }  // namespace
 
 std::vector<std::uint16_t> free_npc_numbers(const Game& g) {
-  std::vector<std::uint16_t> numbers;
-  for (std::uint16_t n = kFirstFree; n <= kLastFree; ++n)
-    if (is_free(g, n)) numbers.push_back(n);
-  return numbers;
+  // Free: a discarded temporary creature wherever a World holds it, else by
+  // its object-cache entry.
+  const GameWorlds worlds = game::maps::worlds_of(g);
+  return world::npcs_marked_everywhere(worlds);
 }
 
 Made create_creature(Game& g, std::uint16_t shape, WorldPoint p,

@@ -15,6 +15,7 @@
 #include "tqengine/src/world/actor_steps.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/creatures.hpp"
+#include "tqengine/src/world/folds.hpp"
 #include "tqengine/src/world/search.hpp"
 
 namespace spawn {
@@ -80,9 +81,9 @@ void revive(Game& g, ItemNumber n) {
 
 // Live young near the spawner.
 std::size_t young_near(const Game& g, const StoredItem& spawner) {
-  return search::count_shape_near(
-      g.world, g.npc_stats, search::items_in_square(g.world, spawner.x, spawner.y, kYoungRange),
-      kBurster, {spawner.x, spawner.y, spawner.z}, kYoungRange);
+  return world::count_near(g.world, g.npc_stats,
+                           search::items_in_square(g.world, spawner.x, spawner.y, kYoungRange),
+                           kBurster, {spawner.x, spawner.y, spawner.z}, kYoungRange);
 }
 
 void spawn_young(Game& g, ItemNumber spawner) {

@@ -8,14 +8,15 @@
 #include "tqengine/src/combat/deaths.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/fast_area.hpp"
+#include "tqengine/src/world/builders.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace travel {
 
 namespace {
 
-constexpr ItemNumber kWatcher = 7;  // the NPC whose moves wake the shape below
-constexpr std::uint32_t kWatchedShape = 567;
+// The NPC whose moves wake the fast area's items of the wake-up shape.
+constexpr ItemNumber kWatcher = 7;
 constexpr std::uint16_t kEventEnterFastArea = 15;
 
 void avatar_moved(Game& g, WorldPoint to) {
@@ -39,16 +40,8 @@ void avatar_moved(Game& g, WorldPoint to) {
 
 void watcher_moved(Game& g, ItemNumber caller_item) {
   if (!g.scripts) return;
-  std::vector<ItemNumber> woken;
-  const World& w = g.world;
-  const std::size_t count = std::min(w.items().size(), w.numbers().size());
-  for (std::size_t i = 0; i < count; ++i) {
-    const Item& it = w.items()[i];
-    const ItemNumber n = w.numbers()[i];
-    if (it.stored.shape != kWatchedShape || it.removed || it.off_map || it.fast_area != 1) continue;
-    if (n != caller_item) woken.push_back(n);
-  }
-  for (const ItemNumber n : woken) game::call_event(g, n, kEventEnterFastArea);
+  for (const ItemNumber n : world::fast_area_shape_scan(g.world, kWatcher, caller_item))
+    game::call_event(g, n, kEventEnterFastArea);
 }
 
 }  // namespace

@@ -28,13 +28,14 @@
 #include "tqengine/src/world/eggs.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/load.hpp"
+#include "tqengine/src/world/npc_queries.hpp"
+#include "tqengine/src/world/queries.hpp"
 #include "tqengine/src/world/windows.hpp"
 
 namespace travel {
 
 namespace {
 
-constexpr std::uint16_t kTemporary = 0x0080;
 constexpr std::uint16_t kEventCachedIn = 4;
 
 // An NPC carried from the World it waited in into the one being entered.
@@ -84,14 +85,7 @@ void file_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s
 
 // Creatures made for a while do not outlive the map they were made on.
 void strike_down_temporaries(Game& g) {
-  std::vector<ItemNumber> temporaries;
-  for (ItemNumber n = kFirstNpc; n <= kLastNpc; ++n) {
-    const Item* it = world::find(g.world, n);
-    if (it != nullptr && it->stored.npc != 0 && it->off_map == 0 &&
-        (it->stored.flags & kTemporary) != 0)
-      temporaries.push_back(n);
-  }
-  for (const ItemNumber n : temporaries) combat::actor_down(g, n);
+  for (const ItemNumber n : marked_npcs(g.world)) combat::actor_down(g, n);
 }
 
 void clear_ethereal(World& w) {
@@ -103,12 +97,7 @@ void clear_ethereal(World& w) {
 std::vector<CarriedNpc> take_npcs_bound_for(Game& g, std::uint16_t map) {
   std::vector<CarriedNpc> carried;
   for (auto& [number, w] : g.maps.left) {
-    std::vector<ItemNumber> bound;
-    for (ItemNumber n = kFirstNpc; n <= kLastNpc; ++n) {
-      const Item* it = world::find(w, n);
-      if (it != nullptr && it->off_map != 0 && it->stored.map_array == map) bound.push_back(n);
-    }
-    for (const ItemNumber n : bound) {
+    for (const ItemNumber n : npcs_of_map(w, map)) {
       const auto s = world::stored_record(w, n);
       if (!s) continue;  // carried off inside an NPC taken before it
       ItemTree contents = world::take_item_tree(w, n);
@@ -249,13 +238,8 @@ void step_map(Game& g, std::int64_t step) {
 bool enter_map(Game& g, game::TickScratch&) {
   const bool entering = game::tick_flags::take_map_entered(g.flags);
   if (entering && g.scripts) {
-    std::vector<ItemNumber> entered;
-    const World& w = g.world;
-    for (std::size_t i = 0; i < w.items().size() && i < w.numbers().size(); ++i) {
-      const Item& it = w.items()[i];
-      if (w.numbers()[i] > 255 && !it.removed && !it.off_map) entered.push_back(w.numbers()[i]);
-    }
-    for (const ItemNumber n : entered) game::call_event(g, n, kEventCachedIn);
+    for (const ItemNumber n : world::live_item_numbers(g.world))
+      game::call_event(g, n, kEventCachedIn);
   }
   if (entering || g.clock.ticks % 30 == 0) game::restore_content(g);
   return true;

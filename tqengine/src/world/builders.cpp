@@ -23,16 +23,19 @@ std::vector<ItemNumber> fast_area_shape_scan(const World& w, std::int32_t value,
 
 std::vector<ItemNumber> add_item_run(World& w, const WorldData& data, std::int64_t first,
                                      std::int64_t last, std::uint32_t frame_rule,
-                                     WorldPoint position, const StoredItem& fields) {
+                                     WorldPoint position, const StoredItem& fields,
+                                     const RunLayout& layout) {
   std::vector<ItemNumber> out;
   StoredItem s = fields;
   // Wraps at the end of the range rather than overflowing.
-  s.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.x) + 64u);
+  s.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.x) +
+                                  static_cast<std::uint32_t>(layout.dx));
   s.y = position.y;
   s.z = position.z;
-  s.shape = kRunShape;
+  s.shape = layout.shape;
+  const bool numbered = layout.frames_by_position && frame_rule == kFrameByPosition;
   for (std::int64_t k = first + 1; k <= last; ++k) {
-    s.frame = frame_rule == kFrameByPosition ? static_cast<std::uint32_t>(k) : frame_rule;
+    s.frame = numbered ? static_cast<std::uint32_t>(k) : frame_rule;
     const auto n = add_item(w, data, s, true);
     if (!n) break;
     out.push_back(*n);

@@ -21,13 +21,24 @@ constexpr std::uint32_t kFrameByPosition = 4;
 std::vector<ItemNumber> fast_area_shape_scan(const World& w, std::int32_t value,
                                              ItemNumber excluded);
 
-// Adds last - first items of shape 261 on the map, all at the position moved
-// 64 units along x, with the fields' flags, quality, NPC word, link and extra
-// bytes; frame k for the k-th (from first + 1) under rule 4, else the rule
-// itself. The numbers in creation order; the run stops early when the item
-// numbers run out.
+// Where a run's items go and what they look like. By default shape 261, 64
+// units along x from the position, frames numbered under rule 4; a
+// fireball's trail takes its head's shape and place, and its frame for
+// every item.
+struct RunLayout {
+  std::uint32_t shape = kRunShape;
+  std::int32_t dx = 64;
+  bool frames_by_position = true;  // whether rule 4 numbers the frames
+};
+
+// Adds last - first items of the layout's shape on the map, all at the
+// position moved along x, with the fields' flags, quality, NPC word, link and
+// extra bytes; frame k for the k-th (from first + 1) under rule 4 when the
+// layout numbers frames, else the rule itself. The numbers in creation
+// order; the run stops early when the item numbers run out.
 std::vector<ItemNumber> add_item_run(World& w, const WorldData& data, std::int64_t first,
                                      std::int64_t last, std::uint32_t frame_rule,
-                                     WorldPoint position, const StoredItem& fields);
+                                     WorldPoint position, const StoredItem& fields,
+                                     const RunLayout& layout = {});
 
 }  // namespace world

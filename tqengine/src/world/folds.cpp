@@ -99,7 +99,7 @@ std::optional<EventTarget> first_event_target(const World& w, NpcStatsTable stat
 }
 
 bool holds_shape_frame(const World& w, std::span<const ItemNumber> list, std::uint32_t shape,
-                       std::uint32_t frame) {
+                       std::uint32_t frame, int levels) {
   // Depth first over an explicit stack, as deep as a holder chain may reach,
   // so that a crafted nesting (or a loop of containers) cannot run away.
   std::vector<std::pair<ItemNumber, int>> pending;
@@ -110,7 +110,7 @@ bool holds_shape_frame(const World& w, std::span<const ItemNumber> list, std::ui
     const Item* it = find(w, n);
     if (!it) continue;
     if (it->stored.shape == shape && it->stored.frame == frame) return true;
-    if (depth >= kMaxChainSteps) continue;
+    if (depth >= levels) continue;
     const std::vector<ItemNumber> inside = contents::children(w, n);
     for (auto c = inside.rbegin(); c != inside.rend(); ++c) pending.emplace_back(*c, depth + 1);
   }

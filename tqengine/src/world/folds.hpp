@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tqdata/src/bytes.hpp"
+#include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/collision.hpp"
 #include "tqengine/src/world/fastarea.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
@@ -60,10 +61,11 @@ std::optional<EventTarget> first_event_target(const World& w, NpcStatsTable stat
                                               std::span<const ItemNumber> list, ItemNumber a,
                                               std::uint32_t mask, WorldPoint p);
 
-// Whether a listed item or anything inside one of them, down to 64 levels,
-// has the shape and frame.
+// Whether a listed item or anything inside one of them, down to `levels`
+// levels below the listed ones (64 unless a caller counts its own), has the
+// shape and frame.
 bool holds_shape_frame(const World& w, std::span<const ItemNumber> list, std::uint32_t shape,
-                       std::uint32_t frame);
+                       std::uint32_t frame, int levels = kMaxChainSteps);
 std::optional<ItemNumber> first_of_shape_289(const World& w, std::span<const ItemNumber> list);
 
 }  // namespace world

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "tqdata/src/save.hpp"
 #include "tqdata/src/text.hpp"
 
 namespace persist {
@@ -14,18 +15,6 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
-std::optional<std::uint32_t> read_number(std::string_view word) {
-  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-  if (word.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : word) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> numbers_in_text(std::string_view text) {
@@ -34,7 +23,7 @@ std::vector<std::uint32_t> numbers_in_text(std::string_view text) {
   std::size_t word_start = 0;
   auto end_word = [&](std::size_t word_end) {
     if (word_end > word_start) {
-      if (const auto n = read_number(text.substr(word_start, word_end - word_start)))
+      if (const auto n = save::parse_decimal_u32(text.substr(word_start, word_end - word_start)))
         out.push_back(*n);
     }
   };

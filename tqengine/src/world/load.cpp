@@ -180,11 +180,7 @@ void restore_npc_belongings(World& w, const WorldData& view,
   for (const ContainedItem& c : carried) {
     records.push_back({c.slot, c.parent, c.item});
   }
-  std::vector<ItemNumber> roots;
-  for (const ItemNumber n : w.numbers()) {
-    if (n < kFirstItemNumber && n != 0) roots.push_back(n);
-  }
-  restore_item_tree(w, view, records, roots);
+  restore_item_tree(w, view, records, npc_numbers_in(w.numbers()));
 }
 
 }  // namespace

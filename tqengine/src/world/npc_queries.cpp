@@ -88,22 +88,28 @@ std::vector<ItemNumber> npcs_for_schedules(NpcStatsTable stats, const ItemRecord
 
 namespace combat {
 
-std::vector<ItemNumber> allies_near(const World& w, NpcStatsTable stats, ItemNumber hit) {
+std::vector<ItemNumber> allies_near(const World& w, NpcStatsTable stats, ItemNumber hit,
+                                    WorldPoint from) {
   const NpcStats* own = world::stats_of(stats, hit);
-  const auto box = world::box_in_world(w, hit);
-  if (!own || !box) return {};
+  if (!own) return {};
   constexpr std::int64_t kReach = 1024;
   return npcs_between(2, kLastNpc, [&](ItemNumber n) {
     if (n == hit || combat::in_combat(w, n)) return false;
     const Item* it = world::find(w, n);
     if (!it || it->off_map) return false;
-    const std::int64_t dx = std::llabs(std::int64_t{it->stored.x} - box->x0);
-    const std::int64_t dy = std::llabs(std::int64_t{it->stored.y} - box->y0);
+    const std::int64_t dx = std::llabs(std::int64_t{it->stored.x} - from.x);
+    const std::int64_t dy = std::llabs(std::int64_t{it->stored.y} - from.y);
     if (std::max(dx, dy) > kReach) return false;
     const NpcStats* s = world::stats_of(stats, n);
     return s && !s->dead && s->alignment == own->alignment &&
            s->enemy_alignment == own->enemy_alignment;
   });
+}
+
+std::vector<ItemNumber> allies_near(const World& w, NpcStatsTable stats, ItemNumber hit) {
+  const auto box = world::box_in_world(w, hit);
+  if (!box) return {};
+  return allies_near(w, stats, hit, WorldPoint{box->x0, box->y0, box->z0});
 }
 
 }  // namespace combat

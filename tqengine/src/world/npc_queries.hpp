@@ -9,6 +9,7 @@
 
 #include "tqengine/src/world/game_worlds.hpp"
 #include "tqengine/src/world/npc_stats.hpp"
+#include "tqengine/src/world/point.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace itemflag {
@@ -47,8 +48,13 @@ std::vector<ItemNumber> npcs_for_schedules(NpcStatsTable stats, const ItemRecord
 namespace combat {
 
 // 2 to 255: alive NPCs on the map, not yet fighting, within 1024 units on
-// each axis of the hit actor's world position, sharing its alignment and its
-// enemy alignment. Empty when the hit actor has no stats or no position.
+// each axis of `from`, sharing the hit actor's alignment and its enemy
+// alignment. Empty when the hit actor has no stats. The damage step measures
+// from the Avatar, whom the allies turn on.
+std::vector<ItemNumber> allies_near(const World& w, NpcStatsTable stats, ItemNumber hit,
+                                    WorldPoint from);
+// The same, measured from the low corner of the hit actor's box in the
+// world; empty when it has no place.
 std::vector<ItemNumber> allies_near(const World& w, NpcStatsTable stats, ItemNumber hit);
 
 }  // namespace combat

@@ -187,23 +187,6 @@ bool line_blocked(const SightLine& line, std::int64_t point_limit) {
   return false;
 }
 
-std::size_t count_shape_near(const World& w, NpcStatsTable stats,
-                             std::span<const ItemNumber> candidates, std::uint32_t shape,
-                             WorldPoint centre, std::int32_t range) {
-  std::size_t count = 0;
-  for (const ItemNumber n : candidates) {
-    const Item* it = world::find(w, n);
-    if (it == nullptr || it->off_map != 0 || it->stored.shape != shape) continue;
-    const std::int64_t dx = std::llabs(std::int64_t{it->stored.x} - centre.x);
-    const std::int64_t dy = std::llabs(std::int64_t{it->stored.y} - centre.y);
-    const std::int64_t dz = std::llabs(std::int64_t{it->stored.z} - centre.z);
-    if (std::max({dx, dy, dz}) > range) continue;
-    const NpcStats* s = world::stats_of(stats, n);
-    if (s == nullptr || !s->dead) ++count;
-  }
-  return count;
-}
-
 }  // namespace search
 
 namespace world {

@@ -15,7 +15,6 @@
 #include <span>
 #include <vector>
 
-#include "tqengine/src/world/npc_stats.hpp"
 #include "tqengine/src/world/order.hpp"
 #include "tqengine/src/world/point.hpp"
 #include "tqengine/src/world/world.hpp"
@@ -151,12 +150,6 @@ std::vector<ItemNumber> items_in_square(const World& w, std::int32_t x, std::int
 // The same for any rectangle.
 std::vector<ItemNumber> items_in_rect(const World& w, const WorldRect& rect);
 
-// How many of the candidates are in the World and on the map, have the
-// shape, lie within the range of the centre on every axis and are not dead
-// (when they have a stats record).
-std::size_t count_shape_near(const World& w, NpcStatsTable stats,
-                             std::span<const ItemNumber> candidates, std::uint32_t shape,
-                             WorldPoint centre, std::int32_t range);
 // Items whose box overlaps the box strictly (world::meets_box), in record order.
 std::vector<ItemNumber> items_in_box(const World& w, const WorldBox& box);
 

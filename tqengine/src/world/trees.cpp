@@ -3,6 +3,7 @@
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/queries.hpp"
+#include "tqengine/src/world/walk.hpp"
 
 namespace world {
 
@@ -10,6 +11,25 @@ namespace {
 
 void append(Bytes& out, const ItemRecord& record) {
   out.insert(out.end(), record.begin(), record.end());
+}
+
+// The contained-form records of everything inside a container, depth first,
+// through the contents index the World keeps: one container's records cost
+// a walk of what it holds, not an index of the whole World.
+void append_contents(const World& w, std::uint32_t record, Bytes& out) {
+  if (w.item(record).family != family::kContainer) return;
+  walk_inside(w, w.numbers()[record], [&](std::uint32_t index, std::uint32_t depth) {
+    const Item& item = w.item(index);
+    append(out, map::pack_contained_record(item.stored, depth));
+    return item.family == family::kContainer;
+  });
+}
+
+// A live non-fixed item on the map that the save does not leave out.
+bool saved_at_top(const World& w, std::uint32_t record) {
+  const Item& item = w.item(record);
+  return item.holder_class == holderclass::kNonFixed && !item.removed && !item.off_map &&
+         !left_out_of_save(w, w.numbers()[record]);
 }
 
 }  // namespace
@@ -109,14 +129,12 @@ void walk_contents(const World& w, const ContentsMap& index, std::uint32_t recor
   }
 }
 
-Bytes save_records(const World& w) {
+Bytes save_records(const World& w, const SaveFilter& keep) {
   const ContentsMap index = contents_index(w.items());
   Bytes out;
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
-    const Item& item = w.item(i);
-    if (item.holder_class != holderclass::kNonFixed || item.removed || item.off_map) continue;
-    if (left_out_of_save(w, w.numbers()[i])) continue;
-    append(out, map::pack_item_record(item.stored));
+    if (!saved_at_top(w, i) || (keep && !keep(i))) continue;
+    append(out, map::pack_item_record(w.item(i).stored));
     walk_contents(w, index, i, 1, out);
   }
   return out;
@@ -124,9 +142,7 @@ Bytes save_records(const World& w) {
 
 Bytes save_tree_of(const World& w, ItemNumber item) {
   Bytes out;
-  const auto index = index_of(w, item);
-  if (!index || w.item(*index).family != family::kContainer) return out;
-  walk_contents(w, contents_index(w.items()), *index, 1, out);
+  if (const auto index = index_of(w, item)) append_contents(w, *index, out);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // another, and the walk over a World's items that the save stores.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <vector>
@@ -41,8 +42,12 @@ ContentsMap contents_index(std::span<const Item> items);
 // first, when it is a container.
 void walk_contents(const World& w, const ContentsMap& index, std::uint32_t record,
                    std::uint32_t depth, Bytes& out);
-// The map records of the World's live non-fixed items with their contents.
-Bytes save_records(const World& w);
+// Which top-level records (by index) a save takes; empty takes them all.
+using SaveFilter = std::function<bool(std::uint32_t)>;
+// The map records of the World's live non-fixed items with their contents,
+// of those the filter keeps. The game's save leaves out the blocks the
+// object cache carries and the trees only the cache can hold.
+Bytes save_records(const World& w, const SaveFilter& keep = {});
 // The contained-form records of one container's contents.
 Bytes save_tree_of(const World& w, ItemNumber item);
 
