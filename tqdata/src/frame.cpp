@@ -21,7 +21,7 @@ struct Row {
 
 // Decodes one row from p; false when it runs past `size`. Each run is checked
 // once against what is left, then copied or filled whole. Without kDraw the
-// row is only walked and checked, as decoding would walk it.
+// row is only walked and checked, exactly as decoding walks it.
 template <bool kCompressed, bool kDraw>
 bool decode_row(const std::uint8_t* data, std::size_t size, std::size_t p, Row row,
                 std::size_t& walked) {
@@ -34,26 +34,23 @@ bool decode_row(const std::uint8_t* data, std::size_t size, std::size_t p, Row r
     if (x >= w) break;
     if (p >= size) return false;
     const std::uint32_t b = data[p++];
-    std::uint32_t count;
-    if (kCompressed && (b & 1) != 0) {
-      count = b >> 1;
-      if (p >= size) return false;
-      const std::uint8_t value = data[p++];
-      if constexpr (kDraw) {
-        const std::uint32_t kept = std::min(count, w - x);
-        std::memset(row.pixels + x, value, kept);
-        std::memset(row.mask + x, 1, kept);
-      }
-    } else {
-      count = kCompressed ? b >> 1 : b;
-      if (count > size - p) return false;
-      if constexpr (kDraw) {
-        const std::uint32_t kept = std::min(count, w - x);
+    const bool fill = kCompressed && (b & 1) != 0;
+    const std::uint32_t count = kCompressed ? b >> 1 : b;
+    // A fill run takes its one value byte, a literal run all its pixels,
+    // also those right of the width; one test serves both, so a walk
+    // without drawing takes no branch on the kind of run.
+    const std::size_t taken = fill ? 1 : count;
+    if (taken > size - p) return false;
+    if constexpr (kDraw) {
+      const std::uint32_t kept = std::min(count, w - x);
+      if (fill) {
+        std::memset(row.pixels + x, data[p], kept);
+      } else {
         std::memcpy(row.pixels + x, data + p, kept);
-        std::memset(row.mask + x, 1, kept);
       }
-      p += count;
+      std::memset(row.mask + x, 1, kept);
     }
+    p += taken;
     x += count;
     if (x >= w) break;
   }
