@@ -287,4 +287,28 @@ TEST(ShapeAnimates, FollowsTheAnimationKindAndTheFrameCount) {
   EXPECT_FALSE(gamedata::shape_animates(data, static_cast<std::uint32_t>(data.shape_info.size())));
 }
 
+TEST(ShapeAnimates, CountsOnlyFramesThatDecode) {
+  // Shapes 0 and 1: two frames with sound headers, the last one's row
+  // running past the shape's end; shape 2 the same frames, whole.
+  const Bytes cut = support::raw_frame(0, 2, 1, {Bytes{0, 2, 7}});
+  const Bytes whole = support::raw_frame(0, 2, 1, {Bytes{0, 2, 7, 7}});
+  support::FlexWriter flex;
+  Bytes records;
+  for (const auto& [kind, last] : {std::pair{2, cut}, std::pair{5, cut}, std::pair{2, whole}}) {
+    support::ShapeWriter shape;
+    shape.add_encoded(whole);
+    shape.add_encoded(last);
+    flex.add(shape.build());
+    Bytes record(8, 0);
+    record[4] = static_cast<std::uint8_t>(kind);
+    records.insert(records.end(), record.begin(), record.end());
+  }
+  GameData data;
+  data.shapes = shape::new_archive(std::move(*flex::parse(flex.build())));
+  data.shape_info = gamedata::unpack_typeflags(records);
+  EXPECT_FALSE(gamedata::shape_animates(data, 0)) << "no frame decodes";
+  EXPECT_TRUE(gamedata::shape_animates(data, 1)) << "kind 5 does not look at the frames";
+  EXPECT_TRUE(gamedata::shape_animates(data, 2));
+}
+
 }  // namespace

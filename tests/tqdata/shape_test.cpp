@@ -316,6 +316,13 @@ TEST(ShapeFrameSizes, AgreeWithDecodingOnSoundAndBrokenHeaders) {
   ShapeWriter too_much = huge;
   too_much.add_repeat(0);
   Bytes table_cut = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes cut_row = raw_frame(0, 4, 1, {Bytes{0, 3, 1, 2}});  // 3 pixels, 2 present
+  ShapeWriter sound_then_cut;
+  sound_then_cut.add(busy_picture(5, 3), Compression::Runs);
+  sound_then_cut.add_encoded(cut_row);
+  ShapeWriter fill_cut;  // the last frame's fill run without its value byte
+  fill_cut.add(busy_picture(5, 3), Compression::Runs);
+  fill_cut.add_encoded(raw_frame(1, 4, 1, {Bytes{0, 7}}));
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"sound frames, empty entries and repeats", mixed.build()},
       {"no frames", Bytes(6, 0)},
@@ -326,6 +333,9 @@ TEST(ShapeFrameSizes, AgreeWithDecodingOnSoundAndBrokenHeaders) {
       {"width above the limit", shape_of({shared_row_frame(4097, 1, skip_row(4097))}).build()},
       {"two frames at the cap", huge.build()},
       {"planes past the cap", too_much.build()},
+      {"a row cut short", shape_of({cut_row, cut_row}).build()},
+      {"a sound frame, then a row cut short", sound_then_cut.build()},
+      {"a fill run without its value", fill_cut.build()},
   };
   for (const auto& [name, bytes] : cases) {
     const auto decoded = shape::parse(bytes);
@@ -351,16 +361,22 @@ TEST(ShapeFrameSizes, AgreeWithDecodingOnSoundAndBrokenHeaders) {
   }
 }
 
-TEST(ShapeFrameSizes, ReadNoRowsSoBrokenRowsStillCount) {
-  // Decoding finds the row cut short; the headers alone cannot.
-  const Bytes shape = [] {
-    ShapeWriter writer;
-    writer.add_encoded(raw_frame(0, 4, 1, {Bytes{0, 3, 1, 2}}));
-    return writer.build();
-  }();
+TEST(ShapeFrameSizes, RowsThatDoNotDecodeLeaveTheShapeWithoutFrames) {
+  // Two frames whose headers are sound; the last one's row runs past the
+  // end of the shape.
+  const Bytes frame = raw_frame(0, 4, 1, {Bytes{0, 3, 1, 2}});
+  ShapeWriter writer;
+  writer.add_encoded(frame);
+  writer.add_encoded(frame);
+  const Bytes shape = writer.build();
   EXPECT_EQ(error_of(shape::parse(shape)), "frame overrun");
   const auto sizes = shape::read_frame_sizes(shape);
-  ASSERT_TRUE(sizes);
-  ASSERT_EQ(sizes->size(), 1u);
-  EXPECT_EQ((*sizes)[0].width, 4u);
+  ASSERT_FALSE(sizes);
+  EXPECT_EQ(sizes.error().message, "frame overrun");
+
+  support::FlexWriter flex;
+  flex.add(shape);
+  const ShapeArchive archive = shape::new_archive(std::move(*flex::parse(flex.build())));
+  EXPECT_TRUE(shape::frame_sizes(archive, 0).empty());
+  EXPECT_TRUE(shape::get_shape(archive, 0)->frames.empty());
 }

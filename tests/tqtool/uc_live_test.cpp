@@ -19,6 +19,7 @@
 #include "tqdata/src/gamedata.hpp"
 #include "tqdata/src/slots.hpp"
 #include "tqengine/src/run/start.hpp"
+#include "tqengine/src/travel/travel.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace {
@@ -250,6 +251,48 @@ TEST_F(LiveSave, TheWrittenGameLoadsBackWithEveryItemWhereThePlayLeftIt) {
 
   const ToolRun saves = run_tool(folder(), {"saves"});
   EXPECT_NE(saves.out.find("  5  tqtool live"), std::string::npos) << saves.out;
+}
+
+// What the Avatar carries, each item by what it is and where it lies inside,
+// whatever the Avatar's own place.
+std::vector<std::string> carried(const World& w) {
+  std::vector<std::string> out;
+  for (const std::string& key : support::inventory(w)) {
+    const std::size_t at = key.find(" in npc 1 ");
+    if (at != std::string::npos) out.push_back(key.substr(0, at));
+  }
+  return out;
+}
+
+TEST_F(LiveSave, APlaceOnAnotherMapThanTheCachesBringsTheAvatarWithWhatItCarries) {
+  // The new game's Avatar stands on map 0 wearing its backpack; the play
+  // puts it in the room of map 3.
+  auto fresh = game::start_or_load(folder(), false, 0, std::nullopt);
+  ASSERT_TRUE(fresh) << fresh.error().to_string();
+  const std::vector<std::string> packed = carried(fresh->world);
+  ASSERT_FALSE(packed.empty());
+
+  std::vector<std::string> args = {folder().string(), "uc", "live", "3", "10", kRoom, "write=2"};
+  const ToolRun r = run_tool(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto loaded = game::start_or_load(folder(), true, 2, std::nullopt);
+  ASSERT_TRUE(loaded) << loaded.error().to_string();
+  EXPECT_EQ(loaded->world.map(), 3);
+  EXPECT_EQ(carried(loaded->world), packed);
+
+  // One Avatar in the game: none is left behind in the map it came from.
+  auto options = uc::live_options(args);
+  ASSERT_TRUE(options);
+  std::ostringstream out;
+  auto played = uc::play(folder(), *options, out);
+  ASSERT_TRUE(played);
+  EXPECT_EQ(carried(played->game.world), packed);
+  for (const auto& [map, w] : played->game.maps.left) {
+    EXPECT_FALSE(world::index_of(w, kAvatar)) << "map " << map;
+  }
+  // Back on map 0 the Avatar still carries it all.
+  ASSERT_TRUE(travel::move_avatar(played->game, 0, {600, 640, 0}, std::nullopt));
+  EXPECT_EQ(carried(played->game.world), packed);
 }
 
 TEST_F(LiveSave, APlaceWithoutAnyAvatarIsRefusedBeforeAnyTick) {

@@ -20,8 +20,9 @@ struct Row {
 };
 
 // Decodes one row from p; false when it runs past `size`. Each run is checked
-// once against what is left, then copied or filled whole.
-template <bool kCompressed>
+// once against what is left, then copied or filled whole. Without kDraw the
+// row is only walked and checked, exactly as decoding walks it.
+template <bool kCompressed, bool kDraw>
 bool decode_row(const std::uint8_t* data, std::size_t size, std::size_t p, Row row,
                 std::size_t& walked) {
   const std::size_t first = p;
@@ -33,27 +34,61 @@ bool decode_row(const std::uint8_t* data, std::size_t size, std::size_t p, Row r
     if (x >= w) break;
     if (p >= size) return false;
     const std::uint32_t b = data[p++];
-    std::uint32_t count;
-    if (kCompressed && (b & 1) != 0) {
-      count = b >> 1;
-      if (p >= size) return false;
-      const std::uint8_t value = data[p++];
+    const bool fill = kCompressed && (b & 1) != 0;
+    const std::uint32_t count = kCompressed ? b >> 1 : b;
+    // A fill run takes its one value byte, a literal run all its pixels,
+    // also those right of the width; one test serves both, so a walk
+    // without drawing takes no branch on the kind of run.
+    const std::size_t taken = fill ? 1 : count;
+    if (taken > size - p) return false;
+    if constexpr (kDraw) {
       const std::uint32_t kept = std::min(count, w - x);
-      std::memset(row.pixels + x, value, kept);
+      if (fill) {
+        std::memset(row.pixels + x, data[p], kept);
+      } else {
+        std::memcpy(row.pixels + x, data + p, kept);
+      }
       std::memset(row.mask + x, 1, kept);
-    } else {
-      count = kCompressed ? b >> 1 : b;
-      if (count > size - p) return false;
-      const std::uint32_t kept = std::min(count, w - x);
-      std::memcpy(row.pixels + x, data + p, kept);
-      std::memset(row.mask + x, 1, kept);
-      p += count;
     }
+    p += taken;
     x += count;
     if (x >= w) break;
   }
   walked = p - first;
   return true;
+}
+
+// Walks every row of a frame whose header `header` read at `start`, drawing
+// into the frame's planes with kDraw. None when every row is sound; the limit
+// when the rows walked pass what the budget has left (the rows walked so far
+// stay spent). Fails where a row runs past the bytes.
+template <bool kDraw>
+DataResult<std::optional<Limit>> walk_rows(ByteView bytes, std::size_t start,
+                                           const FrameHeader& header, Frame& frame,
+                                           DecodeBudget& budget) {
+  const std::uint32_t width = header.size.width;
+  const std::uint32_t height = header.size.height;
+  const std::uint64_t table = std::uint64_t{start} + kHeaderBytes;
+  const std::uint8_t* data = bytes.data();
+  for (std::uint32_t r = 0; r < height; ++r) {
+    const std::uint64_t slot = table + 2 * std::uint64_t{r};
+    const std::uint32_t v = bytes::load_u16(data + slot);
+    if (v < 2 * (height - r)) return fail(overrun());
+    Row row{nullptr, nullptr, width};
+    if constexpr (kDraw) {
+      row.pixels = frame.pixels.data() + std::size_t{r} * width;
+      row.mask = frame.mask.data() + std::size_t{r} * width;
+    }
+    std::size_t walked = 0;
+    const auto p = static_cast<std::size_t>(slot + v);
+    const bool ok = header.compressed
+                        ? decode_row<true, kDraw>(data, bytes.size(), p, row, walked)
+                        : decode_row<false, kDraw>(data, bytes.size(), p, row, walked);
+    if (!ok) return fail(overrun());
+    if (walked > budget.row_bytes) return std::optional<Limit>(budget.rows_limit);
+    budget.row_bytes -= walked;
+  }
+  return std::optional<Limit>();
 }
 
 Frame empty_frame(std::int32_t x_offset, std::int32_t y_offset) {
@@ -121,28 +156,27 @@ DataResult<BudgetedFrame> decode_within(ByteView bytes, std::size_t start, Decod
   const std::size_t plane = std::size_t{size.width} * size.height;
   frame.pixels.assign(plane, 0);
   frame.mask.assign(plane, 0);
-
-  const std::uint64_t table = std::uint64_t{start} + kHeaderBytes;
-  const std::uint8_t* data = bytes.data();
-  for (std::uint32_t r = 0; r < frame.height; ++r) {
-    const std::uint64_t slot = table + 2 * std::uint64_t{r};
-    const std::uint32_t v = bytes::load_u16(data + slot);
-    if (v < 2 * (frame.height - r)) return fail(overrun());
-    const Row row{frame.pixels.data() + std::size_t{r} * frame.width,
-                  frame.mask.data() + std::size_t{r} * frame.width, frame.width};
-    std::size_t walked = 0;
-    const auto p = static_cast<std::size_t>(slot + v);
-    const bool ok = header->compressed ? decode_row<true>(data, bytes.size(), p, row, walked)
-                                       : decode_row<false>(data, bytes.size(), p, row, walked);
-    if (!ok) return fail(overrun());
-    if (walked > budget.row_bytes) {
-      // The planes go with the frame; the rows walked so far stay spent.
-      budget.plane_bytes += 2 * std::uint64_t{plane};
-      return refuse(budget.rows_limit);
-    }
-    budget.row_bytes -= walked;
+  auto limit = walk_rows<true>(bytes, start, *header, frame, budget);
+  if (!limit) return fail(std::move(limit).error());
+  if (*limit) {
+    // The planes go with the frame.
+    budget.plane_bytes += 2 * std::uint64_t{plane};
+    return refuse(**limit);
   }
   return out;
+}
+
+DataResult<FrameSize> measure_within(ByteView bytes, std::size_t start, DecodeBudget& budget) {
+  auto header = read_frame_header(bytes, start, budget);
+  if (!header) return fail(std::move(header).error());
+  const FrameSize size = header->size;
+  if (header->refused || size.width == 0) return size;
+  Frame unused;
+  auto limit = walk_rows<false>(bytes, start, *header, unused, budget);
+  if (!limit) return fail(std::move(limit).error());
+  // Planes never made are given back as decoding gives back those it made.
+  if (*limit) budget.plane_bytes += 2 * std::uint64_t{size.width} * size.height;
+  return size;
 }
 
 RgbaImage frame_to_rgba(const Frame& frame, const Palette& colours,

@@ -58,8 +58,8 @@ namespace gamedata {
 DataResult<GameData> load_game_data(const std::filesystem::path& folder, const SaveFile* save);
 
 // Whether items of the shape animate on their own: animation kind 5 always,
-// kinds 1 to 4 and 6 when the shape has at least two frames. The frame count
-// comes from the shape's headers; no frame is decoded.
+// kinds 1 to 4 and 6 when the shape has at least two frames. The frames are
+// those that decode (shape::frame_sizes); no plane is made.
 bool shape_animates(const GameData& data, std::uint32_t shape);
 
 // The animation rule on a shape's animation kind: kind 5 always, kinds 1 to

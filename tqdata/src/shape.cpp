@@ -22,6 +22,32 @@ const ShapeRef& empty_shape() {
   return empty;
 }
 
+// Walks the frame table in order as decoding does: an entry that does not
+// end within the shape fails the walk when it is reached; an offset of 0 or
+// past the end is an empty frame (none), any other gives the bytes from it
+// on. `visit` (frame number, optional bytes) may fail the walk too.
+template <class Visit>
+DataResult<Unit> walk_table(ByteView bytes, Visit&& visit) {
+  if (bytes.size() < kTableOffset) return fail(DataError::bad("shape too short"));
+  const std::size_t count = bytes::load_u16(bytes.data() + kCountOffset);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = kTableOffset + kTableEntry * i;
+    if (entry + kTableEntry > bytes.size()) return fail(DataError::bad("frame table overrun"));
+    const std::uint32_t offset = load_u24(bytes.data() + entry);
+    const bool empty = offset == 0 || offset >= bytes.size();
+    auto done = visit(i, empty ? std::optional<ByteView>() : bytes.subspan(offset));
+    if (!done) return done;
+  }
+  return Unit{};
+}
+
+// What the table present can describe, so that a count is no allocation.
+std::size_t table_room(ByteView bytes) {
+  if (bytes.size() < kTableOffset) return 0;
+  const std::size_t count = bytes::load_u16(bytes.data() + kCountOffset);
+  return std::min(count, (bytes.size() - kTableOffset) / kTableEntry);
+}
+
 }  // namespace
 
 DataResult<Shape> parse(ByteView bytes) {
@@ -30,44 +56,43 @@ DataResult<Shape> parse(ByteView bytes) {
 }
 
 DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget) {
-  if (bytes.size() < kTableOffset) return fail(DataError::bad("shape too short"));
-  const std::size_t count = bytes::load_u16(bytes.data() + kCountOffset);
   Shape shape;
-  // Reserve only what the table present can describe.
-  shape.frames.reserve(std::min(count, (bytes.size() - kTableOffset) / kTableEntry));
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t entry = kTableOffset + kTableEntry * i;
-    if (entry + kTableEntry > bytes.size()) return fail(DataError::bad("frame table overrun"));
-    const std::uint32_t offset = load_u24(bytes.data() + entry);
-    if (offset == 0 || offset >= bytes.size()) {
-      shape.frames.emplace_back();
-      continue;
-    }
-    auto decoded = decode_within(bytes.subspan(offset), kFrameHeaderStart, budget);
-    if (!decoded) return fail(std::move(decoded).error());
-    if (decoded->refused) {
-      decoded->refused->frame = static_cast<std::uint32_t>(i);
-      shape.refused.push_back(*decoded->refused);
-    }
-    shape.frames.push_back(std::move(decoded->frame));
-  }
+  shape.frames.reserve(table_room(bytes));
+  auto walked =
+      walk_table(bytes, [&](std::size_t i, std::optional<ByteView> frame) -> DataResult<Unit> {
+        if (!frame) {
+          shape.frames.emplace_back();
+          return Unit{};
+        }
+        auto decoded = decode_within(*frame, kFrameHeaderStart, budget);
+        if (!decoded) return fail(std::move(decoded).error());
+        if (decoded->refused) {
+          decoded->refused->frame = static_cast<std::uint32_t>(i);
+          shape.refused.push_back(*decoded->refused);
+        }
+        shape.frames.push_back(std::move(decoded->frame));
+        return Unit{};
+      });
+  if (!walked) return fail(std::move(walked).error());
   return shape;
 }
 
 DataResult<std::vector<FrameSize>> read_frame_sizes(ByteView bytes) {
-  if (bytes.size() < kTableOffset) return fail(DataError::bad("shape too short"));
-  const std::size_t count = bytes::load_u16(bytes.data() + kCountOffset);
-  if (kTableOffset + kTableEntry * count > bytes.size())
-    return fail(DataError::bad("frame table overrun"));
-  std::vector<FrameSize> sizes(count);
+  std::vector<FrameSize> sizes;
+  sizes.reserve(table_room(bytes));
   DecodeBudget budget;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t offset = load_u24(bytes.data() + kTableOffset + kTableEntry * i);
-    if (offset == 0 || offset >= bytes.size()) continue;
-    auto header = read_frame_header(bytes.subspan(offset), kFrameHeaderStart, budget);
-    if (!header) return fail(std::move(header).error());
-    sizes[i] = header->size;
-  }
+  auto walked =
+      walk_table(bytes, [&](std::size_t, std::optional<ByteView> frame) -> DataResult<Unit> {
+        if (!frame) {
+          sizes.emplace_back();
+          return Unit{};
+        }
+        auto size = measure_within(*frame, kFrameHeaderStart, budget);
+        if (!size) return fail(std::move(size).error());
+        sizes.push_back(*size);
+        return Unit{};
+      });
+  if (!walked) return fail(std::move(walked).error());
   return sizes;
 }
 

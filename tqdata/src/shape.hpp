@@ -146,13 +146,12 @@ DataResult<Shape> parse(ByteView bytes);
 // the budget; a refused frame spends no planes.
 DataResult<Shape> parse(ByteView bytes, DecodeBudget& budget);
 
-// The sizes and hotspots of a shape's frames from its frame table and frame
-// headers alone, decoding no row: what the world model needs of a shape.
-// Fails where parse fails on the table and the headers ("shape too short",
-// "frame table overrun", "frame overrun" for a row table past the end). A
-// frame that decoding refuses for a limit keeps the size its header gives:
-// it is still part of the world, only not drawn. Rows that run past the end
-// are found only by decoding.
+// The sizes and hotspots of a shape's frames as decoding gives them, its
+// rows walked and checked but no plane made: what the world model needs of a
+// shape, so that its frame count and what it draws follow the frames that
+// decode. Fails where parse fails, with the same error. A frame that decoding
+// refuses for a limit keeps the size its header gives: it is still part of
+// the world, only not drawn.
 DataResult<std::vector<FrameSize>> read_frame_sizes(ByteView bytes);
 
 // A frame's header at `start` as decode_frame judges it, its rows unread:
@@ -185,6 +184,9 @@ struct BudgetedFrame {
 };
 // Decodes one frame drawing on a budget shared by the frames of one shape.
 DataResult<BudgetedFrame> decode_within(ByteView bytes, std::size_t start, DecodeBudget& budget);
+// The same walk without planes: the frame's size as its header gives it when
+// decode_within would succeed, from the same budget; fails where it fails.
+DataResult<FrameSize> measure_within(ByteView bytes, std::size_t start, DecodeBudget& budget);
 
 // Archive entry n as a shared shape: one already decoded from the same bytes,
 // else decoded now within the per-shape cap and what is left of the shared
@@ -196,8 +198,8 @@ ShapeArchive new_archive(FlexArchive archive);
 // The shared shape, decoded on first use. Never fails: a missing or broken
 // shape is an empty one, cached like any other and never decoded again.
 ShapeRef get_shape(const ShapeArchive& archive, std::uint32_t shape_number);
-// Archive entry n's frame sizes, read from the headers and not cached: none
-// for an absent or broken entry.
+// Archive entry n's frame sizes as read_frame_sizes finds them, not cached:
+// none for an absent entry or one that does not decode.
 std::vector<FrameSize> frame_sizes(const ShapeArchive& archive, std::uint32_t shape_number);
 // A copy of one frame; none past the frame count or for an empty frame.
 std::optional<Frame> frame_planes(const ShapeArchive& archive, std::uint32_t shape_number,

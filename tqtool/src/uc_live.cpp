@@ -15,6 +15,7 @@
 #include "tqengine/src/run/save_game.hpp"
 #include "tqengine/src/run/start.hpp"
 #include "tqengine/src/run/tick.hpp"
+#include "tqengine/src/travel/bring_here.hpp"
 #include "tqengine/src/usecode/vm.hpp"
 #include "tqengine/src/world/queries.hpp"
 #include "tqengine/src/world/world.hpp"
@@ -107,13 +108,18 @@ void put_actor(Game& g, const StoredItem& s) {
   }
 }
 
+// An Avatar that lives on another map comes with all it carries, out of
+// that map's World or the object cache, as a script brings an NPC: the game
+// never holds two of it, and the save keeps its backpack.
 ErrorResult<Unit> place_avatar(Game& g, const std::vector<std::int32_t>& at) {
-  auto s = avatar_record(g);
+  const bool here = world::index_of(g.world, kAvatar).has_value();
+  const auto elsewhere = here ? std::nullopt : travel::record_elsewhere(g, kAvatar);
+  auto s = elsewhere ? elsewhere : avatar_record(g);
   if (!s) return fail(Error("no Avatar in the saved game"));
   if (!at.empty()) s->x = at[0];
   if (at.size() > 1) s->y = at[1];
   if (at.size() > 2) s->z = at[2];
-  put_actor(g, *s);
+  if (!elsewhere || !travel::bring_npc_here(g, kAvatar, {s->x, s->y, s->z})) put_actor(g, *s);
   g.avatar = avatar::start_pose({*g.data, *g.world_data}, g.world);
   return Unit{};
 }

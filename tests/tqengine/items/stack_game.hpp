@@ -26,6 +26,7 @@ constexpr std::uint32_t kPack = 18;        // container worn in slot 4, room 30
 constexpr std::uint32_t kIngot = 19;       // family 2 like the coins, but solid
 constexpr std::uint32_t kReagent = 395;    // family 9, frames stack in ranges
 constexpr std::uint32_t kPotion = 398;     // family 9, frames stack in ranges
+constexpr std::uint32_t kShot = 20;        // family 2 like the coins, but 20 per ten
 
 constexpr std::int32_t kAvatarX = 4000;
 constexpr std::int32_t kAvatarY = 4000;
@@ -58,6 +59,7 @@ inline Game stack_game(bool scripts) {
                    .y_size = 1,
                    .z_size = 1,
                    .weight = 2});
+  b.shape(kShot, {.family = 2, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 20});
   b.shape(kReagent, {.family = 9, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 1, .volume = 1});
   b.shape(kPotion, {.family = 9, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 1, .volume = 1});
   if (scripts) b.scripts();

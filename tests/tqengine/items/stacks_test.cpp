@@ -349,6 +349,34 @@ TEST(DropPart, FartherThanArmsLengthThePartIsThrown) {
   EXPECT_EQ(count_of(g, coins), 60);
 }
 
+TEST(DropPart, FartherThanArmsLengthOnlyThePartIsWeighedForTheThrow) {
+  // 600 shots weigh 120 tens: thrown whole they leave the Avatar's hands at
+  // the slowest speed and reach nothing; 5 of them weigh 1 and fly as far
+  // as the coins do.
+  struct Case {
+    std::uint16_t count;
+    items::Message expected;
+  };
+  const Case cases[] = {{5, std::nullopt}, {600, items::kWontGoThere}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Game g = stack_game(false);
+    const ItemNumber shots = put_in(g, put_in(g, kAvatar, kBag), kShot, 600);
+    const Numbers before = numbers_of(g);
+    EXPECT_EQ(items::drop_part(g, shots, c.count,
+                               DropTarget{drop_kind::kWorld, 0, kAvatarX + 200, kAvatarY, 0}),
+              c.expected);
+    if (c.expected) {
+      EXPECT_EQ(numbers_of(g), before);
+      EXPECT_EQ(count_of(g, shots), 600);
+      continue;
+    }
+    EXPECT_TRUE(game::moving_items::contains(g.moving_items, before.next));
+    EXPECT_EQ(count_of(g, before.next), 5);
+    EXPECT_EQ(count_of(g, shots), 595);
+  }
+}
+
 TEST(DropPart, ARefusalLeavesTheStackWholeAndMakesNothing) {
   Game g = stack_game(false);
   StoredItem stack = support::stored_at(kCoin, kNearX, kNearY, 0, 0x1000 | itemflag::kMirrored);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/tqengine/usecode/machine_fixture.hpp"
+#include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/vm/exec.hpp"
 
 namespace {
@@ -359,6 +360,40 @@ main:
   EXPECT_EQ(m.vm.error_count, 1u);
   EXPECT_EQ(m.vm.heap.strings.size(), 1u);
   EXPECT_FALSE(m.vm.heap.failure);
+}
+
+TEST(Exec, AJoinPastTheHeapsObjectCapFailsTheProcessWithTheHeapsMessage) {
+  // Heap object 1 is already as long as an object may be; the script joins
+  // a second one to it, then would leave a mark on its stack.
+  struct Case {
+    const char* join;
+    bool string;  // object 1 is a string, else a list of words
+    const char* message;
+  };
+  const Case cases[] = {
+      {"push str \"y\"\n  str concat", true, "string longer than 65536 bytes"},
+      {"push.w 5\n  create list 2 1\n  list append", false, "list longer than 65536 bytes"},
+      {"push str \"y\"\n  create list 2 1\n  slist append", false, "list longer than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.join);
+    Machine m(
+        fmt::format("class Main\nmain:\n  push.w 1\n  {}\n  push.w 0x7777\n  suspend\n", c.join));
+    const Bytes full(heap::kMaxObjectBytes, 1);
+    const std::uint16_t id =
+        c.string ? heap::new_string(m.vm.heap, full) : heap::new_list(m.vm.heap, HeapList{full, 2});
+    ASSERT_EQ(id, 1);
+    const std::uint16_t pid = m.start("Main", "main");
+    m.tick();
+    ASSERT_EQ(m.lines.size(), 1u);
+    EXPECT_TRUE(m.lines[0].starts_with("usecode: pid 1 class 0x0 ip ")) << m.lines[0];
+    EXPECT_TRUE(m.lines[0].ends_with(std::string(": ") + c.message)) << m.lines[0];
+    EXPECT_EQ(m.slot(pid), nullptr);
+    EXPECT_EQ(m.vm.error_count, 1u);
+    const std::size_t size =
+        c.string ? heap::string(m.vm.heap, 1)->size() : m.vm.heap.lists.at(1).bytes.size();
+    EXPECT_EQ(size, heap::kMaxObjectBytes) << "the refused join changed nothing";
+  }
 }
 
 TEST(Exec, AnAnswerTheHeapRefusesIsCountedAndAnswersZero) {

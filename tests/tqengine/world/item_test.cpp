@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/flex_writer.hpp"
+#include "tests/support/shape_writer.hpp"
 #include "tests/support/world_builder.hpp"
 
 namespace {
@@ -133,6 +135,38 @@ TEST(ItemRecord, AnimatesByKindAndFrameCount) {
   EXPECT_TRUE(d.animates(6));
   EXPECT_FALSE(d.animates(7)) << "beyond the table";
   EXPECT_EQ(world::make_item(d, stored_at(3, 0, 0, 0)).animated, 1);
+}
+
+TEST(ItemRecord, AShapeWhoseFramesDoNotDecodeHasNoFramesToAnimateOrDraw) {
+  // Two frames with sound headers; the last one's row runs past the shape's
+  // end, so the archive gives the shape no frames at all.
+  const Bytes whole = support::raw_frame(0, 2, 1, {Bytes{0, 2, 7, 7}});
+  support::ShapeWriter broken;
+  broken.add_encoded(whole);
+  broken.add_encoded(support::raw_frame(0, 2, 1, {Bytes{0, 2, 7}}));
+  support::ShapeWriter sound;
+  sound.add_encoded(whole);
+  sound.add_encoded(whole);
+  support::FlexWriter flex;
+  flex.add(broken.build());
+  flex.add(sound.build());
+  const ShapeArchive shapes = shape::new_archive(std::move(*flex::parse(flex.build())));
+  const std::vector<ShapeInfo> infos(2, ShapeInfo{.anim_kind = 2});
+  const WeaponTable weapons;
+  const WorldData view(infos, shapes, weapons);
+  struct Case {
+    std::uint32_t shape;
+    std::uint32_t frames;
+    std::uint8_t animated;
+    std::uint8_t drawable;
+  };
+  for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 2, 1, 1}}) {
+    SCOPED_TRACE(c.shape);
+    EXPECT_EQ(view.frame_count(c.shape), c.frames);
+    const Item item = world::make_item(view, stored_at(c.shape, 0, 0, 0));
+    EXPECT_EQ(item.animated, c.animated);
+    EXPECT_EQ(item.drawable, c.drawable);
+  }
 }
 
 TEST(ItemRecord, ViewOverGameDataReadsItsTables) {

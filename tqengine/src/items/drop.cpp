@@ -126,8 +126,7 @@ Message check_drop(const Game& g, ItemNumber item, const DropTarget& target) {
 
 Message check_drop_beside(const Game& g, ItemNumber stack, const DropTarget& target) {
   if (target.kind != drop_kind::kWorld) return check_drop(g, stack, target);
-  const WorldPoint p = point_of(target);
-  return near_avatar(g, p) ? check_set_down(g, stack, p, true) : check_throw(g, stack, p);
+  return check_set_down(g, stack, point_of(target), true);
 }
 
 Message drop_to(Game& g, ItemNumber item, const DropTarget& target) {

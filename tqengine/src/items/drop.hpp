@@ -50,8 +50,10 @@ bool near_avatar(const Game& g, WorldPoint p);
 
 // Why the drop would be refused, or none when drop_to would carry it out.
 Message check_drop(const Game& g, ItemNumber item, const DropTarget& target);
-// The same for a new item split off the stack and dropped at a world point:
-// the stack stays where it is and counts there like any other item.
+// The same for a new item split off the stack and set down at a world point
+// within reach: the stack stays where it is and counts there like any other
+// item. (Thrown farther, the part is weighed, not the stack: drop_part asks
+// check_drop of the part.)
 Message check_drop_beside(const Game& g, ItemNumber stack, const DropTarget& target);
 // Checks, then sets the item down, throws it or puts it in; a message
 // means nothing moved.

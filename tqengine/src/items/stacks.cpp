@@ -253,9 +253,12 @@ Message drop_part(Game& g, ItemNumber n, std::uint16_t count, const DropTarget& 
   if (auto refused = check_take(g, n)) return refused;
   if (count >= count_of(g, n)) return drop_to(g, n, target);
   if (count == 0) return std::nullopt;
-  // Dropped into a container, the part is weighed in place of the stack;
-  // at a world point the stack still lies where it was when the part lands.
-  const Message refused = target.kind == drop_kind::kWorld
+  // Set down within reach, the part needs room beside the stack, which
+  // still lies where it was when the part lands; put into a container or
+  // thrown, the part is weighed in place of the stack.
+  const bool set_down =
+      target.kind == drop_kind::kWorld && near_avatar(g, {target.x, target.y, target.z});
+  const Message refused = set_down
                               ? check_drop_beside(g, n, target)
                               : ask_of_part(g, n, count, [&] { return check_drop(g, n, target); });
   if (refused) return refused;

@@ -74,9 +74,22 @@ std::optional<std::uint16_t> table_last_action(const GameData& data, ItemNumber 
 
 void bring_here(Game& g, ItemNumber n, WorldPoint at) {
   if (n < kFirstNpc || n > kLastNpc) return;
+  bring_npc_here(g, n, at);
+}
+
+std::optional<StoredItem> record_elsewhere(const Game& g, ItemNumber n) {
+  for (const auto& [map, w] : g.maps.left) {
+    if (auto s = world::stored_record(w, n)) return s;
+  }
+  if (auto cached = from_object_cache(g, n)) return cached->item;
+  return std::nullopt;
+}
+
+bool bring_npc_here(Game& g, ItemNumber n, WorldPoint at) {
+  if (n < kAvatar || n > kLastNpc) return false;
   std::optional<Arrival> arrival = take_from_maps_left(g, n);
   if (!arrival) arrival = from_object_cache(g, n);
-  if (!arrival) return;
+  if (!arrival) return false;
 
   StoredItem s = arrival->item;
   s.x = at.x;
@@ -98,6 +111,7 @@ void bring_here(Game& g, ItemNumber n, WorldPoint at) {
   if (last_action) {
     world::change_actor(g.world, n, [&](ActorState& state) { state.last_action = *last_action; });
   }
+  return true;
 }
 
 }  // namespace travel

@@ -4,6 +4,7 @@
 // carries and its last action, or else from its object-cache record.
 
 #include <cstdint>
+#include <optional>
 
 #include "tqengine/src/game/game.hpp"
 #include "tqengine/src/world/point.hpp"
@@ -15,5 +16,12 @@ namespace travel {
 // the cache puts it on another map and the current World does not hold it.
 // Nothing happens for other numbers or when neither has it.
 void bring_here(Game& g, ItemNumber n, WorldPoint at);
+
+// The same for any NPC number from 1, the Avatar's too (the console tool
+// puts the Avatar on another map so); false when nothing came.
+bool bring_npc_here(Game& g, ItemNumber n, WorldPoint at);
+// The record NPC n would come with: the first World left earlier that holds
+// it, else the object cache's under the same rule; none when neither has it.
+std::optional<StoredItem> record_elsewhere(const Game& g, ItemNumber n);
 
 }  // namespace travel

@@ -2,9 +2,10 @@
 // What the world model reads of the game's data: shape information, the
 // frame counts and sizes of the shape archive and the weapon table. The
 // game's data record lends them for as long as its Worlds live; this view
-// keeps what it read of each shape. Frame sizes come from the frame headers
-// alone: loading a map decodes no frame, and a shape whose rows are broken
-// still counts its frames (the renderer draws nothing for them).
+// keeps what it read of each shape. Frame sizes are those decoding gives,
+// found by walking the rows without making planes: loading a map draws no
+// frame, and a shape whose rows do not decode has no frames here either, so
+// it neither animates nor is drawn.
 
 #include <cstdint>
 #include <vector>
@@ -33,7 +34,7 @@ class WorldData {
   bool animates(std::uint32_t shape) const;
   std::uint32_t frame_count(std::uint32_t shape) const;
   // The shape's frames, decoded on first use, for drawing; none for a shape
-  // past the archive. The other questions here read only the headers.
+  // past the archive. The other questions here make no planes.
   const Shape& shape(std::uint32_t number) const;
   // Whether the frame exists and has a width above 0.
   bool frame_drawn(std::uint32_t shape, std::uint32_t frame) const;

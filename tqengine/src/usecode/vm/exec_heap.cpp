@@ -59,12 +59,18 @@ Step push_element(Exec& x) {
 
 bool pop_pair(Exec& x, uint16_t& l, uint16_t& r) { return x.pop_word(r) && x.pop_word(l); }
 
+// A join the heap refuses (an object past its cap, or the heap past its
+// budget) fails the process, as every other refusal of the heap does.
+Step joined(Exec& x, const Result<Unit, HeapError>& done, uint16_t l) {
+  if (!done) return x.fail(std::string(heap::message(done.error())));
+  return x.pushed_word(l);
+}
+
 Step concat(Exec& x) {
   uint16_t l = 0;
   uint16_t r = 0;
   if (!pop_pair(x, l, r)) return x.underflow();
-  (void)heap::concat_strings(x.vm.heap, l, r);
-  return x.pushed_word(l);
+  return joined(x, heap::concat_strings(x.vm.heap, l, r), l);
 }
 
 template <bool Strings>
@@ -72,8 +78,7 @@ Step append(Exec& x) {
   uint16_t l = 0;
   uint16_t r = 0;
   if (!pop_pair(x, l, r)) return x.underflow();
-  (void)heap::append_list(x.vm.heap, l, r, Strings);
-  return x.pushed_word(l);
+  return joined(x, heap::append_list(x.vm.heap, l, r, Strings), l);
 }
 
 template <bool Strings>
