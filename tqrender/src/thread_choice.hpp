@@ -1,8 +1,8 @@
 #pragma once
 // How many threads paint a canvas, chosen by how fast the player's frames
 // went with each count (the whole frame, not the paint alone; more threads
-// are kept only when clearly faster, one otherwise). On a busy machine a helper thread may wait for a core for longer than
-// the whole paint takes on one, so the count is measured rather than
+// are kept only when clearly faster, one otherwise). On a busy machine a helper thread may wait for
+// a core for longer than the whole paint takes on one, so the count is measured rather than
 // assumed: the painter starts on one thread and now and then tries a count
 // beside the one in use in a short trial whose frames alternate with the
 // count in use, so that whatever load the machine carries falls on both
