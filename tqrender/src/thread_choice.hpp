@@ -1,13 +1,13 @@
 #pragma once
 // How many threads paint a canvas, chosen by how fast the player's frames
-// went with each count (the whole frame, not the paint alone; more threads
-// are kept only when clearly faster, one otherwise). On a busy machine a helper thread may wait for
-// a core for longer than the whole paint takes on one, so the count is measured rather than
-// assumed: the painter starts on one thread and now and then tries a count
-// beside the one in use in a short trial whose frames alternate with the
-// count in use, so that whatever load the machine carries falls on both
-// alike, and moves only when the trial's pairs say so; less often while
-// trials lose.
+// went with each count: the whole frame, not the paint alone, and more
+// threads only when clearly faster, one otherwise. On a busy machine a
+// helper thread may wait for a core for longer than the whole paint takes
+// on one, so the count is measured rather than assumed: the painter starts
+// on one thread and now and then tries a count beside the one in use in a
+// short trial whose frames alternate with the count in use, so that
+// whatever load the machine carries falls on both alike, and moves only
+// when the trial's pairs say so; less often while trials lose.
 
 #include <array>
 #include <cstdint>
