@@ -28,6 +28,7 @@ using painter::project;
 using painter::ScreenPoint;
 
 constexpr int kLegFrames = 90;
+constexpr int kWarmUpFrames = 30;
 
 // Moves the Avatar to the screen point, at its own height.
 void move_avatar_to(Game& g, ScreenPoint centre) {
@@ -123,10 +124,22 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
     return avatar != nullptr ? avatar->stored.x : 0;
   };
   int frame = 0;
+  // Frames before the timed ones: the first paints of the view are whole,
+  // and a run of few frames, as a busy machine gives, would count them in a
+  // larger share than one of many.
+  for (; frame < kWarmUpFrames; ++frame) {
+    const bool east = (frame / kLegFrames) % 2 == 0;
+    a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
+    clock->t += std::chrono::microseconds(33334);
+    draw::redraw(a);
+  }
   std::int64_t moved = 0;
   std::int32_t x = avatar_x();
   const std::int64_t uploads_before = presenter.uploads;
   const std::uint64_t repaints_before = a.frame.world_kept.repaints;
+  const ThreadChoice& threads = a.services.painter.threads;
+  const std::uint64_t paints_before = threads.paints;
+  const std::uint64_t wide_before = threads.wide;
   for (auto _ : state) {
     const bool east = (frame++ / kLegFrames) % 2 == 0;
     a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
@@ -139,13 +152,18 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   // The shares of frames in which the Avatar moved and the world layer was
   // painted: a walk that stalls, or a frame that skips its paint, would
   // measure less than the whole frame.
-  const double frames = frame > 0 ? frame : 1;
+  const double frames = frame > kWarmUpFrames ? frame - kWarmUpFrames : 1;
   state.counters["moving"] = static_cast<double>(moved) / frames;
   state.counters["painted"] = static_cast<double>(presenter.uploads - uploads_before) / frames;
   // The share painted by redrawing only what changed since the last frame.
   state.counters["kept"] =
       static_cast<double>(a.frame.world_kept.repaints - repaints_before) / frames;
   state.counters["scale"] = a.frame.sprite_scale;
+  // Of the whole paints, the share painted on more than one thread.
+  const std::uint64_t paints = threads.paints - paints_before;
+  state.counters["whole"] = static_cast<double>(paints) / frames;
+  state.counters["wide"] =
+      static_cast<double>(threads.wide - wide_before) / static_cast<double>(std::max(paints, 1ul));
   const Item* avatar = world::find(g.world, kAvatar);
   if (where != Where::Start && avatar != nullptr) {
     const ScreenPoint at = project(avatar->stored);

@@ -21,6 +21,7 @@
 #include "tqrender/src/paint.hpp"
 #include "tqrender/src/painter.hpp"
 #include "tqrender/src/sprite_cache.hpp"
+#include "tqrender/src/thread_choice.hpp"
 
 namespace {
 
@@ -63,7 +64,13 @@ double paint_block(Pair& s, Painter& p, std::int32_t x, std::int32_t y, unsigned
     painter::paint(p, bench::largest_map_data(), src, w, s.cache, x, y, s.canvas, {});
     benchmark::DoNotOptimize(s.pixels.data());
   }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const auto end = std::chrono::steady_clock::now();
+  // The block's last frame ends here, not when this painter's next block
+  // begins after the other's.
+  thread_choice::paint_begins(
+      p.threads,
+      static_cast<std::uint64_t>(std::chrono::nanoseconds(end.time_since_epoch()).count()));
+  const std::chrono::duration<double> took = end - start;
   const ThreadChoice& c = p.threads;
   threads = c.pinned != 0 ? c.pinned : std::min(1u << c.trying, std::max(c.most, 1u));
   return took.count();

@@ -212,6 +212,85 @@ TEST(ThreadChoice, RunsOfSlowFramesBringOnlyTrialsOfFewer) {
   EXPECT_LT(f, 8u) << "no trial of fewer threads within a run of slow frames";
 }
 
+// A player's frames on a fake clock: a paint with n threads takes paint.at(n)
+// nanoseconds, and the rest of that frame rest.at(n) (the same at every
+// count, or more after a paint whose helpers left the caller to wait for
+// its core again), then `pause` more after each frame.
+struct Player {
+  std::map<unsigned, std::uint64_t> paint;
+  std::map<unsigned, std::uint64_t> rest;
+  std::uint64_t pause = 0;
+};
+
+// Frames by thread count, each a whole paint, as the painter reports them.
+std::map<unsigned, unsigned> play(ThreadChoice& c, const Player& p, std::uint64_t& clock,
+                                  unsigned frames) {
+  std::map<unsigned, unsigned> by_count;
+  for (unsigned f = 0; f < frames; ++f) {
+    thread_choice::paint_begins(c, clock);
+    const std::uint64_t start = clock;
+    const unsigned threads = thread_choice::pick(c, 8);
+    clock += p.paint.at(threads);
+    thread_choice::painted(c, threads, start, clock);
+    clock += p.rest.at(threads) + p.pause;
+    ++by_count[threads];
+  }
+  return by_count;
+}
+
+struct PlayerCase {
+  const char* player;
+  Player p;
+  unsigned settles_on;
+};
+
+// The count is the one whose whole frames are fastest, not whose paints
+// are: helpers that make the paint faster but the rest of the frame slower
+// by more are not kept.
+TEST(ThreadChoice, ChoosesByTheWholeFrameNotByThePaintAlone) {
+  const std::map<unsigned, std::uint64_t> paint = {
+      {1, 4'000'000}, {2, 2'500'000}, {4, 1'600'000}, {8, 1'500'000}};
+  const std::vector<PlayerCase> cases = {
+      {"the rest of the frame the same at every count",
+       {paint, {{1, 2'000'000}, {2, 2'000'000}, {4, 2'000'000}, {8, 2'000'000}}},
+       4},
+      {"the caller waits for its core after the helpers' paint",
+       {paint, {{1, 2'000'000}, {2, 5'000'000}, {4, 6'000'000}, {8, 7'000'000}}},
+       1},
+      {"the rest a little slower after more threads",
+       {paint, {{1, 2'000'000}, {2, 3'300'000}, {4, 4'300'000}, {8, 4'500'000}}},
+       1},
+  };
+  for (const PlayerCase& k : cases) {
+    ThreadChoice c;
+    std::uint64_t clock = 1'000'000'000;
+    play(c, k.p, clock, 300);
+    EXPECT_GE(play(c, k.p, clock, 4000)[k.settles_on], 3900u) << k.player;
+  }
+}
+
+// A frame far longer than its paint is the player pausing (a menu, a
+// hidden window): pauses now and then, on whichever count painted the frame
+// before, neither keep the painter from the count whose frames are fastest
+// nor move it off that count.
+TEST(ThreadChoice, APauseOfThePlayerIsNotAFrame) {
+  const Player idle{{{1, 4'000'000}, {2, 2'500'000}, {4, 1'600'000}, {8, 1'800'000}},
+                    {{1, 1'000'000}, {2, 1'000'000}, {4, 1'000'000}, {8, 1'000'000}}};
+  Player paused = idle;
+  paused.pause = 2'000'000'000;
+  for (const unsigned every : {5u, 7u, 11u}) {
+    ThreadChoice c;
+    std::uint64_t clock = 1'000'000'000;
+    std::map<unsigned, unsigned> frames;
+    for (unsigned f = 0; f < 4300; ++f) {
+      const unsigned threads =
+          play(c, f % every == every - 1 ? paused : idle, clock, 1).begin()->first;
+      if (f >= 300) ++frames[threads];
+    }
+    EXPECT_GE(frames[4], 3800u) << "a pause every " << every << " frames";
+  }
+}
+
 TEST(ThreadChoice, OneAllowedOrAPinnedCountIsAlwaysUsed) {
   ThreadChoice c;
   const Machine one{{{1, 100}}};

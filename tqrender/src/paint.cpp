@@ -127,18 +127,19 @@ const std::vector<std::uint32_t>& ordered_items(Painter& p, const WorldData& dat
   return m.order;
 }
 
-// Clears the canvas and draws every sprite, on as many threads as painted
-// fastest lately.
+std::uint64_t now_nanos() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::chrono::nanoseconds(since).count());
+}
+
+// Clears the canvas and draws every sprite, on as many threads as gave the
+// fastest frames lately.
 void paint_whole(Painter& p, Canvas& canvas, const std::vector<PlacedSprite>& list,
-                 const SpriteSource& source) {
+                 const SpriteSource& source, std::uint64_t frame_start) {
   const unsigned most = threads_for(canvas);
   const unsigned threads = thread_choice::pick(p.threads, most);
-  const auto start = std::chrono::steady_clock::now();
   draw_all(canvas, list, source, threads);
-  if (most > 1) {
-    const auto took = std::chrono::steady_clock::now() - start;
-    thread_choice::record(p.threads, threads, static_cast<std::uint64_t>(took.count()));
-  }
+  if (most > 1) thread_choice::painted(p.threads, threads, frame_start, now_nanos());
 }
 
 // The sprites of the view's items and their overlays, in draw order.
@@ -199,6 +200,9 @@ ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale) 
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,
            SpriteCache& cache, std::int32_t camera_x, std::int32_t camera_y, Canvas& canvas,
            const PaintOptions& options, KeptPaint* kept) {
+  // The frame of the last whole paint ends here, and this one's begins.
+  const std::uint64_t start = now_nanos();
+  thread_choice::paint_begins(p.threads, start);
   const std::int64_t s = std::max<std::uint32_t>(cache.scale, 1);
   const ScreenRect view{camera_x, camera_y, clip32((canvas.width + s - 1) / s),
                         clip32((canvas.height + s - 1) / s)};
@@ -215,7 +219,7 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   place_all(p, w, order, source, cache, seen.camera_x, seen.camera_y, options);
   std::vector<PlacedSprite>& list = p.scratch.placed;
   if (kept == nullptr || !kept_paint::repaint(*kept, canvas, list, seen, source)) {
-    paint_whole(p, canvas, list, source);
+    paint_whole(p, canvas, list, source, start);
   }
   if (kept != nullptr) kept_paint::remember(*kept, canvas, list, seen);
 }

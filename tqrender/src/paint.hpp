@@ -25,10 +25,10 @@ ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale);
 // visible items with the canvas's top-left pixel at the unscaled screen
 // point (camera_x, camera_y). The cache's scale is the view's sprite scale.
 // A canvas of several megabytes may be cleared and drawn by several threads,
-// in bands of its rows, with the same result: as many as painted fastest
-// lately, one where the machine is too busy for more to pay. With a record
-// of what the last paint left in this buffer (`kept`), only what changed
-// since is drawn again (kept_paint.hpp), with the same result.
+// in bands of its rows, with the same result: as many as gave the fastest
+// frames lately, one where the machine is too busy for more to pay. With a
+// record of what the last paint left in this buffer (`kept`), only what
+// changed since is drawn again (kept_paint.hpp), with the same result.
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,
            SpriteCache& cache, std::int32_t camera_x, std::int32_t camera_y, Canvas& canvas,
            const PaintOptions& options, KeptPaint* kept = nullptr);

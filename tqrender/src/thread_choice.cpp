@@ -7,6 +7,12 @@ namespace thread_choice {
 
 namespace {
 
+// A frame longer than this many times its whole paint, and this much
+// besides, is a pause of the player (a menu, a window out of sight), not
+// a frame; a busy machine's frames take a few times their paint.
+constexpr std::uint64_t kPauseFactor = 8;
+constexpr std::uint64_t kPauseNanos = 20'000'000;
+
 // The candidates for at most `most` threads: index i is 2^i threads, the
 // last one `most` itself.
 unsigned last_index(unsigned most) {
@@ -173,7 +179,10 @@ unsigned pick(ThreadChoice& c, unsigned most) {
   const unsigned last = last_index(most);
   if (!c.trial && last > 0 && c.wait-- == 0) begin_trial(c, last);
   c.trying = c.trial && candidate_turn(c) ? c.candidate : c.best;
-  return count_at(c.trying, most);
+  const unsigned threads = count_at(c.trying, most);
+  ++c.paints;
+  c.wide += threads > 1 ? 1 : 0;
+  return threads;
 }
 
 void record(ThreadChoice& c, unsigned threads, std::uint64_t nanos) {
@@ -181,6 +190,22 @@ void record(ThreadChoice& c, unsigned threads, std::uint64_t nanos) {
   nanos = std::max<std::uint64_t>(nanos, 1);
   if (c.trial) return record_trial(c, nanos);
   watch_load(c, nanos);
+}
+
+void painted(ThreadChoice& c, unsigned threads, std::uint64_t start, std::uint64_t end) {
+  c.painted_threads = threads;
+  c.painted_start = start;
+  c.painted_nanos = end > start ? end - start : 0;
+}
+
+void paint_begins(ThreadChoice& c, std::uint64_t now) {
+  if (c.painted_threads == 0) return;
+  const unsigned threads = c.painted_threads;
+  c.painted_threads = 0;
+  if (now < c.painted_start) return;
+  const std::uint64_t frame = now - c.painted_start;
+  if (frame > c.painted_nanos * kPauseFactor + kPauseNanos) return;
+  record(c, threads, frame);
 }
 
 }  // namespace thread_choice
