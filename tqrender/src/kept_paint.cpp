@@ -203,11 +203,25 @@ void redraw(const KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>&
     const auto r0 = static_cast<std::size_t>(top / kTile);
     const auto r1 = static_cast<std::size_t>((bottom - 1) / kTile + 1);
     if (k.run_starts[r0] == k.run_starts[r1]) continue;  // no run in its rows
+    // The runs of a row lie left to right: those that end past the sprite's
+    // left edge, up to the first that starts past its right edge.
+    const auto first_run = [&](std::size_t r) {
+      std::size_t lo = k.run_starts[r], hi = k.run_starts[r + 1];
+      while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (run_x(mid, 1) <= s.left) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      return lo;
+    };
     for (std::size_t r = r0; r < r1; ++r) {
       part.band_top = static_cast<std::uint32_t>(r * kTile);
       part.band_bottom = static_cast<std::uint32_t>(std::min<std::int64_t>(h, (r + 1) * kTile));
-      for (std::size_t q = k.run_starts[r]; q < k.run_starts[r + 1]; ++q) {
-        if (run_x(q, 1) <= s.left || run_x(q, 0) >= s.right) continue;
+      for (std::size_t q = first_run(r); q < k.run_starts[r + 1]; ++q) {
+        if (run_x(q, 0) >= s.right) break;
         part.clip_left = static_cast<std::uint32_t>(run_x(q, 0));
         part.clip_right = static_cast<std::uint32_t>(run_x(q, 1));
         draw_placed(part, s, source);
