@@ -149,10 +149,43 @@ void build_lot(Town& t, const Pools& pools, std::mt19937& rng, std::int32_t x, s
   }
 }
 
+// How a shape of the town steps by itself: the kind, its parameter and
+// the ticks between steps.
+struct Stepping {
+  std::uint8_t kind = 0;
+  std::uint8_t param = 0;
+  std::uint8_t period = 0;
+};
+
+void animate(std::vector<ShapeInfo>& infos, const Pool& pool, std::size_t k, Stepping how) {
+  if (k >= pool.shapes.size() || pool.shapes[k] >= infos.size()) return;
+  ShapeInfo& info = infos[pool.shapes[k]];
+  info.anim_kind = how.kind;
+  info.anim_param = how.param;
+  info.anim_period = how.period;
+}
+
+// A few of the town's shapes made scenery that moves by itself, every kind
+// with a period of its own, so that about a fifth of the items drawn
+// animate: water on the ground; among the small things piled at every
+// height, some under roofs, flames, flickers and things whose first frame
+// rests; and roofs that turn, twitch or are left to their scripts.
+void animate_pools(std::vector<ShapeInfo>& infos, const Pools& pools) {
+  animate(infos, pools.floors, 0, {1, 4, 4});   // in groups of four frames, every fourth tick
+  animate(infos, pools.objects, 0, {1, 0, 1});  // every frame in turn, every tick
+  animate(infos, pools.objects, 1, {2, 0, 2});  // a frame at random on odd draws
+  animate(infos, pools.objects, 2, {6, 0, 2});  // frame 0 rests, the others cycle
+  animate(infos, pools.roofs, 0, {3, 0, 3});    // every frame in turn, every third tick
+  animate(infos, pools.roofs, 1, {4, 6, 2});    // frame 0 left at random
+  animate(infos, pools.roofs, 2, {5, 0, 4});    // left to its script
+}
+
 }  // namespace
 
-std::size_t build_crowded_town(World& w, const WorldData& data, painter::ScreenPoint centre) {
+std::size_t build_crowded_town(World& w, const WorldData& data, painter::ScreenPoint centre,
+                               std::vector<ShapeInfo>* animated) {
   const Pools pools = pools_of(data);
+  if (animated != nullptr) animate_pools(*animated, pools);
   const WorldPoint base = world_point_at(centre, 0);
   Town town{w, data, std::int64_t{base.x} + base.y};
   std::mt19937 rng(5200);

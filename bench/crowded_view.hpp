@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/world.hpp"
@@ -24,8 +25,12 @@ constexpr std::int32_t kTownHeight = 1600 + 384;
 
 // Adds the town to the World, centred on the world point at height 0 whose
 // projection is `centre`, the same for the same World and data. Returns the
-// number of items added.
-std::size_t build_crowded_town(World& w, const WorldData& data, painter::ScreenPoint centre);
+// number of items added. Given the shape table `data` reads, a few of the
+// town's shapes are made to animate first, each kind of scenery step with
+// its own period, so that about a fifth of the items drawn step by
+// themselves; the items are the same either way.
+std::size_t build_crowded_town(World& w, const WorldData& data, painter::ScreenPoint centre,
+                               std::vector<ShapeInfo>* animated = nullptr);
 
 // The screen point the town of the largest map is centred on: the middle of
 // its densest 1280 x 800 view, where the map's own items crowd most.

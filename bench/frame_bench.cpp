@@ -5,8 +5,9 @@
 // The Avatar turns round every 90 frames on the floor laid under it; the
 // frame clock advances 1/30 s a frame, so every frame runs one tick. The
 // same at scale 1 among the map's densest items, at four window sizes and
-// with the paint's threads limited to 1, 2, 4 and 8; and through the
-// crowded town built there (crowded_view.hpp).
+// with the paint's threads limited to 1, 2, 4 and 8; through the crowded
+// town built there (crowded_view.hpp); and through the same town with a
+// fifth of its items animated scenery, the Avatar walking or standing.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,14 +42,22 @@ void move_avatar_to(Game& g, ScreenPoint centre) {
   world::set_record_of(g.world, *g.world_data, kAvatar, s);
 }
 
-// Items in the world whose projected points lie in a window centred on `at`.
-std::size_t items_around(const World& w, ScreenPoint at, shell::PixelSize size) {
-  std::size_t n = 0;
+struct ItemsAround {
+  std::size_t all = 0;
+  std::size_t animated = 0;
+};
+
+// Items in the world whose projected points lie in a window centred on `at`,
+// and how many of them animate.
+ItemsAround items_around(const World& w, ScreenPoint at, shell::PixelSize size) {
+  ItemsAround n;
   for (std::uint32_t i = 0; i < w.items().size(); ++i) {
     const Item& it = w.item(i);
     if (it.removed || it.holder.kind != holder::kWorld) continue;
     const ScreenPoint p = project(it.stored);
-    n += std::abs(p.x - at.x) * 2 < size.width && std::abs(p.y - at.y) * 2 < size.height ? 1 : 0;
+    if (std::abs(p.x - at.x) * 2 >= size.width || std::abs(p.y - at.y) * 2 >= size.height) continue;
+    ++n.all;
+    n.animated += it.animated != 0 ? 1 : 0;
   }
   return n;
 }
@@ -85,10 +94,10 @@ class TakingPresenter final : public shell::Presenter {
 
 // Where the frame looks: the Avatar where it starts at sprite scale 2, or
 // moved to the middle of the densest view of the map at scale 1, with or
-// without the crowded town built around it.
-enum class Where { Start, Dense, Crowded };
+// without the crowded town built around it, its scenery still or animated.
+enum class Where { Start, Dense, Crowded, Animated };
 
-void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
+void player_frame(benchmark::State& state, Where where, unsigned pinned = 0, bool walking = true) {
   auto started =
       game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
   if (!started || world::find(started->world, kAvatar) == nullptr) {
@@ -102,6 +111,8 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   if (where != Where::Start) {
     const ScreenPoint centre = bench::town_centre(g.world);
     if (where == Where::Crowded) bench::build_crowded_town(g.world, *g.world_data, centre);
+    if (where == Where::Animated)
+      bench::build_crowded_town(g.world, *g.world_data, centre, &g.data->shape_info);
     move_avatar_to(g, centre);
   }
   bench::make_avatar_walk(g);
@@ -129,7 +140,8 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   // larger share than one of many.
   for (; frame < kWarmUpFrames; ++frame) {
     const bool east = (frame / kLegFrames) % 2 == 0;
-    a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
+    a.input.held_keys.clear();
+    if (walking) a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
     clock->t += std::chrono::microseconds(33334);
     draw::redraw(a);
   }
@@ -140,9 +152,11 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   const ThreadChoice& threads = a.services.painter.threads;
   const std::uint64_t paints_before = threads.paints;
   const std::uint64_t wide_before = threads.wide;
+  const std::uint64_t orders_before = a.services.painter.order_builds;
   for (auto _ : state) {
     const bool east = (frame++ / kLegFrames) % 2 == 0;
-    a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
+    a.input.held_keys.clear();
+    if (walking) a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
     clock->t += std::chrono::microseconds(33334);
     draw::redraw(a);
     const std::int32_t now = avatar_x();
@@ -158,6 +172,9 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   // The share painted by redrawing only what changed since the last frame.
   state.counters["kept"] =
       static_cast<double>(a.frame.world_kept.repaints - repaints_before) / frames;
+  // The share that put the view's items in order anew.
+  state.counters["ordered"] =
+      static_cast<double>(a.services.painter.order_builds - orders_before) / frames;
   state.counters["scale"] = a.frame.sprite_scale;
   // Of the whole paints, the share painted on more than one thread.
   const std::uint64_t paints = threads.paints - paints_before;
@@ -167,7 +184,9 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0) {
   const Item* avatar = world::find(g.world, kAvatar);
   if (where != Where::Start && avatar != nullptr) {
     const ScreenPoint at = project(avatar->stored);
-    state.counters["items_in_view"] = static_cast<double>(items_around(g.world, at, size));
+    const ItemsAround around = items_around(g.world, at, size);
+    state.counters["items_in_view"] = static_cast<double>(around.all);
+    state.counters["animated_in_view"] = static_cast<double>(around.animated);
   }
 }
 
@@ -234,6 +253,25 @@ BENCHMARK(BM_PlayerFrameCrowdedView)
     ->Args({1280, 800, 0})
     ->Args({2560, 1600, 0})
     ->ArgNames({"w", "h", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same frame through the crowded town with about a fifth of its items
+// animated scenery (crowded_view.hpp), stepped by the game's tick as in
+// play; the last argument 1 when the Avatar walks, 0 when it stands.
+void BM_PlayerFrameAnimatedView(benchmark::State& state) {
+  painter::limit_threads(static_cast<unsigned>(state.range(2)));
+  player_frame(state, Where::Animated, 0, state.range(3) != 0);
+  painter::limit_threads(0);
+}
+BENCHMARK(BM_PlayerFrameAnimatedView)
+    ->ArgsProduct({{1280}, {800}, {1}, {0, 1}})
+    ->ArgsProduct({{2560}, {1600}, {1}, {0, 1}})
+    ->ArgsProduct({{640}, {400}, {1}, {1}})
+    ->ArgsProduct({{1920}, {1200}, {1}, {1}})
+    ->ArgsProduct({{1280}, {800}, {0}, {0, 1}})
+    ->ArgsProduct({{2560}, {1600}, {0}, {0, 1}})
+    ->ArgNames({"w", "h", "threads", "walking"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

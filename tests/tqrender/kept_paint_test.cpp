@@ -9,6 +9,7 @@
 
 #include "tests/support/world_builder.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
+#include "tqengine/src/world/scenery.hpp"
 #include "tqrender/src/paint.hpp"
 
 namespace {
@@ -264,6 +265,108 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
     // Most frames kept what they could: the test is not of whole paints alone.
     EXPECT_GT(kept.repaints, 60u) << "scale " << scale;
   }
+}
+
+// A frame with its hotspot at the middle of its bottom row.
+FramePicture standing(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
+  FramePicture f = FramePicture::solid(w, h, value);
+  f.x_offset = static_cast<std::int16_t>(w / 2);
+  f.y_offset = static_cast<std::int16_t>(h - 1);
+  return f;
+}
+
+// Scenery that steps by itself as the game's tick steps it, every kind with
+// frames of other sizes, stacked, under an animated roof, and in pairs of
+// one shape at one place whose frames decide which is drawn first, while
+// the view mostly stands and now and then steps and the Avatar walks. Every
+// frame must come out as a fresh painter paints it, in its order; most
+// frames keep the pixels, and the order is searched again only when the
+// view moved or a frame changed an edge.
+TEST(KeptPaintWalk, AnimatedSceneryMatchesAFreshPaintAndKeepsItsOrder) {
+  constexpr std::uint32_t kGround = 10, kPebble = 12;
+  constexpr std::uint32_t kFlame = 20, kFlicker = 21, kRests = 22, kTwitch = 23, kPaired = 24,
+                          kTurningRoof = 25;
+  support::WorldBuilder b;
+  b.shape_frames(kGround, {.x_size = 2, .y_size = 2}, {standing(40, 20, 30)});
+  b.shape_frames(kPebble, {.x_size = 1, .y_size = 1, .z_size = 1}, {standing(6, 6, 90)});
+  const std::vector<FramePicture> three = {standing(8, 12, 100), standing(12, 18, 140),
+                                           standing(6, 10, 180)};
+  const auto animated = [](std::uint8_t kind, std::uint8_t param, std::uint8_t period) {
+    return ShapeInfo{.x_size = 1,
+                     .y_size = 1,
+                     .z_size = 2,
+                     .anim_kind = kind,
+                     .anim_param = param,
+                     .anim_period = period};
+  };
+  b.shape_frames(kFlame, animated(1, 0, 1), three);
+  b.shape_frames(kFlicker, animated(2, 0, 2), three);
+  b.shape_frames(kRests, animated(6, 0, 1), three);
+  b.shape_frames(kTwitch, animated(4, 1, 1), three);
+  b.shape_frames(kPaired, animated(1, 0, 6), three);
+  b.shape_frames(kTurningRoof,
+                 {.flags = shapeflag::kRoofMap | shapeflag::kBit4,
+                  .x_size = 4,
+                  .y_size = 4,
+                  .anim_kind = 3,
+                  .anim_period = 2},
+                 {standing(70, 36, 60), standing(64, 40, 70)});
+  Palette palette;
+  ColourTransforms transforms;
+  grey_colours(palette, transforms);
+  for (std::int32_t x = -4; x < 16; ++x) {
+    for (std::int32_t y = -4; y < 16; ++y) b.add(kGround, x * 64, y * 64, 0);
+  }
+  std::mt19937 rng(11);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::uint32_t kinds[] = {kFlame, kFlicker, kRests, kTwitch};
+  for (int i = 0; i < 48; ++i) {
+    StoredItem s = support::stored_at(kinds[i % 4], pick(0, 700), pick(0, 700), 16 * pick(0, 2));
+    s.frame = static_cast<std::uint32_t>(pick(0, 2));
+    b.add(s);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::int32_t x = pick(100, 600), y = pick(100, 600);
+    for (std::uint32_t f = 0; f < 2; ++f) {
+      StoredItem s = support::stored_at(kPaired, x, y, 0);
+      s.frame = f;
+      b.add(s);
+    }
+  }
+  b.add(kTurningRoof, 400, 400, 40);
+  b.npc(kAvatar, kPebble, 300, 300, 0);
+  const std::vector<ShapeInfo> infos;
+  const SpriteSource source{b.shapes(), palette, transforms, infos};
+  SpriteCache cache = sprite::cache_new();
+  Painter p = painter::make();
+  KeptPaint kept;
+  Bytes px(std::size_t{kKeptW} * kKeptH * 4, 7);
+  std::int32_t cx = 0, cy = 60;
+  constexpr std::uint32_t kFrames = 150;
+  std::uint32_t moved = 0;  // frames in which the view or the Avatar moved
+  for (std::uint32_t tick = 0; tick < kFrames; ++tick) {
+    const int roll = pick(0, 9);
+    moved += roll < 3 ? 1 : 0;
+    if (roll < 2) cx += pick(-5, 5), cy += pick(-3, 3);
+    if (roll == 2) {
+      StoredItem avatar = *world::stored_record(b.world(), kAvatar);
+      avatar.x += pick(-12, 12);
+      world::set_record_of(b.world(), b.data(), kAvatar, avatar);
+    }
+    scenery::tick(b.world(), b.data(), tick);
+    Canvas canvas = *canvas::make(px, kKeptW, kKeptH);
+    painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
+    Bytes fresh(px.size(), 9);
+    Canvas plain = *canvas::make(fresh, kKeptW, kKeptH);
+    Painter other = painter::make();
+    painter::paint(other, b.data(), source, b.world(), cache, cx, cy, plain, {});
+    ASSERT_EQ(p.memo.order, other.memo.order) << "tick " << tick;
+    ASSERT_EQ(px, fresh) << "tick " << tick;
+  }
+  EXPECT_GT(kept.repaints, kFrames / 2);
+  // Scenery steps in view every frame; the pairs' edges change on about
+  // one tick in nine.
+  EXPECT_LT(p.order_builds, moved + (kFrames - moved) / 2);
 }
 
 }  // namespace

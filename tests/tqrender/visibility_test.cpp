@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     Painter, Liveness,
     ::testing::Values(
         LiveCase{"plain item", Make::Plain, stored_at(kPlain, 400, 0), true, true},
-        LiveCase{"no picture", Make::Plain, stored_at(kBlank, 400, 0), false, true},
+        // Without a picture it has no rectangle, which meets no view.
+        LiveCase{"no picture", Make::Plain, stored_at(kBlank, 400, 0), false, false},
         LiveCase{"egg", Make::Plain, stored_at(kEgg, 400, 0), false, true},
         LiveCase{"flag bit 12", Make::Plain, stored_at(kSolidOnly, 400, 0), false, true},
         LiveCase{"invisible", Make::Plain, stored_at(kPlain, 400, 0, 0, itemflag::kNoVolume), false,
@@ -128,6 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
                       OverlapCase{{0, 0, 100, 100}, false}, OverlapCase{{0, 0, 101, 100}, true},
                       OverlapCase{{0, 51, 200, 100}, false}, OverlapCase{{0, 0, 200, 50}, false},
                       OverlapCase{{103, 50, 1, 1}, true}, OverlapCase{{103, 50, 0, 0}, false}));
+
+// An item without a picture has the all-zero rectangle. A view strictly
+// around screen (0, 0) must not count it, or a painter that filed it anew
+// and one that took it as a change would list different items.
+TEST(Painter, AnItemWithoutARectangleIsInNoViewOfAFreshOrALongLivedPainter) {
+  auto b = builder();
+  const ItemNumber plain = b.add(kPlain, 400, 0);
+  Painter lived = painter::make();
+  ASSERT_THAT(visible(b, lived, {.editor = true}), ElementsAre(plain));
+  b.add(kBlank, 8, 8);
+  for (const ScreenRect& view : {kWide, ScreenRect{-1, -1, 2, 2}}) {
+    const Numbers fresh = visible(b, {.editor = true}, view);
+    EXPECT_EQ(fresh, visible(b, lived, {.editor = true}, view));
+    EXPECT_EQ(fresh, view == kWide ? Numbers{plain} : Numbers{});
+  }
+}
 
 TEST(Painter, HiddenShapesNeedTheShowHiddenOption) {
   auto b = builder();

@@ -136,18 +136,20 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
   const std::size_t stride = std::size_t{sprite.width} * 4;
   const auto first_run = std::partition_point(sprite.runs.begin(), sprite.runs.end(),
                                               [from](const OpaqueRun& r) { return r.row < from; });
+  // The sprite's columns that land inside, once for all its runs: the rows
+  // taken lie in the band already. A run is copied as clip_run clips it.
+  const std::int64_t left = first_column(canvas) - std::int64_t{x};
+  const std::int64_t right = std::min(end_column(canvas) - std::int64_t{x}, columns);
   for (auto it = first_run; it != sprite.runs.end() && it->row < rows; ++it) {
-    OpaqueRun run = *it;
-    if (run.first >= columns) continue;
-    run.end = static_cast<std::int32_t>(std::min<std::int64_t>(run.end, columns));
-    const auto span = clip_run(canvas, run, x, y);
-    if (!span) continue;
-    const std::uint8_t* src =
-        sprite.pixels.data() + stride * run.row + static_cast<std::size_t>(span->from - x) * 4;
+    const std::int64_t a = std::max<std::int64_t>(it->first, left);
+    const std::int64_t b = std::min<std::int64_t>(it->end, right);
+    if (a >= b) continue;
+    const std::uint8_t* src = sprite.pixels.data() + stride * static_cast<std::size_t>(it->row) +
+                              static_cast<std::size_t>(a) * 4;
     std::uint8_t* dst =
-        canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(span->from),
-                                         static_cast<std::int32_t>(span->row));
-    std::memcpy(dst, src, static_cast<std::size_t>(span->to - span->from) * 4);
+        canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(x + a),
+                                         static_cast<std::int32_t>(std::int64_t{y} + it->row));
+    std::memcpy(dst, src, static_cast<std::size_t>(b - a) * 4);
   }
   const auto first_partial =
       std::partition_point(sprite.partials.begin(), sprite.partials.end(),

@@ -180,18 +180,74 @@ void collect_runs(KeptPaint& k) {
   k.run_starts.push_back(static_cast<std::uint32_t>(k.runs.size() / 2));
 }
 
+// The marked runs of tile rows, as pixel columns, seen through the columns
+// [left, right) of one sprite.
+struct RunsSeen {
+  const KeptPaint& k;
+  std::int64_t width;  // of the canvas
+  std::int64_t left;
+  std::int64_t right;
+
+  std::int64_t x(std::size_t q, std::size_t end) const {
+    return std::min<std::int64_t>(std::int64_t{k.runs[2 * q + end]} * kTile, width);
+  }
+  // The row's first run that ends past `left`: the runs lie left to right.
+  std::size_t first(std::size_t r) const {
+    std::size_t lo = k.run_starts[r], hi = k.run_starts[r + 1];
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (x(mid, 1) <= left) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+  bool meets(std::size_t r, std::size_t q) const {
+    return q < k.run_starts[r + 1] && x(q, 0) < right;
+  }
+  // Whether two rows show the same runs: most marks are rectangles of
+  // tiles, so a sprite is drawn once into all the rows they span.
+  bool same(std::size_t r, std::size_t other) const {
+    std::size_t q = first(r), o = first(other);
+    for (; meets(r, q) && meets(other, o); ++q, ++o) {
+      if (std::max(x(q, 0), left) != std::max(x(o, 0), left) ||
+          std::min(x(q, 1), right) != std::min(x(o, 1), right))
+        return false;
+    }
+    return !meets(r, q) && !meets(other, o);
+  }
+};
+
+// Draws the sprite into the marked runs of the tile rows [r0, r1), each
+// clipped to the run, a band of rows with the same runs at a time.
+void draw_into_runs(Canvas& part, const RunsSeen& seen, const PlacedSprite& s, std::size_t r0,
+                    std::size_t r1, std::int64_t h, const SpriteSource& source) {
+  for (std::size_t r = r0; r < r1;) {
+    std::size_t end = r + 1;
+    while (end < r1 && seen.same(r, end)) ++end;
+    part.band_top = static_cast<std::uint32_t>(r * kTile);
+    part.band_bottom = static_cast<std::uint32_t>(std::min<std::int64_t>(h, end * kTile));
+    for (std::size_t q = seen.first(r); seen.meets(r, q); ++q) {
+      part.clip_left = static_cast<std::uint32_t>(seen.x(q, 0));
+      part.clip_right = static_cast<std::uint32_t>(seen.x(q, 1));
+      draw_placed(part, s, source);
+    }
+    r = end;
+  }
+}
+
 // Clears the runs and draws into them every sprite that meets them, in
 // order, each clipped to the run it is drawn into.
 void redraw(const KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
             const SpriteSource& source) {
   const std::int64_t w = canvas.width;
   const std::int64_t h = canvas.height;
-  const auto run_x = [&](std::size_t q, std::size_t end) {
-    return std::min<std::int64_t>(std::int64_t{k.runs[2 * q + end]} * kTile, w);
-  };
+  const RunsSeen all{k, w, INT64_MIN, INT64_MAX};
   for (std::size_t r = 0; r + 1 < k.run_starts.size(); ++r) {
     for (std::size_t q = k.run_starts[r]; q < k.run_starts[r + 1]; ++q) {
-      canvas::fill_rect(canvas, run_x(q, 0), static_cast<std::int64_t>(r) * kTile, run_x(q, 1),
+      canvas::fill_rect(canvas, all.x(q, 0), static_cast<std::int64_t>(r) * kTile, all.x(q, 1),
                         static_cast<std::int64_t>(r + 1) * kTile, kBlack);
     }
   }
@@ -203,16 +259,7 @@ void redraw(const KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>&
     const auto r0 = static_cast<std::size_t>(top / kTile);
     const auto r1 = static_cast<std::size_t>((bottom - 1) / kTile + 1);
     if (k.run_starts[r0] == k.run_starts[r1]) continue;  // no run in its rows
-    for (std::size_t r = r0; r < r1; ++r) {
-      part.band_top = static_cast<std::uint32_t>(r * kTile);
-      part.band_bottom = static_cast<std::uint32_t>(std::min<std::int64_t>(h, (r + 1) * kTile));
-      for (std::size_t q = k.run_starts[r]; q < k.run_starts[r + 1]; ++q) {
-        if (run_x(q, 1) <= s.left || run_x(q, 0) >= s.right) continue;
-        part.clip_left = static_cast<std::uint32_t>(run_x(q, 0));
-        part.clip_right = static_cast<std::uint32_t>(run_x(q, 1));
-        draw_placed(part, s, source);
-      }
-    }
+    draw_into_runs(part, {k, w, s.left, s.right}, s, r0, r1, h, source);
   }
 }
 

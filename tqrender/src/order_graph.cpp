@@ -6,6 +6,8 @@
 
 namespace order_graph {
 
+using painter::overlaps;
+
 namespace {
 
 void grow(OrderGraph& g, std::size_t count) {
@@ -55,6 +57,16 @@ void each_overlapping(Painter& p, std::size_t count, std::uint32_t index, const 
   });
 }
 
+bool same_place(const StoredItem& a, const StoredItem& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.shape == b.shape;
+}
+
+// Marks both items of a pair whose frames may decide its order.
+void note_twins(OrderGraph& g, std::uint32_t a, std::uint32_t b) {
+  g.holds[a] |= OrderGraph::kTwin;
+  g.holds[b] |= OrderGraph::kTwin;
+}
+
 std::size_t item_count(const Painter& p, const World& w) {
   return std::min(p.rects.size(), w.items().size());
 }
@@ -67,7 +79,10 @@ void work_out_before(Painter& p, const WorldData& data, const World& w, std::uin
   before.clear();
   const std::uint32_t walk = next_walk(g);
   each_overlapping(p, item_count(p, w), index, p.rects[index], walk, [&](std::uint32_t j) {
-    if (painter::draws_before(entry_of(g, data, w, j), e)) before.push_back(j);
+    const SortEntry& other = entry_of(g, data, w, j);
+    if (other.x == e.x && other.y == e.y && other.z == e.z && other.shape == e.shape)
+      note_twins(g, index, j);
+    if (painter::draws_before(other, e)) before.push_back(j);
   });
   flat_lists::assign(g.before, index, before);
   g.holds[index] |= OrderGraph::kBefore;
@@ -97,7 +112,9 @@ void mend(Painter& p, const WorldData& data, const World& w, std::size_t count, 
   // rectangle lies inside the listed area; one of a neighbour still to be
   // taken is dropped then.
   if (!meets_listed(g, old) && !meets_listed(g, now)) return;
+  const StoredItem& moved = w.item(index).stored;
   const auto retest = [&](std::uint32_t j) {
+    if (same_place(w.item(j).stored, moved)) note_twins(g, index, j);
     if ((g.holds[j] & OrderGraph::kBefore) == 0) return;
     flat_lists::erase(g.before, j, index);
     if (painter::overlaps(now, p.rects[j]) &&
@@ -123,27 +140,32 @@ bool only_frame_differs(SortEntry was, const SortEntry& now) {
 // changed in nothing else the test reads keeps its own list, and only its
 // pairs with such items are tested again. Its neighbours' entries may be
 // stale as in mend; a pair with one still to be taken is tested again then.
-void mend_frame(Painter& p, const WorldData& data, const World& w, std::size_t count,
+// True when an edge came or went.
+bool mend_frame(Painter& p, const WorldData& data, const World& w, std::size_t count,
                 std::uint32_t index, const SortEntry& now) {
   OrderGraph& g = p.graph;
   g.entries[index] = now;
   const ScreenRect& r = p.rects[index];
-  if (!meets_listed(g, r)) return;
+  if ((g.holds[index] & OrderGraph::kTwin) == 0 || !meets_listed(g, r)) return false;
   const bool listed = (g.holds[index] & OrderGraph::kBefore) != 0;
   const std::uint32_t walk = next_walk(g);
+  bool changed = false;
+  // Tests the pair again for j's list: is `from` drawn before j?
+  const auto retest = [&](std::uint32_t j, std::uint32_t from, bool before) {
+    const std::span<const std::uint32_t> list = flat_lists::items(g.before, j);
+    const bool was = std::find(list.begin(), list.end(), from) != list.end();
+    if (was == before) return;
+    changed = true;
+    if (was) flat_lists::erase(g.before, j, from);
+    if (before) flat_lists::push(g.before, j, from);
+  };
   each_overlapping(p, count, index, r, walk, [&](std::uint32_t j) {
-    const StoredItem& at = w.item(j).stored;
-    if (at.x != now.x || at.y != now.y || at.z != now.z || at.shape != now.shape) return;
+    if (!same_place(w.item(j).stored, w.item(index).stored)) return;
     const SortEntry& e = entry_of(g, data, w, j);
-    if ((g.holds[j] & OrderGraph::kBefore) != 0) {
-      flat_lists::erase(g.before, j, index);
-      if (painter::draws_before(now, e)) flat_lists::push(g.before, j, index);
-    }
-    if (listed) {
-      flat_lists::erase(g.before, index, j);
-      if (painter::draws_before(e, now)) flat_lists::push(g.before, index, j);
-    }
+    if ((g.holds[j] & OrderGraph::kBefore) != 0) retest(j, index, painter::draws_before(now, e));
+    if (listed) retest(index, j, painter::draws_before(e, now));
   });
+  return changed;
 }
 
 // Marks each change to be taken: 0 as mend does, 1 by mend_frame, 2 not at
@@ -270,20 +292,36 @@ void pass_on_to_view(OrderGraph& g) {
 
 }  // namespace
 
-void order(Painter& p, const WorldData& data, const World& w,
-           const std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& order) {
+bool take_changes(Painter& p, const WorldData& data, const World& w, const ScreenRect& view) {
   OrderGraph& g = p.graph;
   const std::size_t count = item_count(p, w);
   grow(g, std::max<std::size_t>(count, 1));
   pass_on_to_view(g);
   sort_changes(p, data, w, count);
+  bool met = false;
   for (std::size_t c = 0; c < g.changed.size(); ++c) {
     const std::uint32_t i = g.changed[c].index;
-    if (p.scratch.how[c] == 0) mend(p, data, w, count, i, g.changed[c].old);
-    if (p.scratch.how[c] == 1) mend_frame(p, data, w, count, i, painter::sort_entry(data, w, i));
+    const ScreenRect& old = g.changed[c].old;
+    if (p.scratch.how[c] == 0) {
+      mend(p, data, w, count, i, old);
+      met = met || overlaps(old, view) || (i < count && overlaps(p.rects[i], view));
+    }
+    if (p.scratch.how[c] == 1 &&
+        mend_frame(p, data, w, count, i, painter::sort_entry(data, w, i))) {
+      met = met || overlaps(p.rects[i], view);
+    }
   }
   g.changed.clear();
+  ++p.changes_taken;
   flat_lists::pack_if_sparse(g.before);
+  return met;
+}
+
+void order(Painter& p, const WorldData& data, const World& w,
+           const std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& order) {
+  OrderGraph& g = p.graph;
+  take_changes(p, data, w, ScreenRect{});
+  const std::size_t count = item_count(p, w);
   const auto n = static_cast<std::uint32_t>(items.size());
   for (std::uint32_t k = 0; k < n; ++k) {
     const std::uint32_t i = items[k];

@@ -19,6 +19,12 @@
 
 namespace order_graph {
 
+// Takes the changes noted since the last search into the kept lists, as
+// the next search would first; true when one of them may have changed
+// which of two items meeting `view` is drawn first, or whether an item
+// that meets it is one of them.
+bool take_changes(Painter& p, const WorldData& data, const World& w, const ScreenRect& view);
+
 // The items (World indices, in the start order of painter::visible_items)
 // in draw order into `order`, the order painter::draw_order gives them.
 // The rectangles must be current.

@@ -112,18 +112,27 @@ const std::vector<std::uint32_t>& ordered_items(Painter& p, const WorldData& dat
                                                 const PaintOptions& options) {
   OrderMemo& m = p.memo;
   const bool roofs = options.editor || roofs_current(p, w, options);
-  if (m.valid && roofs && m.view == view && m.options == options &&
-      m.rects_world == p.rects_world && m.roof_map_builds == p.roof_map_builds) {
-    return m.order;
+  const bool same = m.valid && roofs && m.view == view && m.options == options &&
+                    m.rects_world == p.rects_world && m.roof_map_builds == p.roof_map_builds;
+  if (same && !m.recheck) return m.order;
+  std::vector<std::uint32_t>& items = p.scratch.visible;
+  visible_items(p, data, w, view, options, items);
+  // Items that only took another frame: the same items in view and the
+  // same edges between them give the same order, without a search.
+  const bool checked = same && m.changes_taken == p.changes_taken;
+  const bool moved = order_graph::take_changes(p, data, w, view);
+  if (!checked || moved || items != m.items) {
+    order_graph::order(p, data, w, items, m.order);
+    m.items = items;
+    ++p.order_builds;
   }
-  visible_items(p, data, w, view, options, p.scratch.visible);
-  order_graph::order(p, data, w, p.scratch.visible, m.order);
   m.valid = true;
+  m.recheck = false;
   m.view = view;
   m.options = options;
   m.rects_world = p.rects_world;
   m.roof_map_builds = p.roof_map_builds;
-  ++p.order_builds;
+  m.changes_taken = p.changes_taken;
   return m.order;
 }
 

@@ -59,10 +59,12 @@ bool roof_changed(const Painter& p, const Item& it, std::uint32_t index) {
 // Notes the change for the kept draw-order edges. Once more changes wait
 // than there are items, working the edges out anew costs less than mending
 // them, so they are dropped (as when no paint searches any more).
-void note_for_order(OrderGraph& g, std::uint32_t index, const ScreenRect& old) {
+void note_for_order(Painter& p, std::uint32_t index, const ScreenRect& old) {
+  OrderGraph& g = p.graph;
   if (g.holds.empty()) return;
   if (g.changed.size() >= g.holds.size()) {
     g = OrderGraph{};
+    ++p.changes_taken;
     return;
   }
   g.changed.push_back({index, old});
@@ -80,15 +82,23 @@ bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRec
     if (c >= p.rects.size()) p.rects.resize(std::size_t{c} + 1);
     const ScreenRect old = p.rects[c];
     seen = seen || overlaps(old, view) || overlaps(fresh, view);
-    // Whoever takes the change, the order kept for the last paint's view
-    // no longer holds when the item was or is in it.
-    if (overlaps(old, p.memo.view) || overlaps(fresh, p.memo.view)) p.memo.valid = false;
     if (fresh != old) {
       bucket_remove(p, c, old);
       p.rects[c] = fresh;
       bucket_insert(p, c);
     }
-    note_for_order(p.graph, c, old);
+    note_for_order(p, c, old);
+    // Whoever takes the change, the order kept for the last paint's view
+    // no longer holds when the item was or is in it; unless it kept its
+    // rectangle and the change is noted for the edges, when the next paint
+    // checks it.
+    if (overlaps(old, p.memo.view) || overlaps(fresh, p.memo.view)) {
+      if (fresh == old && !p.graph.holds.empty()) {
+        p.memo.recheck = true;
+      } else {
+        p.memo.valid = false;
+      }
+    }
   }
   return seen;
 }

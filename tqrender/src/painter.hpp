@@ -52,13 +52,19 @@ struct ScreenBounds {
 // The visible items of the last paint's view in draw order, kept while
 // nothing that decides them changes: the view, the options, the World, the
 // roof map, and every item whose old or new rectangle meets the view (the
-// changed items are taken by painter::update_rects, whoever calls it).
+// changed items are taken by painter::update_rects, whoever calls it). An
+// item in the view that kept its rectangle, most often one that only took
+// another frame, asks for a check instead: the order holds while the view
+// lists the same items and the changes altered no edge between them.
 struct OrderMemo {
   bool valid = false;
+  bool recheck = false;  // changed items in the view kept their rectangles
   ScreenRect view;
   PaintOptions options;
   std::uint64_t rects_world = 0;
   std::uint64_t roof_map_builds = 0;
+  std::uint64_t changes_taken = 0;   // the painter's count when the order was made
+  std::vector<std::uint32_t> items;  // the visible items it was made from, in start order
   std::vector<std::uint32_t> order;  // World indices
 };
 
@@ -92,6 +98,10 @@ struct KeptView {
 struct OrderGraph {
   static constexpr std::uint8_t kEntry = 1;   // entries[i] holds
   static constexpr std::uint8_t kBefore = 2;  // before[i] holds
+  // Another item it overlaps, or did, lies at its place with its shape: a
+  // pair whose order its frame may decide. Never missing for such a pair
+  // while a list of either holds.
+  static constexpr std::uint8_t kTwin = 4;
   static constexpr std::uint32_t kNowhere = 0xFFFFFFFFu;
 
   struct Change {
@@ -128,6 +138,9 @@ struct Painter {
   OrderMemo memo;
   OrderGraph graph;
   std::uint64_t order_builds = 0;  // how often a paint put its items in order
+  // How often the noted changes were taken into the edges or dropped with
+  // them: an order kept for a check needs every change since it was made.
+  std::uint64_t changes_taken = 0;
   PaintScratch scratch;
   ThreadChoice threads;  // how many threads paint a large canvas
 };

@@ -100,6 +100,9 @@ void each_square(const ScreenRect& r, std::int64_t size, F&& f) {
 // Whether the rectangle meets the view with some area: touching edges do not
 // count, and neither does an empty rectangle.
 inline bool overlaps(const ScreenRect& r, const ScreenRect& view) {
+  // Without this, an all-zero rectangle would meet any view strictly
+  // around screen (0, 0).
+  if (r.w <= 0 || r.h <= 0 || view.w <= 0 || view.h <= 0) return false;
   return std::int64_t{r.x} < std::int64_t{view.x} + view.w &&
          std::int64_t{view.x} < std::int64_t{r.x} + r.w &&
          std::int64_t{r.y} < std::int64_t{view.y} + view.h &&
