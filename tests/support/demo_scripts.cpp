@@ -26,12 +26,18 @@ event 1
   calli 6 0x49
   end
 )"},
-    {"Satchel", 7,  // the bag's shape: a scroll inside
+    {"Satchel", 7,  // the bag's shape: a scroll inside, and its window
      R"(event 0
   init 0
   push str "Meet me at the fountain."
   push.d bp 6
   calli 6 0x6F
+  end
+event 1
+  init 0
+  push.w 12
+  push.d bp 6
+  calli 6 0x4C          ; its window, as the chest's: the backpack key uses it
   end
 )"},
     {"Purse", 8,  // the coins' shape: how many to take

@@ -133,10 +133,11 @@ TEST_F(DemoGame, ARunThatNeverEndsStopsAfterItsTicksAndStillDrawsAndReports) {
 TEST_F(DemoGame, SmokeCountsTheRunsBarksAndReadablesAndTheOneThatNeverEnds) {
   const ToolRun r = run({"uc", "smoke", "0"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "still running after 1500 ticks: item 268 shape 17 (Fountain) event 1\n"
-            "map 0: 37 runs, 1 still running, 10 barks/reads\n"  // with the Keeper's use
-            "unimplemented: \n");
+  EXPECT_EQ(
+      r.out,
+      "still running after 1500 ticks: item 268 shape 17 (Fountain) event 1\n"
+      "map 0: 38 runs, 1 still running, 10 barks/reads\n"  // with the Keeper's and the bag's use
+      "unimplemented: \n");
 }
 
 TEST_F(DemoGame, RefusesBadArgumentsAndMissingItemsBeforeRunningAnything) {

@@ -181,6 +181,21 @@ TEST_F(GameFolderSearch, ExplainsAMissingOrFailingDialog) {
             std::string(kNotFound) + ": the folder dialog failed with exit status 5");
 }
 
+// Without a box the refusal would go unsaid and the dialog open again and
+// again: the search ends with the refusal and why no box showed.
+TEST_F(GameFolderSearch, EndsWithTheRefusalWhenItsBoxCannotBeShown) {
+  boxes.refusal = "no display";
+  const std::string wrong = (dir / "home").string();
+  const auto found = search({{wrong + "\n"}, {wrong + "\n"}});
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().to_string(),
+            wrong +
+                " doesn't have Talvex Q's files in it (STATIC, USECODE, SOUND…). Pick the folder "
+                "the game is installed in.: no display");
+  EXPECT_EQ(zenity->runs(), 1);
+  EXPECT_FALSE(fs::exists(settings_file));
+}
+
 // A name with a line break would add lines of its own to the settings file,
 // so such a pick is refused even when it holds the game, and asked again.
 TEST_F(GameFolderSearch, RefusesAPickWithALineBreakInItsName) {

@@ -11,6 +11,7 @@
 #include "tests/tqview/golden.hpp"
 #include "tests/tqview/gumps_fixture.hpp"
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/items/wear.hpp"
 #include "tqview/src/app/overlay.hpp"
 #include "tqview/src/ui/screens/events.hpp"
 #include "tqview/src/ui/screens/gump_screen.hpp"
@@ -125,6 +126,22 @@ TEST_F(DemoWindows, TheChestBesideTheStartOpensOnADoubleClickWithItsKeyAtItsCell
   // Using the chest again raises its window: the list never holds two.
   use(*chest);
   EXPECT_EQ(a.screens.gumps.windows.size(), 1u);
+}
+
+// The I key uses the Avatar's bag, whose script opens its window as a real
+// game's does: the demo would otherwise show nothing for the key.
+TEST_F(DemoWindows, TheBackpackKeyOpensTheAvatarsBagInItsWindow) {
+  const auto bag = items::avatar_has_backpack(d.game());
+  ASSERT_TRUE(bag) << "the demo game's Avatar wears a bag";
+  d.key(app::KeyCode::KeyI);
+  d.key(app::KeyCode::KeyI, false);
+  game::run_scripts(d.game());
+  for (GameEvent& e : game::take_events(d.game())) ui::handle_event(a, std::move(e));
+  ASSERT_EQ(a.screens.gumps.windows.size(), 1u);
+  EXPECT_EQ(a.screens.gumps.windows[0].shape, kContainer);
+  EXPECT_EQ(a.screens.gumps.windows[0].item, *bag);
+  EXPECT_EQ(overlay().at(a.screens.gumps.windows[0].x + 5, a.screens.gumps.windows[0].y + 5),
+            colour(d.game().data->palette, fw::kContainerFill));
 }
 
 TEST_F(DemoWindows, TheAvatarsPaperdollShowsItsStatisticsAndItsButton) {

@@ -24,8 +24,31 @@ TEST(MessageBox, ShowsNothingUnderTheHeadlessVideoDrivers) {
   for (const char* driver : {"dummy", "offscreen"}) {
     support::ScopedEnv env("SDL_VIDEODRIVER", driver);
     dialogs::SdlMessageBoxes boxes;
-    boxes.show(dialogs::Level::Error, "Veltmoorgate", driver);
+    EXPECT_TRUE(boxes.show(dialogs::Level::Error, "Veltmoorgate", driver)) << "skipped, not failed";
     EXPECT_FALSE(fs::exists(dir / "called")) << driver;
+  }
+}
+
+// Without a display nor a zenity that starts (its status 128 and up) no box
+// can show: the caller must hear of it, with the windowing layer's reason,
+// to say so in its place.
+TEST(MessageBox, TellsWhyNoBoxCouldBeShownAndWhenOneWas) {
+  support::TempDir dir;
+  const fs::path script = dir / "bin/zenity";
+  support::ScopedEnv path("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str());
+  support::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  support::ScopedEnv x11("DISPLAY", nullptr);
+  support::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  for (const int status : {129, 0}) {
+    support::write_file(script, "#!/bin/sh\n[ \"$1\" = --version ] && echo 3.44.0\nexit " +
+                                    std::to_string(status) + "\n");
+    fs::permissions(script, fs::perms::owner_all);
+    dialogs::SdlMessageBoxes boxes;
+    const auto shown = boxes.show(dialogs::Level::Error, "Veltmoorgate", "the reason");
+    EXPECT_EQ(shown.ok(), status == 0) << status;
+    if (!shown) {
+      EXPECT_NE(shown.error().to_string(), "") << status;
+    }
   }
 }
 

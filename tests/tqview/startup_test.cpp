@@ -123,4 +123,19 @@ TEST(Startup, ReportsAFatalErrorInABoxAndOnTheErrorStream) {
   EXPECT_EQ(errors.str(), "Error: loading the game: no such file\n");
 }
 
+// On a desktop without a box the player would vanish with nothing said
+// where its user looks: the error stream names the reason and the missing
+// box, and why it is missing.
+TEST(Startup, SaysBesideTheErrorWhenItsBoxCouldNotBeShown) {
+  support::RecordingBoxes boxes;
+  boxes.refusal = "zenity reported error or failed to launch: 129";
+  std::ostringstream errors;
+  const Error error = Error("the game folder /no/such/folder does not exist");
+  EXPECT_EQ(startup::report_fatal(error, boxes, errors), 1);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(errors.str(),
+            "Error: the game folder /no/such/folder does not exist\n"
+            "(the error box couldn't be shown: zenity reported error or failed to launch: 129)\n");
+}
+
 }  // namespace

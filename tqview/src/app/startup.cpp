@@ -83,8 +83,11 @@ ErrorResult<Unit> check_folder_exists(const std::filesystem::path& folder) {
 
 int report_fatal(const Error& error, dialogs::MessageBoxes& boxes, std::ostream& errors) {
   const std::string text = error.to_string();
-  boxes.show(dialogs::Level::Error, "Veltmoorgate", text);
+  const auto shown = boxes.show(dialogs::Level::Error, "Veltmoorgate", text);
   errors << "Error: " << text << '\n';
+  // A player started from a desktop has only the box: when it fails, the
+  // error stream is all that is left, and it says why the box is missing.
+  if (!shown) errors << "(the error box couldn't be shown: " << shown.error().to_string() << ")\n";
   return 1;
 }
 

@@ -58,7 +58,8 @@ ErrorResult<std::optional<Launch>> read_command_line(
 ErrorResult<Unit> check_folder_exists(const std::filesystem::path& folder);
 
 // Shows an error that ends the player in a box, prints it after "Error: "
-// on `errors` and gives the failure status.
+// on `errors` and gives the failure status. A box that could not be shown
+// adds a line that says so and why.
 int report_fatal(const Error& error, dialogs::MessageBoxes& boxes, std::ostream& errors);
 
 }  // namespace startup

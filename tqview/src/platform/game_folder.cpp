@@ -38,6 +38,15 @@ void remember(Settings remembered, const fs::path& found) {
   save(remembered);
 }
 
+// A refused pick is explained in a box before the dialog opens again.
+// Without a box the dialog would open again and again with no word of why:
+// the search ends with the explanation instead.
+ErrorResult<Unit> warn(dialogs::MessageBoxes& boxes, std::string text) {
+  auto shown = boxes.show(dialogs::Level::Warning, "Not Talvex Q", text);
+  if (!shown) return fail(std::move(shown).error().context(std::move(text)));
+  return Unit{};
+}
+
 ErrorResult<fs::path> ask_for_folder(const Settings& remembered, dialogs::MessageBoxes& boxes) {
   const auto start = dialog_start();
   for (;;) {
@@ -47,20 +56,22 @@ ErrorResult<fs::path> ask_for_folder(const Settings& remembered, dialogs::Messag
     const std::string& picked = **pick;
     // The settings file keeps one value a line: such a name can't be kept.
     if (picked.find_first_of("\r\n") != std::string::npos) {
-      boxes.show(dialogs::Level::Warning, "Not Talvex Q",
-                 fmt::format("{} has a line break in its name, which the settings file can't "
-                             "keep. Rename the folder, or pass it on the command line.",
-                             picked));
+      auto warned = warn(boxes, fmt::format("{} has a line break in its name, which the "
+                                            "settings file can't keep. Rename the folder, or "
+                                            "pass it on the command line.",
+                                            picked));
+      if (!warned) return fail(std::move(warned).error());
       continue;
     }
     if (auto found = check_game_folder(picked)) {
       remember(remembered, *found);
       return *found;
     }
-    boxes.show(dialogs::Level::Warning, "Not Talvex Q",
-               fmt::format("{} doesn't have Talvex Q's files in it (STATIC, USECODE, SOUND…). "
-                           "Pick the folder the game is installed in.",
-                           picked));
+    auto warned = warn(boxes, fmt::format("{} doesn't have Talvex Q's files in it (STATIC, "
+                                          "USECODE, SOUND…). Pick the folder the game is "
+                                          "installed in.",
+                                          picked));
+    if (!warned) return fail(std::move(warned).error());
   }
 }
 

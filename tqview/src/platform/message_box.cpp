@@ -106,13 +106,18 @@ std::size_t columns_for_screen(int width) {
   return std::clamp(fits, kMinColumns, kMaxColumns);
 }
 
-void SdlMessageBoxes::show(Level level, const std::string& title, const std::string& text) {
-  if (headless()) return;
+ErrorResult<Unit> SdlMessageBoxes::show(Level level, const std::string& title,
+                                        const std::string& text) {
+  if (headless()) return Unit{};
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if (level == Level::Error) flags = SDL_MESSAGEBOX_ERROR;
   if (level == Level::Warning) flags = SDL_MESSAGEBOX_WARNING;
   const std::string wrapped = wrap_text(text, columns_for_screen(screen_width()));
-  SDL_ShowSimpleMessageBox(flags, title.c_str(), wrapped.c_str(), nullptr);
+  if (SDL_ShowSimpleMessageBox(flags, title.c_str(), wrapped.c_str(), nullptr) != 0) {
+    const std::string why = SDL_GetError();
+    return fail(Error(why.empty() ? "no message system available" : why));
+  }
+  return Unit{};
 }
 
 }  // namespace dialogs

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tqdata/src/error.hpp"
+
 namespace dialogs {
 
 enum class Level { Error, Warning, Information };
@@ -13,8 +15,10 @@ enum class Level { Error, Warning, Information };
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // Shows a box with an OK button and returns when it is closed.
-  virtual void show(Level level, const std::string& title, const std::string& text) = 0;
+  // Shows a box with an OK button and returns when it is closed; an error
+  // says why no box could be shown, for the caller to pass on in words.
+  virtual ErrorResult<Unit> show(Level level, const std::string& title,
+                                 const std::string& text) = 0;
 };
 
 // The text broken into lines of at most `columns` characters (UTF-8 code
@@ -26,11 +30,13 @@ std::string wrap_text(std::string_view text, std::size_t columns);
 // wide; an unknown width (0) gives a width that fits any screen.
 std::size_t columns_for_screen(int width);
 
-// The windowing layer's native boxes, their text wrapped to the screen. Without a display the box
-// is skipped: every caller also reports in some other way or goes on.
+// The windowing layer's native boxes, their text wrapped to the screen.
+// Under the headless video drivers the box is skipped, with success: nobody
+// could close it, and every caller also reports in some other way or goes
+// on. A box that fails to show (no display, no zenity) is an error.
 class SdlMessageBoxes final : public MessageBoxes {
  public:
-  void show(Level level, const std::string& title, const std::string& text) override;
+  ErrorResult<Unit> show(Level level, const std::string& title, const std::string& text) override;
 };
 
 }  // namespace dialogs
