@@ -345,6 +345,38 @@ TEST_F(Paint, ALargeCanvasComesOutTheSameOnOneTwoFourAndEightThreads) {
   painter::limit_threads(0);
 }
 
+// One thread paints a canvas too large for the core's cache a band of rows
+// at a time; a sprite cut by the edges between bands comes out whole, as
+// on a small canvas painted at once, whichever rows the edges cut it at.
+TEST_F(Paint, OneThreadPaintsALargeCanvasAsASmallOneShowsTheSameView) {
+  b.add(kFloor, 64, 64, 8);
+  b.add(kPaintPost, 96, 96, 0);
+  b.add(kPaintPost, 40, 120, 0);
+  const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
+  actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
+  const SpriteSource source{b.shapes(), palette, transforms, infos};
+  constexpr std::uint32_t kW = 160, kH = 120;
+  constexpr std::uint32_t kBigW = 2000, kBigH = 1600;  // 12.8 MB
+  constexpr std::uint32_t kAtX = 300;
+  p.threads.pinned = 1;
+  for (const std::uint32_t at_y : {640u, 651u, 663u, 670u}) {
+    Bytes small(std::size_t{kW} * kH * 4, 7);
+    Canvas view = *canvas::make(small, kW, kH);
+    painter::paint(p, b.data(), source, b.world(), cache, kCamera, kCamera, view, {});
+    ASSERT_GT(std::count(small.begin(), small.end(), std::uint8_t{60}), 0);
+    Bytes big(std::size_t{kBigW} * kBigH * 4, 7);
+    Canvas large = *canvas::make(big, kBigW, kBigH);
+    painter::paint(p, b.data(), source, b.world(), cache, kCamera - static_cast<int>(kAtX),
+                   kCamera - static_cast<int>(at_y), large, {});
+    for (std::uint32_t y = 0; y < kH; ++y) {
+      const auto row =
+          big.begin() + static_cast<std::ptrdiff_t>(((at_y + y) * std::size_t{kBigW} + kAtX) * 4);
+      ASSERT_TRUE(std::equal(row, row + kW * 4, small.begin() + y * kW * 4))
+          << "at row " << at_y << ", row " << y;
+    }
+  }
+}
+
 // The painter keeps the last view's draw order while nothing that decides
 // it changes; each change below must show in the next paint as a new
 // painter paints it, whoever took the World's changed list first.

@@ -50,6 +50,28 @@ void draw_band(Canvas& canvas, const std::vector<PlacedSprite>& list, const Spri
   }
 }
 
+// Draws a large canvas a band of rows at a time, so that the band's pixels
+// stay in the core's cache while every sprite that meets it is drawn: drawn
+// at once, the five or six layers of sprites fetched each pixel of a
+// 2560 x 1600 canvas from memory again (a whole frame 11% slower there; at
+// 1280 x 800 bands measured no faster). Every pixel sees the same draws in
+// the same order.
+void draw_bands(Canvas& canvas, const std::vector<PlacedSprite>& list, const SpriteSource& source) {
+  constexpr std::uint64_t kBandedBytes = 8 << 20;
+  constexpr std::uint32_t kBandRows = 32;  // a whole number of the clear's tile rows
+  static_assert(kBandRows % DrawnTiles::kTileHeight == 0);
+  if (std::uint64_t{canvas.width} * canvas.height * 4 <= kBandedBytes)
+    return draw_band(canvas, list, source);
+  canvas::settle(canvas, kBlack);
+  const std::uint32_t bottom = std::min(canvas.band_bottom, canvas.height);
+  for (std::uint32_t top = canvas.band_top; top < bottom; top += kBandRows) {
+    Canvas part = canvas;
+    part.band_top = top;
+    part.band_bottom = std::min(bottom, top + kBandRows);
+    draw_band(part, list, source);
+  }
+}
+
 std::atomic<unsigned> thread_limit = 0;
 
 // The most threads that may paint a canvas: one for every 2 MB of it, up to
@@ -82,7 +104,7 @@ unsigned threads_for(const Canvas& canvas) {
 // to the others. Every pixel sees the same draws in the same order as on one.
 void draw_all(Canvas& canvas, const std::vector<PlacedSprite>& list, const SpriteSource& source,
               unsigned threads) {
-  if (threads == 1) return draw_band(canvas, list, source);
+  if (threads == 1) return draw_bands(canvas, list, source);
   canvas::settle(canvas, kBlack);
   // Whole rows of the clear's tiles, so that no two threads mark or clear
   // the same tile.
