@@ -58,6 +58,16 @@ class Paint : public ::testing::Test {
     pixels.assign(std::size_t{kSide} * kSide * 4, 0);
   }
 
+  // A floor, two posts and an actor holding a sword: sprites of every kind
+  // for the large canvases' bands to cut.
+  void add_post_scene() {
+    b.add(kFloor, 64, 64, 8);
+    b.add(kPaintPost, 96, 96, 0);
+    b.add(kPaintPost, 40, 120, 0);
+    const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
+    actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
+  }
+
   void paint(const PaintOptions& options = {}, std::uint32_t scale = 1,
              std::int32_t camera = kCamera) {
     sprite::cache_set_scale(cache, scale, Scaler::nearest());
@@ -316,11 +326,7 @@ TEST_F(Paint, FramesPaintedOverTheLastOneMatchFramesOnAClearCanvas) {
 // However many threads paint a large canvas, and wherever their bands
 // meet, the picture is the same, byte for byte, at both scales.
 TEST_F(Paint, ALargeCanvasComesOutTheSameOnOneTwoFourAndEightThreads) {
-  b.add(kFloor, 64, 64, 8);
-  b.add(kPaintPost, 96, 96, 0);
-  b.add(kPaintPost, 40, 120, 0);
-  const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
-  actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
+  add_post_scene();
   const SpriteSource source{b.shapes(), palette, transforms, infos};
   // 12.8 MB, the scene across the rows where bands meet.
   constexpr std::uint32_t kW = 2000, kH = 1600;
@@ -349,11 +355,7 @@ TEST_F(Paint, ALargeCanvasComesOutTheSameOnOneTwoFourAndEightThreads) {
 // at a time; a sprite cut by the edges between bands comes out whole, as
 // on a small canvas painted at once, whichever rows the edges cut it at.
 TEST_F(Paint, OneThreadPaintsALargeCanvasAsASmallOneShowsTheSameView) {
-  b.add(kFloor, 64, 64, 8);
-  b.add(kPaintPost, 96, 96, 0);
-  b.add(kPaintPost, 40, 120, 0);
-  const ItemNumber actor = b.npc(5, kDot, 30, 0, 0);
-  actors::set_overlay(b.world(), actor, ActorOverlay{kSword, 0, 4, 0, 0});
+  add_post_scene();
   const SpriteSource source{b.shapes(), palette, transforms, infos};
   constexpr std::uint32_t kW = 160, kH = 120;
   constexpr std::uint32_t kBigW = 2000, kBigH = 1600;  // 12.8 MB
