@@ -155,11 +155,17 @@ window_events::Frame frame_of(const std::weak_ptr<SdlWindow>& held) {
   return {window->inner_size(), window->scale_factor()};
 }
 
-// The text SDL sends right after the key press that typed it.
+// The text SDL sends right after the key press that typed it. Only the
+// event right behind the press: on a slow frame the queue also holds the
+// next keys, and a Shift's press would take the text its letter typed.
 std::string typed_after_key(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN) return {};
   SDL_Event next;
-  if (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1) return {};
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+      next.type != SDL_TEXTINPUT) {
+    return {};
+  }
+  SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
   return next.text.text;
 }
 
