@@ -117,11 +117,13 @@ void for_each_covered(const Canvas& c, const Sprite& sprite, std::int32_t x, std
 }
 
 // The one blit: the sprite's first columns x rows pixels with its top-left
-// pixel at (x, y), opaque runs copied a clipped span at a time, each partial
-// pixel inside the canvas handed to `partial` (sprite pixel, canvas pixel).
-template <class Partial>
+// pixel at (x, y), each opaque run clipped once and handed to `run` (its
+// first canvas pixel's index, its first sprite pixel, its length), each
+// partial pixel inside the canvas to `partial` (sprite pixel, canvas pixel
+// index).
+template <class Run, class Partial>
 void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, const Stamp& area,
-          Partial&& partial) {
+          Run&& run, Partial&& partial) {
   const std::int64_t top = first_row(canvas);
   const std::int64_t bottom = end_row(canvas);
   if (x >= end_column(canvas) || y >= bottom ||
@@ -146,10 +148,10 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
     if (a >= b) continue;
     const std::uint8_t* src = sprite.pixels.data() + stride * static_cast<std::size_t>(it->row) +
                               static_cast<std::size_t>(a) * 4;
-    std::uint8_t* dst =
-        canvas.buffer.data() + offset_of(canvas, static_cast<std::int32_t>(x + a),
-                                         static_cast<std::int32_t>(std::int64_t{y} + it->row));
-    std::memcpy(dst, src, static_cast<std::size_t>(b - a) * 4);
+    run(offset_of(canvas, static_cast<std::int32_t>(x + a),
+                  static_cast<std::int32_t>(std::int64_t{y} + it->row)) /
+            4,
+        src, static_cast<std::size_t>(b - a));
   }
   const auto first_partial =
       std::partition_point(sprite.partials.begin(), sprite.partials.end(),
@@ -161,9 +163,22 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
     const std::int64_t cy = std::int64_t{y} + p.row;
     if (!inside(canvas, cx, cy)) continue;
     const std::uint8_t* s = sprite.pixels.data() + stride * p.row + std::size_t(p.column) * 4;
-    partial(s, canvas.buffer.data() +
-                   offset_of(canvas, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)));
+    partial(s, offset_of(canvas, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)) / 4);
   }
+}
+
+// Copies an opaque run and, where the canvas keeps them, owns its pixels.
+struct CopyRun {
+  Canvas& canvas;
+  void operator()(std::size_t at, const std::uint8_t* src, std::size_t count) const {
+    std::memcpy(canvas.buffer.data() + at * 4, src, count * 4);
+    if (canvas.owners != nullptr) std::fill_n(canvas.owners + at, count, canvas.owner);
+  }
+};
+
+// Zeroes the owners of `count` pixels from `at`, where the canvas keeps them.
+void disown(const Canvas& c, std::size_t at, std::size_t count) {
+  if (c.owners != nullptr) std::fill_n(c.owners + at, count, std::uint32_t{0});
 }
 
 // Fills the canvas and makes the record describe it, in the colour, with
@@ -227,12 +242,14 @@ void put_pixel(Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t col
   if (!inside(canvas, x, y)) return;
   mark(canvas, x, y, std::int64_t{x} + 1, std::int64_t{y} + 1);
   store_word(canvas.buffer.data() + offset_of(canvas, x, y), colour);
+  if (canvas.owners != nullptr) canvas.owners[offset_of(canvas, x, y) / 4] = canvas.owner;
 }
 
 void fill(Canvas& canvas, std::uint32_t colour) {
   if (canvas.drawn) forget(*canvas.drawn);
   if (canvas.buffer.size() < 4) return;
   fill_pixels(canvas.buffer.data(), canvas.buffer.size() / 4, FillPattern(colour));
+  disown(canvas, 0, canvas.buffer.size() / 4);
 }
 
 void forget(DrawnTiles& drawn) { drawn.buffer = nullptr; }
@@ -246,9 +263,10 @@ void fill_rect(Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int64_t x1
   if (x0 >= x1) return;
   const FillPattern pattern(colour);
   for (std::int64_t y = y0; y < y1; ++y) {
-    fill_pixels(canvas.buffer.data() +
-                    offset_of(canvas, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y)),
-                static_cast<std::size_t>(x1 - x0), pattern);
+    const std::size_t at =
+        offset_of(canvas, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y));
+    fill_pixels(canvas.buffer.data() + at, static_cast<std::size_t>(x1 - x0), pattern);
+    disown(canvas, at / 4, static_cast<std::size_t>(x1 - x0));
   }
 }
 
@@ -270,9 +288,11 @@ void clear(Canvas& canvas, std::uint32_t colour) {
   if (!d) {
     const auto top = static_cast<std::size_t>(first_row(canvas));
     const auto bottom = static_cast<std::size_t>(end_row(canvas));
-    if (top < bottom)
+    if (top < bottom) {
       fill_pixels(canvas.buffer.data() + top * canvas.width * 4, (bottom - top) * canvas.width,
                   FillPattern(colour));
+      disown(canvas, top * canvas.width, (bottom - top) * canvas.width);
+    }
     return;
   }
   if (!describes(canvas, *d, colour)) return clear_whole(canvas, *d, colour);
@@ -295,14 +315,51 @@ void blend_pixel(const std::uint8_t* s, std::uint8_t* d) {
 }
 
 void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y) {
-  blit(canvas, sprite, x, y, Stamp{}, blend_pixel);
+  blit(canvas, sprite, x, y, Stamp{}, CopyRun{canvas},
+       [&canvas](const std::uint8_t* s, std::size_t at) {
+         blend_pixel(s, canvas.buffer.data() + at * 4);
+         if (canvas.owners != nullptr) canvas.owners[at] = canvas.owner | 1;
+       });
+}
+
+bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                      const std::uint32_t* owners, std::uint32_t owner) {
+  // Bit 0 of an owner above the sprite: a blend or a remap covers it there.
+  std::uint32_t hidden_soft = 0;
+  const auto mine = static_cast<std::int32_t>(owner);
+  auto* pixels = reinterpret_cast<std::uint32_t*>(canvas.buffer.data());
+  const auto run = [&](std::size_t at, const std::uint8_t* src, std::size_t count) {
+    std::uint32_t* dst = pixels + at;
+    const std::uint32_t* under = owners + at;
+    std::uint32_t soft = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t word;
+      std::memcpy(&word, src + i * 4, 4);
+      // All ones where the sprite is drawn: a mask the compiler turns into
+      // vector code, where a branch was mispredicted at each change of owner.
+      const std::uint32_t drawn = 0u - static_cast<std::uint32_t>(mine > static_cast<std::int32_t>(under[i]));
+      dst[i] = (word & drawn) | (dst[i] & ~drawn);
+      soft |= under[i] & ~drawn;
+    }
+    hidden_soft |= soft;
+  };
+  blit(canvas, sprite, x, y, Stamp{}, run, [&](const std::uint8_t* s, std::size_t at) {
+    if (owner > owners[at]) {
+      blend_pixel(s, canvas.buffer.data() + at * 4);
+    } else {
+      hidden_soft |= owners[at];
+    }
+  });
+  return (hidden_soft & 1) == 0;
 }
 
 void stamp_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
                   const Stamp& stamp) {
-  blit(canvas, sprite, x, y, stamp,
-       [min = stamp.min_alpha](const std::uint8_t* s, std::uint8_t* d) {
-         if (s[3] >= min) std::memcpy(d, s, 4);
+  blit(canvas, sprite, x, y, stamp, CopyRun{canvas},
+       [&canvas, min = stamp.min_alpha](const std::uint8_t* s, std::size_t at) {
+         if (s[3] < min) return;
+         std::memcpy(canvas.buffer.data() + at * 4, s, 4);
+         if (canvas.owners != nullptr) canvas.owners[at] = canvas.owner;
        });
 }
 
@@ -322,6 +379,7 @@ void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::in
     p[0] = static_cast<std::uint8_t>(found->second);
     p[1] = static_cast<std::uint8_t>(found->second >> 8);
     p[2] = static_cast<std::uint8_t>(found->second >> 16);
+    if (canvas.owners != nullptr) canvas.owners[offset_of(canvas, cx, cy) / 4] = canvas.owner | 1;
   });
 }
 

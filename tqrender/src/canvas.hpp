@@ -52,6 +52,13 @@ struct Canvas {
   // Clears and fills ignore them.
   std::uint32_t clip_left = 0;
   std::uint32_t clip_right = UINT32_MAX;
+  // Which sprite drew each pixel last, when the buffer's owner keeps it: a
+  // word a pixel, laid out as the pixels. Every draw writes `owner` (below
+  // 2^31, bit 0 clear) under what it draws, with bit 0 set where it blended
+  // or remapped what lay there; every clear and fill writes 0. Such a
+  // canvas has no record of drawn tiles.
+  std::uint32_t* owners = nullptr;
+  std::uint32_t owner = 0;
 };
 
 namespace canvas {
@@ -90,6 +97,14 @@ void mark_drawn(const Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int
 // The sprite's top-left pixel at (x, y): opaque runs are copied, partial
 // pixels blended over the canvas.
 void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y);
+
+// The sprite's top-left pixel at (x, y), drawn as draw_sprite draws it but
+// only onto the pixels whose owner in `owners` (canvas owner words, laid
+// out as the canvas) is below `owner` (below 2^31, bit 0 clear). False when
+// a pixel was left under one that a blend or a remap drew: what lies beneath
+// such a pixel is not known, so the caller draws that area anew.
+bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                      const std::uint32_t* owners, std::uint32_t owner);
 
 // How the tool's pictures place a sprite: only its first `columns` columns
 // and `rows` rows, and its partial pixels of alpha `min_alpha` or more copied

@@ -101,9 +101,10 @@ bool mark_changes(KeptPaint& k, const std::vector<PlacedSprite>& list, std::int6
 // Two kept sprites drawn in the other order than before may differ where
 // they overlap. A longest rising run of their old positions, taken in the
 // new order, keeps its order among itself; every other kept sprite is
-// marked, so that of any two that swapped, one is redrawn whole.
+// marked, so that of any two that swapped, one is redrawn whole, and left
+// out of the matched pairs.
 void mark_reordered(KeptPaint& k, const std::vector<PlacedSprite>& list) {
-  const std::vector<std::uint32_t>& old = k.matched;
+  std::vector<std::uint32_t>& old = k.matched;
   if (std::is_sorted(old.begin(), old.end())) return;
   const std::size_t m = old.size();
   k.tails.clear();
@@ -122,9 +123,17 @@ void mark_reordered(KeptPaint& k, const std::vector<PlacedSprite>& list) {
   std::uint32_t i = k.tails.empty() ? kNone : k.tails.back();
   k.tails.assign(m, 0);
   for (; i != kNone; i = k.previous[i]) k.tails[i] = 1;
+  std::size_t held = 0;
   for (std::size_t j = 0; j < m; ++j) {
-    if (k.tails[j] == 0) mark_sprite(k, list[k.matched_at[j]], 0, 0);
+    if (k.tails[j] == 0) {
+      mark_sprite(k, list[k.matched_at[j]], 0, 0);
+      continue;
+    }
+    old[held] = old[j];
+    k.matched_at[held++] = k.matched_at[j];
   }
+  old.resize(held);
+  k.matched_at.resize(held);
 }
 
 // The pixels the sprites cover on the canvas, counted with their overlaps.
@@ -147,10 +156,14 @@ void shift(Canvas& c, std::int64_t dx, std::int64_t dy) {
   const std::size_t bytes = (c.width - static_cast<std::size_t>(std::llabs(dx))) * 4;
   const std::size_t to = dx < 0 ? static_cast<std::size_t>(-dx) * 4 : 0;
   const std::size_t from = dx > 0 ? static_cast<std::size_t>(dx) * 4 : 0;
+  // The owners, where kept, are words laid out as the pixels.
   std::uint8_t* base = c.buffer.data();
+  auto* owners = reinterpret_cast<std::uint8_t*>(c.owners);
   const auto move_row = [&](std::int64_t y) {
-    std::memmove(base + static_cast<std::size_t>(y) * stride + to,
-                 base + static_cast<std::size_t>(y + dy) * stride + from, bytes);
+    const std::size_t row = static_cast<std::size_t>(y) * stride;
+    const std::size_t other = static_cast<std::size_t>(y + dy) * stride;
+    std::memmove(base + row + to, base + other + from, bytes);
+    if (owners != nullptr) std::memmove(owners + row + to, owners + other + from, bytes);
   };
   if (dy > 0) {
     for (std::int64_t y = 0; y + dy < h; ++y) move_row(y);
@@ -265,7 +278,20 @@ void redraw(const KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>&
 
 }  // namespace
 
+
+void redraw_rects(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
+                  const std::vector<ScreenRect>& rects, const SpriteSource& source) {
+  k.width = canvas.width;
+  k.height = canvas.height;
+  k.columns = static_cast<std::uint32_t>((std::size_t{k.width} + kTile - 1) / kTile);
+  k.dirty.assign(std::size_t{k.columns} * tile_rows(k), 0);
+  for (const ScreenRect& r : rects) mark(k, r.x, r.y, std::int64_t{r.x} + r.w, std::int64_t{r.y} + r.h);
+  collect_runs(k);
+  redraw(k, canvas, list, source);
+}
+
 void draw_placed(Canvas& canvas, const PlacedSprite& s, const SpriteSource& source) {
+  canvas.owner = s.key << 1;
   if (s.remap) {
     canvas::draw_remapped(canvas, *s.sprite, s.left, s.top, source.palette, source.transforms);
   } else {
@@ -273,8 +299,8 @@ void draw_placed(Canvas& canvas, const PlacedSprite& s, const SpriteSource& sour
   }
 }
 
-bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
-             const KeptPaintView& view, const SpriteSource& source) {
+bool plan(KeptPaint& k, const Canvas& canvas, const std::vector<PlacedSprite>& list,
+          const KeptPaintView& view) {
   if (k.buffer == nullptr || k.buffer != canvas.buffer.data() || k.width != canvas.width ||
       k.height != canvas.height || !k.view.same_source(view)) {
     return false;
@@ -294,14 +320,27 @@ bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list
   mark_reordered(k, list);
   // Past three quarters of the tiles a whole paint costs less.
   const auto dirty = static_cast<std::size_t>(std::count(k.dirty.begin(), k.dirty.end(), 1));
-  if (dirty * 4 > k.dirty.size() * 3) return false;
+  k.step_x = dx;
+  k.step_y = dy;
+  return dirty * 4 <= k.dirty.size() * 3;
+}
+
+void finish(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
+            const SpriteSource& source) {
   // The record's tiles do not move with the pixels; in place it still
   // holds, the cleared runs as if drawn.
-  if (canvas.drawn != nullptr && (dx != 0 || dy != 0)) canvas::forget(*canvas.drawn);
-  shift(canvas, dx, dy);
+  const bool moved = k.step_x != 0 || k.step_y != 0;
+  if (canvas.drawn != nullptr && moved) canvas::forget(*canvas.drawn);
+  shift(canvas, k.step_x, k.step_y);
   collect_runs(k);
   redraw(k, canvas, list, source);
   ++k.repaints;
+}
+
+bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
+             const KeptPaintView& view, const SpriteSource& source) {
+  if (!plan(k, canvas, list, view)) return false;
+  finish(k, canvas, list, source);
   return true;
 }
 

@@ -51,8 +51,12 @@ struct KeptPaint {
   std::vector<std::uint32_t> where;       // by item index * 2 + overlay: position in `drawn` + 1
   std::vector<std::uint8_t> dirty;        // by tile, rows of tiles from the top
   std::uint32_t columns = 0;              // tiles a row
-  std::vector<std::uint32_t> matched;     // positions in `drawn`, in the new draw order
-  std::vector<std::uint32_t> matched_at;  // the same entries' positions in the new list
+  // The sprites whose pixels a repaint keeps: their positions in `drawn`
+  // and, pair by pair, in the new list, in the new draw order.
+  std::vector<std::uint32_t> matched;
+  std::vector<std::uint32_t> matched_at;
+  std::int64_t step_x = 0;  // the camera's step the plan found
+  std::int64_t step_y = 0;
   std::vector<std::uint32_t> tails;       // the order's longest rising run, then its members
   std::vector<std::uint32_t> previous;
   std::vector<std::uint32_t> run_starts;  // by tile row: runs[run_starts[r] .. run_starts[r + 1])
@@ -71,6 +75,14 @@ namespace kept_paint {
 bool repaint(KeptPaint& kept, Canvas& canvas, const std::vector<PlacedSprite>& list,
              const KeptPaintView& view, const SpriteSource& source);
 
+// The two halves of repaint: whether the canvas may be repainted (nothing
+// changed yet), with the tiles to redraw marked and the pairs kept in
+// `matched`; then the repaint that plan allowed.
+bool plan(KeptPaint& kept, const Canvas& canvas, const std::vector<PlacedSprite>& list,
+          const KeptPaintView& view);
+void finish(KeptPaint& kept, Canvas& canvas, const std::vector<PlacedSprite>& list,
+            const SpriteSource& source);
+
 // Takes the list of the picture now in the canvas, leaving the last one's
 // entries in its place for the caller to reuse.
 void remember(KeptPaint& kept, const Canvas& canvas, std::vector<PlacedSprite>& list,
@@ -80,6 +92,14 @@ void remember(KeptPaint& kept, const Canvas& canvas, std::vector<PlacedSprite>& 
 void forget(KeptPaint& kept);
 
 // One placed sprite into the canvas; the shimmer remaps what lies under it.
+// Where the canvas keeps owners, the sprite's key goes under its pixels.
 void draw_placed(Canvas& canvas, const PlacedSprite& sprite, const SpriteSource& source);
+
+// Clears the tiles the rectangles (canvas pixels) touch and draws into them
+// every sprite of the list that meets them, in order: the picture a whole
+// paint of the list gives there. `k` lends its working lists and is no
+// record of this canvas afterwards.
+void redraw_rects(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
+                  const std::vector<ScreenRect>& rects, const SpriteSource& source);
 
 }  // namespace kept_paint

@@ -173,6 +173,26 @@ void paint_whole(Painter& p, Canvas& canvas, const std::vector<PlacedSprite>& li
   if (most > 1) thread_choice::painted(p.threads, threads, frame_start, now_nanos());
 }
 
+// The still sprites into the layer's picture, repainting only what changed
+// where it can, and the animated ones over a copy of it into the canvas;
+// true when the picture was kept.
+bool paint_layered(Painter& p, Canvas& canvas, std::vector<PlacedSprite>& list,
+                   const KeptPaintView& seen, const SpriteSource& source,
+                   std::uint64_t frame_start) {
+  StillLayer& layer = p.still;
+  Canvas still = still_layer::still_canvas(layer, canvas, list);
+  bool kept = kept_paint::plan(layer.kept, still, layer.still, seen);
+  kept = still_layer::give_keys(layer, list, kept);
+  if (kept) {
+    kept_paint::finish(layer.kept, still, layer.still, source);
+  } else {
+    paint_whole(p, still, layer.still, source, frame_start);
+  }
+  kept_paint::remember(layer.kept, still, layer.still, seen);
+  still_layer::compose(layer, canvas, list, source);
+  return kept;
+}
+
 // The sprites of the view's items and their overlays, in draw order.
 void place_all(Painter& p, const World& w, const std::vector<std::uint32_t>& order,
                const SpriteSource& source, SpriteCache& cache, std::int64_t camera_x,
@@ -196,7 +216,8 @@ void place_all(Painter& p, const World& w, const std::vector<std::uint32_t>& ord
            .shape = it.stored.shape,
            .frame = it.stored.frame,
            .mirrored = mirrored,
-           .remap = remap});
+           .remap = remap,
+           .animated = it.animated != 0});
     const ActorOverlay over = actors::overlay(w, n);
     if (!actors::has_overlay(over)) continue;
     const bool flipped = over.mirrored == 1;
@@ -249,7 +270,10 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
                            .transforms = &source.transforms};
   place_all(p, w, order, source, cache, seen.camera_x, seen.camera_y, options);
   std::vector<PlacedSprite>& list = p.scratch.placed;
-  if (kept == nullptr || !kept_paint::repaint(*kept, canvas, list, seen, source)) {
+  const bool whole_band = canvas.band_top == 0 && canvas.band_bottom >= canvas.height;
+  if (kept != nullptr && whole_band && still_layer::wanted(p.still, list)) {
+    if (paint_layered(p, canvas, list, seen, source, start)) ++kept->repaints;
+  } else if (kept == nullptr || !kept_paint::repaint(*kept, canvas, list, seen, source)) {
     paint_whole(p, canvas, list, source, start);
   }
   if (kept != nullptr) kept_paint::remember(*kept, canvas, list, seen);

@@ -66,6 +66,9 @@ struct PlacedSprite {
   bool mirrored = false;
   bool overlay = false;  // the item's actor overlay, drawn after it
   bool remap = false;
+  bool animated = false;  // the item is scenery the tick steps
+  // Rises along the list where a paint keeps owners (still_layer.hpp).
+  std::uint32_t key = 0;
 };
 
 // A start-order key of a visible item: z, raised after flat, x + y, index,

@@ -16,6 +16,7 @@
 #include "tqrender/src/paint_scratch.hpp"
 #include "tqrender/src/roof_map.hpp"
 #include "tqrender/src/screen_rects.hpp"
+#include "tqrender/src/still_layer.hpp"
 #include "tqrender/src/thread_choice.hpp"
 
 // What a paint draws and what the point queries find.
@@ -143,6 +144,7 @@ struct Painter {
   std::uint64_t changes_taken = 0;
   PaintScratch scratch;
   ThreadChoice threads;  // how many threads paint a large canvas
+  StillLayer still;      // where much of a kept view animates (still_layer.hpp)
 };
 
 namespace painter {

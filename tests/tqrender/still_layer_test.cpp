@@ -1,0 +1,198 @@
+#include "tqrender/src/still_layer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/world_builder.hpp"
+#include "tqengine/src/world/scenery.hpp"
+#include "tqrender/src/paint.hpp"
+
+namespace {
+
+using support::FramePicture;
+
+constexpr std::uint32_t kLayerW = 128;
+constexpr std::uint32_t kLayerH = 80;
+
+FramePicture upright(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
+  FramePicture f = FramePicture::solid(w, h, value);
+  f.x_offset = static_cast<std::int16_t>(w / 2);
+  f.y_offset = static_cast<std::int16_t>(h - 1);
+  return f;
+}
+
+// Grey levels, with the shimmer turning v into 255 - v, and the first
+// translucent value a half-covering orange.
+void layer_colours(Palette& palette, ColourTransforms& transforms) {
+  for (std::size_t v = 0; v < 256; ++v) {
+    for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
+    palette.rgba[4 * v + 3] = 255;
+    transforms.table[v] = static_cast<std::uint8_t>(255 - v);
+  }
+  transforms.colours[0] = {220, 120, 40, 128};
+}
+
+// A crowded little view where a third of the items are scenery that steps
+// every tick, among posts, half-see-through panes and the invisible
+// Avatar's shimmer, drawn kept from frame to frame at sprite scales 1 and 2
+// (whose smoothed edges blend) while the view stands, steps and jumps and
+// still items move, come and go. Every frame must come out as a fresh
+// painter paints it on a clear canvas, most of them through the still layer
+// with its picture kept.
+TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
+  constexpr std::uint32_t kGround = 10, kPost = 11, kPane = 12, kPebble = 13;
+  constexpr std::uint32_t kFlame = 20, kWater = 21, kRests = 22;
+  support::WorldBuilder b;
+  b.shape_frames(kGround, {.x_size = 2, .y_size = 2}, {upright(40, 20, 30)});
+  b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {upright(8, 40, 60)});
+  FramePicture pane = upright(18, 24, 90);
+  for (std::uint32_t y = 2; y < 22; ++y) {
+    for (std::uint32_t x = 2; x < 16; ++x) pane.set(x, y, palette::kFirstTranslucent);
+  }
+  b.shape_frames(kPane, {.flags = shapeflag::kTranslucent, .x_size = 1, .y_size = 1, .z_size = 3},
+                 {pane});
+  b.shape_frames(kPebble, {.x_size = 1, .y_size = 1, .z_size = 1}, {upright(6, 6, 110)});
+  const std::vector<FramePicture> frames = {upright(8, 12, 140), upright(14, 18, 170),
+                                            upright(6, 10, 200)};
+  const auto stepping = [](std::uint8_t kind, std::uint8_t period) {
+    return ShapeInfo{.x_size = 1, .y_size = 1, .z_size = 2, .anim_kind = kind,
+                     .anim_period = period};
+  };
+  b.shape_frames(kFlame, stepping(1, 1), frames);
+  b.shape_frames(kWater, stepping(1, 4), frames);
+  b.shape_frames(kRests, stepping(6, 1), frames);
+  Palette palette;
+  ColourTransforms transforms;
+  layer_colours(palette, transforms);
+  for (std::int32_t x = -4; x < 18; ++x) {
+    for (std::int32_t y = -4; y < 18; ++y) b.add(kGround, x * 64, y * 64, 0);
+  }
+  std::mt19937 rng(5);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::uint32_t kinds[] = {kFlame, kWater, kRests};
+  for (int i = 0; i < 160; ++i) {
+    StoredItem s = support::stored_at(kinds[i % 3], pick(0, 900), pick(0, 900), 8 * pick(0, 3));
+    s.frame = static_cast<std::uint32_t>(pick(0, 2));
+    b.add(s);
+  }
+  std::vector<ItemNumber> still;
+  for (int i = 0; i < 90; ++i)
+    still.push_back(b.add(i % 3 == 0 ? kPane : kPost, pick(0, 900), pick(0, 900), 0));
+  b.npc(kAvatar, kPebble, 300, 300, 0);
+  std::vector<ShapeInfo> infos(kPane + 1);
+  infos[kPane].flags = shapeflag::kTranslucent;
+  const SpriteSource source{b.shapes(), palette, transforms, infos};
+  for (const std::uint32_t scale : {1u, 2u}) {
+    SpriteCache cache = sprite::cache_new();
+    sprite::cache_set_scale(cache, scale, scale == 1 ? Scaler::nearest() : Scaler::xbrz());
+    Painter p = painter::make();
+    KeptPaint kept;
+    Bytes px(std::size_t{kLayerW} * kLayerH * 4, 7);
+    std::int32_t cx = 60, cy = 90;
+    std::uint32_t layered = 0;
+    constexpr std::uint32_t kFrames = 120;
+    for (std::uint32_t tick = 0; tick < kFrames; ++tick) {
+      const int roll = pick(0, 19);
+      if (roll == 0) cx += pick(-300, 300);  // a jump
+      if (roll > 0 && roll < 8) cx += pick(-4, 4), cy += pick(-3, 3);
+      if (roll == 8) {
+        const ItemNumber n = still[static_cast<std::size_t>(pick(0, 89))];
+        if (auto r = world::stored_record(b.world(), n)) {
+          r->x += pick(-16, 16);
+          world::set_record_of(b.world(), b.data(), n, *r);
+        }
+      }
+      if (roll == 9) world::remove_item(b.world(), still[static_cast<std::size_t>(pick(0, 89))]);
+      if (roll == 10) still.push_back(b.add(kPane, cx * 4 + pick(0, 300), cy * 4 + pick(0, 300), 0));
+      StoredItem avatar = *world::stored_record(b.world(), kAvatar);
+      avatar.x += pick(-6, 6);
+      avatar.flags = tick % 30 < 15 ? itemflag::kNoVolume : 0;
+      world::set_record_of(b.world(), b.data(), kAvatar, avatar);
+      scenery::tick(b.world(), b.data(), tick);
+      Canvas canvas = *canvas::make(px, kLayerW, kLayerH);
+      painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
+      layered += p.still.on ? 1 : 0;
+      Bytes fresh(px.size(), 9);
+      Canvas plain = *canvas::make(fresh, kLayerW, kLayerH);
+      Painter other = painter::make();
+      painter::paint(other, b.data(), source, b.world(), cache, cx, cy, plain, {});
+      ASSERT_EQ(px, fresh) << "scale " << scale << ", tick " << tick;
+    }
+    EXPECT_GT(layered, kFrames / 2) << "scale " << scale;
+    EXPECT_GT(kept.repaints, kFrames / 2) << "scale " << scale;
+  }
+}
+
+// Keys as give_keys hands them out: the still sprites whose pixels the
+// picture keeps keep theirs, the rest rise between them; with no room
+// between two kept keys every key is given anew, rising evenly.
+TEST(StillLayer, KeepsTheKeysOfKeptSpritesAndGivesTheRestRoomBetweenThem) {
+  struct Case {
+    std::string what;
+    std::vector<bool> animated;        // by position in the list
+    std::vector<std::uint32_t> held;   // old keys of the kept still sprites, by still position; 0 none
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"the free between the kept", {false, true, false, false}, {100, 0, 900}, true},
+      {"free before the first and after the last", {true, false, true}, {500}, true},
+      {"no room between 5 and 6", {false, true, false}, {5, 6}, false},
+      {"nothing kept", {false, false}, {0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    StillLayer layer;
+    std::vector<PlacedSprite> list(c.animated.size());
+    for (std::size_t n = 0; n < list.size(); ++n) {
+      list[n].item = static_cast<std::uint32_t>(n);
+      list[n].animated = c.animated[n];
+    }
+    Bytes px(16, 0);
+    Canvas like = *canvas::make(px, 2, 2);
+    still_layer::still_canvas(layer, like, list);
+    for (std::size_t s = 0; s < c.held.size(); ++s) {
+      if (c.held[s] == 0) continue;
+      PlacedSprite old;
+      old.key = c.held[s];
+      layer.kept.drawn.push_back(old);
+      layer.kept.matched.push_back(static_cast<std::uint32_t>(layer.kept.drawn.size() - 1));
+      layer.kept.matched_at.push_back(static_cast<std::uint32_t>(s));
+    }
+    const bool held = !layer.kept.matched.empty();
+    EXPECT_EQ(still_layer::give_keys(layer, list, held), c.kept && held) << c.what;
+    for (std::size_t n = 1; n < list.size(); ++n)
+      EXPECT_LT(list[n - 1].key, list[n].key) << c.what << ", position " << n;
+    EXPECT_GT(list.front().key, 0u) << c.what;
+    EXPECT_LT(list.back().key, StillLayer::kTop) << c.what;
+    for (std::size_t s = 0; s < layer.still.size(); ++s) {
+      EXPECT_EQ(layer.still[s].key, list[layer.at[s]].key) << c.what;
+      if (c.kept && held && c.held[s] != 0) EXPECT_EQ(layer.still[s].key, c.held[s]) << c.what;
+    }
+  }
+}
+
+// A still pixel drawn by a blend or a remap does not hide what lies under
+// it: an animated sprite below it there is drawn nowhere and reported; one
+// above every owner is drawn whole.
+TEST(StillLayer, ASpriteOverOwnersIsDrawnOnlyAboveThemAndReportsSoftCover) {
+  Bytes px(4 * 4 * 4, 0);
+  Canvas c = *canvas::make(px, 4, 4);
+  // Owners: the left half a copy of key 10, the right half a blend of key 30.
+  std::vector<std::uint32_t> owners(16);
+  for (std::size_t i = 0; i < 16; ++i) owners[i] = i % 4 < 2 ? 10u << 1 : (30u << 1) | 1;
+  const Sprite s = sprite::make(Bytes(4 * 4 * 4, 255), 4, 4, 0, 0);
+  EXPECT_TRUE(canvas::draw_sprite_over(c, s, 0, 0, owners.data(), 40u << 1));
+  EXPECT_EQ(px, Bytes(4 * 4 * 4, 255)) << "above every owner: drawn whole";
+  std::fill(px.begin(), px.end(), 0);
+  EXPECT_FALSE(canvas::draw_sprite_over(c, s, 0, 0, owners.data(), 20u << 1));
+  for (std::size_t i = 0; i < 16; ++i)
+    EXPECT_EQ(px[i * 4], i % 4 < 2 ? 255 : 0) << "pixel " << i;
+  std::fill(px.begin(), px.end(), 0);
+  const Sprite narrow = sprite::make(Bytes(2 * 4 * 4, 255), 2, 4, 0, 0);
+  EXPECT_TRUE(canvas::draw_sprite_over(c, narrow, 0, 0, owners.data(), 5u << 1));
+  EXPECT_EQ(px, Bytes(4 * 4 * 4, 0)) << "below copied owners only: hidden, nothing to report";
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// Painting a view much of whose scenery animates. Flames and water take
+// another frame every tick or few all over such a view, so the kept paint
+// of the whole picture finds most of its tiles changed each frame and draws
+// their pixels five or six times over. Here the still sprites are kept in a
+// picture of their own, repainted as the kept paint repaints (only what
+// changed), with the key of the sprite that drew each pixel last kept
+// beside it; keys rise along the draw order, and a sprite whose pixels are
+// kept keeps its key. A frame copies that picture and draws the animated
+// sprites over it, each pixel only where the sprite's key is above the one
+// kept there; where a blended or remapped still pixel lies over an animated
+// one, that sprite's area is drawn whole. The picture is the one a whole
+// paint gives, byte for byte.
+
+#include <cstdint>
+#include <vector>
+
+#include "tqrender/src/canvas.hpp"
+#include "tqrender/src/kept_paint.hpp"
+#include "tqrender/src/paint_scratch.hpp"
+#include "tqrender/src/screen_rects.hpp"
+
+struct StillLayer {
+  // Keys lie in [1, kTop); 0 is the cleared canvas's.
+  static constexpr std::uint32_t kTop = 1u << 30;
+
+  bool on = false;                    // the last paint went through the layer
+  std::vector<std::uint8_t> pixels;   // the still sprites' picture, RGBA
+  std::vector<std::uint32_t> owners;  // by pixel: canvas owners (canvas.hpp)
+  KeptPaint kept;                     // the record of `pixels`
+  std::vector<PlacedSprite> still;    // the still sprites of the list, in order
+  std::vector<std::uint32_t> at;      // by still sprite: its position in the list
+  // Working lists: the keys kept by position in the list (0: none), the
+  // animated sprites, the areas to draw whole, the lists that draws them.
+  std::vector<std::uint32_t> fixed;
+  std::vector<const PlacedSprite*> animated;
+  std::vector<ScreenRect> redo;
+  KeptPaint redo_lists;
+};
+
+namespace still_layer {
+
+// Whether the list is best painted through the layer: one sprite in 16 or
+// more animated (one in 32 while the layer is on, so that a view at the
+// edge does not switch every frame), none of them remapped. Records the
+// answer.
+bool wanted(StillLayer& layer, const std::vector<PlacedSprite>& list);
+
+// The canvas of the layer's picture, sized as `like`, with its owners; the
+// still sprites of the list into layer.still. A new size leaves the
+// picture unknown to the layer's record.
+Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<PlacedSprite>& list);
+
+// Gives every sprite of the list and of layer.still its key. With `kept`
+// (kept_paint::plan allowed a repaint of the picture), the sprites whose
+// pixels it keeps keep their keys and true; false, every key given anew,
+// when there is no room between them, or without `kept`: the picture must
+// then be painted whole.
+bool give_keys(StillLayer& layer, std::vector<PlacedSprite>& list, bool kept);
+
+// The canvas (its record of drawn tiles forgotten) becomes the layer's
+// picture with the list's animated sprites drawn over it: the picture of
+// the whole list. The layer's picture must be that of its still sprites.
+void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>& list,
+             const SpriteSource& source);
+
+}  // namespace still_layer
