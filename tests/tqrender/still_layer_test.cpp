@@ -58,8 +58,8 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
   const std::vector<FramePicture> frames = {upright(8, 12, 140), upright(14, 18, 170),
                                             upright(6, 10, 200)};
   const auto stepping = [](std::uint8_t kind, std::uint8_t period) {
-    return ShapeInfo{.x_size = 1, .y_size = 1, .z_size = 2, .anim_kind = kind,
-                     .anim_period = period};
+    return ShapeInfo{
+        .x_size = 1, .y_size = 1, .z_size = 2, .anim_kind = kind, .anim_period = period};
   };
   b.shape_frames(kFlame, stepping(1, 1), frames);
   b.shape_frames(kWater, stepping(1, 4), frames);
@@ -106,7 +106,8 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
         }
       }
       if (roll == 9) world::remove_item(b.world(), still[static_cast<std::size_t>(pick(0, 89))]);
-      if (roll == 10) still.push_back(b.add(kPane, cx * 4 + pick(0, 300), cy * 4 + pick(0, 300), 0));
+      if (roll == 10)
+        still.push_back(b.add(kPane, cx * 4 + pick(0, 300), cy * 4 + pick(0, 300), 0));
       StoredItem avatar = *world::stored_record(b.world(), kAvatar);
       avatar.x += pick(-6, 6);
       avatar.flags = tick % 30 < 15 ? itemflag::kNoVolume : 0;
@@ -132,8 +133,9 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
 TEST(StillLayer, KeepsTheKeysOfKeptSpritesAndGivesTheRestRoomBetweenThem) {
   struct Case {
     std::string what;
-    std::vector<bool> animated;        // by position in the list
-    std::vector<std::uint32_t> held;   // old keys of the kept still sprites, by still position; 0 none
+    std::vector<bool> animated;  // by position in the list
+    std::vector<std::uint32_t>
+        held;  // old keys of the kept still sprites, by still position; 0 none
     bool kept;
   };
   const std::vector<Case> cases = {
@@ -173,26 +175,73 @@ TEST(StillLayer, KeepsTheKeysOfKeptSpritesAndGivesTheRestRoomBetweenThem) {
   }
 }
 
+// The plane of owners a draw over them reads, with each block's lowest
+// found as the layer finds them.
+struct KeyedOwners {
+  KeyedOwners(std::uint32_t w, std::uint32_t h) : width(w), height(h), words(std::size_t{w} * h) {}
+  canvas::OwnerPlane plane() {
+    constexpr std::uint32_t kBlock = canvas::OwnerPlane::kBlock;
+    const std::uint32_t columns = (width + kBlock - 1) / kBlock;
+    lowest.assign(std::size_t{columns} * ((height + kBlock - 1) / kBlock), 0);
+    Bytes px(words.size() * 4);
+    Canvas c = *canvas::make(px, width, height);
+    c.owners = words.data();
+    canvas::find_lowest_owners(c, lowest, 0, 0, width, height);
+    return {words.data(), lowest.data(), columns};
+  }
+  std::uint32_t width;
+  std::uint32_t height;
+  std::vector<std::uint32_t> words;
+  std::vector<std::uint32_t> lowest;
+};
+
 // A still pixel drawn by a blend or a remap does not hide what lies under
 // it: an animated sprite below it there is drawn nowhere and reported; one
-// above every owner is drawn whole.
+// above every owner is drawn whole. Sprites 16 wide cross two blocks a row.
 TEST(StillLayer, ASpriteOverOwnersIsDrawnOnlyAboveThemAndReportsSoftCover) {
-  Bytes px(4 * 4 * 4, 0);
-  Canvas c = *canvas::make(px, 4, 4);
-  // Owners: the left half a copy of key 10, the right half a blend of key 30.
-  std::vector<std::uint32_t> owners(16);
-  for (std::size_t i = 0; i < 16; ++i) owners[i] = i % 4 < 2 ? 10u << 1 : (30u << 1) | 1;
-  const Sprite s = sprite::make(Bytes(4 * 4 * 4, 255), 4, 4, 0, 0);
-  EXPECT_TRUE(canvas::draw_sprite_over(c, s, 0, 0, owners.data(), 40u << 1));
-  EXPECT_EQ(px, Bytes(4 * 4 * 4, 255)) << "above every owner: drawn whole";
+  constexpr std::uint32_t kW = 16, kH = 8;
+  Bytes px(kW * kH * 4, 0);
+  Canvas c = *canvas::make(px, kW, kH);
+  // The left half a copy of key 10, the right half a blend of key 30.
+  KeyedOwners owners(kW, kH);
+  for (std::size_t i = 0; i < owners.words.size(); ++i)
+    owners.words[i] = i % kW < kW / 2 ? 10u << 1 : (30u << 1) | 1;
+  const canvas::OwnerPlane plane = owners.plane();
+  const Sprite whole = sprite::make(Bytes(kW * kH * 4, 255), kW, kH, 0, 0);
+  EXPECT_TRUE(canvas::draw_sprite_over(c, whole, 0, 0, plane, 40u << 1));
+  EXPECT_EQ(px, Bytes(kW * kH * 4, 255)) << "above every owner: drawn whole";
   std::fill(px.begin(), px.end(), 0);
-  EXPECT_FALSE(canvas::draw_sprite_over(c, s, 0, 0, owners.data(), 20u << 1));
-  for (std::size_t i = 0; i < 16; ++i)
-    EXPECT_EQ(px[i * 4], i % 4 < 2 ? 255 : 0) << "pixel " << i;
+  EXPECT_FALSE(canvas::draw_sprite_over(c, whole, 0, 0, plane, 20u << 1));
+  for (std::size_t i = 0; i < kW * kH; ++i)
+    EXPECT_EQ(px[i * 4], i % kW < kW / 2 ? 255 : 0) << "pixel " << i;
   std::fill(px.begin(), px.end(), 0);
-  const Sprite narrow = sprite::make(Bytes(2 * 4 * 4, 255), 2, 4, 0, 0);
-  EXPECT_TRUE(canvas::draw_sprite_over(c, narrow, 0, 0, owners.data(), 5u << 1));
-  EXPECT_EQ(px, Bytes(4 * 4 * 4, 0)) << "below copied owners only: hidden, nothing to report";
+  EXPECT_FALSE(canvas::draw_sprite_over(c, whole, 0, 0, plane, 5u << 1))
+      << "below a blend too, though the copied half is passed over by its block";
+  const Sprite left = sprite::make(Bytes(kW / 2 * kH * 4, 255), kW / 2, kH, 0, 0);
+  EXPECT_TRUE(canvas::draw_sprite_over(c, left, 0, 0, plane, 5u << 1));
+  EXPECT_EQ(px, Bytes(kW * kH * 4, 0)) << "below copied owners only: hidden, nothing to report";
+}
+
+// Each block's lowest owner, a blend's or a remap's counting as 0, found
+// again for the blocks a rectangle touches and for no other.
+TEST(StillLayer, FindsTheLowestOwnerOfEachBlock) {
+  KeyedOwners owners(20, 10);  // blocks of 8: three by two, the last ones cut short
+  for (std::uint32_t y = 0; y < 10; ++y) {
+    for (std::uint32_t x = 0; x < 20; ++x) owners.words[y * 20 + x] = (100 + x + 20 * y) << 1;
+  }
+  owners.words[9 * 20 + 19] = 4u << 1;       // the last block's lowest
+  owners.words[3 * 20 + 12] = 900 << 1 | 1;  // a blend in the middle block
+  owners.plane();
+  EXPECT_EQ(owners.lowest,
+            (std::vector<std::uint32_t>{100 << 1, 0, 116 << 1, 260 << 1, 268 << 1, 4 << 1}));
+  owners.words[0] = 2u << 1;
+  owners.words[9 * 20 + 19] = 999u << 1;
+  Bytes px(20 * 10 * 4);
+  Canvas c = *canvas::make(px, 20, 10);
+  c.owners = owners.words.data();
+  canvas::find_lowest_owners(c, owners.lowest, 0, 0, 3, 3);
+  EXPECT_EQ(owners.lowest[0], 2u << 1) << "the block the rectangle touches";
+  EXPECT_EQ(owners.lowest[5], 4u << 1) << "one it does not, as it was";
 }
 
 }  // namespace

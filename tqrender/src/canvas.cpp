@@ -116,9 +116,15 @@ void for_each_covered(const Canvas& c, const Sprite& sprite, std::int32_t x, std
   }
 }
 
+// Where a clipped run lands: its first pixel's canvas column and row.
+struct RunPlace {
+  std::size_t column;
+  std::size_t row;
+};
+
 // The one blit: the sprite's first columns x rows pixels with its top-left
 // pixel at (x, y), each opaque run clipped once and handed to `run` (its
-// first canvas pixel's index, its first sprite pixel, its length), each
+// first canvas pixel's index and place, its first sprite pixel, its length), each
 // partial pixel inside the canvas to `partial` (sprite pixel, canvas pixel
 // index).
 template <class Run, class Partial>
@@ -148,10 +154,11 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
     if (a >= b) continue;
     const std::uint8_t* src = sprite.pixels.data() + stride * static_cast<std::size_t>(it->row) +
                               static_cast<std::size_t>(a) * 4;
-    run(offset_of(canvas, static_cast<std::int32_t>(x + a),
-                  static_cast<std::int32_t>(std::int64_t{y} + it->row)) /
-            4,
-        src, static_cast<std::size_t>(b - a));
+    const std::int64_t cx = x + a;
+    const std::int64_t cy = std::int64_t{y} + it->row;
+    run(offset_of(canvas, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)) / 4,
+        RunPlace{static_cast<std::size_t>(cx), static_cast<std::size_t>(cy)}, src,
+        static_cast<std::size_t>(b - a));
   }
   const auto first_partial =
       std::partition_point(sprite.partials.begin(), sprite.partials.end(),
@@ -170,7 +177,7 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
 // Copies an opaque run and, where the canvas keeps them, owns its pixels.
 struct CopyRun {
   Canvas& canvas;
-  void operator()(std::size_t at, const std::uint8_t* src, std::size_t count) const {
+  void operator()(std::size_t at, RunPlace, const std::uint8_t* src, std::size_t count) const {
     std::memcpy(canvas.buffer.data() + at * 4, src, count * 4);
     if (canvas.owners != nullptr) std::fill_n(canvas.owners + at, count, canvas.owner);
   }
@@ -322,13 +329,59 @@ void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
        });
 }
 
+void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest, std::int64_t x0,
+                        std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  constexpr std::int64_t kBlock = OwnerPlane::kBlock;
+  constexpr std::int64_t kChunk = 32 * kBlock;  // columns a pass over the rows takes
+  const std::int64_t w = canvas.width;
+  const std::int64_t h = canvas.height;
+  const std::int64_t columns = (w + kBlock - 1) / kBlock;
+  const std::int64_t bx0 = std::max<std::int64_t>(x0, 0) / kBlock;
+  const std::int64_t by0 = std::max<std::int64_t>(y0, 0) / kBlock;
+  const std::int64_t bx1 = (std::min(x1, w) + kBlock - 1) / kBlock;
+  const std::int64_t by1 = (std::min(y1, h) + kBlock - 1) / kBlock;
+  // Each column's lowest over the block's rows, then each block's over its
+  // columns: loops over whole rows, which the compiler turns into vector code.
+  std::uint32_t column[kChunk];
+  for (std::int64_t by = by0; by < by1; ++by) {
+    for (std::int64_t left = bx0 * kBlock; left < std::min(bx1 * kBlock, w); left += kChunk) {
+      const std::int64_t n = std::min({kChunk, w - left, bx1 * kBlock - left});
+      std::fill_n(column, n, UINT32_MAX);
+      for (std::int64_t y = by * kBlock; y < std::min(h, (by + 1) * kBlock); ++y) {
+        const std::uint32_t* row = canvas.owners + y * w + left;
+        for (std::int64_t i = 0; i < n; ++i) {
+          // A blend's or a remap's owner counts as 0.
+          const std::uint32_t v = row[i] & ((row[i] & 1) - 1);
+          column[i] = std::min(column[i], v);
+        }
+      }
+      for (std::int64_t i = 0; i < n; i += kBlock) {
+        const std::uint32_t* c = column + i;
+        lowest[static_cast<std::size_t>(by * columns + (left + i) / kBlock)] =
+            *std::min_element(c, c + std::min(kBlock, n - i));
+      }
+    }
+  }
+}
+
 bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
-                      const std::uint32_t* owners, std::uint32_t owner) {
+                      const OwnerPlane& plane, std::uint32_t owner) {
+  constexpr std::uint32_t kBlock = OwnerPlane::kBlock;
   // Bit 0 of an owner above the sprite: a blend or a remap covers it there.
   std::uint32_t hidden_soft = 0;
   const auto mine = static_cast<std::int32_t>(owner);
   auto* pixels = reinterpret_cast<std::uint32_t*>(canvas.buffer.data());
-  const auto run = [&](std::size_t at, const std::uint8_t* src, std::size_t count) {
+  const std::uint32_t* owners = plane.owners;
+  // Whether every owner of the blocks the run meets lies above the sprite.
+  const auto under_blocks = [&](RunPlace place, std::size_t count) {
+    const std::uint32_t* lowest = plane.lowest + place.row / kBlock * plane.columns;
+    for (std::size_t b = place.column / kBlock; b <= (place.column + count - 1) / kBlock; ++b) {
+      if (lowest[b] <= owner) return false;
+    }
+    return true;
+  };
+  const auto run = [&](std::size_t at, RunPlace place, const std::uint8_t* src, std::size_t count) {
+    if (under_blocks(place, count)) return;
     std::uint32_t* dst = pixels + at;
     const std::uint32_t* under = owners + at;
     std::uint32_t soft = 0;
@@ -337,7 +390,8 @@ bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std:
       std::memcpy(&word, src + i * 4, 4);
       // All ones where the sprite is drawn: a mask the compiler turns into
       // vector code, where a branch was mispredicted at each change of owner.
-      const std::uint32_t drawn = 0u - static_cast<std::uint32_t>(mine > static_cast<std::int32_t>(under[i]));
+      const std::uint32_t drawn =
+          0u - static_cast<std::uint32_t>(mine > static_cast<std::int32_t>(under[i]));
       dst[i] = (word & drawn) | (dst[i] & ~drawn);
       soft |= under[i] & ~drawn;
     }

@@ -98,13 +98,30 @@ void mark_drawn(const Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int
 // pixels blended over the canvas.
 void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y);
 
+// A picture's owners as a draw over them reads them: the words, laid out as
+// the canvas drawn into, and the lowest of each 8 x 8 block of them (an
+// owner with bit 0 set counting as 0), so that a run under a block's every
+// owner is passed over without reading them.
+struct OwnerPlane {
+  static constexpr std::uint32_t kBlock = 8;
+  const std::uint32_t* owners = nullptr;
+  const std::uint32_t* lowest = nullptr;  // by block, rows of blocks from the top
+  std::uint32_t columns = 0;              // blocks a row
+};
+
+// The lowest owners of the blocks that the pixels [x0, x1) x [y0, y1) of the
+// canvas touch, into `lowest` (blocks of OwnerPlane::kBlock, rows of them,
+// sized for the canvas).
+void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest, std::int64_t x0,
+                        std::int64_t y0, std::int64_t x1, std::int64_t y1);
+
 // The sprite's top-left pixel at (x, y), drawn as draw_sprite draws it but
-// only onto the pixels whose owner in `owners` (canvas owner words, laid
-// out as the canvas) is below `owner` (below 2^31, bit 0 clear). False when
-// a pixel was left under one that a blend or a remap drew: what lies beneath
-// such a pixel is not known, so the caller draws that area anew.
+// only onto the pixels whose owner in the plane (laid out as the canvas) is
+// below `owner` (below 2^31, bit 0 clear). False when a pixel was left
+// under one that a blend or a remap drew: what lies beneath such a pixel is
+// not known, so the caller draws that area anew.
 bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
-                      const std::uint32_t* owners, std::uint32_t owner);
+                      const OwnerPlane& plane, std::uint32_t owner);
 
 // How the tool's pictures place a sprite: only its first `columns` columns
 // and `rows` rows, and its partial pixels of alpha `min_alpha` or more copied

@@ -278,14 +278,14 @@ void redraw(const KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>&
 
 }  // namespace
 
-
 void redraw_rects(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
                   const std::vector<ScreenRect>& rects, const SpriteSource& source) {
   k.width = canvas.width;
   k.height = canvas.height;
   k.columns = static_cast<std::uint32_t>((std::size_t{k.width} + kTile - 1) / kTile);
   k.dirty.assign(std::size_t{k.columns} * tile_rows(k), 0);
-  for (const ScreenRect& r : rects) mark(k, r.x, r.y, std::int64_t{r.x} + r.w, std::int64_t{r.y} + r.h);
+  for (const ScreenRect& r : rects)
+    mark(k, r.x, r.y, std::int64_t{r.x} + r.w, std::int64_t{r.y} + r.h);
   collect_runs(k);
   redraw(k, canvas, list, source);
 }

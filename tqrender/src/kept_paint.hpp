@@ -48,16 +48,16 @@ struct KeptPaint {
   std::vector<PlacedSprite> drawn;  // its sprites in draw order; their pointers are stale
 
   // Working lists, kept so that a steady frame allocates nothing.
-  std::vector<std::uint32_t> where;       // by item index * 2 + overlay: position in `drawn` + 1
-  std::vector<std::uint8_t> dirty;        // by tile, rows of tiles from the top
-  std::uint32_t columns = 0;              // tiles a row
+  std::vector<std::uint32_t> where;  // by item index * 2 + overlay: position in `drawn` + 1
+  std::vector<std::uint8_t> dirty;   // by tile, rows of tiles from the top
+  std::uint32_t columns = 0;         // tiles a row
   // The sprites whose pixels a repaint keeps: their positions in `drawn`
   // and, pair by pair, in the new list, in the new draw order.
   std::vector<std::uint32_t> matched;
   std::vector<std::uint32_t> matched_at;
   std::int64_t step_x = 0;  // the camera's step the plan found
   std::int64_t step_y = 0;
-  std::vector<std::uint32_t> tails;       // the order's longest rising run, then its members
+  std::vector<std::uint32_t> tails;  // the order's longest rising run, then its members
   std::vector<std::uint32_t> previous;
   std::vector<std::uint32_t> run_starts;  // by tile row: runs[run_starts[r] .. run_starts[r + 1])
   std::vector<std::uint32_t> runs;        // [first tile, end tile) pairs

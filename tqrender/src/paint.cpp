@@ -188,6 +188,7 @@ bool paint_layered(Painter& p, Canvas& canvas, std::vector<PlacedSprite>& list,
   } else {
     paint_whole(p, still, layer.still, source, frame_start);
   }
+  still_layer::find_lowest(layer, still, !kept);
   kept_paint::remember(layer.kept, still, layer.still, seen);
   still_layer::compose(layer, canvas, list, source);
   return kept;

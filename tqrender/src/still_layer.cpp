@@ -54,6 +54,9 @@ Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<Pla
     kept_paint::forget(layer.kept);
     layer.pixels.assign(pixels * 4, 0);
     layer.owners.assign(pixels, 0);
+    constexpr std::size_t kBlock = canvas::OwnerPlane::kBlock;
+    layer.lowest.assign((like.width + kBlock - 1) / kBlock * ((like.height + kBlock - 1) / kBlock),
+                        0);
   }
   layer.still.clear();
   layer.at.clear();
@@ -65,6 +68,21 @@ Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<Pla
   Canvas still{std::span<std::uint8_t>(layer.pixels), like.width, like.height};
   still.owners = layer.owners.data();
   return still;
+}
+
+void find_lowest(StillLayer& layer, const Canvas& still, bool whole) {
+  const KeptPaint& k = layer.kept;
+  // All of them are found band by band as the picture is composed, while
+  // the band's owners are in the cache for its draws.
+  layer.lowest_stale = whole || k.step_x != 0 || k.step_y != 0;
+  if (layer.lowest_stale) return;
+  constexpr std::int64_t kTile = KeptPaint::kTile;
+  for (std::size_t t = 0; t < k.dirty.size(); ++t) {
+    if (k.dirty[t] == 0) continue;
+    const auto x = static_cast<std::int64_t>(t % k.columns) * kTile;
+    const auto y = static_cast<std::int64_t>(t / k.columns) * kTile;
+    canvas::find_lowest_owners(still, layer.lowest, x, y, x + kTile, y + kTile);
+  }
 }
 
 bool give_keys(StillLayer& layer, std::vector<PlacedSprite>& list, bool kept) {
@@ -96,6 +114,12 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
   }
   layer.redo.clear();
   const std::size_t stride = std::size_t{canvas.width} * 4;
+  Canvas still{std::span<std::uint8_t>(layer.pixels), canvas.width, canvas.height};
+  still.owners = layer.owners.data();
+  const canvas::OwnerPlane plane{
+      .owners = layer.owners.data(),
+      .lowest = layer.lowest.data(),
+      .columns = (canvas.width + canvas::OwnerPlane::kBlock - 1) / canvas::OwnerPlane::kBlock};
   for (std::uint32_t top = 0; top < canvas.height; top += kBandRows) {
     Canvas band = canvas;
     band.band_top = top;
@@ -105,15 +129,19 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
     // The band's owners read in order first: met in the sprites' rows, in
     // draw order, each line missed the cache, at several times the cost of
     // the draws.
-    const auto* owners = reinterpret_cast<const char*>(layer.owners.data()) + top * stride;
-    for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(owners + line);
+    if (layer.lowest_stale) {
+      canvas::find_lowest_owners(still, layer.lowest, 0, top, canvas.width, band.band_bottom);
+    } else {
+      const auto* owners = reinterpret_cast<const char*>(layer.owners.data()) + top * stride;
+      for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(owners + line);
+    }
     for (const PlacedSprite* s : layer.animated) {
       if (s->top >= std::int64_t{band.band_bottom} || s->bottom <= top) continue;
-      if (!canvas::draw_sprite_over(band, *s->sprite, s->left, s->top, layer.owners.data(),
-                                    s->key << 1))
+      if (!canvas::draw_sprite_over(band, *s->sprite, s->left, s->top, plane, s->key << 1))
         layer.redo.push_back(area_of(*s));
     }
   }
+  layer.lowest_stale = false;
   if (!layer.redo.empty())
     kept_paint::redraw_rects(layer.redo_lists, canvas, list, layer.redo, source);
 }

@@ -27,6 +27,8 @@ struct StillLayer {
   bool on = false;                    // the last paint went through the layer
   std::vector<std::uint8_t> pixels;   // the still sprites' picture, RGBA
   std::vector<std::uint32_t> owners;  // by pixel: canvas owners (canvas.hpp)
+  std::vector<std::uint32_t> lowest;  // by block of them: canvas::OwnerPlane::lowest
+  bool lowest_stale = false;          // all of them to be found again
   KeptPaint kept;                     // the record of `pixels`
   std::vector<PlacedSprite> still;    // the still sprites of the list, in order
   std::vector<std::uint32_t> at;      // by still sprite: its position in the list
@@ -50,6 +52,11 @@ bool wanted(StillLayer& layer, const std::vector<PlacedSprite>& list);
 // still sprites of the list into layer.still. A new size leaves the
 // picture unknown to the layer's record.
 Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<PlacedSprite>& list);
+
+// Finds the lowest owners of the blocks of the picture's tiles that its
+// last paint drew; after a whole paint or a step of the view, all of them,
+// as compose goes.
+void find_lowest(StillLayer& layer, const Canvas& still, bool whole);
 
 // Gives every sprite of the list and of layer.still its key. With `kept`
 // (kept_paint::plan allowed a repaint of the picture), the sprites whose
