@@ -121,6 +121,10 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
       Painter other = painter::make();
       painter::paint(other, b.data(), source, b.world(), cache, cx, cy, plain, {});
       ASSERT_EQ(px, fresh) << "scale " << scale << ", tick " << tick;
+      // A second frame before the next tick, the view standing, keeps it.
+      if (roll != 11) continue;
+      painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
+      ASSERT_EQ(px, fresh) << "scale " << scale << ", again at tick " << tick;
     }
     EXPECT_GT(layered, kFrames / 2) << "scale " << scale;
     EXPECT_GT(kept.repaints, kFrames / 2) << "scale " << scale;

@@ -344,6 +344,12 @@ bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list
   return true;
 }
 
+bool holds(KeptPaint& k, const Canvas& canvas, const std::vector<PlacedSprite>& list,
+           const KeptPaintView& view) {
+  return plan(k, canvas, list, view) && k.step_x == 0 && k.step_y == 0 &&
+         std::find(k.dirty.begin(), k.dirty.end(), 1) == k.dirty.end();
+}
+
 void remember(KeptPaint& k, const Canvas& canvas, std::vector<PlacedSprite>& list,
               const KeptPaintView& view) {
   if (canvas.band_top != 0 || canvas.band_bottom < canvas.height) return forget(k);

@@ -83,6 +83,11 @@ bool plan(KeptPaint& kept, const Canvas& canvas, const std::vector<PlacedSprite>
 void finish(KeptPaint& kept, Canvas& canvas, const std::vector<PlacedSprite>& list,
             const SpriteSource& source);
 
+// Whether the canvas already shows the list from the view: the record's
+// last picture, nothing changed since.
+bool holds(KeptPaint& kept, const Canvas& canvas, const std::vector<PlacedSprite>& list,
+           const KeptPaintView& view);
+
 // Takes the list of the picture now in the canvas, leaving the last one's
 // entries in its place for the caller to reuse.
 void remember(KeptPaint& kept, const Canvas& canvas, std::vector<PlacedSprite>& list,

@@ -273,7 +273,10 @@ void paint(Painter& p, const WorldData& data, const SpriteSource& source, World&
   std::vector<PlacedSprite>& list = p.scratch.placed;
   const bool whole_band = canvas.band_top == 0 && canvas.band_bottom >= canvas.height;
   if (kept != nullptr && whole_band && still_layer::wanted(p.still, list)) {
-    if (paint_layered(p, canvas, list, seen, source, start)) ++kept->repaints;
+    // A frame between two ticks, the view standing, changes nothing.
+    if (kept_paint::holds(*kept, canvas, list, seen) ||
+        paint_layered(p, canvas, list, seen, source, start))
+      ++kept->repaints;
   } else if (kept == nullptr || !kept_paint::repaint(*kept, canvas, list, seen, source)) {
     paint_whole(p, canvas, list, source, start);
   }
