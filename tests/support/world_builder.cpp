@@ -76,6 +76,12 @@ ItemNumber WorldBuilder::add(const StoredItem& stored, bool on_map) {
   return *n;
 }
 
+void WorldBuilder::floor(std::uint32_t shape, std::int32_t from, std::int32_t to) {
+  for (std::int32_t x = from; x < to; ++x) {
+    for (std::int32_t y = from; y < to; ++y) add(shape, x * 64, y * 64, 0);
+  }
+}
+
 ItemNumber WorldBuilder::npc(ItemNumber slot, std::uint32_t shape, std::int32_t x, std::int32_t y,
                              std::int32_t z) {
   StoredItem s;

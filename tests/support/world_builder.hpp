@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "tests/support/shape_writer.hpp"
@@ -40,6 +41,21 @@ class WorldBuilder {
   ItemNumber add(std::uint32_t shape, std::int32_t x, std::int32_t y, std::int32_t z = 0,
                  bool on_map = true);
   ItemNumber add(const StoredItem& stored, bool on_map = true);
+  // The shape at every 64 units of the square [from, to) x [from, to), in
+  // units of 64: a floor under the rest.
+  void floor(std::uint32_t shape, std::int32_t from, std::int32_t to);
+  // Where scatter puts items: `count` of them at places of [0, extent] x
+  // [0, extent] and heights of 0 to `steps` steps of `step`.
+  struct Scatter {
+    int count = 0;
+    int extent = 0;
+    int step = 0;
+    int steps = 0;
+  };
+  // Items of the shapes in turn as `how` says, on frames 0 to 2, each
+  // place, height and frame drawn from `rng` (a std::mt19937) in turn.
+  template <class Rng>
+  void scatter(const std::vector<std::uint32_t>& shapes, const Scatter& how, Rng& rng);
   // An NPC under its slot number.
   ItemNumber npc(ItemNumber slot, std::uint32_t shape, std::int32_t x, std::int32_t y,
                  std::int32_t z = 0);
@@ -78,6 +94,19 @@ inline StoredItem stored_at(std::uint32_t shape, std::int32_t x, std::int32_t y,
   s.flags = flags;
   s.frame = frame;
   return s;
+}
+
+template <class Rng>
+void WorldBuilder::scatter(const std::vector<std::uint32_t>& shapes, const Scatter& how, Rng& rng) {
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < how.count; ++i) {
+    const std::uint32_t shape = shapes[static_cast<std::size_t>(i) % shapes.size()];
+    const std::int32_t x = pick(0, how.extent);
+    const std::int32_t y = pick(0, how.extent);
+    StoredItem s = stored_at(shape, x, y, how.step * pick(0, how.steps));
+    s.frame = static_cast<std::uint32_t>(pick(0, 2));
+    add(s);
+  }
 }
 
 }  // namespace support

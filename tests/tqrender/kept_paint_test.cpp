@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/world_builder.hpp"
+#include "tests/tqrender/fresh_paint.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/scenery.hpp"
 #include "tqrender/src/paint.hpp"
@@ -248,18 +249,12 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
       if (roll == 19) world::remove_item(b.world(), movers[static_cast<std::size_t>(pick(0, 59))]);
       if (roll == 18)
         movers.push_back(b.add(kPole, cx * 4 + pick(0, 300), cy * 4 + pick(0, 300), 0));
-      StoredItem avatar = *world::stored_record(b.world(), kAvatar);
-      avatar.x += pick(-8, 8);
-      avatar.flags = frame % 40 < 20 ? itemflag::kNoVolume : 0;
-      world::set_record_of(b.world(), b.data(), kAvatar, avatar);
+      step_avatar(b, pick(-8, 8), frame % 40 < 20);
       actors::set_overlay(b.world(), kAvatar, ActorOverlay{kPebble, 1, frame % 5, 0, 0});
       Canvas canvas = *canvas::make(px, kKeptW, kKeptH);
       canvas.drawn = &drawn;
       painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
-      Bytes fresh(px.size(), 9);
-      Canvas plain = *canvas::make(fresh, kKeptW, kKeptH);
-      Painter other = painter::make();
-      painter::paint(other, b.data(), source, b.world(), cache, cx, cy, plain, {});
+      const Bytes fresh = fresh_paint(b, source, cache, cx, cy, kKeptW, kKeptH).pixels;
       ASSERT_EQ(px, fresh) << "scale " << scale << ", frame " << frame;
     }
     // Most frames kept what they could: the test is not of whole paints alone.
@@ -314,17 +309,11 @@ TEST(KeptPaintWalk, AnimatedSceneryMatchesAFreshPaintAndKeepsItsOrder) {
   Palette palette;
   ColourTransforms transforms;
   grey_colours(palette, transforms);
-  for (std::int32_t x = -4; x < 16; ++x) {
-    for (std::int32_t y = -4; y < 16; ++y) b.add(kGround, x * 64, y * 64, 0);
-  }
+  b.floor(kGround, -4, 16);
   std::mt19937 rng(11);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const std::uint32_t kinds[] = {kFlame, kFlicker, kRests, kTwitch};
-  for (int i = 0; i < 48; ++i) {
-    StoredItem s = support::stored_at(kinds[i % 4], pick(0, 700), pick(0, 700), 16 * pick(0, 2));
-    s.frame = static_cast<std::uint32_t>(pick(0, 2));
-    b.add(s);
-  }
+  b.scatter({kFlame, kFlicker, kRests, kTwitch},
+            {.count = 48, .extent = 700, .step = 16, .steps = 2}, rng);
   for (int i = 0; i < 3; ++i) {
     const std::int32_t x = pick(100, 600), y = pick(100, 600);
     for (std::uint32_t f = 0; f < 2; ++f) {
@@ -356,12 +345,9 @@ TEST(KeptPaintWalk, AnimatedSceneryMatchesAFreshPaintAndKeepsItsOrder) {
     scenery::tick(b.world(), b.data(), tick);
     Canvas canvas = *canvas::make(px, kKeptW, kKeptH);
     painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
-    Bytes fresh(px.size(), 9);
-    Canvas plain = *canvas::make(fresh, kKeptW, kKeptH);
-    Painter other = painter::make();
-    painter::paint(other, b.data(), source, b.world(), cache, cx, cy, plain, {});
-    ASSERT_EQ(p.memo.order, other.memo.order) << "tick " << tick;
-    ASSERT_EQ(px, fresh) << "tick " << tick;
+    const FreshPaint fresh = fresh_paint(b, source, cache, cx, cy, kKeptW, kKeptH);
+    ASSERT_EQ(p.memo.order, fresh.order) << "tick " << tick;
+    ASSERT_EQ(px, fresh.pixels) << "tick " << tick;
   }
   EXPECT_GT(kept.repaints, kFrames / 2);
   // Scenery steps in view every frame; the pairs' edges change on about

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/world_builder.hpp"
+#include "tests/tqrender/fresh_paint.hpp"
 #include "tqengine/src/world/scenery.hpp"
 #include "tqrender/src/paint.hpp"
 
@@ -67,17 +68,10 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
   Palette palette;
   ColourTransforms transforms;
   layer_colours(palette, transforms);
-  for (std::int32_t x = -4; x < 18; ++x) {
-    for (std::int32_t y = -4; y < 18; ++y) b.add(kGround, x * 64, y * 64, 0);
-  }
+  b.floor(kGround, -4, 18);
   std::mt19937 rng(5);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const std::uint32_t kinds[] = {kFlame, kWater, kRests};
-  for (int i = 0; i < 160; ++i) {
-    StoredItem s = support::stored_at(kinds[i % 3], pick(0, 900), pick(0, 900), 8 * pick(0, 3));
-    s.frame = static_cast<std::uint32_t>(pick(0, 2));
-    b.add(s);
-  }
+  b.scatter({kFlame, kWater, kRests}, {.count = 160, .extent = 900, .step = 8, .steps = 3}, rng);
   std::vector<ItemNumber> still;
   for (int i = 0; i < 90; ++i)
     still.push_back(b.add(i % 3 == 0 ? kPane : kPost, pick(0, 900), pick(0, 900), 0));
@@ -108,18 +102,12 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
       if (roll == 9) world::remove_item(b.world(), still[static_cast<std::size_t>(pick(0, 89))]);
       if (roll == 10)
         still.push_back(b.add(kPane, cx * 4 + pick(0, 300), cy * 4 + pick(0, 300), 0));
-      StoredItem avatar = *world::stored_record(b.world(), kAvatar);
-      avatar.x += pick(-6, 6);
-      avatar.flags = tick % 30 < 15 ? itemflag::kNoVolume : 0;
-      world::set_record_of(b.world(), b.data(), kAvatar, avatar);
+      step_avatar(b, pick(-6, 6), tick % 30 < 15);
       scenery::tick(b.world(), b.data(), tick);
       Canvas canvas = *canvas::make(px, kLayerW, kLayerH);
       painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
       layered += p.still.on ? 1 : 0;
-      Bytes fresh(px.size(), 9);
-      Canvas plain = *canvas::make(fresh, kLayerW, kLayerH);
-      Painter other = painter::make();
-      painter::paint(other, b.data(), source, b.world(), cache, cx, cy, plain, {});
+      const Bytes fresh = fresh_paint(b, source, cache, cx, cy, kLayerW, kLayerH).pixels;
       ASSERT_EQ(px, fresh) << "scale " << scale << ", tick " << tick;
       // A second frame before the next tick, the view standing, keeps it.
       if (roll != 11) continue;
