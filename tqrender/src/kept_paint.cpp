@@ -346,7 +346,8 @@ bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list
 
 bool holds(KeptPaint& k, const Canvas& canvas, const std::vector<PlacedSprite>& list,
            const KeptPaintView& view) {
-  return plan(k, canvas, list, view) && k.step_x == 0 && k.step_y == 0 &&
+  if (view.camera_x != k.view.camera_x || view.camera_y != k.view.camera_y) return false;
+  return plan(k, canvas, list, view) &&
          std::find(k.dirty.begin(), k.dirty.end(), 1) == k.dirty.end();
 }
 
