@@ -28,7 +28,9 @@ ScreenPoint item_point(const World& w, std::uint32_t index, std::int64_t scale);
 // in bands of its rows, with the same result: as many as gave the fastest
 // frames lately, one where the machine is too busy for more to pay. With a
 // record of what the last paint left in this buffer (`kept`), only what
-// changed since is drawn again (kept_paint.hpp), with the same result.
+// changed since is drawn again (kept_paint.hpp), with the same result; a
+// view much of whose scenery animates goes through the painter's picture of
+// its still sprites (still_layer.hpp).
 void paint(Painter& p, const WorldData& data, const SpriteSource& source, World& w,
            SpriteCache& cache, std::int32_t camera_x, std::int32_t camera_y, Canvas& canvas,
            const PaintOptions& options, KeptPaint* kept = nullptr);
