@@ -187,6 +187,19 @@ struct KeyedOwners {
   std::vector<std::uint32_t> lowest;
 };
 
+// A canvas of another shape but as many pixels gets blocks of its own
+// shape: a wide one has more blocks than a square one.
+TEST(StillLayer, TakesTheShapeOfACanvasOfAsManyPixels) {
+  StillLayer layer;
+  for (const auto& [w, h] : {std::pair{16u, 16u}, std::pair{256u, 1u}, std::pair{16u, 16u}}) {
+    Bytes px(std::size_t{w} * h * 4, 0);
+    Canvas like = *canvas::make(px, w, h);
+    const Canvas still = still_layer::still_canvas(layer, like, {});
+    EXPECT_EQ(still.width, w);
+    EXPECT_EQ(layer.lowest.size(), std::size_t{(w + 7) / 8} * ((h + 7) / 8)) << w << " x " << h;
+  }
+}
+
 // A still pixel drawn by a blend or a remap does not hide what lies under
 // it: an animated sprite below it there is drawn nowhere and reported; one
 // above every owner is drawn whole. Sprites 16 wide cross two blocks a row.

@@ -49,9 +49,13 @@ bool wanted(StillLayer& layer, const std::vector<PlacedSprite>& list) {
 }
 
 Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<PlacedSprite>& list) {
-  const std::size_t pixels = std::size_t{like.width} * like.height;
-  if (layer.owners.size() != pixels) {
+  // Sized by both sides: the blocks of another shape of as many pixels are
+  // as many no longer.
+  if (layer.width != like.width || layer.height != like.height) {
+    const std::size_t pixels = std::size_t{like.width} * like.height;
     kept_paint::forget(layer.kept);
+    layer.width = like.width;
+    layer.height = like.height;
     layer.pixels.assign(pixels * 4, 0);
     layer.owners.assign(pixels, 0);
     constexpr std::size_t kBlock = canvas::OwnerPlane::kBlock;

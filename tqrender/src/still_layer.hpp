@@ -24,7 +24,9 @@ struct StillLayer {
   // Keys lie in [1, kTop); 0 is the cleared canvas's.
   static constexpr std::uint32_t kTop = 1u << 30;
 
-  bool on = false;                    // the last paint went through the layer
+  bool on = false;          // the last paint went through the layer
+  std::uint32_t width = 0;  // of the picture
+  std::uint32_t height = 0;
   std::vector<std::uint8_t> pixels;   // the still sprites' picture, RGBA
   std::vector<std::uint32_t> owners;  // by pixel: canvas owners (canvas.hpp)
   std::vector<std::uint32_t> lowest;  // by block of them: canvas::OwnerPlane::lowest

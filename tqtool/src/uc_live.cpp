@@ -98,16 +98,6 @@ std::optional<StoredItem> avatar_record(const Game& g) {
   return cached->item;
 }
 
-// Files the record as item 1: over the Avatar's record when there is one,
-// else in place of a removed one, else as a new record.
-void put_actor(Game& g, const StoredItem& s) {
-  if (const auto index = world::index_of(g.world, kAvatar)) {
-    world::replace_record(g.world, *g.world_data, *index, s);
-  } else if (!world::revive_npc(g.world, *g.world_data, kAvatar, s)) {
-    world::insert_item(g.world, *g.world_data, s, kAvatar, true);
-  }
-}
-
 // An Avatar that lives on another map comes with all it carries, out of
 // that map's World or the object cache, as a script brings an NPC: the game
 // never holds two of it, and the save keeps its backpack.
@@ -119,7 +109,8 @@ ErrorResult<Unit> place_avatar(Game& g, const std::vector<std::int32_t>& at) {
   if (!at.empty()) s->x = at[0];
   if (at.size() > 1) s->y = at[1];
   if (at.size() > 2) s->z = at[2];
-  if (!elsewhere || !travel::bring_npc_here(g, kAvatar, {s->x, s->y, s->z})) put_actor(g, *s);
+  if (!elsewhere || !travel::bring_npc_here(g, kAvatar, {s->x, s->y, s->z}))
+    travel::file_npc(g.world, *g.world_data, kAvatar, *s);
   g.avatar = avatar::start_pose({*g.data, *g.world_data}, g.world);
   return Unit{};
 }

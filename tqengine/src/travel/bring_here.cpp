@@ -46,16 +46,6 @@ std::optional<Arrival> from_object_cache(const Game& g, ItemNumber n) {
   return Arrival{cached->item, false, {}, 0};
 }
 
-// Files the record under the NPC's number: over its record when the number
-// is there, else in place of its removed record, else as a new record.
-void file_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s) {
-  if (const auto index = world::index_of(w, n)) {
-    world::replace_record(w, data, *index, s);
-  } else if (!world::revive_npc(w, data, n, s)) {
-    world::insert_item(w, data, s, n, true);
-  }
-}
-
 void restore_cached_contents(Game& g, ItemNumber n) {
   if (!g.data->object_cache) return;
   ItemTree records;
@@ -71,6 +61,14 @@ std::optional<std::uint16_t> table_last_action(const GameData& data, ItemNumber 
 }
 
 }  // namespace
+
+void file_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s) {
+  if (const auto index = world::index_of(w, n)) {
+    world::replace_record(w, data, *index, s);
+  } else if (!world::revive_npc(w, data, n, s)) {
+    world::insert_item(w, data, s, n, true);
+  }
+}
 
 void bring_here(Game& g, ItemNumber n, WorldPoint at) {
   if (n < kFirstNpc || n > kLastNpc) return;

@@ -24,4 +24,8 @@ bool bring_npc_here(Game& g, ItemNumber n, WorldPoint at);
 // it, else the object cache's under the same rule; none when neither has it.
 std::optional<StoredItem> record_elsewhere(const Game& g, ItemNumber n);
 
+// Files the record under the NPC's number: over its record when the number
+// is there, else in place of its removed record, else as a new record.
+void file_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s);
+
 }  // namespace travel

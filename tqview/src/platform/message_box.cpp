@@ -113,6 +113,8 @@ ErrorResult<Unit> SdlMessageBoxes::show(Level level, const std::string& title,
   if (level == Level::Error) flags = SDL_MESSAGEBOX_ERROR;
   if (level == Level::Warning) flags = SDL_MESSAGEBOX_WARNING;
   const std::string wrapped = wrap_text(text, columns_for_screen(screen_width()));
+  // A failure that sets no reason must not report an earlier call's.
+  SDL_ClearError();
   if (SDL_ShowSimpleMessageBox(flags, title.c_str(), wrapped.c_str(), nullptr) != 0) {
     const std::string why = SDL_GetError();
     return fail(Error(why.empty() ? "no message system available" : why));

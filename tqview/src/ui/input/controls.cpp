@@ -153,16 +153,23 @@ void pan_camera(App& a, PointerPoint to) {
 
 // The slider's knob, the menu's highlight and the panel's selection follow
 // the pointer, each read at the scale its screen was drawn at.
+// Each is read only when its screen is open: a reading asks the window its
+// size, and most pointer moves are over the world.
 void hover_screens(App& a) {
   using fit::Screen;
   auto& s = a.screens;
-  const UiPosition on_slider = fit::position_on(a, Screen::Slider);
-  if (s.slider && slider::drag_to(*s.slider, on_slider.x, on_slider.y)) a.frame.dirty = true;
-  const UiPosition on_menu = fit::position_on(a, Screen::Menu);
-  if (screens::menu_open(s) && menu::highlight_at(*s.menu, on_menu.x, on_menu.y))
-    a.frame.dirty = true;
-  const UiPosition on_panel = fit::position_on(a, Screen::Panel);
-  if (s.panel && panel::hover(*s.panel, on_panel.x, on_panel.y)) a.frame.dirty = true;
+  if (s.slider) {
+    const UiPosition on = fit::position_on(a, Screen::Slider);
+    if (slider::drag_to(*s.slider, on.x, on.y)) a.frame.dirty = true;
+  }
+  if (screens::menu_open(s)) {
+    const UiPosition on = fit::position_on(a, Screen::Menu);
+    if (menu::highlight_at(*s.menu, on.x, on.y)) a.frame.dirty = true;
+  }
+  if (s.panel) {
+    const UiPosition on = fit::position_on(a, Screen::Panel);
+    if (panel::hover(*s.panel, on.x, on.y)) a.frame.dirty = true;
+  }
 }
 
 }  // namespace
