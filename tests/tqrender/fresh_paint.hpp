@@ -1,14 +1,31 @@
 #pragma once
 // What a painter that never painted before draws of a world on a canvas
 // it never drew into: the picture, and the order, that a paint keeping what
-// it can from the frames before must come out with; and a step of the
-// walks that check it.
+// it can from the frames before must come out with; and the colours, frames
+// and steps of the walks that check it.
 
 #include <cstdint>
 #include <vector>
 
 #include "tests/support/world_builder.hpp"
 #include "tqrender/src/paint.hpp"
+
+// Grey levels, index v as (v, v, v); the shimmer turns v into 255 - v.
+inline void grey_colours(Palette& palette, ColourTransforms& transforms) {
+  for (std::size_t v = 0; v < 256; ++v) {
+    for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
+    palette.rgba[4 * v + 3] = 255;
+    transforms.table[v] = static_cast<std::uint8_t>(255 - v);
+  }
+}
+
+// A frame with its hotspot at the middle of its bottom row.
+inline support::FramePicture standing(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
+  support::FramePicture f = support::FramePicture::solid(w, h, value);
+  f.x_offset = static_cast<std::int16_t>(w / 2);
+  f.y_offset = static_cast<std::int16_t>(h - 1);
+  return f;
+}
 
 struct FreshPaint {
   Bytes pixels;

@@ -38,15 +38,6 @@ Sprite sprite_picture(std::uint32_t w, std::uint32_t h, std::uint8_t colour) {
   return sprite::make(std::move(px), w, h, 0, 0);
 }
 
-// Grey levels, index v as (v, v, v); the shimmer turns v into 255 - v.
-void grey_colours(Palette& palette, ColourTransforms& transforms) {
-  for (std::size_t v = 0; v < 256; ++v) {
-    for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
-    palette.rgba[4 * v + 3] = 255;
-    transforms.table[v] = static_cast<std::uint8_t>(255 - v);
-  }
-}
-
 // The painter's lists, made by hand: what kept_paint sees of a paint.
 class KeptLists : public ::testing::Test {
  protected:
@@ -260,14 +251,6 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
     // Most frames kept what they could: the test is not of whole paints alone.
     EXPECT_GT(kept.repaints, 60u) << "scale " << scale;
   }
-}
-
-// A frame with its hotspot at the middle of its bottom row.
-FramePicture standing(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
-  FramePicture f = FramePicture::solid(w, h, value);
-  f.x_offset = static_cast<std::int16_t>(w / 2);
-  f.y_offset = static_cast<std::int16_t>(h - 1);
-  return f;
 }
 
 // Scenery that steps by itself as the game's tick steps it, every kind with

@@ -18,24 +18,6 @@ using support::FramePicture;
 constexpr std::uint32_t kLayerW = 128;
 constexpr std::uint32_t kLayerH = 80;
 
-FramePicture upright(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
-  FramePicture f = FramePicture::solid(w, h, value);
-  f.x_offset = static_cast<std::int16_t>(w / 2);
-  f.y_offset = static_cast<std::int16_t>(h - 1);
-  return f;
-}
-
-// Grey levels, with the shimmer turning v into 255 - v, and the first
-// translucent value a half-covering orange.
-void layer_colours(Palette& palette, ColourTransforms& transforms) {
-  for (std::size_t v = 0; v < 256; ++v) {
-    for (std::size_t k = 0; k < 3; ++k) palette.rgba[4 * v + k] = static_cast<std::uint8_t>(v);
-    palette.rgba[4 * v + 3] = 255;
-    transforms.table[v] = static_cast<std::uint8_t>(255 - v);
-  }
-  transforms.colours[0] = {220, 120, 40, 128};
-}
-
 // A crowded little view where a third of the items are scenery that steps
 // every tick, among posts, half-see-through panes and the invisible
 // Avatar's shimmer, drawn kept from frame to frame at sprite scales 1 and 2
@@ -47,17 +29,17 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
   constexpr std::uint32_t kGround = 10, kPost = 11, kPane = 12, kPebble = 13;
   constexpr std::uint32_t kFlame = 20, kWater = 21, kRests = 22;
   support::WorldBuilder b;
-  b.shape_frames(kGround, {.x_size = 2, .y_size = 2}, {upright(40, 20, 30)});
-  b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {upright(8, 40, 60)});
-  FramePicture pane = upright(18, 24, 90);
+  b.shape_frames(kGround, {.x_size = 2, .y_size = 2}, {standing(40, 20, 30)});
+  b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {standing(8, 40, 60)});
+  FramePicture pane = standing(18, 24, 90);
   for (std::uint32_t y = 2; y < 22; ++y) {
     for (std::uint32_t x = 2; x < 16; ++x) pane.set(x, y, palette::kFirstTranslucent);
   }
   b.shape_frames(kPane, {.flags = shapeflag::kTranslucent, .x_size = 1, .y_size = 1, .z_size = 3},
                  {pane});
-  b.shape_frames(kPebble, {.x_size = 1, .y_size = 1, .z_size = 1}, {upright(6, 6, 110)});
-  const std::vector<FramePicture> frames = {upright(8, 12, 140), upright(14, 18, 170),
-                                            upright(6, 10, 200)};
+  b.shape_frames(kPebble, {.x_size = 1, .y_size = 1, .z_size = 1}, {standing(6, 6, 110)});
+  const std::vector<FramePicture> frames = {standing(8, 12, 140), standing(14, 18, 170),
+                                            standing(6, 10, 200)};
   const auto stepping = [](std::uint8_t kind, std::uint8_t period) {
     return ShapeInfo{
         .x_size = 1, .y_size = 1, .z_size = 2, .anim_kind = kind, .anim_period = period};
@@ -67,7 +49,8 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
   b.shape_frames(kRests, stepping(6, 1), frames);
   Palette palette;
   ColourTransforms transforms;
-  layer_colours(palette, transforms);
+  grey_colours(palette, transforms);
+  transforms.colours[0] = {220, 120, 40, 128};  // the panes' half-covering orange
   b.floor(kGround, -4, 18);
   std::mt19937 rng(5);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
