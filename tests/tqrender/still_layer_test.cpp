@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,7 +75,9 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
     for (std::uint32_t tick = 0; tick < kFrames; ++tick) {
       const int roll = pick(0, 19);
       if (roll == 0) cx += pick(-300, 300);  // a jump
-      if (roll > 0 && roll < 8) cx += pick(-4, 4), cy += pick(-3, 3);
+      // Steps drift south, then north, far enough that the picture's
+      // pixels run out of their store's room.
+      if (roll > 0 && roll < 8) cx += pick(-4, 4), cy += pick(-3, 3) + (tick % 60 < 30 ? 3 : -3);
       if (roll == 8) {
         const ItemNumber n = still[static_cast<std::size_t>(pick(0, 89))];
         if (auto r = world::stored_record(b.world(), n)) {
@@ -99,6 +102,64 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
     }
     EXPECT_GT(layered, kFrames / 2) << "scale " << scale;
     EXPECT_GT(kept.repaints, kFrames / 2) << "scale " << scale;
+  }
+}
+
+// The picture moved by steps of the view as the kept paint moves a canvas:
+// every pixel a step does not uncover shows the one that lay at its place
+// plus the step, also where a row of the picture ends on the store's next
+// and when the origin runs out of the store and the pixels move back to
+// its middle. The uncovered pixels get new words, as a repaint would.
+TEST(StillLayer, AStepMovesThePictureAsAShiftWould) {
+  constexpr std::int64_t kW = 24, kH = 16;
+  struct Case {
+    std::string what;
+    std::int64_t dx, dy;
+    int steps;
+  };
+  const std::vector<Case> cases = {{"south-east", 1, 3, 12}, {"north-west", -2, -3, 12},
+                                   {"east", 5, 0, 40},       {"west", -7, 0, 40},
+                                   {"far south", 3, 15, 4},  {"far north-west", -23, -15, 4}};
+  for (const Case& c : cases) {
+    StillLayer layer;
+    Bytes px(kW * kH * 4);
+    const Canvas like = *canvas::make(px, kW, kH);
+    Canvas picture = still_layer::still_canvas(layer, like, {});
+    std::uint32_t next_word = 1;
+    std::vector<std::uint32_t> want(kW * kH);
+    const auto put = [&](std::int64_t at, std::uint32_t word) {
+      want[static_cast<std::size_t>(at)] = word;
+      std::memcpy(picture.buffer.data() + at * 4, &word, 4);
+      picture.owners[at] = word;
+    };
+    for (std::int64_t at = 0; at < kW * kH; ++at) put(at, next_word++);
+    bool moved_pixels = false;
+    for (int i = 0; i < c.steps; ++i) {
+      const auto before = static_cast<std::int64_t>(layer.origin);
+      picture = still_layer::step(layer, c.dx, c.dy);
+      moved_pixels |= static_cast<std::int64_t>(layer.origin) != before + c.dy * kW + c.dx;
+      const std::vector<std::uint32_t> old = want;
+      for (std::int64_t y = 0; y < kH; ++y) {
+        for (std::int64_t x = 0; x < kW; ++x) {
+          const std::int64_t ox = x + c.dx, oy = y + c.dy;
+          if (ox < 0 || ox >= kW || oy < 0 || oy >= kH) {
+            put(y * kW + x, next_word++);
+          } else {
+            want[static_cast<std::size_t>(y * kW + x)] =
+                old[static_cast<std::size_t>(oy * kW + ox)];
+          }
+        }
+      }
+      for (std::int64_t at = 0; at < kW * kH; ++at) {
+        std::uint32_t word;
+        std::memcpy(&word, picture.buffer.data() + at * 4, 4);
+        ASSERT_EQ(word, want[static_cast<std::size_t>(at)])
+            << c.what << ", step " << i << ", pixel " << at;
+        ASSERT_EQ(picture.owners[at], want[static_cast<std::size_t>(at)])
+            << c.what << ", step " << i;
+      }
+    }
+    EXPECT_TRUE(moved_pixels) << c.what << ": the walk runs out of the store's room";
   }
 }
 
@@ -162,7 +223,7 @@ struct KeyedOwners {
     Canvas c = *canvas::make(px, width, height);
     c.owners = words.data();
     canvas::find_lowest_owners(c, lowest, 0, 0, width, height);
-    return {words.data(), lowest.data(), columns};
+    return {words.data(), lowest.data(), columns, width};
   }
   std::uint32_t width;
   std::uint32_t height;
@@ -179,7 +240,9 @@ TEST(StillLayer, TakesTheShapeOfACanvasOfAsManyPixels) {
     Canvas like = *canvas::make(px, w, h);
     const Canvas still = still_layer::still_canvas(layer, like, {});
     EXPECT_EQ(still.width, w);
-    EXPECT_EQ(layer.lowest.size(), std::size_t{(w + 7) / 8} * ((h + 7) / 8)) << w << " x " << h;
+    EXPECT_GE(layer.rows, h);
+    EXPECT_EQ(layer.lowest.size(), std::size_t{(w + 7) / 8} * ((layer.rows + 7) / 8))
+        << w << " x " << h;
   }
 }
 

@@ -374,8 +374,21 @@ bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std:
   const std::uint32_t* owners = plane.owners;
   // Whether every owner of the blocks the run meets lies above the sprite.
   const auto under_blocks = [&](RunPlace place, std::size_t count) {
-    const std::uint32_t* lowest = plane.lowest + place.row / kBlock * plane.columns;
-    for (std::size_t b = place.column / kBlock; b <= (place.column + count - 1) / kBlock; ++b) {
+    std::size_t row = std::size_t{plane.first_row} + place.row;
+    std::size_t first = std::size_t{plane.first_column} + place.column;
+    if (first >= plane.width) first -= plane.width, ++row;
+    std::size_t last = first + count - 1;
+    const std::uint32_t* lowest = plane.lowest + row / kBlock * plane.columns;
+    if (last >= plane.width) {
+      // The run goes on at the start of the store's next row.
+      for (std::size_t b = first / kBlock; b < plane.columns; ++b) {
+        if (lowest[b] <= owner) return false;
+      }
+      lowest = plane.lowest + (row + 1) / kBlock * plane.columns;
+      first = 0;
+      last -= plane.width;
+    }
+    for (std::size_t b = first / kBlock; b <= last / kBlock; ++b) {
       if (lowest[b] <= owner) return false;
     }
     return true;

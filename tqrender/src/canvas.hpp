@@ -101,12 +101,18 @@ void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
 // A picture's owners as a draw over them reads them: the words, laid out as
 // the canvas drawn into, and the lowest of each 8 x 8 block of them (an
 // owner with bit 0 set counting as 0), so that a run under a block's every
-// owner is passed over without reading them.
+// owner is passed over without reading them. The blocks are those of the
+// store the words lie in, rows of `width` words: the picture's top-left
+// word lies at (first_column, first_row) of it, so that a row of the
+// picture may end on the store's next row.
 struct OwnerPlane {
   static constexpr std::uint32_t kBlock = 8;
   const std::uint32_t* owners = nullptr;
-  const std::uint32_t* lowest = nullptr;  // by block, rows of blocks from the top
+  const std::uint32_t* lowest = nullptr;  // by block, rows of blocks from the store's top
   std::uint32_t columns = 0;              // blocks a row
+  std::uint32_t width = 0;                // words a row of the store, the canvas's width
+  std::uint32_t first_row = 0;
+  std::uint32_t first_column = 0;
 };
 
 // The lowest owners of the blocks that the pixels [x0, x1) x [y0, y1) of the

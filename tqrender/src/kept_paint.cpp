@@ -326,12 +326,12 @@ bool plan(KeptPaint& k, const Canvas& canvas, const std::vector<PlacedSprite>& l
 }
 
 void finish(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list,
-            const SpriteSource& source) {
+            const SpriteSource& source, Step step) {
   // The record's tiles do not move with the pixels; in place it still
   // holds, the cleared runs as if drawn.
   const bool moved = k.step_x != 0 || k.step_y != 0;
   if (canvas.drawn != nullptr && moved) canvas::forget(*canvas.drawn);
-  shift(canvas, k.step_x, k.step_y);
+  if (step == Step::kMoveHere) shift(canvas, k.step_x, k.step_y);
   collect_runs(k);
   redraw(k, canvas, list, source);
   ++k.repaints;

@@ -77,11 +77,14 @@ bool repaint(KeptPaint& kept, Canvas& canvas, const std::vector<PlacedSprite>& l
 
 // The two halves of repaint: whether the canvas may be repainted (nothing
 // changed yet), with the tiles to redraw marked and the pairs kept in
-// `matched`; then the repaint that plan allowed.
+// `matched`; then the repaint that plan allowed. Finish moves the pixels
+// by the plan's step, unless the caller moved them (a store whose start
+// moves with the view) and passes the canvas at its new start.
+enum class Step { kMoveHere, kMoved };
 bool plan(KeptPaint& kept, const Canvas& canvas, const std::vector<PlacedSprite>& list,
           const KeptPaintView& view);
 void finish(KeptPaint& kept, Canvas& canvas, const std::vector<PlacedSprite>& list,
-            const SpriteSource& source);
+            const SpriteSource& source, Step step = Step::kMoveHere);
 
 // Whether the canvas already shows the list from the view: the record's
 // last picture, nothing changed since.

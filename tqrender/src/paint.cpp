@@ -184,11 +184,12 @@ bool paint_layered(Painter& p, Canvas& canvas, std::vector<PlacedSprite>& list,
   bool kept = kept_paint::plan(layer.kept, still, layer.still, seen);
   kept = still_layer::give_keys(layer, list, kept);
   if (kept) {
-    kept_paint::finish(layer.kept, still, layer.still, source);
+    still = still_layer::step(layer, layer.kept.step_x, layer.kept.step_y);
+    kept_paint::finish(layer.kept, still, layer.still, source, kept_paint::Step::kMoved);
   } else {
     paint_whole(p, still, layer.still, source, frame_start);
   }
-  still_layer::find_lowest(layer, still, !kept);
+  still_layer::find_lowest(layer, !kept);
   kept_paint::remember(layer.kept, still, layer.still, seen);
   still_layer::compose(layer, canvas, list, source);
   return kept;

@@ -33,6 +33,45 @@ bool spread(std::vector<PlacedSprite>& list, const std::vector<std::uint32_t>& f
   return true;
 }
 
+// Rows of room above and below the picture in its store: a walk moves
+// the pixels once in so many rows of steps.
+std::uint32_t room_rows(std::uint32_t height) {
+  constexpr std::uint32_t kBlock = canvas::OwnerPlane::kBlock;
+  const std::uint32_t room = std::clamp<std::uint32_t>(height / 4, kBlock, 128);
+  return (room + kBlock - 1) / kBlock * kBlock;
+}
+
+Canvas picture(StillLayer& layer) {
+  const std::size_t bytes = std::size_t{layer.width} * layer.height * 4;
+  Canvas c{std::span<std::uint8_t>(layer.pixels).subspan(layer.origin * 4, bytes), layer.width,
+           layer.height};
+  c.owners = layer.owners.data() + layer.origin;
+  return c;
+}
+
+// The lowest owners of the store's blocks under the picture's pixels
+// [x0, x1) x [y0, y1).
+void find_lowest_of(StillLayer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                    std::int64_t y1) {
+  const std::int64_t w = layer.width;
+  x0 = std::max<std::int64_t>(x0, 0);
+  y0 = std::max<std::int64_t>(y0, 0);
+  x1 = std::min(x1, w);
+  y1 = std::min<std::int64_t>(y1, layer.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  Canvas store{std::span<std::uint8_t>(layer.pixels), layer.width, layer.rows};
+  store.owners = layer.owners.data();
+  const auto row = static_cast<std::int64_t>(layer.origin) / w;
+  const auto column = static_cast<std::int64_t>(layer.origin) % w;
+  canvas::find_lowest_owners(store, layer.lowest, column + x0, row + y0, std::min(column + x1, w),
+                             row + y1);
+  // The columns past the end of the store's row lie at the start of the next.
+  if (column + x1 > w) {
+    canvas::find_lowest_owners(store, layer.lowest, std::max(column + x0, w) - w, row + y0 + 1,
+                               column + x1 - w, row + y1 + 1);
+  }
+}
+
 }  // namespace
 
 bool wanted(StillLayer& layer, const std::vector<PlacedSprite>& list) {
@@ -52,14 +91,17 @@ Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<Pla
   // Sized by both sides: the blocks of another shape of as many pixels are
   // as many no longer.
   if (layer.width != like.width || layer.height != like.height) {
-    const std::size_t pixels = std::size_t{like.width} * like.height;
+    constexpr std::size_t kBlock = canvas::OwnerPlane::kBlock;
+    const std::uint32_t room = room_rows(like.height);
     kept_paint::forget(layer.kept);
     layer.width = like.width;
     layer.height = like.height;
+    layer.rows = like.height + 2 * room;
+    layer.origin = std::size_t{room} * like.width;
+    const std::size_t pixels = std::size_t{like.width} * layer.rows;
     layer.pixels.assign(pixels * 4, 0);
     layer.owners.assign(pixels, 0);
-    constexpr std::size_t kBlock = canvas::OwnerPlane::kBlock;
-    layer.lowest.assign((like.width + kBlock - 1) / kBlock * ((like.height + kBlock - 1) / kBlock),
+    layer.lowest.assign((like.width + kBlock - 1) / kBlock * ((layer.rows + kBlock - 1) / kBlock),
                         0);
   }
   layer.still.clear();
@@ -69,23 +111,50 @@ Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<Pla
     layer.still.push_back(list[n]);
     layer.at.push_back(static_cast<std::uint32_t>(n));
   }
-  Canvas still{std::span<std::uint8_t>(layer.pixels), like.width, like.height};
-  still.owners = layer.owners.data();
-  return still;
+  return picture(layer);
 }
 
-void find_lowest(StillLayer& layer, const Canvas& still, bool whole) {
+Canvas step(StillLayer& layer, std::int64_t dx, std::int64_t dy) {
+  const auto w = static_cast<std::int64_t>(layer.width);
+  const std::int64_t span = w * layer.height;
+  const std::int64_t end = w * layer.rows;
+  const std::int64_t to = static_cast<std::int64_t>(layer.origin) + dy * w + dx;
+  if (to >= 0 && to + span <= end) {
+    layer.origin = static_cast<std::size_t>(to);
+    return picture(layer);
+  }
+  // The origin would leave the store: the pixels of the picture there move
+  // to its middle, those past its ends being uncovered by the step anyway.
+  const std::int64_t middle = (end - span) / 2;
+  const std::int64_t first = std::max<std::int64_t>(to, 0);
+  const std::int64_t count = std::min(to + span, end) - first;
+  if (count > 0) {
+    const auto from = static_cast<std::size_t>(first);
+    const auto into = static_cast<std::size_t>(first + middle - to);
+    const auto n = static_cast<std::size_t>(count);
+    std::memmove(layer.pixels.data() + into * 4, layer.pixels.data() + from * 4, n * 4);
+    std::memmove(layer.owners.data() + into, layer.owners.data() + from, n * 4);
+  }
+  layer.origin = static_cast<std::size_t>(middle);
+  layer.lowest_stale = true;
+  return picture(layer);
+}
+
+void find_lowest(StillLayer& layer, bool whole) {
+  if (whole || layer.lowest_stale) {
+    find_lowest_of(layer, 0, 0, layer.width, layer.height);
+    layer.lowest_stale = false;
+    return;
+  }
+  // The runs of tiles the last repaint drew.
   const KeptPaint& k = layer.kept;
-  // All of them are found band by band as the picture is composed, while
-  // the band's owners are in the cache for its draws.
-  layer.lowest_stale = whole || k.step_x != 0 || k.step_y != 0;
-  if (layer.lowest_stale) return;
   constexpr std::int64_t kTile = KeptPaint::kTile;
-  for (std::size_t t = 0; t < k.dirty.size(); ++t) {
-    if (k.dirty[t] == 0) continue;
-    const auto x = static_cast<std::int64_t>(t % k.columns) * kTile;
-    const auto y = static_cast<std::int64_t>(t / k.columns) * kTile;
-    canvas::find_lowest_owners(still, layer.lowest, x, y, x + kTile, y + kTile);
+  for (std::size_t r = 0; r + 1 < k.run_starts.size(); ++r) {
+    for (std::size_t q = k.run_starts[r]; q < k.run_starts[r + 1]; ++q) {
+      const auto y = static_cast<std::int64_t>(r) * kTile;
+      find_lowest_of(layer, std::int64_t{k.runs[2 * q]} * kTile, y,
+                     std::int64_t{k.runs[2 * q + 1]} * kTile, y + kTile);
+    }
   }
 }
 
@@ -112,40 +181,39 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
   // core's cache while every animated sprite that meets it is drawn.
   constexpr std::uint32_t kBandRows = 32;
   if (canvas.drawn != nullptr) canvas::forget(*canvas.drawn);
+  if (canvas.width == 0 || canvas.height == 0) return;
   layer.animated.clear();
   for (const PlacedSprite& s : list) {
     if (s.animated) layer.animated.push_back(&s);
   }
   layer.redo.clear();
   const std::size_t stride = std::size_t{canvas.width} * 4;
-  Canvas still{std::span<std::uint8_t>(layer.pixels), canvas.width, canvas.height};
-  still.owners = layer.owners.data();
+  const std::uint8_t* pixels = layer.pixels.data() + layer.origin * 4;
+  const auto* owners = reinterpret_cast<const char*>(layer.owners.data() + layer.origin);
   const canvas::OwnerPlane plane{
-      .owners = layer.owners.data(),
+      .owners = layer.owners.data() + layer.origin,
       .lowest = layer.lowest.data(),
-      .columns = (canvas.width + canvas::OwnerPlane::kBlock - 1) / canvas::OwnerPlane::kBlock};
+      .columns = (canvas.width + canvas::OwnerPlane::kBlock - 1) / canvas::OwnerPlane::kBlock,
+      .width = canvas.width,
+      .first_row = static_cast<std::uint32_t>(layer.origin / canvas.width),
+      .first_column = static_cast<std::uint32_t>(layer.origin % canvas.width)};
   for (std::uint32_t top = 0; top < canvas.height; top += kBandRows) {
     Canvas band = canvas;
     band.band_top = top;
     band.band_bottom = std::min(canvas.height, top + kBandRows);
     const std::size_t bytes = (band.band_bottom - top) * stride;
-    std::memcpy(canvas.buffer.data() + top * stride, layer.pixels.data() + top * stride, bytes);
+    std::memcpy(canvas.buffer.data() + top * stride, pixels + top * stride, bytes);
     // The band's owners read in order first: met in the sprites' rows, in
     // draw order, each line missed the cache, at several times the cost of
     // the draws.
-    if (layer.lowest_stale) {
-      canvas::find_lowest_owners(still, layer.lowest, 0, top, canvas.width, band.band_bottom);
-    } else {
-      const auto* owners = reinterpret_cast<const char*>(layer.owners.data()) + top * stride;
-      for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(owners + line);
-    }
+    for (std::size_t line = 0; line < bytes; line += 64)
+      __builtin_prefetch(owners + top * stride + line);
     for (const PlacedSprite* s : layer.animated) {
       if (s->top >= std::int64_t{band.band_bottom} || s->bottom <= top) continue;
       if (!canvas::draw_sprite_over(band, *s->sprite, s->left, s->top, plane, s->key << 1))
         layer.redo.push_back(area_of(*s));
     }
   }
-  layer.lowest_stale = false;
   if (!layer.redo.empty())
     kept_paint::redraw_rects(layer.redo_lists, canvas, list, layer.redo, source);
 }

@@ -27,9 +27,16 @@ struct StillLayer {
   bool on = false;          // the last paint went through the layer
   std::uint32_t width = 0;  // of the picture
   std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;   // the still sprites' picture, RGBA
+  // The picture lies in a store of rows as wide as it with room above and
+  // below, from the pixel `origin` on; a step of the view moves the origin
+  // instead of the pixels (a row of the picture then ends on the store's
+  // next row), and the pixels move only when the origin would leave the
+  // store, by whole blocks of rows.
+  std::uint32_t rows = 0;             // of the store
+  std::size_t origin = 0;             // pixels before the picture's first
+  std::vector<std::uint8_t> pixels;   // the store of the still sprites' picture, RGBA
   std::vector<std::uint32_t> owners;  // by pixel: canvas owners (canvas.hpp)
-  std::vector<std::uint32_t> lowest;  // by block of them: canvas::OwnerPlane::lowest
+  std::vector<std::uint32_t> lowest;  // by block of the store: canvas::OwnerPlane::lowest
   bool lowest_stale = false;          // all of them to be found again
   KeptPaint kept;                     // the record of `pixels`
   std::vector<PlacedSprite> still;    // the still sprites of the list, in order
@@ -55,10 +62,14 @@ bool wanted(StillLayer& layer, const std::vector<PlacedSprite>& list);
 // picture unknown to the layer's record.
 Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<PlacedSprite>& list);
 
+// The picture moved by the view's step, as kept_paint::finish would move
+// it, by moving the origin: the canvas of the picture at its new place. The
+// pixels the step uncovers are left as they were, for the repaint.
+Canvas step(StillLayer& layer, std::int64_t dx, std::int64_t dy);
+
 // Finds the lowest owners of the blocks of the picture's tiles that its
-// last paint drew; after a whole paint or a step of the view, all of them,
-// as compose goes.
-void find_lowest(StillLayer& layer, const Canvas& still, bool whole);
+// last paint drew; after a whole paint or a move of the pixels, all of them.
+void find_lowest(StillLayer& layer, bool whole);
 
 // Gives every sprite of the list and of layer.still its key. With `kept`
 // (kept_paint::plan allowed a repaint of the picture), the sprites whose
