@@ -16,7 +16,7 @@ namespace {
 
 using support::FramePicture;
 
-constexpr std::uint32_t kLayerW = 128;
+constexpr std::uint32_t kLayerW = 125;  // blocks of 8 do not fill a row
 constexpr std::uint32_t kLayerH = 80;
 
 // A crowded little view where a third of the items are scenery that steps
@@ -218,7 +218,7 @@ struct KeyedOwners {
   canvas::OwnerPlane plane() {
     constexpr std::uint32_t kBlock = canvas::OwnerPlane::kBlock;
     const std::uint32_t columns = (width + kBlock - 1) / kBlock;
-    lowest.assign(std::size_t{columns} * ((height + kBlock - 1) / kBlock), 0);
+    lowest.assign(std::size_t{columns} * height, 0);
     Bytes px(words.size() * 4);
     Canvas c = *canvas::make(px, width, height);
     c.owners = words.data();
@@ -241,8 +241,7 @@ TEST(StillLayer, TakesTheShapeOfACanvasOfAsManyPixels) {
     const Canvas still = still_layer::still_canvas(layer, like, {});
     EXPECT_EQ(still.width, w);
     EXPECT_GE(layer.rows, h);
-    EXPECT_EQ(layer.lowest.size(), std::size_t{(w + 7) / 8} * ((layer.rows + 7) / 8))
-        << w << " x " << h;
+    EXPECT_EQ(layer.lowest.size(), std::size_t{(w + 7) / 8} * layer.rows) << w << " x " << h;
   }
 }
 
@@ -273,24 +272,49 @@ TEST(StillLayer, ASpriteOverOwnersIsDrawnOnlyAboveThemAndReportsSoftCover) {
   EXPECT_EQ(px, Bytes(kW * kH * 4, 0)) << "below copied owners only: hidden, nothing to report";
 }
 
+// A picture whose rows start part way along the store's: a run that
+// crosses the end of a store row reads the blocks of the next one, though
+// the blocks of 8 do not fill a row of 12.
+TEST(StillLayer, ARunPastTheEndOfTheStoresRowIsSeenOnTheNext) {
+  constexpr std::uint32_t kW = 12, kRows = 3, kOrigin = 9;
+  std::vector<std::uint32_t> store(kW * kRows, 50u << 1);
+  store[kW + 8] = 10u << 1;  // the picture's last pixel of row 0
+  Bytes store_px(store.size() * 4);
+  Canvas store_canvas = *canvas::make(store_px, kW, kRows);
+  store_canvas.owners = store.data();
+  std::vector<std::uint32_t> lowest(2 * kRows);
+  canvas::find_lowest_owners(store_canvas, lowest, 0, 0, kW, kRows);
+  const canvas::OwnerPlane plane{.owners = store.data() + kOrigin,
+                                 .lowest = lowest.data(),
+                                 .columns = 2,
+                                 .width = kW,
+                                 .first_row = 0,
+                                 .first_column = kOrigin};
+  Bytes px(kW * 4, 0);
+  Canvas c = *canvas::make(px, kW, 1);
+  const Sprite row = sprite::make(Bytes(kW * 4, 255), kW, 1, 0, 0);
+  EXPECT_TRUE(canvas::draw_sprite_over(c, row, 0, 0, plane, 20u << 1));
+  for (std::size_t x = 0; x < kW; ++x) EXPECT_EQ(px[x * 4], x == kW - 1 ? 255 : 0) << "pixel " << x;
+}
+
 // Each block's lowest owner, a blend's or a remap's counting as 0, found
 // again for the blocks a rectangle touches and for no other.
 TEST(StillLayer, FindsTheLowestOwnerOfEachBlock) {
-  KeyedOwners owners(20, 10);  // blocks of 8: three by two, the last ones cut short
-  for (std::uint32_t y = 0; y < 10; ++y) {
+  KeyedOwners owners(20, 2);  // blocks of 8 words of a row: three a row, the last cut short
+  for (std::uint32_t y = 0; y < 2; ++y) {
     for (std::uint32_t x = 0; x < 20; ++x) owners.words[y * 20 + x] = (100 + x + 20 * y) << 1;
   }
-  owners.words[9 * 20 + 19] = 4u << 1;       // the last block's lowest
-  owners.words[3 * 20 + 12] = 900 << 1 | 1;  // a blend in the middle block
+  owners.words[1 * 20 + 19] = 4u << 1;        // the last block's lowest
+  owners.words[0 * 20 + 12] = 900u << 1 | 1;  // a blend in the middle block
   owners.plane();
   EXPECT_EQ(owners.lowest,
-            (std::vector<std::uint32_t>{100 << 1, 0, 116 << 1, 260 << 1, 268 << 1, 4 << 1}));
+            (std::vector<std::uint32_t>{100 << 1, 0, 116 << 1, 120 << 1, 128 << 1, 4 << 1}));
   owners.words[0] = 2u << 1;
-  owners.words[9 * 20 + 19] = 999u << 1;
-  Bytes px(20 * 10 * 4);
-  Canvas c = *canvas::make(px, 20, 10);
+  owners.words[1 * 20 + 19] = 999u << 1;
+  Bytes px(20 * 2 * 4);
+  Canvas c = *canvas::make(px, 20, 2);
   c.owners = owners.words.data();
-  canvas::find_lowest_owners(c, owners.lowest, 0, 0, 3, 3);
+  canvas::find_lowest_owners(c, owners.lowest, 3, 0, 5, 1);
   EXPECT_EQ(owners.lowest[0], 2u << 1) << "the block the rectangle touches";
   EXPECT_EQ(owners.lowest[5], 4u << 1) << "one it does not, as it was";
 }

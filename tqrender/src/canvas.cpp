@@ -332,34 +332,21 @@ void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
 void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest, std::int64_t x0,
                         std::int64_t y0, std::int64_t x1, std::int64_t y1) {
   constexpr std::int64_t kBlock = OwnerPlane::kBlock;
-  constexpr std::int64_t kChunk = 32 * kBlock;  // columns a pass over the rows takes
   const std::int64_t w = canvas.width;
-  const std::int64_t h = canvas.height;
   const std::int64_t columns = (w + kBlock - 1) / kBlock;
-  const std::int64_t bx0 = std::max<std::int64_t>(x0, 0) / kBlock;
-  const std::int64_t by0 = std::max<std::int64_t>(y0, 0) / kBlock;
-  const std::int64_t bx1 = (std::min(x1, w) + kBlock - 1) / kBlock;
-  const std::int64_t by1 = (std::min(y1, h) + kBlock - 1) / kBlock;
-  // Each column's lowest over the block's rows, then each block's over its
-  // columns: loops over whole rows, which the compiler turns into vector code.
-  std::uint32_t column[kChunk];
-  for (std::int64_t by = by0; by < by1; ++by) {
-    for (std::int64_t left = bx0 * kBlock; left < std::min(bx1 * kBlock, w); left += kChunk) {
-      const std::int64_t n = std::min({kChunk, w - left, bx1 * kBlock - left});
-      std::fill_n(column, n, UINT32_MAX);
-      for (std::int64_t y = by * kBlock; y < std::min(h, (by + 1) * kBlock); ++y) {
-        const std::uint32_t* row = canvas.owners + y * w + left;
-        for (std::int64_t i = 0; i < n; ++i) {
-          // A blend's or a remap's owner counts as 0.
-          const std::uint32_t v = row[i] & ((row[i] & 1) - 1);
-          column[i] = std::min(column[i], v);
-        }
+  const std::int64_t first = std::max<std::int64_t>(x0, 0) / kBlock * kBlock;
+  const std::int64_t end = std::min(x1, w);
+  for (std::int64_t y = std::max<std::int64_t>(y0, 0);
+       y < std::min<std::int64_t>(y1, canvas.height); ++y) {
+    const std::uint32_t* row = canvas.owners + y * w;
+    std::uint32_t* out = lowest.data() + y * columns;
+    for (std::int64_t x = first; x < end; x += kBlock) {
+      std::uint32_t least = UINT32_MAX;
+      for (std::int64_t i = x; i < std::min(x + kBlock, w); ++i) {
+        // A blend's or a remap's owner counts as 0.
+        least = std::min(least, row[i] & ((row[i] & 1) - 1));
       }
-      for (std::int64_t i = 0; i < n; i += kBlock) {
-        const std::uint32_t* c = column + i;
-        lowest[static_cast<std::size_t>(by * columns + (left + i) / kBlock)] =
-            *std::min_element(c, c + std::min(kBlock, n - i));
-      }
+      out[x / kBlock] = least;
     }
   }
 }
@@ -378,13 +365,13 @@ bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std:
     std::size_t first = std::size_t{plane.first_column} + place.column;
     if (first >= plane.width) first -= plane.width, ++row;
     std::size_t last = first + count - 1;
-    const std::uint32_t* lowest = plane.lowest + row / kBlock * plane.columns;
+    const std::uint32_t* lowest = plane.lowest + row * plane.columns;
     if (last >= plane.width) {
       // The run goes on at the start of the store's next row.
       for (std::size_t b = first / kBlock; b < plane.columns; ++b) {
         if (lowest[b] <= owner) return false;
       }
-      lowest = plane.lowest + (row + 1) / kBlock * plane.columns;
+      lowest += plane.columns;
       first = 0;
       last -= plane.width;
     }

@@ -99,16 +99,16 @@ void mark_drawn(const Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int
 void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y);
 
 // A picture's owners as a draw over them reads them: the words, laid out as
-// the canvas drawn into, and the lowest of each 8 x 8 block of them (an
-// owner with bit 0 set counting as 0), so that a run under a block's every
-// owner is passed over without reading them. The blocks are those of the
-// store the words lie in, rows of `width` words: the picture's top-left
+// the canvas drawn into, and the lowest of each block of 8 of a row (an
+// owner with bit 0 set counting as 0), so that a run under its blocks'
+// every owner is passed over without reading them. The blocks are those of
+// the store the words lie in, rows of `width` words: the picture's top-left
 // word lies at (first_column, first_row) of it, so that a row of the
 // picture may end on the store's next row.
 struct OwnerPlane {
   static constexpr std::uint32_t kBlock = 8;
   const std::uint32_t* owners = nullptr;
-  const std::uint32_t* lowest = nullptr;  // by block, rows of blocks from the store's top
+  const std::uint32_t* lowest = nullptr;  // by block, rows of them from the store's top
   std::uint32_t columns = 0;              // blocks a row
   std::uint32_t width = 0;                // words a row of the store, the canvas's width
   std::uint32_t first_row = 0;
@@ -116,8 +116,8 @@ struct OwnerPlane {
 };
 
 // The lowest owners of the blocks that the pixels [x0, x1) x [y0, y1) of the
-// canvas touch, into `lowest` (blocks of OwnerPlane::kBlock, rows of them,
-// sized for the canvas).
+// canvas touch, into `lowest` (blocks of OwnerPlane::kBlock words of a row,
+// rows of them, sized for the canvas).
 void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest, std::int64_t x0,
                         std::int64_t y0, std::int64_t x1, std::int64_t y1);
 

@@ -36,9 +36,7 @@ bool spread(std::vector<PlacedSprite>& list, const std::vector<std::uint32_t>& f
 // Rows of room above and below the picture in its store: a walk moves
 // the pixels once in so many rows of steps.
 std::uint32_t room_rows(std::uint32_t height) {
-  constexpr std::uint32_t kBlock = canvas::OwnerPlane::kBlock;
-  const std::uint32_t room = std::clamp<std::uint32_t>(height / 4, kBlock, 128);
-  return (room + kBlock - 1) / kBlock * kBlock;
+  return std::clamp<std::uint32_t>(height / 4, 8, 128);
 }
 
 Canvas picture(StillLayer& layer) {
@@ -101,8 +99,7 @@ Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<Pla
     const std::size_t pixels = std::size_t{like.width} * layer.rows;
     layer.pixels.assign(pixels * 4, 0);
     layer.owners.assign(pixels, 0);
-    layer.lowest.assign((like.width + kBlock - 1) / kBlock * ((layer.rows + kBlock - 1) / kBlock),
-                        0);
+    layer.lowest.assign((like.width + kBlock - 1) / kBlock * layer.rows, 0);
   }
   layer.still.clear();
   layer.at.clear();

@@ -31,7 +31,7 @@ struct StillLayer {
   // below, from the pixel `origin` on; a step of the view moves the origin
   // instead of the pixels (a row of the picture then ends on the store's
   // next row), and the pixels move only when the origin would leave the
-  // store, by whole blocks of rows.
+  // store.
   std::uint32_t rows = 0;             // of the store
   std::size_t origin = 0;             // pixels before the picture's first
   std::vector<std::uint8_t> pixels;   // the store of the still sprites' picture, RGBA
