@@ -27,6 +27,14 @@ inline support::FramePicture standing(std::uint32_t w, std::uint32_t h, std::uin
   return f;
 }
 
+// A sprite cache at the scale the walks paint at: xBRZ's blended edges
+// above 1.
+inline SpriteCache cache_at(std::uint32_t scale) {
+  SpriteCache cache = sprite::cache_new();
+  sprite::cache_set_scale(cache, scale, scale == 1 ? Scaler::nearest() : Scaler::xbrz());
+  return cache;
+}
+
 struct FreshPaint {
   Bytes pixels;
   std::vector<std::uint32_t> order;

@@ -215,8 +215,7 @@ TEST(KeptPaintWalk, EveryFrameMatchesAFreshPaint) {
   const std::vector<ShapeInfo> infos;
   const SpriteSource source{b.shapes(), palette, transforms, infos};
   for (const std::uint32_t scale : {1u, 2u}) {
-    SpriteCache cache = sprite::cache_new();
-    sprite::cache_set_scale(cache, scale, scale == 1 ? Scaler::nearest() : Scaler::xbrz());
+    SpriteCache cache = cache_at(scale);
     Painter p = painter::make();
     KeptPaint kept;
     DrawnTiles drawn;

@@ -64,8 +64,7 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
   infos[kPane].flags = shapeflag::kTranslucent;
   const SpriteSource source{b.shapes(), palette, transforms, infos};
   for (const std::uint32_t scale : {1u, 2u}) {
-    SpriteCache cache = sprite::cache_new();
-    sprite::cache_set_scale(cache, scale, scale == 1 ? Scaler::nearest() : Scaler::xbrz());
+    SpriteCache cache = cache_at(scale);
     Painter p = painter::make();
     KeptPaint kept;
     Bytes px(std::size_t{kLayerW} * kLayerH * 4, 7);

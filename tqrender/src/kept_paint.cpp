@@ -156,14 +156,10 @@ void shift(Canvas& c, std::int64_t dx, std::int64_t dy) {
   const std::size_t bytes = (c.width - static_cast<std::size_t>(std::llabs(dx))) * 4;
   const std::size_t to = dx < 0 ? static_cast<std::size_t>(-dx) * 4 : 0;
   const std::size_t from = dx > 0 ? static_cast<std::size_t>(dx) * 4 : 0;
-  // The owners, where kept, are words laid out as the pixels.
   std::uint8_t* base = c.buffer.data();
-  auto* owners = reinterpret_cast<std::uint8_t*>(c.owners);
   const auto move_row = [&](std::int64_t y) {
-    const std::size_t row = static_cast<std::size_t>(y) * stride;
-    const std::size_t other = static_cast<std::size_t>(y + dy) * stride;
-    std::memmove(base + row + to, base + other + from, bytes);
-    if (owners != nullptr) std::memmove(owners + row + to, owners + other + from, bytes);
+    std::memmove(base + static_cast<std::size_t>(y) * stride + to,
+                 base + static_cast<std::size_t>(y + dy) * stride + from, bytes);
   };
   if (dy > 0) {
     for (std::int64_t y = 0; y + dy < h; ++y) move_row(y);

@@ -133,16 +133,14 @@ Canvas step(StillLayer& layer, std::int64_t dx, std::int64_t dy) {
     std::memmove(layer.owners.data() + into, layer.owners.data() + from, n * 4);
   }
   layer.origin = static_cast<std::size_t>(middle);
-  layer.lowest_stale = true;
+  // The blocks follow the store's rows: all of them are found again, the
+  // repaint's tiles once more after it.
+  find_lowest_of(layer, 0, 0, layer.width, layer.height);
   return picture(layer);
 }
 
 void find_lowest(StillLayer& layer, bool whole) {
-  if (whole || layer.lowest_stale) {
-    find_lowest_of(layer, 0, 0, layer.width, layer.height);
-    layer.lowest_stale = false;
-    return;
-  }
+  if (whole) return find_lowest_of(layer, 0, 0, layer.width, layer.height);
   // The runs of tiles the last repaint drew.
   const KeptPaint& k = layer.kept;
   constexpr std::int64_t kTile = KeptPaint::kTile;

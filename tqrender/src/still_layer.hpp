@@ -37,7 +37,6 @@ struct StillLayer {
   std::vector<std::uint8_t> pixels;   // the store of the still sprites' picture, RGBA
   std::vector<std::uint32_t> owners;  // by pixel: canvas owners (canvas.hpp)
   std::vector<std::uint32_t> lowest;  // by block of the store: canvas::OwnerPlane::lowest
-  bool lowest_stale = false;          // all of them to be found again
   KeptPaint kept;                     // the record of `pixels`
   std::vector<PlacedSprite> still;    // the still sprites of the list, in order
   std::vector<std::uint32_t> at;      // by still sprite: its position in the list
@@ -64,11 +63,12 @@ Canvas still_canvas(StillLayer& layer, const Canvas& like, const std::vector<Pla
 
 // The picture moved by the view's step, as kept_paint::finish would move
 // it, by moving the origin: the canvas of the picture at its new place. The
-// pixels the step uncovers are left as they were, for the repaint.
+// pixels the step uncovers are left as they were, for the repaint. When
+// the pixels move, every block's lowest owner is found again.
 Canvas step(StillLayer& layer, std::int64_t dx, std::int64_t dy);
 
 // Finds the lowest owners of the blocks of the picture's tiles that its
-// last paint drew; after a whole paint or a move of the pixels, all of them.
+// last paint drew; after a whole paint, all of them.
 void find_lowest(StillLayer& layer, bool whole);
 
 // Gives every sprite of the list and of layer.still its key. With `kept`
