@@ -70,6 +70,50 @@ void find_lowest_of(StillLayer& layer, std::int64_t x0, std::int64_t y0, std::in
   }
 }
 
+// The animated sprites of the list, filed in draw order under each band
+// of rows they meet: layer.animated[band_starts[b] .. band_starts[b + 1]).
+void file_by_band(StillLayer& layer, const std::vector<PlacedSprite>& list, std::uint32_t height,
+                  std::uint32_t band_rows) {
+  const std::uint32_t bands = (height + band_rows - 1) / band_rows;
+  const auto bands_met = [&](const PlacedSprite& s) {
+    const std::int64_t top = std::max<std::int64_t>(s.top, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(s.bottom, height);
+    return std::pair<std::int64_t, std::int64_t>{top / band_rows, (bottom - 1) / band_rows + 1};
+  };
+  std::vector<std::uint32_t>& starts = layer.band_starts;
+  starts.assign(bands + 2, 0);
+  for (const PlacedSprite& s : list) {
+    if (!s.animated || s.bottom <= 0 || s.top >= std::int64_t{height}) continue;
+    const auto [first, end] = bands_met(s);
+    for (std::int64_t b = first; b < end; ++b) ++starts[b + 2];
+  }
+  for (std::uint32_t b = 2; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  layer.animated.resize(starts.back());
+  for (const PlacedSprite& s : list) {
+    if (!s.animated || s.bottom <= 0 || s.top >= std::int64_t{height}) continue;
+    const auto [first, end] = bands_met(s);
+    for (std::int64_t b = first; b < end; ++b) layer.animated[starts[b + 1]++] = &s;
+  }
+  starts.pop_back();
+}
+
+// Brings the band's owners and their blocks' lowest into the cache in
+// order before the draws: met in the sprites' rows, in draw order, each
+// line missed the cache, at several times the cost of the draws.
+void prefetch_band(const StillLayer& layer, const canvas::OwnerPlane& plane, std::uint32_t top,
+                   std::uint32_t bottom) {
+  const auto* owners = reinterpret_cast<const char*>(plane.owners + std::size_t{top} * plane.width);
+  for (std::size_t line = 0; line < std::size_t{bottom - top} * plane.width * 4; line += 64)
+    __builtin_prefetch(owners + line);
+  // A row of the picture may run on into the store's next row.
+  const std::size_t first = std::size_t{plane.first_row} + top;
+  const std::size_t end =
+      std::min<std::size_t>(std::size_t{plane.first_row} + bottom + 1, layer.rows);
+  const auto* lowest = reinterpret_cast<const char*>(plane.lowest + first * plane.columns);
+  for (std::size_t line = 0; line < (end - first) * plane.columns * 4; line += 64)
+    __builtin_prefetch(lowest + line);
+}
+
 }  // namespace
 
 bool wanted(StillLayer& layer, const std::vector<PlacedSprite>& list) {
@@ -177,14 +221,10 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
   constexpr std::uint32_t kBandRows = 32;
   if (canvas.drawn != nullptr) canvas::forget(*canvas.drawn);
   if (canvas.width == 0 || canvas.height == 0) return;
-  layer.animated.clear();
-  for (const PlacedSprite& s : list) {
-    if (s.animated) layer.animated.push_back(&s);
-  }
+  file_by_band(layer, list, canvas.height, kBandRows);
   layer.redo.clear();
   const std::size_t stride = std::size_t{canvas.width} * 4;
   const std::uint8_t* pixels = layer.pixels.data() + layer.origin * 4;
-  const auto* owners = reinterpret_cast<const char*>(layer.owners.data() + layer.origin);
   const canvas::OwnerPlane plane{
       .owners = layer.owners.data() + layer.origin,
       .lowest = layer.lowest.data(),
@@ -192,19 +232,15 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
       .width = canvas.width,
       .first_row = static_cast<std::uint32_t>(layer.origin / canvas.width),
       .first_column = static_cast<std::uint32_t>(layer.origin % canvas.width)};
-  for (std::uint32_t top = 0; top < canvas.height; top += kBandRows) {
+  for (std::uint32_t top = 0, b = 0; top < canvas.height; top += kBandRows, ++b) {
     Canvas band = canvas;
     band.band_top = top;
     band.band_bottom = std::min(canvas.height, top + kBandRows);
     const std::size_t bytes = (band.band_bottom - top) * stride;
     std::memcpy(canvas.buffer.data() + top * stride, pixels + top * stride, bytes);
-    // The band's owners read in order first: met in the sprites' rows, in
-    // draw order, each line missed the cache, at several times the cost of
-    // the draws.
-    for (std::size_t line = 0; line < bytes; line += 64)
-      __builtin_prefetch(owners + top * stride + line);
-    for (const PlacedSprite* s : layer.animated) {
-      if (s->top >= std::int64_t{band.band_bottom} || s->bottom <= top) continue;
+    prefetch_band(layer, plane, top, band.band_bottom);
+    for (std::uint32_t n = layer.band_starts[b]; n < layer.band_starts[b + 1]; ++n) {
+      const PlacedSprite* s = layer.animated[n];
       if (!canvas::draw_sprite_over(band, *s->sprite, s->left, s->top, plane, s->key << 1))
         layer.redo.push_back(area_of(*s));
     }

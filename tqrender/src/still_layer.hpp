@@ -41,9 +41,12 @@ struct StillLayer {
   std::vector<PlacedSprite> still;    // the still sprites of the list, in order
   std::vector<std::uint32_t> at;      // by still sprite: its position in the list
   // Working lists: the keys kept by position in the list (0: none), the
-  // animated sprites, the areas to draw whole, the lists that draws them.
+  // animated sprites that meet each band of rows the frame is composed in
+  // (band b's from band_starts[b]), the areas to draw whole, the lists
+  // that draws them.
   std::vector<std::uint32_t> fixed;
   std::vector<const PlacedSprite*> animated;
+  std::vector<std::uint32_t> band_starts;
   std::vector<ScreenRect> redo;
   KeptPaint redo_lists;
 };
