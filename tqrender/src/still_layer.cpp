@@ -75,22 +75,22 @@ void find_lowest_of(StillLayer& layer, std::int64_t x0, std::int64_t y0, std::in
 void file_by_band(StillLayer& layer, const std::vector<PlacedSprite>& list, std::uint32_t height,
                   std::uint32_t band_rows) {
   const std::uint32_t bands = (height + band_rows - 1) / band_rows;
+  // The bands [first, end) the sprite is filed under: none for a still one.
   const auto bands_met = [&](const PlacedSprite& s) {
     const std::int64_t top = std::max<std::int64_t>(s.top, 0);
     const std::int64_t bottom = std::min<std::int64_t>(s.bottom, height);
+    if (!s.animated || top >= bottom) return std::pair<std::int64_t, std::int64_t>{0, 0};
     return std::pair<std::int64_t, std::int64_t>{top / band_rows, (bottom - 1) / band_rows + 1};
   };
   std::vector<std::uint32_t>& starts = layer.band_starts;
   starts.assign(bands + 2, 0);
   for (const PlacedSprite& s : list) {
-    if (!s.animated || s.bottom <= 0 || s.top >= std::int64_t{height}) continue;
     const auto [first, end] = bands_met(s);
     for (std::int64_t b = first; b < end; ++b) ++starts[b + 2];
   }
   for (std::uint32_t b = 2; b < starts.size(); ++b) starts[b] += starts[b - 1];
   layer.animated.resize(starts.back());
   for (const PlacedSprite& s : list) {
-    if (!s.animated || s.bottom <= 0 || s.top >= std::int64_t{height}) continue;
     const auto [first, end] = bands_met(s);
     for (std::int64_t b = first; b < end; ++b) layer.animated[starts[b + 1]++] = &s;
   }
