@@ -99,18 +99,12 @@ void file_by_band(StillLayer& layer, const std::vector<PlacedSprite>& list, std:
 
 // Brings the band's owners and their blocks' lowest into the cache in
 // order before the draws: met in the sprites' rows, in draw order, each
-// line missed the cache, at several times the cost of the draws. The
-// owners are read, a word of each line: read in order, the lines come in
-// ahead of the reads, where prefetches of them left more to the draws.
-void bring_in_band(const StillLayer& layer, const canvas::OwnerPlane& plane, std::uint32_t top,
+// line missed the cache, at several times the cost of the draws.
+void prefetch_band(const StillLayer& layer, const canvas::OwnerPlane& plane, std::uint32_t top,
                    std::uint32_t bottom) {
-  constexpr std::size_t kWordsALine = 64 / sizeof(std::uint32_t);
-  const std::uint32_t* owners = plane.owners + std::size_t{top} * plane.width;
-  std::uint32_t seen = 0;
-  for (std::size_t i = 0; i < std::size_t{bottom - top} * plane.width; i += kWordsALine)
-    seen |= owners[i];
-  // Kept, so that the reads are made.
-  [[maybe_unused]] volatile std::uint32_t kept = seen;
+  const auto* owners = reinterpret_cast<const char*>(plane.owners + std::size_t{top} * plane.width);
+  for (std::size_t line = 0; line < std::size_t{bottom - top} * plane.width * 4; line += 64)
+    __builtin_prefetch(owners + line);
   // A row of the picture may run on into the store's next row.
   const std::size_t first = std::size_t{plane.first_row} + top;
   const std::size_t end =
@@ -244,7 +238,7 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
     band.band_bottom = std::min(canvas.height, top + kBandRows);
     const std::size_t bytes = (band.band_bottom - top) * stride;
     std::memcpy(canvas.buffer.data() + top * stride, pixels + top * stride, bytes);
-    bring_in_band(layer, plane, top, band.band_bottom);
+    prefetch_band(layer, plane, top, band.band_bottom);
     for (std::uint32_t n = layer.band_starts[b]; n < layer.band_starts[b + 1]; ++n) {
       const PlacedSprite* s = layer.animated[n];
       if (!canvas::draw_sprite_over(band, *s->sprite, s->left, s->top, plane, s->key << 1))
