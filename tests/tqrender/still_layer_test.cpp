@@ -230,6 +230,15 @@ struct KeyedOwners {
   std::vector<std::uint32_t> lowest;
 };
 
+// One sprite over the plane, both halves: false when a pixel was left
+// under a blend's or a remap's owner.
+bool draw_over(Canvas& c, const Sprite& sprite, std::int32_t x, std::int32_t y,
+               const canvas::OwnerPlane& plane, std::uint32_t owner) {
+  std::vector<canvas::PendingRun> runs;
+  canvas::gather_over(c, sprite, x, y, plane, owner, runs);
+  return canvas::draw_gathered(c, runs, plane, owner);
+}
+
 // A canvas of another shape but as many pixels gets blocks of its own
 // shape: a wide one has more blocks than a square one.
 TEST(StillLayer, TakesTheShapeOfACanvasOfAsManyPixels) {
@@ -257,18 +266,45 @@ TEST(StillLayer, ASpriteOverOwnersIsDrawnOnlyAboveThemAndReportsSoftCover) {
     owners.words[i] = i % kW < kW / 2 ? 10u << 1 : (30u << 1) | 1;
   const canvas::OwnerPlane plane = owners.plane();
   const Sprite whole = sprite::make(Bytes(kW * kH * 4, 255), kW, kH, 0, 0);
-  EXPECT_TRUE(canvas::draw_sprite_over(c, whole, 0, 0, plane, 40u << 1));
+  EXPECT_TRUE(draw_over(c, whole, 0, 0, plane, 40u << 1));
   EXPECT_EQ(px, Bytes(kW * kH * 4, 255)) << "above every owner: drawn whole";
   std::fill(px.begin(), px.end(), 0);
-  EXPECT_FALSE(canvas::draw_sprite_over(c, whole, 0, 0, plane, 20u << 1));
+  EXPECT_FALSE(draw_over(c, whole, 0, 0, plane, 20u << 1));
   for (std::size_t i = 0; i < kW * kH; ++i)
     EXPECT_EQ(px[i * 4], i % kW < kW / 2 ? 255 : 0) << "pixel " << i;
   std::fill(px.begin(), px.end(), 0);
-  EXPECT_FALSE(canvas::draw_sprite_over(c, whole, 0, 0, plane, 5u << 1))
+  EXPECT_FALSE(draw_over(c, whole, 0, 0, plane, 5u << 1))
       << "below a blend too, though the copied half is passed over by its block";
   const Sprite left = sprite::make(Bytes(kW / 2 * kH * 4, 255), kW / 2, kH, 0, 0);
-  EXPECT_TRUE(canvas::draw_sprite_over(c, left, 0, 0, plane, 5u << 1));
+  EXPECT_TRUE(draw_over(c, left, 0, 0, plane, 5u << 1));
   EXPECT_EQ(px, Bytes(kW * kH * 4, 0)) << "below copied owners only: hidden, nothing to report";
+}
+
+// The same for a sprite's half-see-through pixels, which are blended one
+// at a time rather than copied in runs.
+TEST(StillLayer, APartialPixelOverOwnersIsBlendedOnlyAboveThemAndReportsSoftCover) {
+  constexpr std::uint32_t kW = 16;
+  KeyedOwners owners(kW, 1);
+  for (std::uint32_t x = 0; x < kW; ++x) owners.words[x] = x < kW / 2 ? 10u << 1 : (30u << 1) | 1;
+  const canvas::OwnerPlane plane = owners.plane();
+  Bytes glass(kW * 4);
+  for (std::size_t i = 0; i < kW; ++i) glass[i * 4] = glass[i * 4 + 3] = 128;
+  const Sprite pane = sprite::make(glass, kW, 1, 0, 0);
+  const Sprite half =
+      sprite::make(Bytes(glass.begin(), glass.begin() + kW / 2 * 4), kW / 2, 1, 0, 0);
+  const struct {
+    const Sprite* sprite;
+    std::uint32_t key;
+    bool reported;
+    std::uint32_t shown;  // the first pixels blended, the rest left
+  } cases[] = {{&pane, 40, false, kW}, {&pane, 20, true, kW / 2}, {&half, 5, false, 0}};
+  for (const auto& c : cases) {
+    Bytes px(kW * 4, 0);
+    Canvas canvas = *canvas::make(px, kW, 1);
+    EXPECT_EQ(draw_over(canvas, *c.sprite, 0, 0, plane, c.key << 1), !c.reported) << c.key;
+    for (std::uint32_t x = 0; x < kW; ++x)
+      EXPECT_EQ(px[x * 4] != 0, x < c.shown) << "key " << c.key << ", pixel " << x;
+  }
 }
 
 // A picture whose rows start part way along the store's: a run that
@@ -292,7 +328,7 @@ TEST(StillLayer, ARunPastTheEndOfTheStoresRowIsSeenOnTheNext) {
   Bytes px(kW * 4, 0);
   Canvas c = *canvas::make(px, kW, 1);
   const Sprite row = sprite::make(Bytes(kW * 4, 255), kW, 1, 0, 0);
-  EXPECT_TRUE(canvas::draw_sprite_over(c, row, 0, 0, plane, 20u << 1));
+  EXPECT_TRUE(draw_over(c, row, 0, 0, plane, 20u << 1));
   for (std::size_t x = 0; x < kW; ++x) EXPECT_EQ(px[x * 4], x == kW - 1 ? 255 : 0) << "pixel " << x;
 }
 

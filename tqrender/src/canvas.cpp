@@ -351,43 +351,76 @@ void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest
   }
 }
 
-bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
-                      const OwnerPlane& plane, std::uint32_t owner) {
+namespace {
+
+// Whether every owner of the blocks a run of `count` pixels from `place`
+// meets lies above `owner`.
+bool under_blocks(const OwnerPlane& plane, RunPlace place, std::size_t count, std::uint32_t owner) {
   constexpr std::uint32_t kBlock = OwnerPlane::kBlock;
+  std::size_t row = std::size_t{plane.first_row} + place.row;
+  std::size_t first = std::size_t{plane.first_column} + place.column;
+  if (first >= plane.width) first -= plane.width, ++row;
+  std::size_t last = first + count - 1;
+  const std::uint32_t* lowest = plane.lowest + row * plane.columns;
+  if (last >= plane.width) {
+    // The run goes on at the start of the store's next row.
+    for (std::size_t b = first / kBlock; b < plane.columns; ++b) {
+      if (lowest[b] <= owner) return false;
+    }
+    lowest += plane.columns;
+    first = 0;
+    last -= plane.width;
+  }
+  for (std::size_t b = first / kBlock; b <= last / kBlock; ++b) {
+    if (lowest[b] <= owner) return false;
+  }
+  return true;
+}
+
+void prefetch_span(const void* from, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(from);
+  for (std::uintptr_t line = start & ~std::uintptr_t{63}; line < start + bytes; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+}  // namespace
+
+void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                 const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out) {
+  // Only the owners of the runs that may show are asked for: those of the
+  // whole band had been, twice the lines these need.
+  const auto run = [&](std::size_t at, RunPlace place, const std::uint8_t* src, std::size_t count) {
+    if (under_blocks(plane, place, count, owner)) return;
+    prefetch_span(plane.owners + at, count * 4);
+    out.push_back({src, at, count});
+  };
+  blit(canvas, sprite, x, y, Stamp{}, run, [&](const std::uint8_t* s, std::size_t at) {
+    __builtin_prefetch(plane.owners + at);
+    out.push_back({s, at, 0});
+  });
+}
+
+bool draw_gathered(Canvas& canvas, std::span<const PendingRun> runs, const OwnerPlane& plane,
+                   std::uint32_t owner) {
   // Bit 0 of an owner above the sprite: a blend or a remap covers it there.
   std::uint32_t hidden_soft = 0;
   const auto mine = static_cast<std::int32_t>(owner);
   auto* pixels = reinterpret_cast<std::uint32_t*>(canvas.buffer.data());
-  const std::uint32_t* owners = plane.owners;
-  // Whether every owner of the blocks the run meets lies above the sprite.
-  const auto under_blocks = [&](RunPlace place, std::size_t count) {
-    std::size_t row = std::size_t{plane.first_row} + place.row;
-    std::size_t first = std::size_t{plane.first_column} + place.column;
-    if (first >= plane.width) first -= plane.width, ++row;
-    std::size_t last = first + count - 1;
-    const std::uint32_t* lowest = plane.lowest + row * plane.columns;
-    if (last >= plane.width) {
-      // The run goes on at the start of the store's next row.
-      for (std::size_t b = first / kBlock; b < plane.columns; ++b) {
-        if (lowest[b] <= owner) return false;
+  for (const PendingRun& r : runs) {
+    const std::uint32_t* under = plane.owners + r.at;
+    if (r.count == 0) {
+      if (owner > under[0]) {
+        blend_pixel(r.src, canvas.buffer.data() + r.at * 4);
+      } else {
+        hidden_soft |= under[0];
       }
-      lowest += plane.columns;
-      first = 0;
-      last -= plane.width;
+      continue;
     }
-    for (std::size_t b = first / kBlock; b <= last / kBlock; ++b) {
-      if (lowest[b] <= owner) return false;
-    }
-    return true;
-  };
-  const auto run = [&](std::size_t at, RunPlace place, const std::uint8_t* src, std::size_t count) {
-    if (under_blocks(place, count)) return;
-    std::uint32_t* dst = pixels + at;
-    const std::uint32_t* under = owners + at;
+    std::uint32_t* dst = pixels + r.at;
     std::uint32_t soft = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < r.count; ++i) {
       std::uint32_t word;
-      std::memcpy(&word, src + i * 4, 4);
+      std::memcpy(&word, r.src + i * 4, 4);
       // All ones where the sprite is drawn: a mask the compiler turns into
       // vector code, where a branch was mispredicted at each change of owner.
       const std::uint32_t drawn =
@@ -396,14 +429,7 @@ bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std:
       soft |= under[i] & ~drawn;
     }
     hidden_soft |= soft;
-  };
-  blit(canvas, sprite, x, y, Stamp{}, run, [&](const std::uint8_t* s, std::size_t at) {
-    if (owner > owners[at]) {
-      blend_pixel(s, canvas.buffer.data() + at * 4);
-    } else {
-      hidden_soft |= owners[at];
-    }
-  });
+  }
   return (hidden_soft & 1) == 0;
 }
 

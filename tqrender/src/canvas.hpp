@@ -121,13 +121,23 @@ struct OwnerPlane {
 void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest, std::int64_t x0,
                         std::int64_t y0, std::int64_t x1, std::int64_t y1);
 
-// The sprite's top-left pixel at (x, y), drawn as draw_sprite draws it but
-// only onto the pixels whose owner in the plane (laid out as the canvas) is
-// below `owner` (below 2^31, bit 0 clear). False when a pixel was left
-// under one that a blend or a remap drew: what lies beneath such a pixel is
-// not known, so the caller draws that area anew.
-bool draw_sprite_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
-                      const OwnerPlane& plane, std::uint32_t owner);
+// A sprite drawn as draw_sprite draws it but only onto the pixels whose
+// owner in the plane (laid out as the canvas) is below `owner` (below 2^31,
+// bit 0 clear), in two halves: gather_over adds the runs and partial pixels
+// that may show to `out` (those under every owner of their blocks are left
+// out) and asks for the owners they read; draw_gathered draws them, once
+// those owners had time to come. False when a pixel was left under one that
+// a blend or a remap drew: what lies beneath such a pixel is not known, so
+// the caller draws that area anew.
+struct PendingRun {
+  const std::uint8_t* src;  // the first sprite pixel
+  std::size_t at;           // the first canvas pixel
+  std::size_t count;        // pixels of an opaque run; 0: one partial pixel
+};
+void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
+                 const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out);
+bool draw_gathered(Canvas& canvas, std::span<const PendingRun> runs, const OwnerPlane& plane,
+                   std::uint32_t owner);
 
 // How the tool's pictures place a sprite: only its first `columns` columns
 // and `rows` rows, and its partial pixels of alpha `min_alpha` or more copied

@@ -97,21 +97,26 @@ void file_by_band(StillLayer& layer, const std::vector<PlacedSprite>& list, std:
   starts.pop_back();
 }
 
-// Brings the band's owners and their blocks' lowest into the cache in
-// order before the draws: met in the sprites' rows, in draw order, each
-// line missed the cache, at several times the cost of the draws.
-void prefetch_band(const StillLayer& layer, const canvas::OwnerPlane& plane, std::uint32_t top,
-                   std::uint32_t bottom) {
-  const auto* owners = reinterpret_cast<const char*>(plane.owners + std::size_t{top} * plane.width);
-  for (std::size_t line = 0; line < std::size_t{bottom - top} * plane.width * 4; line += 64)
-    __builtin_prefetch(owners + line);
-  // A row of the picture may run on into the store's next row.
-  const std::size_t first = std::size_t{plane.first_row} + top;
-  const std::size_t end =
-      std::min<std::size_t>(std::size_t{plane.first_row} + bottom + 1, layer.rows);
-  const auto* lowest = reinterpret_cast<const char*>(plane.lowest + first * plane.columns);
-  for (std::size_t line = 0; line < (end - first) * plane.columns * 4; line += 64)
-    __builtin_prefetch(lowest + line);
+// Draws the band's animated sprites over it, in draw order: first the runs
+// of them all that may show are gathered, each asking for the owners it
+// reads, then drawn, so that those owners are on their way while the rest
+// are gathered rather than met cold one run after another.
+void draw_band(StillLayer& layer, Canvas& band, std::uint32_t b, const canvas::OwnerPlane& plane) {
+  layer.pending.clear();
+  layer.pending_ends.clear();
+  for (std::uint32_t n = layer.band_starts[b]; n < layer.band_starts[b + 1]; ++n) {
+    const PlacedSprite* s = layer.animated[n];
+    const std::size_t before = layer.pending.size();
+    canvas::gather_over(band, *s->sprite, s->left, s->top, plane, s->key << 1, layer.pending);
+    if (layer.pending.size() != before) layer.pending_ends.push_back({s, layer.pending.size()});
+  }
+  std::size_t start = 0;
+  for (const PendingSprite& p : layer.pending_ends) {
+    const std::span<const canvas::PendingRun> runs(layer.pending.data() + start, p.end - start);
+    if (!canvas::draw_gathered(band, runs, plane, p.sprite->key << 1))
+      layer.redo.push_back(area_of(*p.sprite));
+    start = p.end;
+  }
 }
 
 }  // namespace
@@ -238,12 +243,7 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
     band.band_bottom = std::min(canvas.height, top + kBandRows);
     const std::size_t bytes = (band.band_bottom - top) * stride;
     std::memcpy(canvas.buffer.data() + top * stride, pixels + top * stride, bytes);
-    prefetch_band(layer, plane, top, band.band_bottom);
-    for (std::uint32_t n = layer.band_starts[b]; n < layer.band_starts[b + 1]; ++n) {
-      const PlacedSprite* s = layer.animated[n];
-      if (!canvas::draw_sprite_over(band, *s->sprite, s->left, s->top, plane, s->key << 1))
-        layer.redo.push_back(area_of(*s));
-    }
+    draw_band(layer, band, b, plane);
   }
   if (!layer.redo.empty())
     kept_paint::redraw_rects(layer.redo_lists, canvas, list, layer.redo, source);

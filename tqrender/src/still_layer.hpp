@@ -20,6 +20,13 @@
 #include "tqrender/src/paint_scratch.hpp"
 #include "tqrender/src/screen_rects.hpp"
 
+// An animated sprite of a band with runs that may show: they end before
+// `end` in the band's gathered runs.
+struct PendingSprite {
+  const PlacedSprite* sprite = nullptr;
+  std::size_t end = 0;
+};
+
 struct StillLayer {
   // Keys lie in [1, kTop); 0 is the cleared canvas's.
   static constexpr std::uint32_t kTop = 1u << 30;
@@ -42,11 +49,14 @@ struct StillLayer {
   std::vector<std::uint32_t> at;      // by still sprite: its position in the list
   // Working lists: the keys kept by position in the list (0: none), the
   // animated sprites that meet each band of rows the frame is composed in
-  // (band b's from band_starts[b]), the areas to draw whole, the lists
-  // that draws them.
+  // (band b's from band_starts[b]), a band's runs that may show and the
+  // sprites they are of (each sprite's end in `pending`), the areas to draw
+  // whole, the lists that draws them.
   std::vector<std::uint32_t> fixed;
   std::vector<const PlacedSprite*> animated;
   std::vector<std::uint32_t> band_starts;
+  std::vector<canvas::PendingRun> pending;
+  std::vector<PendingSprite> pending_ends;
   std::vector<ScreenRect> redo;
   KeptPaint redo_lists;
 };
