@@ -73,7 +73,17 @@ void note_for_order(Painter& p, std::uint32_t index, const ScreenRect& old) {
 bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
   bool seen = false;
   world::drain_changed(w, p.scratch.changed);
-  for (const std::uint32_t c : p.scratch.changed) {
+  // The changed records lie scattered over the World's: each record and
+  // rectangle is asked for a few changes ahead, so that their loads overlap.
+  constexpr std::size_t kAhead = 8;
+  const std::vector<std::uint32_t>& changed = p.scratch.changed;
+  for (std::size_t k = 0; k < changed.size(); ++k) {
+    const std::uint32_t c = changed[k];
+    if (k + kAhead < changed.size()) {
+      const std::uint32_t ahead = changed[k + kAhead];
+      __builtin_prefetch(&w.item(ahead));
+      if (ahead < p.rects.size()) __builtin_prefetch(&p.rects[ahead]);
+    }
     // A roof that moves, comes or goes changes the roof map; one that only
     // takes another frame does not.
     if (roof_changed(p, w.item(c), c)) p.view_key.cut_away_tag = ViewKey::kInvalid;

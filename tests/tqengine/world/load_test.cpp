@@ -112,7 +112,7 @@ TEST(LoadMap, GlobMembersAreMarkedAndEveryListKnowsItsClass) {
   EXPECT_EQ(w.items()[8].holder_class, holderclass::kNpc);
   EXPECT_EQ(w.items()[8].from_glob, 0);
   EXPECT_THAT(w.eggs(), ElementsAre(6u)) << "the glob egg is not listed";
-  EXPECT_EQ(w.animated(), std::set<std::uint32_t>{5});
+  EXPECT_EQ(w.animated(), std::vector<std::uint32_t>{5});
   EXPECT_EQ(search::items_in_square(w, 320, 320, 0), Numbers{261});
 }
 

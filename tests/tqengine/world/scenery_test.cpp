@@ -145,6 +145,33 @@ TEST(Scenery, FrameChangesAreMarkedAndShapesThatStopAnimatingLeaveTheSet) {
   EXPECT_EQ(b.item(n).stored.frame, 1u);
 }
 
+// The set stays ascending and each record in it once however records join
+// it, and an entry leaving it during a step does not make the step pass
+// over the next one.
+TEST(Scenery, TheSetStaysInOrderAndTheStepGoesOnPastAnEntryThatLeaves) {
+  support::WorldBuilder b;
+  b.shape(1, animation(1, 0), kEightFrames);
+  b.shape(2, {}, kEightFrames);
+  const ItemNumber first = b.add(2, 10, 10);
+  const ItemNumber second = b.add(1, 20, 10);
+  const ItemNumber third = b.add(1, 30, 10);
+  World& w = b.world();
+  EXPECT_EQ(w.animated(), (std::vector<std::uint32_t>{1, 2}));
+  StoredItem s = b.item(first).stored;
+  s.shape = 1;
+  world::set_record_of(w, b.data(), first, s);                     // joins before the others
+  world::set_record_of(w, b.data(), third, b.item(third).stored);  // already in
+  EXPECT_EQ(w.animated(), (std::vector<std::uint32_t>{0, 1, 2}));
+  s = b.item(second).stored;
+  s.shape = 2;
+  world::set_record_of(w, b.data(), second, s);
+  scenery::tick(w, b.data(), 0);
+  EXPECT_EQ(w.animated(), (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(b.item(first).stored.frame, 1u);
+  EXPECT_EQ(b.item(second).stored.frame, 0u);
+  EXPECT_EQ(b.item(third).stored.frame, 1u) << "the entry after the one that left";
+}
+
 // Shape 3: action 2 shows frames 4 (direction 0), 9 and 10 mirrored
 // (direction 5); action 0 shows frame 9 in direction 1; action 1 is empty.
 AnimTable scenery_table() {

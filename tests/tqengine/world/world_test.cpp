@@ -127,7 +127,7 @@ TEST_F(WorldNumbers, InsertionFilesTheRecordEverywhere) {
   s.shape = 6;
   world::insert_item(w, b.data(), s, 402, true);
   EXPECT_THAT(w.eggs(), ElementsAre(0u));
-  EXPECT_EQ(w.animated(), (std::set<std::uint32_t>{2}));
+  EXPECT_EQ(w.animated(), (std::vector<std::uint32_t>{2}));
   EXPECT_THAT(w.changed(), ElementsAre(0u, 1u, 2u));
   EXPECT_EQ(w.changed_flags(), (std::vector<std::uint8_t>{1, 1, 1}));
   EXPECT_EQ(w.items()[1].off_map, 1);

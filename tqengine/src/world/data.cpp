@@ -10,7 +10,7 @@ WorldData::WorldData(const std::vector<ShapeInfo>& shape_info, const ShapeArchiv
 
 const WorldData::Facts& WorldData::facts(std::uint32_t shape) const {
   // Shapes past the archive have no frames; they all share one empty record.
-  static const Facts kNone{{}, true, false};
+  static const Facts kNone{.read = true};
   if (shape >= facts_.size()) return kNone;
   Facts& f = facts_[shape];
   if (!f.read) {
@@ -25,7 +25,9 @@ const WorldData::Facts& WorldData::facts(std::uint32_t shape) const {
 const Shape& WorldData::shape(std::uint32_t number) const {
   static const Shape kEmpty;
   if (number >= facts_.size()) return kEmpty;
-  return *shape::get_shape(shapes_, number);
+  ShapeRef& decoded = facts_[number].decoded;
+  if (!decoded) decoded = shape::get_shape(shapes_, number);
+  return *decoded;
 }
 
 std::uint32_t WorldData::frame_count(std::uint32_t shape) const {

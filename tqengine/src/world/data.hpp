@@ -46,6 +46,7 @@ class WorldData {
  private:
   struct Facts {
     std::vector<FrameSize> frames;
+    ShapeRef decoded;  // held here too: the archive's cache is a search away
     bool read = false;
     bool any_drawn = false;
   };

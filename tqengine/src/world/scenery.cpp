@@ -53,16 +53,25 @@ std::optional<std::uint32_t> next_frame(World& w, const Animation& a) {
 
 std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick_count) {
   std::vector<ItemNumber> scripted;
-  const std::set<std::uint32_t>& animated = w.animated();
-  for (auto it = animated.begin(); it != animated.end();) {
-    const std::uint32_t index = *it;
+  // The records lie scattered over the World's: each is asked for a few
+  // entries ahead, so that their loads overlap.
+  constexpr std::size_t kAhead = 8;
+  const std::vector<std::uint32_t>& animated = w.animated();
+  for (std::size_t k = 0; k < animated.size();) {
+    if (k + kAhead < animated.size()) {
+      // A record may cross into a second cache line.
+      const auto* ahead = reinterpret_cast<const char*>(&w.item(animated[k + kAhead]));
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(Item) - 1);
+    }
+    const std::uint32_t index = animated[k];
     const Item& item = w.item(index);
-    // Only the visited entry leaves the set, so the walk's next entry stays.
-    ++it;
+    // Only the visited entry leaves the list: the next one takes its place.
     if (!data.animates(item.stored.shape)) {
       world::forget_animated(w, index);
       continue;
     }
+    ++k;
     const ShapeInfo& info = data.info(item.stored.shape);
     const std::uint32_t period = info.anim_period == 0 ? 1 : info.anim_period;
     if (item.removed || item.off_map || item.holder.kind != holder::kWorld ||

@@ -20,7 +20,18 @@ struct Edit {
   static NumberMap& number_map(World& w) { return w.number_map_; }
   static CellIndex& cells(World& w) { return w.cells_; }
   static ContentsIndex& contents(World& w) { return w.contents_; }
-  static std::set<std::uint32_t>& animated(World& w) { return w.animated_; }
+  // Keeps the list ascending; a record already in it stays once.
+  static void animate(World& w, std::uint32_t index) {
+    std::vector<std::uint32_t>& list = w.animated_;
+    if (list.empty() || list.back() < index) return list.push_back(index);
+    const auto at = std::lower_bound(list.begin(), list.end(), index);
+    if (*at != index) list.insert(at, index);
+  }
+  static void forget_animated(World& w, std::uint32_t index) {
+    std::vector<std::uint32_t>& list = w.animated_;
+    const auto at = std::lower_bound(list.begin(), list.end(), index);
+    if (at != list.end() && *at == index) list.erase(at);
+  }
   static std::uint64_t& generation(World& w) { return w.generation_; }
   static std::int32_t& seq_low(World& w) { return w.seq_low_; }
   static std::int32_t& seq_high(World& w) { return w.seq_high_; }
@@ -68,7 +79,7 @@ void index_record(World& w, std::uint32_t index) {
   file_in_cells(w, index);
   const Item& item = w.item(index);
   if (item.egg && item.family != family::kGlobEgg) Edit::eggs(w).push_back(index);
-  if (item.animated) Edit::animated(w).insert(index);
+  if (item.animated) Edit::animate(w, index);
 }
 
 // Appends the record under its number, unmarked and not yet in any index.
@@ -136,7 +147,7 @@ void drain_changed(World& w, std::vector<std::uint32_t>& into) {
   into.swap(Edit::changed(w));
 }
 
-void forget_animated(World& w, std::uint32_t index) { Edit::animated(w).erase(index); }
+void forget_animated(World& w, std::uint32_t index) { Edit::forget_animated(w, index); }
 
 void renew_sequence(World& w, std::uint32_t index) {
   Item& item = Edit::item(w, index);
@@ -266,7 +277,7 @@ void replace_record(World& w, const WorldData& data, std::uint32_t index, const 
     unfile_footprint(w, index, old);
     file_in_cells(w, index);
   }
-  if (fresh.animated) Edit::animated(w).insert(index);
+  if (fresh.animated) Edit::animate(w, index);
   mark_changed(w, index);
 }
 

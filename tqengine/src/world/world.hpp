@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -61,8 +60,9 @@ class WorldItems {
   std::span<const std::uint32_t> changed() const { return changed_; }
   // Parallel to items(): 1 while the record is in changed().
   const std::vector<std::uint8_t>& changed_flags() const { return changed_flags_; }
-  // Record indices, walked by the scenery step.
-  const std::set<std::uint32_t>& animated() const { return animated_; }
+  // Record indices, ascending, each once, walked by the scenery step: kept
+  // in one block, as the step reads a few thousand of them every tick.
+  const std::vector<std::uint32_t>& animated() const { return animated_; }
   std::uint64_t generation() const { return generation_; }
   std::uint16_t map() const { return map_; }
   // The last sequence numbers given below and above the loaded range.
@@ -82,7 +82,7 @@ class WorldItems {
   NumberMap number_map_;
   CellIndex cells_;
   ContentsIndex contents_;
-  std::set<std::uint32_t> animated_;
+  std::vector<std::uint32_t> animated_;
   std::uint64_t generation_ = 0;
   std::int32_t seq_low_ = -1;
   std::int32_t seq_high_ = 0;
