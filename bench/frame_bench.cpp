@@ -30,6 +30,12 @@ using painter::ScreenPoint;
 
 constexpr int kLegFrames = 90;
 constexpr int kWarmUpFrames = 30;
+// Rows compared with each other time whole walks, there and back, so that
+// each averages the same frames: timed for a while instead, a 25 ms row had
+// covered 20 frames of one leg and a 10 ms row 50, and a roof hidden or
+// shown as the Avatar passes under it (a whole paint) moved either by
+// several percent.
+constexpr int kWalkFrames = 2 * kLegFrames;
 
 // Moves the Avatar to the screen point, at its own height.
 void move_avatar_to(Game& g, ScreenPoint centre) {
@@ -253,6 +259,7 @@ BENCHMARK(BM_PlayerFrameCrowdedView)
     ->Args({1280, 800, 0})
     ->Args({2560, 1600, 0})
     ->ArgNames({"w", "h", "threads"})
+    ->Iterations(kWalkFrames)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -272,6 +279,7 @@ BENCHMARK(BM_PlayerFrameAnimatedView)
     ->ArgsProduct({{1280}, {800}, {0}, {0, 1}})
     ->ArgsProduct({{2560}, {1600}, {0}, {0, 1}})
     ->ArgNames({"w", "h", "threads", "walking"})
+    ->Iterations(kWalkFrames)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

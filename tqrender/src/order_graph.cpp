@@ -177,6 +177,8 @@ void sort_changes(Painter& p, const WorldData& data, const World& w, std::size_t
   OrderGraph& g = p.graph;
   std::vector<std::uint8_t>& how = p.scratch.how;
   how.assign(g.changed.size(), 0);
+  std::vector<SortEntry>& fresh = p.scratch.fresh;
+  fresh.resize(g.changed.size());
   // Each item's first change, in the positions the search has not yet taken.
   for (std::size_t c = 0; c < g.changed.size(); ++c) {
     const std::uint32_t i = g.changed[c].index;
@@ -187,10 +189,10 @@ void sort_changes(Painter& p, const WorldData& data, const World& w, std::size_t
     }
     g.position[i] = static_cast<std::uint32_t>(c);
     // Only the first change says what the item was at the last search.
-    const bool frame = i < count && (g.holds[i] & OrderGraph::kEntry) != 0 &&
-                       g.changed[c].old == p.rects[i] &&
-                       only_frame_differs(g.entries[i], painter::sort_entry(data, w, i));
-    how[c] = frame ? 1 : 0;
+    if (i >= count || (g.holds[i] & OrderGraph::kEntry) == 0 || g.changed[c].old != p.rects[i])
+      continue;
+    fresh[c] = painter::sort_entry(data, w, i);
+    how[c] = only_frame_differs(g.entries[i], fresh[c]) ? 1 : 0;
   }
   for (const OrderGraph::Change& c : g.changed) g.position[c.index] = OrderGraph::kNowhere;
 }
@@ -306,8 +308,7 @@ bool take_changes(Painter& p, const WorldData& data, const World& w, const Scree
       mend(p, data, w, count, i, old);
       met = met || overlaps(old, view) || (i < count && overlaps(p.rects[i], view));
     }
-    if (p.scratch.how[c] == 1 &&
-        mend_frame(p, data, w, count, i, painter::sort_entry(data, w, i))) {
+    if (p.scratch.how[c] == 1 && mend_frame(p, data, w, count, i, p.scratch.fresh[c])) {
       met = met || overlaps(p.rects[i], view);
     }
   }

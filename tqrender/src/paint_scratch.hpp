@@ -114,6 +114,7 @@ struct PaintScratch {
   std::vector<std::uint32_t> adjacent;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> trail;
   std::vector<std::uint8_t> how;  // by noted change: how the kept search takes it
+  std::vector<SortEntry> fresh;   // by noted change taken by its frame: its entry now
   std::vector<PlacedSprite> placed;
   std::vector<std::uint32_t> changed;
 };
