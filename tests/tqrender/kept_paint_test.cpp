@@ -182,6 +182,42 @@ TEST_F(KeptLists, KeepsNothingOfAnotherBufferSizeOrSource) {
   EXPECT_FALSE(kept_paint::repaint(forgotten, c, list, view(0, 0), source()));
 }
 
+// A canvas holds its list only as it was drawn: the same sprites, frames,
+// places and order, into the same buffer from the same view.
+TEST_F(KeptLists, HoldsOnlyTheSameListDrawnIntoTheSameCanvasFromTheSameView) {
+  const std::vector<PlacedSprite> list = {at(1, 0, 5, 5), at(2, 3, 30, 20), at(3, 1, 50, 10)};
+  Bytes px = whole(list);
+  Canvas c = *canvas::make(px, kKeptW, kKeptH);
+  Bytes other = px;
+  Canvas elsewhere = *canvas::make(other, kKeptW, kKeptH);
+  const auto changed = [&](auto&& change) {
+    std::vector<PlacedSprite> now = list;
+    change(now);
+    return now;
+  };
+  const struct {
+    const char* what;
+    std::vector<PlacedSprite> now;
+    Canvas* canvas;
+    std::int64_t camera_x;
+    bool held;
+  } cases[] = {
+      {"nothing changed", list, &c, 0, true},
+      {"a frame", changed([](auto& l) { l[1].frame = 1; }), &c, 0, false},
+      {"a place", changed([](auto& l) { l[2].left += 1; }), &c, 0, false},
+      {"the order", changed([](auto& l) { std::swap(l[0], l[1]); }), &c, 0, false},
+      {"one gone", changed([](auto& l) { l.pop_back(); }), &c, 0, false},
+      {"another buffer", list, &elsewhere, 0, false},
+      {"the view moved", list, &c, 3, false},
+  };
+  for (const auto& k : cases) {
+    KeptPaint kept;
+    std::vector<PlacedSprite> before = list;
+    kept_paint::remember(kept, c, before, view(0, 0));
+    EXPECT_EQ(kept_paint::holds(kept, *k.canvas, k.now, view(k.camera_x, 0)), k.held) << k.what;
+  }
+}
+
 // The painter with a kept record: a walk over a crowded little world where
 // items move, change frame, come and go, the shimmer of the invisible
 // Avatar passes over them and the view steps, stands and jumps; every frame

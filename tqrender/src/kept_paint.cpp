@@ -343,8 +343,19 @@ bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list
 bool holds(KeptPaint& k, const Canvas& canvas, const std::vector<PlacedSprite>& list,
            const KeptPaintView& view) {
   if (view.camera_x != k.view.camera_x || view.camera_y != k.view.camera_y) return false;
-  return plan(k, canvas, list, view) &&
-         std::find(k.dirty.begin(), k.dirty.end(), 1) == k.dirty.end();
+  if (k.buffer == nullptr || k.buffer != canvas.buffer.data() || k.width != canvas.width ||
+      k.height != canvas.height || !k.view.same_source(view) || canvas.band_top != 0 ||
+      canvas.band_bottom < canvas.height) {
+    return false;
+  }
+  // The same sprites in the same order at the same places. A frame with
+  // animated scenery differs within its first few sprites, where working
+  // out which tiles changed had walked the whole list; a change that shows
+  // nowhere (a sprite wholly outside the canvas) now costs a repaint.
+  const auto same = [](const PlacedSprite& old, const PlacedSprite& now) {
+    return id_of(old) == id_of(now) && same_picture(old, now, 0, 0);
+  };
+  return std::equal(list.begin(), list.end(), k.drawn.begin(), k.drawn.end(), same);
 }
 
 void remember(KeptPaint& k, const Canvas& canvas, std::vector<PlacedSprite>& list,
