@@ -70,20 +70,24 @@ void note_for_order(Painter& p, std::uint32_t index, const ScreenRect& old) {
   g.changed.push_back({index, old});
 }
 
+// The changed records lie scattered over the World's: each record, its
+// rectangle and what the painter keeps of it are asked for a few changes
+// ahead, so that their loads overlap.
+void ask_ahead(const Painter& p, const World& w, std::uint32_t index) {
+  __builtin_prefetch(&w.item(index));
+  if (index < p.rects.size()) __builtin_prefetch(&p.rects[index]);
+  if (index < p.roof_parts.size()) __builtin_prefetch(&p.roof_parts[index]);
+  if (index < p.covered.size()) __builtin_prefetch(&p.covered[index]);
+}
+
 bool refile_changed(Painter& p, const WorldData& data, World& w, const ScreenRect& view) {
   bool seen = false;
   world::drain_changed(w, p.scratch.changed);
-  // The changed records lie scattered over the World's: each record and
-  // rectangle is asked for a few changes ahead, so that their loads overlap.
   constexpr std::size_t kAhead = 8;
   const std::vector<std::uint32_t>& changed = p.scratch.changed;
   for (std::size_t k = 0; k < changed.size(); ++k) {
     const std::uint32_t c = changed[k];
-    if (k + kAhead < changed.size()) {
-      const std::uint32_t ahead = changed[k + kAhead];
-      __builtin_prefetch(&w.item(ahead));
-      if (ahead < p.rects.size()) __builtin_prefetch(&p.rects[ahead]);
-    }
+    if (k + kAhead < changed.size()) ask_ahead(p, w, changed[k + kAhead]);
     // A roof that moves, comes or goes changes the roof map; one that only
     // takes another frame does not.
     if (roof_changed(p, w.item(c), c)) p.view_key.cut_away_tag = ViewKey::kInvalid;
