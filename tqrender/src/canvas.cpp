@@ -387,8 +387,8 @@ void prefetch_span(const void* from, std::size_t bytes) {
 
 void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
                  const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out) {
-  // Only the owners of the runs that may show are asked for: those of the
-  // whole band had been, twice the lines these need.
+  // Only the owners of the runs that may show are asked for: two runs in
+  // three lie under their blocks' owners and read none.
   const auto run = [&](std::size_t at, RunPlace place, const std::uint8_t* src, std::size_t count) {
     if (under_blocks(plane, place, count, owner)) return;
     prefetch_span(plane.owners + at, count * 4);
