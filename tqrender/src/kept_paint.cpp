@@ -295,13 +295,21 @@ void draw_placed(Canvas& canvas, const PlacedSprite& s, const SpriteSource& sour
   }
 }
 
+namespace {
+
+// Whether the whole canvas is the record's buffer, of its size, its
+// sprites made as the view makes them.
+bool same_canvas(const KeptPaint& k, const Canvas& canvas, const KeptPaintView& view) {
+  return k.buffer != nullptr && k.buffer == canvas.buffer.data() && k.width == canvas.width &&
+         k.height == canvas.height && k.view.same_source(view) && canvas.band_top == 0 &&
+         canvas.band_bottom >= canvas.height;
+}
+
+}  // namespace
+
 bool plan(KeptPaint& k, const Canvas& canvas, const std::vector<PlacedSprite>& list,
           const KeptPaintView& view) {
-  if (k.buffer == nullptr || k.buffer != canvas.buffer.data() || k.width != canvas.width ||
-      k.height != canvas.height || !k.view.same_source(view)) {
-    return false;
-  }
-  if (canvas.band_top != 0 || canvas.band_bottom < canvas.height) return false;
+  if (!same_canvas(k, canvas, view)) return false;
   const std::int64_t dx = view.camera_x - k.view.camera_x;
   const std::int64_t dy = view.camera_y - k.view.camera_y;
   if (std::llabs(dx) >= k.width || std::llabs(dy) >= k.height) return false;
@@ -343,11 +351,7 @@ bool repaint(KeptPaint& k, Canvas& canvas, const std::vector<PlacedSprite>& list
 bool holds(KeptPaint& k, const Canvas& canvas, const std::vector<PlacedSprite>& list,
            const KeptPaintView& view) {
   if (view.camera_x != k.view.camera_x || view.camera_y != k.view.camera_y) return false;
-  if (k.buffer == nullptr || k.buffer != canvas.buffer.data() || k.width != canvas.width ||
-      k.height != canvas.height || !k.view.same_source(view) || canvas.band_top != 0 ||
-      canvas.band_bottom < canvas.height) {
-    return false;
-  }
+  if (!same_canvas(k, canvas, view)) return false;
   // The same sprites in the same order at the same places. A frame with
   // animated scenery differs within its first few sprites, where working
   // out which tiles changed had walked the whole list; a change that shows

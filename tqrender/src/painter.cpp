@@ -70,11 +70,10 @@ void note_for_order(Painter& p, std::uint32_t index, const ScreenRect& old) {
   g.changed.push_back({index, old});
 }
 
-// The changed records lie scattered over the World's: each record, its
-// rectangle and what the painter keeps of it are asked for a few changes
-// ahead, so that their loads overlap.
+// A changed record with its rectangle and what the painter keeps of it,
+// asked for a few changes ahead as world::ask_for_record says.
 void ask_ahead(const Painter& p, const World& w, std::uint32_t index) {
-  __builtin_prefetch(&w.item(index));
+  world::ask_for_record(w, index);
   if (index < p.rects.size()) __builtin_prefetch(&p.rects[index]);
   if (index < p.roof_parts.size()) __builtin_prefetch(&p.roof_parts[index]);
   if (index < p.covered.size()) __builtin_prefetch(&p.covered[index]);

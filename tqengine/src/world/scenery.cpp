@@ -53,17 +53,10 @@ std::optional<std::uint32_t> next_frame(World& w, const Animation& a) {
 
 std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick_count) {
   std::vector<ItemNumber> scripted;
-  // The records lie scattered over the World's: each is asked for a few
-  // entries ahead, so that their loads overlap.
   constexpr std::size_t kAhead = 8;
   const std::vector<std::uint32_t>& animated = w.animated();
   for (std::size_t k = 0; k < animated.size();) {
-    if (k + kAhead < animated.size()) {
-      // A record may cross into a second cache line.
-      const auto* ahead = reinterpret_cast<const char*>(&w.item(animated[k + kAhead]));
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + sizeof(Item) - 1);
-    }
+    if (k + kAhead < animated.size()) world::ask_for_record(w, animated[k + kAhead]);
     const std::uint32_t index = animated[k];
     const Item& item = w.item(index);
     // Only the visited entry leaves the list: the next one takes its place.

@@ -134,6 +134,14 @@ inline const Item* find(const World& w, ItemNumber n) {
   return i ? &w.items()[*i] : nullptr;
 }
 std::optional<StoredItem> stored_record(const World& w, ItemNumber n);
+// Asks for the record's lines ahead of a walk that reads records scattered
+// over the World's, so that their loads overlap; a record may cross into a
+// second cache line.
+inline void ask_for_record(const World& w, std::uint32_t index) {
+  const auto* record = reinterpret_cast<const char*>(&w.items()[index]);
+  __builtin_prefetch(record);
+  __builtin_prefetch(record + sizeof(Item) - 1);
+}
 
 // The actor's state record, or null when it has none.
 inline const ActorState* find_actor(const World& w, ItemNumber n) {
