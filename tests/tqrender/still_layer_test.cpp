@@ -210,6 +210,9 @@ TEST(StillLayer, KeepsTheKeysOfKeptSpritesAndGivesTheRestRoomBetweenThem) {
   }
 }
 
+// An owner far enough from its neighbours that a block tells them apart.
+constexpr std::uint32_t own(std::uint32_t n) { return n << canvas::OwnerPlane::kCoarse; }
+
 // The plane of owners a draw over them reads, with each block's lowest
 // found as the layer finds them.
 struct KeyedOwners {
@@ -227,7 +230,7 @@ struct KeyedOwners {
   std::uint32_t width;
   std::uint32_t height;
   std::vector<std::uint32_t> words;
-  std::vector<std::uint32_t> lowest;
+  std::vector<std::uint16_t> lowest;
 };
 
 // One sprite over the plane, both halves: false when a pixel was left
@@ -263,20 +266,20 @@ TEST(StillLayer, ASpriteOverOwnersIsDrawnOnlyAboveThemAndReportsSoftCover) {
   // The left half a copy of key 10, the right half a blend of key 30.
   KeyedOwners owners(kW, kH);
   for (std::size_t i = 0; i < owners.words.size(); ++i)
-    owners.words[i] = i % kW < kW / 2 ? 10u << 1 : (30u << 1) | 1;
+    owners.words[i] = i % kW < kW / 2 ? own(10) : own(30) | 1;
   const canvas::OwnerPlane plane = owners.plane();
   const Sprite whole = sprite::make(Bytes(kW * kH * 4, 255), kW, kH, 0, 0);
-  EXPECT_TRUE(draw_over(c, whole, 0, 0, plane, 40u << 1));
+  EXPECT_TRUE(draw_over(c, whole, 0, 0, plane, own(40)));
   EXPECT_EQ(px, Bytes(kW * kH * 4, 255)) << "above every owner: drawn whole";
   std::fill(px.begin(), px.end(), 0);
-  EXPECT_FALSE(draw_over(c, whole, 0, 0, plane, 20u << 1));
+  EXPECT_FALSE(draw_over(c, whole, 0, 0, plane, own(20)));
   for (std::size_t i = 0; i < kW * kH; ++i)
     EXPECT_EQ(px[i * 4], i % kW < kW / 2 ? 255 : 0) << "pixel " << i;
   std::fill(px.begin(), px.end(), 0);
-  EXPECT_FALSE(draw_over(c, whole, 0, 0, plane, 5u << 1))
+  EXPECT_FALSE(draw_over(c, whole, 0, 0, plane, own(5)))
       << "below a blend too, though the copied half is passed over by its block";
   const Sprite left = sprite::make(Bytes(kW / 2 * kH * 4, 255), kW / 2, kH, 0, 0);
-  EXPECT_TRUE(draw_over(c, left, 0, 0, plane, 5u << 1));
+  EXPECT_TRUE(draw_over(c, left, 0, 0, plane, own(5)));
   EXPECT_EQ(px, Bytes(kW * kH * 4, 0)) << "below copied owners only: hidden, nothing to report";
 }
 
@@ -285,7 +288,7 @@ TEST(StillLayer, ASpriteOverOwnersIsDrawnOnlyAboveThemAndReportsSoftCover) {
 TEST(StillLayer, APartialPixelOverOwnersIsBlendedOnlyAboveThemAndReportsSoftCover) {
   constexpr std::uint32_t kW = 16;
   KeyedOwners owners(kW, 1);
-  for (std::uint32_t x = 0; x < kW; ++x) owners.words[x] = x < kW / 2 ? 10u << 1 : (30u << 1) | 1;
+  for (std::uint32_t x = 0; x < kW; ++x) owners.words[x] = x < kW / 2 ? own(10) : own(30) | 1;
   const canvas::OwnerPlane plane = owners.plane();
   Bytes glass(kW * 4);
   for (std::size_t i = 0; i < kW; ++i) glass[i * 4] = glass[i * 4 + 3] = 128;
@@ -301,7 +304,7 @@ TEST(StillLayer, APartialPixelOverOwnersIsBlendedOnlyAboveThemAndReportsSoftCove
   for (const auto& c : cases) {
     Bytes px(kW * 4, 0);
     Canvas canvas = *canvas::make(px, kW, 1);
-    EXPECT_EQ(draw_over(canvas, *c.sprite, 0, 0, plane, c.key << 1), !c.reported) << c.key;
+    EXPECT_EQ(draw_over(canvas, *c.sprite, 0, 0, plane, own(c.key)), !c.reported) << c.key;
     for (std::uint32_t x = 0; x < kW; ++x)
       EXPECT_EQ(px[x * 4] != 0, x < c.shown) << "key " << c.key << ", pixel " << x;
   }
@@ -312,12 +315,12 @@ TEST(StillLayer, APartialPixelOverOwnersIsBlendedOnlyAboveThemAndReportsSoftCove
 // the blocks of 8 do not fill a row of 12.
 TEST(StillLayer, ARunPastTheEndOfTheStoresRowIsSeenOnTheNext) {
   constexpr std::uint32_t kW = 12, kRows = 3, kOrigin = 9;
-  std::vector<std::uint32_t> store(kW * kRows, 50u << 1);
-  store[kW + 8] = 10u << 1;  // the picture's last pixel of row 0
+  std::vector<std::uint32_t> store(kW * kRows, own(50));
+  store[kW + 8] = own(10);  // the picture's last pixel of row 0
   Bytes store_px(store.size() * 4);
   Canvas store_canvas = *canvas::make(store_px, kW, kRows);
   store_canvas.owners = store.data();
-  std::vector<std::uint32_t> lowest(2 * kRows);
+  std::vector<std::uint16_t> lowest(2 * kRows);
   canvas::find_lowest_owners(store_canvas, lowest, 0, 0, kW, kRows);
   const canvas::OwnerPlane plane{.owners = store.data() + kOrigin,
                                  .lowest = lowest.data(),
@@ -328,30 +331,46 @@ TEST(StillLayer, ARunPastTheEndOfTheStoresRowIsSeenOnTheNext) {
   Bytes px(kW * 4, 0);
   Canvas c = *canvas::make(px, kW, 1);
   const Sprite row = sprite::make(Bytes(kW * 4, 255), kW, 1, 0, 0);
-  EXPECT_TRUE(draw_over(c, row, 0, 0, plane, 20u << 1));
+  EXPECT_TRUE(draw_over(c, row, 0, 0, plane, own(20)));
   for (std::size_t x = 0; x < kW; ++x) EXPECT_EQ(px[x * 4], x == kW - 1 ? 255 : 0) << "pixel " << x;
 }
 
-// Each block's lowest owner, a blend's or a remap's counting as 0, found
-// again for the blocks a rectangle touches and for no other.
+// Each block's lowest owner by its top bits, a blend's or a remap's
+// counting as 0, found again for the blocks a rectangle touches and for no
+// other.
 TEST(StillLayer, FindsTheLowestOwnerOfEachBlock) {
   KeyedOwners owners(20, 2);  // blocks of 8 words of a row: three a row, the last cut short
   for (std::uint32_t y = 0; y < 2; ++y) {
-    for (std::uint32_t x = 0; x < 20; ++x) owners.words[y * 20 + x] = (100 + x + 20 * y) << 1;
+    for (std::uint32_t x = 0; x < 20; ++x) owners.words[y * 20 + x] = own(100 + x + 20 * y) + 2;
   }
-  owners.words[1 * 20 + 19] = 4u << 1;        // the last block's lowest
-  owners.words[0 * 20 + 12] = 900u << 1 | 1;  // a blend in the middle block
+  owners.words[1 * 20 + 19] = own(4);        // the last block's lowest
+  owners.words[0 * 20 + 12] = own(900) | 1;  // a blend in the middle block
   owners.plane();
-  EXPECT_EQ(owners.lowest,
-            (std::vector<std::uint32_t>{100 << 1, 0, 116 << 1, 120 << 1, 128 << 1, 4 << 1}));
-  owners.words[0] = 2u << 1;
-  owners.words[1 * 20 + 19] = 999u << 1;
+  EXPECT_EQ(owners.lowest, (std::vector<std::uint16_t>{100, 0, 116, 120, 128, 4}));
+  owners.words[0] = own(2);
+  owners.words[1 * 20 + 19] = own(999);
   Bytes px(20 * 2 * 4);
   Canvas c = *canvas::make(px, 20, 2);
   c.owners = owners.words.data();
   canvas::find_lowest_owners(c, owners.lowest, 3, 0, 5, 1);
-  EXPECT_EQ(owners.lowest[0], 2u << 1) << "the block the rectangle touches";
-  EXPECT_EQ(owners.lowest[5], 4u << 1) << "one it does not, as it was";
+  EXPECT_EQ(owners.lowest[0], 2u) << "the block the rectangle touches";
+  EXPECT_EQ(owners.lowest[5], 4u) << "one it does not, as it was";
+}
+
+// Owners a block cannot tell apart, sharing its top bits: the runs over
+// them are tested pixel by pixel, so a sprite shows above the one and not
+// under the other.
+TEST(StillLayer, OwnersABlockCannotTellApartAreToldApartByTheirPixels) {
+  constexpr std::uint32_t kW = 16;
+  KeyedOwners owners(kW, 1);
+  for (std::uint32_t x = 0; x < kW; ++x) owners.words[x] = own(10) + (x < kW / 2 ? 8 : 2);
+  const canvas::OwnerPlane plane = owners.plane();
+  const Sprite row = sprite::make(Bytes(kW * 4, 255), kW, 1, 0, 0);
+  Bytes px(kW * 4, 0);
+  Canvas c = *canvas::make(px, kW, 1);
+  EXPECT_TRUE(draw_over(c, row, 0, 0, plane, own(10) + 4));
+  for (std::uint32_t x = 0; x < kW; ++x)
+    EXPECT_EQ(px[x * 4], x < kW / 2 ? 0 : 255) << "pixel " << x;
 }
 
 }  // namespace

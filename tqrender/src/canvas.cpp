@@ -329,7 +329,7 @@ void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
        });
 }
 
-void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest, std::int64_t x0,
+void find_lowest_owners(const Canvas& canvas, std::span<std::uint16_t> lowest, std::int64_t x0,
                         std::int64_t y0, std::int64_t x1, std::int64_t y1) {
   constexpr std::int64_t kBlock = OwnerPlane::kBlock;
   const std::int64_t w = canvas.width;
@@ -339,14 +339,14 @@ void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest
   for (std::int64_t y = std::max<std::int64_t>(y0, 0);
        y < std::min<std::int64_t>(y1, canvas.height); ++y) {
     const std::uint32_t* row = canvas.owners + y * w;
-    std::uint32_t* out = lowest.data() + y * columns;
+    std::uint16_t* out = lowest.data() + y * columns;
     for (std::int64_t x = first; x < end; x += kBlock) {
       std::uint32_t least = UINT32_MAX;
       for (std::int64_t i = x; i < std::min(x + kBlock, w); ++i) {
         // A blend's or a remap's owner counts as 0.
         least = std::min(least, row[i] & ((row[i] & 1) - 1));
       }
-      out[x / kBlock] = least;
+      out[x / kBlock] = static_cast<std::uint16_t>(least >> OwnerPlane::kCoarse);
     }
   }
 }
@@ -354,14 +354,16 @@ void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest
 namespace {
 
 // Whether every owner of the blocks a run of `count` pixels from `place`
-// meets lies above `owner`.
-bool under_blocks(const OwnerPlane& plane, RunPlace place, std::size_t count, std::uint32_t owner) {
+// meets lies above `owner`, by the bits the blocks keep.
+bool under_blocks(const OwnerPlane& plane, RunPlace place, std::size_t count,
+                  std::uint32_t full_owner) {
   constexpr std::uint32_t kBlock = OwnerPlane::kBlock;
+  const std::uint32_t owner = full_owner >> OwnerPlane::kCoarse;
   std::size_t row = std::size_t{plane.first_row} + place.row;
   std::size_t first = std::size_t{plane.first_column} + place.column;
   if (first >= plane.width) first -= plane.width, ++row;
   std::size_t last = first + count - 1;
-  const std::uint32_t* lowest = plane.lowest + row * plane.columns;
+  const std::uint16_t* lowest = plane.lowest + row * plane.columns;
   if (last >= plane.width) {
     // The run goes on at the start of the store's next row.
     for (std::size_t b = first / kBlock; b < plane.columns; ++b) {

@@ -104,21 +104,26 @@ void draw_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
 // every owner is passed over without reading them. The blocks are those of
 // the store the words lie in, rows of `width` words: the picture's top-left
 // word lies at (first_column, first_row) of it, so that a row of the
-// picture may end on the store's next row.
+// picture may end on the store's next row. A block keeps only the top 16
+// bits of its lowest owner (owners lie below 2^31), which halves what a
+// band's runs read; a run whose blocks are not above it by those bits is
+// tested pixel by pixel, as one over a lower owner is.
 struct OwnerPlane {
   static constexpr std::uint32_t kBlock = 8;
+  static constexpr std::uint32_t kCoarse = 15;  // the bits of an owner a block drops
   const std::uint32_t* owners = nullptr;
-  const std::uint32_t* lowest = nullptr;  // by block, rows of them from the store's top
+  const std::uint16_t* lowest = nullptr;  // by block, rows of them from the store's top
   std::uint32_t columns = 0;              // blocks a row
   std::uint32_t width = 0;                // words a row of the store, the canvas's width
   std::uint32_t first_row = 0;
   std::uint32_t first_column = 0;
 };
 
-// The lowest owners of the blocks that the pixels [x0, x1) x [y0, y1) of the
-// canvas touch, into `lowest` (blocks of OwnerPlane::kBlock words of a row,
-// rows of them, sized for the canvas).
-void find_lowest_owners(const Canvas& canvas, std::vector<std::uint32_t>& lowest, std::int64_t x0,
+// The lowest owners, shifted right by OwnerPlane::kCoarse, of the blocks
+// that the pixels [x0, x1) x [y0, y1) of the canvas touch, into `lowest`
+// (blocks of OwnerPlane::kBlock words of a row, rows of them, sized for the
+// canvas).
+void find_lowest_owners(const Canvas& canvas, std::span<std::uint16_t> lowest, std::int64_t x0,
                         std::int64_t y0, std::int64_t x1, std::int64_t y1);
 
 // A sprite drawn as draw_sprite draws it but only onto the pixels whose

@@ -43,7 +43,7 @@ struct StillLayer {
   std::size_t origin = 0;             // pixels before the picture's first
   std::vector<std::uint8_t> pixels;   // the store of the still sprites' picture, RGBA
   std::vector<std::uint32_t> owners;  // by pixel: canvas owners (canvas.hpp)
-  std::vector<std::uint32_t> lowest;  // by block of the store: canvas::OwnerPlane::lowest
+  std::vector<std::uint16_t> lowest;  // by block of the store: canvas::OwnerPlane::lowest
   KeptPaint kept;                     // the record of `pixels`
   std::vector<PlacedSprite> still;    // the still sprites of the list, in order
   std::vector<std::uint32_t> at;      // by still sprite: its position in the list
