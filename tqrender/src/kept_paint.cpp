@@ -352,10 +352,11 @@ bool holds(KeptPaint& k, const Canvas& canvas, const std::vector<PlacedSprite>& 
            const KeptPaintView& view) {
   if (view.camera_x != k.view.camera_x || view.camera_y != k.view.camera_y) return false;
   if (!same_canvas(k, canvas, view)) return false;
-  // The same sprites in the same order at the same places. A frame with
-  // animated scenery differs within its first few sprites, where working
-  // out which tiles changed had walked the whole list; a change that shows
-  // nowhere (a sprite wholly outside the canvas) now costs a repaint.
+  // The same sprites in the same order at the same places, compared
+  // without working out which tiles changed: a frame with animated scenery
+  // differs within its first few sprites, and the tiles would walk the
+  // whole list. A change that shows nowhere (a sprite wholly outside the
+  // canvas) costs a repaint that finds nothing to draw.
   const auto same = [](const PlacedSprite& old, const PlacedSprite& now) {
     return id_of(old) == id_of(now) && same_picture(old, now, 0, 0);
   };
