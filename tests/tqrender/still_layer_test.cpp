@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/world_builder.hpp"
@@ -238,7 +239,8 @@ struct KeyedOwners {
 bool draw_over(Canvas& c, const Sprite& sprite, std::int32_t x, std::int32_t y,
                const canvas::OwnerPlane& plane, std::uint32_t owner) {
   std::vector<canvas::PendingRun> runs;
-  canvas::gather_over(c, sprite, x, y, plane, owner, runs);
+  canvas::SpriteCursor cursor;
+  canvas::gather_over(c, sprite, x, y, plane, owner, runs, cursor);
   return canvas::draw_gathered(c, runs, plane, owner);
 }
 
@@ -371,6 +373,53 @@ TEST(StillLayer, OwnersABlockCannotTellApartAreToldApartByTheirPixels) {
   EXPECT_TRUE(draw_over(c, row, 0, 0, plane, own(10) + 4));
   for (std::uint32_t x = 0; x < kW; ++x)
     EXPECT_EQ(px[x * 4], x < kW / 2 ? 0 : 255) << "pixel " << x;
+}
+
+// A sprite gathered band by band finds the same runs and partial pixels
+// whether the cursor comes from the band above, is fresh, or was left by
+// another sprite or band: one that does not fit is searched past.
+TEST(StillLayer, AGatherTakenUpFromAnyCursorFindsTheBandsRuns) {
+  constexpr std::uint32_t kW = 8, kH = 12, kBand = 4;
+  Bytes picture(kW * kH * 4, 255);
+  for (std::uint32_t i = 0; i < kW * kH; ++i) {
+    const std::uint32_t x = i % kW, y = i / kW;
+    picture[i * 4 + 3] = (x + y) % 5 == 0 ? 0 : (x * y) % 7 == 3 ? 128 : 255;
+  }
+  const Sprite sprite = sprite::make(picture, kW, kH, 0, 0);
+  ASSERT_FALSE(sprite.partials.empty());
+  KeyedOwners owners(kW, kH);
+  const canvas::OwnerPlane plane = owners.plane();
+  Bytes px(kW * kH * 4);
+  Canvas c = *canvas::make(px, kW, kH);
+  using Found = std::vector<std::tuple<const std::uint8_t*, std::size_t, std::size_t>>;
+  const auto gather = [&](std::uint32_t top, canvas::SpriteCursor& cursor) {
+    c.band_top = top;
+    c.band_bottom = top + kBand;
+    std::vector<canvas::PendingRun> runs;
+    canvas::gather_over(c, sprite, 0, 0, plane, own(5), runs, cursor);
+    Found found;
+    for (const canvas::PendingRun& r : runs) found.emplace_back(r.src, r.at, r.count);
+    return found;
+  };
+  canvas::SpriteCursor carried;
+  for (std::uint32_t top = 0; top < kH; top += kBand) {
+    canvas::SpriteCursor fresh;
+    const Found want = gather(top, fresh);
+    ASSERT_FALSE(want.empty());
+    for (const auto& [src, at, count] : want) EXPECT_EQ(at / kW / kBand, top / kBand) << at;
+    EXPECT_EQ(gather(top, carried), want) << "carried to band " << top;
+    const canvas::SpriteCursor band_end = carried;
+    for (const canvas::SpriteCursor odd :
+         {canvas::SpriteCursor{1, 1}, canvas::SpriteCursor{999, 999},
+          canvas::SpriteCursor{UINT32_MAX, 0}}) {
+      canvas::SpriteCursor stale = odd;
+      EXPECT_EQ(gather(top, stale), want) << "band " << top << " from " << odd.run;
+      EXPECT_EQ(stale.run, band_end.run) << "left where the band ends";
+      EXPECT_EQ(stale.partial, band_end.partial);
+    }
+  }
+  EXPECT_EQ(carried.run, sprite.runs.size());
+  EXPECT_EQ(carried.partial, sprite.partials.size());
 }
 
 }  // namespace

@@ -122,14 +122,30 @@ struct RunPlace {
   std::size_t row;
 };
 
+// The first entry of a list in row order at row `from` or below: where
+// the walk over the band above stopped, when it did (a sprite's bands are
+// drawn top to bottom), else found by halving.
+template <class T>
+std::size_t first_at_row(const std::vector<T>& list, std::int64_t from, std::uint32_t hint) {
+  if (from <= 0) return 0;
+  const std::size_t n = list.size();
+  if (hint <= n && (hint == 0 || list[hint - 1].row < from) &&
+      (hint == n || list[hint].row >= from))
+    return hint;
+  return static_cast<std::size_t>(
+      std::partition_point(list.begin(), list.end(), [from](const T& e) { return e.row < from; }) -
+      list.begin());
+}
+
 // The one blit: the sprite's first columns x rows pixels with its top-left
 // pixel at (x, y), each opaque run clipped once and handed to `run` (its
 // first canvas pixel's index and place, its first sprite pixel, its length), each
 // partial pixel inside the canvas to `partial` (sprite pixel, canvas pixel
-// index).
+// index). With `resume`, its lists are taken up where it says and it is
+// left where the band's rows end.
 template <class Run, class Partial>
 void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, const Stamp& area,
-          Run&& run, Partial&& partial) {
+          Run&& run, Partial&& partial, SpriteCursor* resume = nullptr) {
   const std::int64_t top = first_row(canvas);
   const std::int64_t bottom = end_row(canvas);
   if (x >= end_column(canvas) || y >= bottom ||
@@ -142,29 +158,27 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
   const std::int64_t rows = std::min<std::int64_t>(area.rows, bottom - y);
   mark_sprite(canvas, sprite, x, y, columns, area.rows);
   const std::size_t stride = std::size_t{sprite.width} * 4;
-  const auto first_run = std::partition_point(sprite.runs.begin(), sprite.runs.end(),
-                                              [from](const OpaqueRun& r) { return r.row < from; });
   // The sprite's columns that land inside, once for all its runs: the rows
   // taken lie in the band already. A run is copied as clip_run clips it.
   const std::int64_t left = first_column(canvas) - std::int64_t{x};
   const std::int64_t right = std::min(end_column(canvas) - std::int64_t{x}, columns);
-  for (auto it = first_run; it != sprite.runs.end() && it->row < rows; ++it) {
-    const std::int64_t a = std::max<std::int64_t>(it->first, left);
-    const std::int64_t b = std::min<std::int64_t>(it->end, right);
+  std::size_t r = first_at_row(sprite.runs, from, resume != nullptr ? resume->run : 0);
+  for (; r < sprite.runs.size() && sprite.runs[r].row < rows; ++r) {
+    const OpaqueRun& it = sprite.runs[r];
+    const std::int64_t a = std::max<std::int64_t>(it.first, left);
+    const std::int64_t b = std::min<std::int64_t>(it.end, right);
     if (a >= b) continue;
-    const std::uint8_t* src = sprite.pixels.data() + stride * static_cast<std::size_t>(it->row) +
+    const std::uint8_t* src = sprite.pixels.data() + stride * static_cast<std::size_t>(it.row) +
                               static_cast<std::size_t>(a) * 4;
     const std::int64_t cx = x + a;
-    const std::int64_t cy = std::int64_t{y} + it->row;
+    const std::int64_t cy = std::int64_t{y} + it.row;
     run(offset_of(canvas, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)) / 4,
         RunPlace{static_cast<std::size_t>(cx), static_cast<std::size_t>(cy)}, src,
         static_cast<std::size_t>(b - a));
   }
-  const auto first_partial =
-      std::partition_point(sprite.partials.begin(), sprite.partials.end(),
-                           [from](const PartialPixel& p) { return p.row < from; });
-  for (auto it = first_partial; it != sprite.partials.end() && it->row < rows; ++it) {
-    const PartialPixel& p = *it;
+  std::size_t q = first_at_row(sprite.partials, from, resume != nullptr ? resume->partial : 0);
+  for (; q < sprite.partials.size() && sprite.partials[q].row < rows; ++q) {
+    const PartialPixel& p = sprite.partials[q];
     if (p.column >= columns) continue;
     const std::int64_t cx = std::int64_t{x} + p.column;
     const std::int64_t cy = std::int64_t{y} + p.row;
@@ -172,6 +186,7 @@ void blit(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y, 
     const std::uint8_t* s = sprite.pixels.data() + stride * p.row + std::size_t(p.column) * 4;
     partial(s, offset_of(canvas, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)) / 4);
   }
+  if (resume != nullptr) *resume = {static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(q)};
 }
 
 // Copies an opaque run and, where the canvas keeps them, owns its pixels.
@@ -388,18 +403,25 @@ void prefetch_span(const void* from, std::size_t bytes) {
 }  // namespace
 
 void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
-                 const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out) {
+                 const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out,
+                 SpriteCursor& cursor) {
   // Only the owners of the runs that may show are asked for: two runs in
-  // three lie under their blocks' owners and read none.
+  // three lie under their blocks' owners and read none. The plane is read
+  // through a copy that the list's stores cannot alias, so that its fields
+  // stay in registers from run to run.
+  const OwnerPlane local = plane;
   const auto run = [&](std::size_t at, RunPlace place, const std::uint8_t* src, std::size_t count) {
-    if (under_blocks(plane, place, count, owner)) return;
-    prefetch_span(plane.owners + at, count * 4);
+    if (under_blocks(local, place, count, owner)) return;
+    prefetch_span(local.owners + at, count * 4);
     out.push_back({src, at, count});
   };
-  blit(canvas, sprite, x, y, Stamp{}, run, [&](const std::uint8_t* s, std::size_t at) {
-    __builtin_prefetch(plane.owners + at);
-    out.push_back({s, at, 0});
-  });
+  blit(
+      canvas, sprite, x, y, Stamp{}, run,
+      [&](const std::uint8_t* s, std::size_t at) {
+        __builtin_prefetch(local.owners + at);
+        out.push_back({s, at, 0});
+      },
+      &cursor);
 }
 
 bool draw_gathered(Canvas& canvas, std::span<const PendingRun> runs, const OwnerPlane& plane,

@@ -139,8 +139,17 @@ struct PendingRun {
   std::size_t at;           // the first canvas pixel
   std::size_t count;        // pixels of an opaque run; 0: one partial pixel
 };
+// Where a sprite's lists of runs and partial pixels were left by the
+// gather over one band: the next band below takes them up there instead of
+// searching for its first row. Checked before it is used: a cursor left by
+// another sprite or band only costs the search.
+struct SpriteCursor {
+  std::uint32_t run = 0;
+  std::uint32_t partial = 0;
+};
 void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
-                 const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out);
+                 const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out,
+                 SpriteCursor& cursor);
 bool draw_gathered(Canvas& canvas, std::span<const PendingRun> runs, const OwnerPlane& plane,
                    std::uint32_t owner);
 

@@ -101,13 +101,16 @@ void file_by_band(StillLayer& layer, const std::vector<PlacedSprite>& list, std:
 // of them all that may show are gathered, each asking for the owners it
 // reads, then drawn, so that those owners are on their way while the rest
 // are gathered rather than met cold one run after another.
-void draw_band(StillLayer& layer, Canvas& band, std::uint32_t b, const canvas::OwnerPlane& plane) {
+void draw_band(StillLayer& layer, Canvas& band, std::uint32_t b, const canvas::OwnerPlane& plane,
+               const std::vector<PlacedSprite>& list) {
   layer.pending.clear();
   layer.pending_ends.clear();
   for (std::uint32_t n = layer.band_starts[b]; n < layer.band_starts[b + 1]; ++n) {
     const PlacedSprite* s = layer.animated[n];
     const std::size_t before = layer.pending.size();
-    canvas::gather_over(band, *s->sprite, s->left, s->top, plane, s->key << 1, layer.pending);
+    canvas::SpriteCursor& cursor = layer.cursors[static_cast<std::size_t>(s - list.data())];
+    canvas::gather_over(band, *s->sprite, s->left, s->top, plane, s->key << 1, layer.pending,
+                        cursor);
     if (layer.pending.size() != before) layer.pending_ends.push_back({s, layer.pending.size()});
   }
   std::size_t start = 0;
@@ -227,6 +230,7 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
   if (canvas.drawn != nullptr) canvas::forget(*canvas.drawn);
   if (canvas.width == 0 || canvas.height == 0) return;
   file_by_band(layer, list, canvas.height, kBandRows);
+  layer.cursors.resize(list.size());
   layer.redo.clear();
   const std::size_t stride = std::size_t{canvas.width} * 4;
   const std::uint8_t* pixels = layer.pixels.data() + layer.origin * 4;
@@ -243,7 +247,7 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
     band.band_bottom = std::min(canvas.height, top + kBandRows);
     const std::size_t bytes = (band.band_bottom - top) * stride;
     std::memcpy(canvas.buffer.data() + top * stride, pixels + top * stride, bytes);
-    draw_band(layer, band, b, plane);
+    draw_band(layer, band, b, plane, list);
   }
   if (!layer.redo.empty())
     kept_paint::redraw_rects(layer.redo_lists, canvas, list, layer.redo, source);

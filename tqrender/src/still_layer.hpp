@@ -50,13 +50,15 @@ struct StillLayer {
   // Working lists: the keys kept by position in the list (0: none), the
   // animated sprites that meet each band of rows the frame is composed in
   // (band b's from band_starts[b]), a band's runs that may show and the
-  // sprites they are of (each sprite's end in `pending`), the areas to draw
+  // sprites they are of (each sprite's end in `pending`), where each
+  // sprite's gather was left by position in the list, the areas to draw
   // whole, the lists that draws them.
   std::vector<std::uint32_t> fixed;
   std::vector<const PlacedSprite*> animated;
   std::vector<std::uint32_t> band_starts;
   std::vector<canvas::PendingRun> pending;
   std::vector<PendingSprite> pending_ends;
+  std::vector<canvas::SpriteCursor> cursors;
   std::vector<ScreenRect> redo;
   KeptPaint redo_lists;
 };
