@@ -7,15 +7,21 @@
 // same at scale 1 among the map's densest items, at four window sizes and
 // with the paint's threads limited to 1, 2, 4 and 8; through the crowded
 // town built there (crowded_view.hpp); and through the same town with a
-// fifth of its items animated scenery, the Avatar walking or standing.
+// fifth of its items animated scenery, the Avatar walking or standing,
+// alone and in turn with the town.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "bench/crowded_view.hpp"
 #include "bench/dense_view.hpp"
 #include "bench/largest_map.hpp"
+#include "bench/shares.hpp"
 #include "bench/walking_avatar.hpp"
 #include "tests/support/full_game.hpp"
 #include "tqengine/src/run/start.hpp"
@@ -103,14 +109,36 @@ class TakingPresenter final : public shell::Presenter {
 // without the crowded town built around it, its scenery still or animated.
 enum class Where { Start, Dense, Crowded, Animated };
 
-void player_frame(benchmark::State& state, Where where, unsigned pinned = 0, bool walking = true) {
+// A player looking at one of the views, with the clock and the presenter
+// its frames use.
+struct Player {
+  App a;
+  std::shared_ptr<FrameClock> clock = std::make_shared<FrameClock>();
+  TakingPresenter* presenter = nullptr;
+  bool walking = true;
+  int frame = 0;
+};
+
+// One frame: the arrow key held (the Avatar turns round every kLegFrames)
+// or none, the clock's step, the redraw.
+void play_frame(Player& p) {
+  const bool east = (p.frame++ / kLegFrames) % 2 == 0;
+  p.a.input.held_keys.clear();
+  if (p.walking) p.a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
+  p.clock->t += std::chrono::microseconds(33334);
+  draw::redraw(p.a);
+}
+
+// Starts the full-size game's largest map in the player, its first frame
+// drawn and the warm-up frames played; the error when the game does not
+// start.
+std::optional<std::string> start_player(Player& p, Where where, shell::PixelSize size,
+                                        unsigned pinned, bool walking) {
   auto started =
       game::start_or_load(bench::full_game_folder(), false, 0, support::full_game::kLargestMap);
-  if (!started || world::find(started->world, kAvatar) == nullptr) {
-    state.SkipWithError(started ? "no Avatar" : started.error().to_string().c_str());
-    return;
-  }
-  App a;
+  if (!started) return started.error().to_string();
+  if (world::find(started->world, kAvatar) == nullptr) return "no Avatar";
+  App& a = p.a;
   a.services.game.emplace(std::move(*started));
   a.services.painter.threads.pinned = pinned;
   Game& g = *a.services.game;
@@ -122,13 +150,10 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0, boo
     move_avatar_to(g, centre);
   }
   bench::make_avatar_walk(g);
-  auto clock = std::make_shared<FrameClock>();
-  a.services.clock = clock;
-  const shell::PixelSize size{static_cast<std::uint32_t>(state.range(0)),
-                              static_cast<std::uint32_t>(state.range(1))};
+  a.services.clock = p.clock;
   a.services.window = std::make_shared<BenchWindow>(size);
   auto owned = std::make_unique<TakingPresenter>();
-  TakingPresenter& presenter = *owned;
+  p.presenter = owned.get();
   a.services.presenter = std::move(owned);
   const std::uint32_t scale = where == Where::Start ? 2 : 1;
   a.view.interface_scale = scale;
@@ -136,35 +161,41 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0, boo
   a.view.target_zoom = static_cast<float>(scale);
   ui::reset_view(a);
   draw::redraw(a);  // the first frame has no interval
+  p.walking = walking;
+  // Frames before the timed ones: the first paints of the view are whole,
+  // and a run of few frames, as a busy machine gives, would count them in a
+  // larger share than one of many.
+  while (p.frame < kWarmUpFrames) play_frame(p);
+  return std::nullopt;
+}
+
+shell::PixelSize size_of(const benchmark::State& state) {
+  return {static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1))};
+}
+
+void player_frame(benchmark::State& state, Where where, unsigned pinned = 0, bool walking = true) {
+  const shell::PixelSize size = size_of(state);
+  auto player = std::make_unique<Player>();
+  if (const auto error = start_player(*player, where, size, pinned, walking)) {
+    state.SkipWithError(error->c_str());
+    return;
+  }
+  App& a = player->a;
+  Game& g = *a.services.game;
   const auto avatar_x = [&g] {
     const Item* avatar = world::find(g.world, kAvatar);
     return avatar != nullptr ? avatar->stored.x : 0;
   };
-  int frame = 0;
-  // Frames before the timed ones: the first paints of the view are whole,
-  // and a run of few frames, as a busy machine gives, would count them in a
-  // larger share than one of many.
-  for (; frame < kWarmUpFrames; ++frame) {
-    const bool east = (frame / kLegFrames) % 2 == 0;
-    a.input.held_keys.clear();
-    if (walking) a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
-    clock->t += std::chrono::microseconds(33334);
-    draw::redraw(a);
-  }
   std::int64_t moved = 0;
   std::int32_t x = avatar_x();
-  const std::int64_t uploads_before = presenter.uploads;
+  const std::int64_t uploads_before = player->presenter->uploads;
   const std::uint64_t repaints_before = a.frame.world_kept.repaints;
   const ThreadChoice& threads = a.services.painter.threads;
   const std::uint64_t paints_before = threads.paints;
   const std::uint64_t wide_before = threads.wide;
   const std::uint64_t orders_before = a.services.painter.order_builds;
   for (auto _ : state) {
-    const bool east = (frame++ / kLegFrames) % 2 == 0;
-    a.input.held_keys.clear();
-    if (walking) a.input.held_keys = {east ? app::KeyCode::ArrowRight : app::KeyCode::ArrowLeft};
-    clock->t += std::chrono::microseconds(33334);
-    draw::redraw(a);
+    play_frame(*player);
     const std::int32_t now = avatar_x();
     moved += now != x ? 1 : 0;
     x = now;
@@ -172,9 +203,11 @@ void player_frame(benchmark::State& state, Where where, unsigned pinned = 0, boo
   // The shares of frames in which the Avatar moved and the world layer was
   // painted: a walk that stalls, or a frame that skips its paint, would
   // measure less than the whole frame.
+  const int frame = player->frame;
   const double frames = frame > kWarmUpFrames ? frame - kWarmUpFrames : 1;
   state.counters["moving"] = static_cast<double>(moved) / frames;
-  state.counters["painted"] = static_cast<double>(presenter.uploads - uploads_before) / frames;
+  state.counters["painted"] =
+      static_cast<double>(player->presenter->uploads - uploads_before) / frames;
   // The share painted by redrawing only what changed since the last frame.
   state.counters["kept"] =
       static_cast<double>(a.frame.world_kept.repaints - repaints_before) / frames;
@@ -281,6 +314,64 @@ BENCHMARK(BM_PlayerFrameAnimatedView)
     ->ArgNames({"w", "h", "threads", "walking"})
     ->Iterations(kWalkFrames)
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The animated view and the town it is built from in turn on one core, a
+// block of frames of each (which goes first alternates), each walking there
+// and back twice: both figures and their ratio come from the same seconds
+// of the machine, whose load moved the rows above by a third between runs.
+// The town walks, as in its row; the animated view walks or stands (the
+// last argument). Counters: each one's mean frame ("town_ms",
+// "animated_ms"), the ratio of the two ("ratio"), and the median and the
+// 10th and 90th percentiles of the blocks' ratios. A block's first frame
+// finds the caches as the other view left them, which both pay.
+constexpr int kPairBlock = 15;
+
+void BM_PlayerFrameAnimatedPaired(benchmark::State& state) {
+  painter::limit_threads(static_cast<unsigned>(state.range(2)));
+  const shell::PixelSize size = size_of(state);
+  auto town = std::make_unique<Player>();
+  auto animated = std::make_unique<Player>();
+  std::optional<std::string> error = start_player(*town, Where::Crowded, size, 0, true);
+  if (!error) error = start_player(*animated, Where::Animated, size, 0, state.range(3) != 0);
+  if (error) {
+    painter::limit_threads(0);
+    state.SkipWithError(error->c_str());
+    return;
+  }
+  const auto block = [](Player& p) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < kPairBlock; ++f) play_frame(p);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double town_sum = 0;
+  double animated_sum = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const bool town_first = ratios.size() % 2 == 0;
+    const double before = town_first ? block(*town) : 0;
+    const double took = block(*animated);
+    const double town_took = town_first ? before : block(*town);
+    town_sum += town_took;
+    animated_sum += took;
+    ratios.push_back(took / town_took);
+    state.SetIterationTime(took / kPairBlock);
+  }
+  painter::limit_threads(0);
+  const double frames = static_cast<double>(ratios.size()) * kPairBlock;
+  state.counters["town_ms"] = town_sum / std::max(frames, 1.0) * 1e3;
+  state.counters["animated_ms"] = animated_sum / std::max(frames, 1.0) * 1e3;
+  state.counters["ratio"] = animated_sum / std::max(town_sum, 1e-9);
+  state.counters["ratio_median"] = bench::at_share(ratios, 0.5);
+  state.counters["ratio_p10"] = bench::at_share(ratios, 0.1);
+  state.counters["ratio_p90"] = bench::at_share(ratios, 0.9);
+}
+BENCHMARK(BM_PlayerFrameAnimatedPaired)
+    ->ArgsProduct({{1280}, {800}, {1}, {0, 1}})
+    ->ArgsProduct({{2560}, {1600}, {1}, {0, 1}})
+    ->ArgNames({"w", "h", "threads", "walking"})
+    ->Iterations(2 * kWalkFrames / kPairBlock)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "bench/dense_view.hpp"
 #include "bench/largest_map.hpp"
+#include "bench/shares.hpp"
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/paint.hpp"
 #include "tqrender/src/painter.hpp"
@@ -76,13 +77,6 @@ double paint_block(Pair& s, Painter& p, std::int32_t x, std::int32_t y, unsigned
   return took.count();
 }
 
-double at_share(std::vector<double> v, double share) {
-  if (v.empty()) return 0;
-  const auto k = static_cast<std::size_t>(share * static_cast<double>(v.size() - 1));
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
-  return v[k];
-}
-
 // Arguments: width, height, sparse (0) or densest (1) view, N. The time
 // shown is the chosen count's frame; the counters: one thread's frame
 // ("one_ms", median), the ratio's median and its 10th and 90th percentiles,
@@ -130,11 +124,11 @@ void BM_PaintThreadsPaired(benchmark::State& state) {
     state.SetIterationTime(many / kBlock);
   }
   painter::limit_threads(0);
-  state.counters["one_ms"] = at_share(ones, 0.5) * 1e3;
-  state.counters["ratio"] = at_share(ratios, 0.5);
+  state.counters["one_ms"] = bench::at_share(ones, 0.5) * 1e3;
+  state.counters["ratio"] = bench::at_share(ratios, 0.5);
   state.counters["ratio_sum"] = many_sum / std::max(one_sum, 1e-9);
-  state.counters["ratio_p10"] = at_share(ratios, 0.1);
-  state.counters["ratio_p90"] = at_share(ratios, 0.9);
+  state.counters["ratio_p10"] = bench::at_share(ratios, 0.1);
+  state.counters["ratio_p90"] = bench::at_share(ratios, 0.9);
   state.counters["slower"] =
       static_cast<double>(slower) / static_cast<double>(std::max(blocks, 1ul));
   state.counters["wide"] = static_cast<double>(wide) / static_cast<double>(std::max(blocks, 1ul));
