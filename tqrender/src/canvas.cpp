@@ -368,31 +368,36 @@ void find_lowest_owners(const Canvas& canvas, std::span<std::uint16_t> lowest, s
 
 namespace {
 
-// Whether every owner of the blocks a run of `count` pixels from `place`
-// meets lies above `owner`, by the bits the blocks keep.
-bool under_blocks(const OwnerPlane& plane, RunPlace place, std::size_t count,
-                  std::uint32_t full_owner) {
+// The least of the blocks' lowest owners (as they keep them) that the
+// pixels [column, column + count) of a canvas row meet, or the first one at
+// or below `enough`.
+std::uint16_t blocks_floor(const OwnerPlane& plane, std::size_t column, std::size_t row,
+                           std::size_t count, std::uint16_t enough) {
   constexpr std::uint32_t kBlock = OwnerPlane::kBlock;
-  const std::uint32_t owner = full_owner >> OwnerPlane::kCoarse;
-  std::size_t row = std::size_t{plane.first_row} + place.row;
-  std::size_t first = std::size_t{plane.first_column} + place.column;
+  std::uint16_t least = UINT16_MAX;
+  row += plane.first_row;
+  std::size_t first = std::size_t{plane.first_column} + column;
   if (first >= plane.width) first -= plane.width, ++row;
   std::size_t last = first + count - 1;
   const std::uint16_t* lowest = plane.lowest + row * plane.columns;
   if (last >= plane.width) {
     // The run goes on at the start of the store's next row.
     for (std::size_t b = first / kBlock; b < plane.columns; ++b) {
-      if (lowest[b] <= owner) return false;
+      least = std::min(least, lowest[b]);
+      if (least <= enough) return least;
     }
     lowest += plane.columns;
     first = 0;
     last -= plane.width;
   }
   for (std::size_t b = first / kBlock; b <= last / kBlock; ++b) {
-    if (lowest[b] <= owner) return false;
+    least = std::min(least, lowest[b]);
+    if (least <= enough) return least;
   }
-  return true;
+  return least;
 }
+
+}  // namespace
 
 void prefetch_span(const void* from, std::size_t bytes) {
   const auto start = reinterpret_cast<std::uintptr_t>(from);
@@ -400,18 +405,22 @@ void prefetch_span(const void* from, std::size_t bytes) {
     __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
-}  // namespace
-
 void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
                  const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out,
-                 SpriteCursor& cursor) {
+                 SpriteCursor& cursor, std::uint16_t* hidden_floor) {
   // Only the owners of the runs that may show are asked for: two runs in
   // three lie under their blocks' owners and read none. The plane is read
   // through a copy that the list's stores cannot alias, so that its fields
   // stay in registers from run to run.
   const OwnerPlane local = plane;
+  const auto coarse = static_cast<std::uint16_t>(owner >> OwnerPlane::kCoarse);
+  std::uint16_t hidden = UINT16_MAX;
   const auto run = [&](std::size_t at, RunPlace place, const std::uint8_t* src, std::size_t count) {
-    if (under_blocks(local, place, count, owner)) return;
+    const std::uint16_t floor = blocks_floor(local, place.column, place.row, count, coarse);
+    if (floor > coarse) {
+      hidden = std::min(hidden, floor);
+      return;
+    }
     prefetch_span(local.owners + at, count * 4);
     out.push_back({src, at, count});
   };
@@ -422,6 +431,7 @@ void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int3
         out.push_back({s, at, 0});
       },
       &cursor);
+  if (hidden_floor != nullptr) *hidden_floor = std::min(*hidden_floor, hidden);
 }
 
 bool draw_gathered(Canvas& canvas, std::span<const PendingRun> runs, const OwnerPlane& plane,

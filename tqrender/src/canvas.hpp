@@ -133,7 +133,9 @@ void find_lowest_owners(const Canvas& canvas, std::span<std::uint16_t> lowest, s
 // out) and asks for the owners they read; draw_gathered draws them, once
 // those owners had time to come. False when a pixel was left under one that
 // a blend or a remap drew: what lies beneath such a pixel is not known, so
-// the caller draws that area anew.
+// the caller draws that area anew. With `hidden_floor`, the least of the
+// blocks' lowest owners (as they keep them) under the runs passed over is
+// brought down to there: every owner under them lies at or above it.
 struct PendingRun {
   const std::uint8_t* src;  // the first sprite pixel
   std::size_t at;           // the first canvas pixel
@@ -149,7 +151,7 @@ struct SpriteCursor {
 };
 void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
                  const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out,
-                 SpriteCursor& cursor);
+                 SpriteCursor& cursor, std::uint16_t* hidden_floor = nullptr);
 bool draw_gathered(Canvas& canvas, std::span<const PendingRun> runs, const OwnerPlane& plane,
                    std::uint32_t owner);
 
@@ -172,6 +174,10 @@ void stamp_sprite(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int
 // the colour-transform image of its nearest palette colour; alpha is kept.
 void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
                    const Palette& palette, const ColourTransforms& transforms);
+
+// Asks for the cache lines of the bytes [from, from + bytes), to be read
+// soon.
+void prefetch_span(const void* from, std::size_t bytes);
 
 // One source pixel (s) over one canvas pixel (d), both 4 bytes; the result
 // is written into d. Each colour channel becomes (s * a + d * (255 - a)) /

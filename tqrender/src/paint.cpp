@@ -191,7 +191,7 @@ bool paint_layered(Painter& p, Canvas& canvas, std::vector<PlacedSprite>& list,
   }
   still_layer::find_lowest(layer, !kept);
   kept_paint::remember(layer.kept, still, layer.still, seen);
-  still_layer::compose(layer, canvas, list, source);
+  still_layer::compose(layer, canvas, list, source, seen.camera_x, seen.camera_y, kept);
   return kept;
 }
 

@@ -107,18 +107,62 @@ void draw_band(StillLayer& layer, Canvas& band, std::uint32_t b, const canvas::O
   layer.pending_ends.clear();
   for (std::uint32_t n = layer.band_starts[b]; n < layer.band_starts[b + 1]; ++n) {
     const PlacedSprite* s = layer.animated[n];
+    const auto at = static_cast<std::size_t>(s - list.data());
+    ShownFrame* shown = layer.found[at];
+    if (shown != nullptr && shown->complete) {
+      layer.pending_ends.push_back({s, layer.pending.size(), at, shown});
+      continue;
+    }
     const std::size_t before = layer.pending.size();
-    canvas::SpriteCursor& cursor = layer.cursors[static_cast<std::size_t>(s - list.data())];
+    std::uint16_t hidden = UINT16_MAX;
     canvas::gather_over(band, *s->sprite, s->left, s->top, plane, s->key << 1, layer.pending,
-                        cursor);
-    if (layer.pending.size() != before) layer.pending_ends.push_back({s, layer.pending.size()});
+                        layer.cursors[at], shown != nullptr ? &hidden : nullptr);
+    if (shown != nullptr) shown_sprites::add_hidden(*shown, hidden);
+    if (layer.pending.size() != before)
+      layer.pending_ends.push_back({s, layer.pending.size(), at, shown});
   }
   std::size_t start = 0;
   for (const PendingSprite& p : layer.pending_ends) {
+    ShownFrame* shown = p.shown;
+    if (shown != nullptr && shown->complete) {
+      std::uint32_t& next = layer.found_next[p.at];
+      next = static_cast<std::uint32_t>(shown_sprites::draw(band, *shown, *p.sprite, next));
+      continue;
+    }
     const std::span<const canvas::PendingRun> runs(layer.pending.data() + start, p.end - start);
-    if (!canvas::draw_gathered(band, runs, plane, p.sprite->key << 1))
-      layer.redo.push_back(area_of(*p.sprite));
     start = p.end;
+    if (shown != nullptr) {
+      // Found as it is drawn: the pieces this band adds.
+      const std::size_t from = shown->pieces.size();
+      shown_sprites::add(*shown, *p.sprite, runs, plane);
+      shown_sprites::draw(band, *shown, *p.sprite, from);
+    } else if (!canvas::draw_gathered(band, runs, plane, p.sprite->key << 1)) {
+      layer.redo.push_back(area_of(*p.sprite));
+    }
+  }
+}
+
+// What was found before of the list's animated sprites over the picture,
+// or an empty finding for the bands to make; the areas of those found to
+// pass under a blend or a remap, to draw whole.
+void find_shown(StillLayer& layer, const Canvas& canvas, const std::vector<PlacedSprite>& list,
+                std::int64_t camera_x, std::int64_t camera_y, bool kept) {
+  shown_sprites::find_all(layer.shown, list, canvas, layer.kept, camera_x, camera_y, kept,
+                          layer.found);
+  layer.found_next.assign(list.size(), 0);
+  for (const std::uint32_t n : layer.shown.animated) {
+    const ShownFrame* f = layer.found[n];
+    if (f != nullptr && f->complete && f->soft) layer.redo.push_back(area_of(list[n]));
+  }
+}
+
+// The findings the bands made.
+void finish_shown(StillLayer& layer, const std::vector<PlacedSprite>& list) {
+  for (const std::uint32_t n : layer.shown.animated) {
+    ShownFrame* f = layer.found[n];
+    if (f == nullptr || f->complete) continue;
+    shown_sprites::finish(layer.shown, *f);
+    if (f->soft) layer.redo.push_back(area_of(list[n]));
   }
 }
 
@@ -223,7 +267,8 @@ bool give_keys(StillLayer& layer, std::vector<PlacedSprite>& list, bool kept) {
 }
 
 void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>& list,
-             const SpriteSource& source) {
+             const SpriteSource& source, std::int64_t camera_x, std::int64_t camera_y,
+             bool kept) {
   // A band of rows at a time, so that its pixels and owners stay in the
   // core's cache while every animated sprite that meets it is drawn.
   constexpr std::uint32_t kBandRows = 32;
@@ -232,6 +277,7 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
   file_by_band(layer, list, canvas.height, kBandRows);
   layer.cursors.resize(list.size());
   layer.redo.clear();
+  find_shown(layer, canvas, list, camera_x, camera_y, kept);
   const std::size_t stride = std::size_t{canvas.width} * 4;
   const std::uint8_t* pixels = layer.pixels.data() + layer.origin * 4;
   const canvas::OwnerPlane plane{
@@ -249,6 +295,7 @@ void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>&
     std::memcpy(canvas.buffer.data() + top * stride, pixels + top * stride, bytes);
     draw_band(layer, band, b, plane, list);
   }
+  finish_shown(layer, list);
   if (!layer.redo.empty())
     kept_paint::redraw_rects(layer.redo_lists, canvas, list, layer.redo, source);
 }

@@ -9,8 +9,10 @@
 // kept keeps its key. A frame copies that picture and draws the animated
 // sprites over it, each pixel only where the sprite's key is above the one
 // kept there; where a blended or remapped still pixel lies over an animated
-// one, that sprite's area is drawn whole. The picture is the one a whole
-// paint gives, byte for byte.
+// one, that sprite's area is drawn whole. Which pixels of an animated
+// sprite show is found once and drawn from while it holds
+// (shown_sprites.hpp). The picture is the one a whole paint gives, byte for
+// byte.
 
 #include <cstdint>
 #include <vector>
@@ -19,12 +21,16 @@
 #include "tqrender/src/kept_paint.hpp"
 #include "tqrender/src/paint_scratch.hpp"
 #include "tqrender/src/screen_rects.hpp"
+#include "tqrender/src/shown_sprites.hpp"
 
 // An animated sprite of a band with runs that may show: they end before
-// `end` in the band's gathered runs.
+// `end` in the band's gathered runs; or, with `shown`, drawn from what was
+// found of it before.
 struct PendingSprite {
   const PlacedSprite* sprite = nullptr;
   std::size_t end = 0;
+  std::size_t at = 0;  // its position in the list
+  ShownFrame* shown = nullptr;
 };
 
 struct StillLayer {
@@ -45,13 +51,15 @@ struct StillLayer {
   std::vector<std::uint32_t> owners;  // by pixel: canvas owners (canvas.hpp)
   std::vector<std::uint16_t> lowest;  // by block of the store: canvas::OwnerPlane::lowest
   KeptPaint kept;                     // the record of `pixels`
+  ShownSprites shown;                 // what of the animated sprites shows over it
   std::vector<PlacedSprite> still;    // the still sprites of the list, in order
   std::vector<std::uint32_t> at;      // by still sprite: its position in the list
   // Working lists: the keys kept by position in the list (0: none), the
   // animated sprites that meet each band of rows the frame is composed in
   // (band b's from band_starts[b]), a band's runs that may show and the
   // sprites they are of (each sprite's end in `pending`), where each
-  // sprite's gather was left by position in the list, the areas to draw
+  // sprite's gather was left by position in the list, its finding in
+  // `shown` and where the band below takes that up, the areas to draw
   // whole, the lists that draws them.
   std::vector<std::uint32_t> fixed;
   std::vector<const PlacedSprite*> animated;
@@ -59,6 +67,8 @@ struct StillLayer {
   std::vector<canvas::PendingRun> pending;
   std::vector<PendingSprite> pending_ends;
   std::vector<canvas::SpriteCursor> cursors;
+  std::vector<ShownFrame*> found;
+  std::vector<std::uint32_t> found_next;
   std::vector<ScreenRect> redo;
   KeptPaint redo_lists;
 };
@@ -95,8 +105,10 @@ bool give_keys(StillLayer& layer, std::vector<PlacedSprite>& list, bool kept);
 
 // The canvas (its record of drawn tiles forgotten) becomes the layer's
 // picture with the list's animated sprites drawn over it: the picture of
-// the whole list. The layer's picture must be that of its still sprites.
+// the whole list. The layer's picture must be that of its still sprites,
+// seen from the camera (the canvas's top-left pixel on the screen's
+// plane); `kept`: repainted from the last composition's by its record.
 void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>& list,
-             const SpriteSource& source);
+             const SpriteSource& source, std::int64_t camera_x, std::int64_t camera_y, bool kept);
 
 }  // namespace still_layer
