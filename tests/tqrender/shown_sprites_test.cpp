@@ -162,8 +162,9 @@ TEST(ShownSprites, AFindingDrawsWhatTheGatherDraws) {
     EXPECT_EQ(f.soft, c.soft) << c.what;
     // A band draws the pieces up to its bottom row: they lie row by row,
     // the see-through column's among the runs.
-    EXPECT_TRUE(std::is_sorted(f.pieces.begin(), f.pieces.end(),
-                               [](const ShownPiece& a, const ShownPiece& b) { return a.row < b.row; }))
+    EXPECT_TRUE(
+        std::is_sorted(f.pieces.begin(), f.pieces.end(),
+                       [](const ShownPiece& a, const ShownPiece& b) { return a.row < b.row; }))
         << c.what;
   }
 }
@@ -242,12 +243,12 @@ TEST(ShownSprites, FindingsFollowTheItemAsTheViewStepsAndKeepEachFrame) {
   EXPECT_EQ(stepped.picture, gathered(placed(a, 12, 10, own(20) >> 1), owners));
   EXPECT_TRUE(compose(shown, placed(b, 12, 10, own(20) >> 1, 1), owners, none, 8).held);
   // Tiles left of where the item now lies are no concern of it; its own are.
-  EXPECT_TRUE(compose(shown, placed(a, 12, 10, own(20) >> 1), owners,
-                      repaint_of({{32, 0, 16, 16}}), 8)
-                  .held);
-  EXPECT_FALSE(compose(shown, placed(a, 12, 10, own(20) >> 1), owners,
-                       repaint_of({{16, 0, 16, 16}}), 8)
-                   .held)
+  EXPECT_TRUE(
+      compose(shown, placed(a, 12, 10, own(20) >> 1), owners, repaint_of({{32, 0, 16, 16}}), 8)
+          .held);
+  EXPECT_FALSE(
+      compose(shown, placed(a, 12, 10, own(20) >> 1), owners, repaint_of({{16, 0, 16, 16}}), 8)
+          .held)
       << "the repaint meets it in the canvas's tiles";
 }
 
@@ -279,8 +280,7 @@ TEST(ShownSprites, StillItemsComingAndGoingOverAnimatedOnesShowAtOnce) {
   support::WorldBuilder b;
   b.shape_frames(kGround, {.x_size = 2, .y_size = 2}, {standing(40, 20, 30)});
   b.shape_frames(kPost, {.x_size = 1, .y_size = 1, .z_size = 4}, {standing(10, 30, 60)});
-  b.shape_frames(kFlame,
-                 {.x_size = 1, .y_size = 1, .z_size = 2, .anim_kind = 1, .anim_period = 1},
+  b.shape_frames(kFlame, {.x_size = 1, .y_size = 1, .z_size = 2, .anim_kind = 1, .anim_period = 1},
                  {standing(14, 18, 140), standing(12, 16, 170), standing(16, 20, 200)});
   b.floor(kGround, 4, 9);
   for (std::int32_t i = 0; i < 4; ++i) b.add(kFlame, 400 + 24 * i, 400 - 24 * i, 0);

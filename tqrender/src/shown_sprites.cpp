@@ -33,8 +33,7 @@ void drop(ShownSprites& shown, ShownItem& item) {
   item.frames.clear();
 }
 
-void add_piece(ShownFrame& f, std::size_t row, std::size_t column, std::size_t count,
-               bool blend) {
+void add_piece(ShownFrame& f, std::size_t row, std::size_t column, std::size_t count, bool blend) {
   if (!f.pieces.empty()) {
     ShownPiece& last = f.pieces.back();
     if (last.row == row && last.blend == blend && last.column + last.count == column) {
@@ -112,8 +111,8 @@ ShownFrame* find(ShownSprites& shown, const PlacedSprite& s, const Canvas& canva
   // its finding being made must stay where it is.
   if (item.checked == shown.compositions) return nullptr;
   const bool held = shown.kept && item.checked + 1 == shown.compositions &&
-                    !repainted(repaint, item.x0 - camera_x, item.y0 - camera_y,
-                               item.x1 - camera_x, item.y1 - camera_y);
+                    !repainted(repaint, item.x0 - camera_x, item.y0 - camera_y, item.x1 - camera_x,
+                               item.y1 - camera_y);
   if (!held) drop(shown, item);
   item.checked = shown.compositions;
   // Its size from its place: the sprite itself lies elsewhere in memory.
@@ -128,8 +127,14 @@ ShownFrame* find(ShownSprites& shown, const PlacedSprite& s, const Canvas& canva
   // New, or its key passed an owner under it: made again.
   shown.pieces -= f.complete ? f.pieces.size() : 0;
   f.pieces.clear();
-  f = {.sprite = s.sprite, .pixels = s.sprite->pixels.data(), .width = s.sprite->width,
-       .shape = s.shape, .frame = s.frame, .mirrored = s.mirrored, .x = x, .y = y,
+  f = {.sprite = s.sprite,
+       .pixels = s.sprite->pixels.data(),
+       .width = s.sprite->width,
+       .shape = s.shape,
+       .frame = s.frame,
+       .mirrored = s.mirrored,
+       .x = x,
+       .y = y,
        .pieces = std::move(f.pieces)};
   return &f;
 }
@@ -166,7 +171,7 @@ void find_all(ShownSprites& shown, const std::vector<PlacedSprite>& list, const 
   for (std::size_t i = 0; i < animated.size(); ++i) {
     if (i + 2 * kAhead < animated.size())
       canvas::prefetch_span(&shown.slots[shown.slot_of[list[animated[i + 2 * kAhead]].item] - 1],
-                    sizeof(ShownItem));
+                            sizeof(ShownItem));
     if (i + kAhead < animated.size()) {
       const std::vector<ShownFrame>& frames =
           shown.slots[shown.slot_of[list[animated[i + kAhead]].item] - 1].frames;

@@ -42,8 +42,8 @@ struct ShownFrame {
   // of the owner under it: [least, most].
   std::uint32_t least = 0;
   std::uint32_t most = UINT32_MAX;
-  bool soft = false;      // a pixel left under one that a blend or a remap drew
-  bool complete = false;  // made whole; else being made by a composition's bands
+  bool soft = false;               // a pixel left under one that a blend or a remap drew
+  bool complete = false;           // made whole; else being made by a composition's bands
   std::vector<ShownPiece> pieces;  // row by row once complete
 };
 
@@ -66,12 +66,12 @@ struct ShownSprites {
   static constexpr std::size_t kMostPieces = std::size_t{1} << 21;  // 16 MB of pieces
 
   std::uint64_t compositions = 0;
-  bool kept = false;          // this composition's picture was repainted, not painted whole
-  std::size_t pieces = 0;     // held by every item
+  bool kept = false;       // this composition's picture was repainted, not painted whole
+  std::size_t pieces = 0;  // held by every item
   static constexpr std::size_t kSpareSlots = 4096;
 
-  std::vector<std::uint32_t> slot_of;  // by World index: the item's slot + 1; 0: none
-  std::vector<ShownItem> slots;       // in the order their items were first met
+  std::vector<std::uint32_t> slot_of;   // by World index: the item's slot + 1; 0: none
+  std::vector<ShownItem> slots;         // in the order their items were first met
   std::vector<std::uint32_t> animated;  // working list: positions of the animated sprites
 };
 

@@ -267,8 +267,7 @@ bool give_keys(StillLayer& layer, std::vector<PlacedSprite>& list, bool kept) {
 }
 
 void compose(StillLayer& layer, Canvas& canvas, const std::vector<PlacedSprite>& list,
-             const SpriteSource& source, std::int64_t camera_x, std::int64_t camera_y,
-             bool kept) {
+             const SpriteSource& source, std::int64_t camera_x, std::int64_t camera_y, bool kept) {
   // A band of rows at a time, so that its pixels and owners stay in the
   // core's cache while every animated sprite that meets it is drawn.
   constexpr std::uint32_t kBandRows = 32;
