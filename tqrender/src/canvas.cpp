@@ -399,11 +399,6 @@ std::uint16_t blocks_floor(const OwnerPlane& plane, std::size_t column, std::siz
 
 }  // namespace
 
-void prefetch_span(const void* from, std::size_t bytes) {
-  const auto start = reinterpret_cast<std::uintptr_t>(from);
-  for (std::uintptr_t line = start & ~std::uintptr_t{63}; line < start + bytes; line += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
 
 void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
                  const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out,

@@ -176,8 +176,12 @@ void draw_remapped(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::in
                    const Palette& palette, const ColourTransforms& transforms);
 
 // Asks for the cache lines of the bytes [from, from + bytes), to be read
-// soon.
-void prefetch_span(const void* from, std::size_t bytes);
+// soon. Inline: the gather asks for each run's owners.
+inline void prefetch_span(const void* from, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(from);
+  for (std::uintptr_t line = start & ~std::uintptr_t{63}; line < start + bytes; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
 
 // One source pixel (s) over one canvas pixel (d), both 4 bytes; the result
 // is written into d. Each colour channel becomes (s * a + d * (255 - a)) /

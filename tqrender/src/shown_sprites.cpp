@@ -28,9 +28,23 @@ bool repainted(const KeptPaint& k, std::int64_t x0, std::int64_t y0, std::int64_
   return false;
 }
 
-void drop(ShownSprites& shown, ShownItem& item) {
-  for (const ShownFrame& f : item.frames) shown.pieces -= f.complete ? f.pieces.size() : 0;
-  item.frames.clear();
+// The item's frames are forgotten; their lists are kept for the next ones,
+// so that a view where whole paints come and go does not allocate anew.
+void drop(ShownItem& item) { item.count = 0; }
+
+// A frame of the sprite at (x, y), empty, its list kept.
+void restart(ShownFrame& f, const PlacedSprite& s, std::int64_t x, std::int64_t y) {
+  f.pieces.clear();
+  f = {.sprite = s.sprite,
+       .pixels = s.sprite->pixels.data(),
+       .width = s.sprite->width,
+       .shape = s.shape,
+       .frame = s.frame,
+       .mirrored = s.mirrored,
+       .x = x,
+       .y = y,
+       .counted = f.counted,
+       .pieces = std::move(f.pieces)};
 }
 
 void add_piece(ShownFrame& f, std::size_t row, std::size_t column, std::size_t count, bool blend) {
@@ -83,24 +97,27 @@ void add_row(ShownFrame& f, std::uint32_t owner, const std::uint32_t* under, std
 }
 
 // The item's frame of the sprite at (x, y) on the screen's plane, or a new
-// one, empty, its area added to the item's.
-ShownFrame& frame_of(ShownSprites& shown, ShownItem& item, const PlacedSprite& s, std::int64_t x,
-                     std::int64_t y) {
+// one not yet made, its area added to the item's.
+ShownFrame& frame_of(ShownItem& item, const PlacedSprite& s, std::int64_t x, std::int64_t y) {
   // The sprites are looked through first: they lie beside the item.
-  for (std::size_t at = 0; at < item.frames.size(); ++at) {
+  for (std::size_t at = 0; at < item.count; ++at) {
     ShownFrame& f = item.frames[at];
     if (item.sprites[at] == s.sprite && f.sprite == s.sprite && f.shape == s.shape &&
         f.frame == s.frame && f.mirrored == s.mirrored && f.x == x && f.y == y)
       return f;
   }
-  if (item.frames.size() >= ShownItem::kMostFrames) drop(shown, item);
-  if (item.frames.empty()) item.x0 = x, item.y0 = y, item.x1 = x, item.y1 = y;
+  if (item.count >= ShownItem::kMostFrames) drop(item);
+  if (item.count == 0) item.x0 = x, item.y0 = y, item.x1 = x, item.y1 = y;
   item.x0 = std::min(item.x0, x);
   item.y0 = std::min(item.y0, y);
   item.x1 = std::max(item.x1, x + (s.right - s.left));
   item.y1 = std::max(item.y1, y + (s.bottom - s.top));
-  item.sprites[item.frames.size()] = s.sprite;
-  return item.frames.emplace_back();
+  item.sprites[item.count] = s.sprite;
+  ShownFrame& f =
+      item.count < item.frames.size() ? item.frames[item.count] : item.frames.emplace_back();
+  ++item.count;
+  f.complete = false;  // a kept one's pieces are another frame's
+  return f;
 }
 
 // The finding for one animated sprite (see find_all).
@@ -113,7 +130,7 @@ ShownFrame* find(ShownSprites& shown, const PlacedSprite& s, const Canvas& canva
   const bool held = shown.kept && item.checked + 1 == shown.compositions &&
                     !repainted(repaint, item.x0 - camera_x, item.y0 - camera_y, item.x1 - camera_x,
                                item.y1 - camera_y);
-  if (!held) drop(shown, item);
+  if (!held) drop(item);
   item.checked = shown.compositions;
   // Its size from its place: the sprite itself lies elsewhere in memory.
   if (s.left < 0 || s.top < 0 || s.right > canvas.width || s.bottom > canvas.height ||
@@ -121,21 +138,11 @@ ShownFrame* find(ShownSprites& shown, const PlacedSprite& s, const Canvas& canva
     return nullptr;
   const std::int64_t x = s.left + camera_x;
   const std::int64_t y = s.top + camera_y;
-  ShownFrame& f = frame_of(shown, item, s, x, y);
+  ShownFrame& f = frame_of(item, s, x, y);
   const std::uint32_t owner = s.key << 1;
   if (f.complete && owner >= f.least && owner <= f.most) return &f;
   // New, or its key passed an owner under it: made again.
-  shown.pieces -= f.complete ? f.pieces.size() : 0;
-  f.pieces.clear();
-  f = {.sprite = s.sprite,
-       .pixels = s.sprite->pixels.data(),
-       .width = s.sprite->width,
-       .shape = s.shape,
-       .frame = s.frame,
-       .mirrored = s.mirrored,
-       .x = x,
-       .y = y,
-       .pieces = std::move(f.pieces)};
+  restart(f, s, x, y);
   return &f;
 }
 
@@ -173,9 +180,8 @@ void find_all(ShownSprites& shown, const std::vector<PlacedSprite>& list, const 
       canvas::prefetch_span(&shown.slots[shown.slot_of[list[animated[i + 2 * kAhead]].item] - 1],
                             sizeof(ShownItem));
     if (i + kAhead < animated.size()) {
-      const std::vector<ShownFrame>& frames =
-          shown.slots[shown.slot_of[list[animated[i + kAhead]].item] - 1].frames;
-      canvas::prefetch_span(frames.data(), frames.size() * sizeof(ShownFrame));
+      const ShownItem& ahead = shown.slots[shown.slot_of[list[animated[i + kAhead]].item] - 1];
+      canvas::prefetch_span(ahead.frames.data(), ahead.count * sizeof(ShownFrame));
     }
     const PlacedSprite& s = list[animated[i]];
     found[animated[i]] = find(shown, s, canvas, repaint, camera_x, camera_y);
@@ -215,7 +221,9 @@ void finish(ShownSprites& shown, ShownFrame& f) {
   if (!std::is_sorted(f.pieces.begin(), f.pieces.end(), by_row))
     std::sort(f.pieces.begin(), f.pieces.end(), by_row);
   f.complete = true;
-  shown.pieces += f.pieces.size();
+  // What the lists hold, kept or not, is counted against the budget.
+  shown.pieces += f.pieces.capacity() - f.counted;
+  f.counted = f.pieces.capacity();
 }
 
 std::size_t draw(Canvas& canvas, const ShownFrame& f, const PlacedSprite& s, std::size_t from) {

@@ -44,6 +44,7 @@ struct ShownFrame {
   std::uint32_t most = UINT32_MAX;
   bool soft = false;               // a pixel left under one that a blend or a remap drew
   bool complete = false;           // made whole; else being made by a composition's bands
+  std::size_t counted = 0;         // of the pieces' room, in ShownSprites::pieces
   std::vector<ShownPiece> pieces;  // row by row once complete
 };
 
@@ -59,16 +60,17 @@ struct ShownItem {
   std::int64_t x1 = 0;
   std::int64_t y1 = 0;
   std::array<const Sprite*, kMostFrames> sprites{};  // the frames' sprites
+  std::size_t count = 0;  // frames[0, count) are its; the rest kept for the next ones
   std::vector<ShownFrame> frames;
 };
 
 struct ShownSprites {
   static constexpr std::size_t kMostPieces = std::size_t{1} << 21;  // 16 MB of pieces
+  static constexpr std::size_t kSpareSlots = 4096;
 
   std::uint64_t compositions = 0;
   bool kept = false;       // this composition's picture was repainted, not painted whole
-  std::size_t pieces = 0;  // held by every item
-  static constexpr std::size_t kSpareSlots = 4096;
+  std::size_t pieces = 0;  // room for them in every item's frames, kept or not
 
   std::vector<std::uint32_t> slot_of;   // by World index: the item's slot + 1; 0: none
   std::vector<ShownItem> slots;         // in the order their items were first met
