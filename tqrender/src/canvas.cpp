@@ -399,7 +399,6 @@ std::uint16_t blocks_floor(const OwnerPlane& plane, std::size_t column, std::siz
 
 }  // namespace
 
-
 void gather_over(Canvas& canvas, const Sprite& sprite, std::int32_t x, std::int32_t y,
                  const OwnerPlane& plane, std::uint32_t owner, std::vector<PendingRun>& out,
                  SpriteCursor& cursor, std::uint16_t* hidden_floor) {
