@@ -8,6 +8,7 @@
 
 #include "tests/support/world_builder.hpp"
 #include "tests/tqrender/fresh_paint.hpp"
+#include "tests/tqrender/keyed_owners.hpp"
 #include "tqengine/src/world/scenery.hpp"
 #include "tqrender/src/paint.hpp"
 
@@ -17,29 +18,9 @@ namespace shown_sprites_test {
 constexpr std::uint32_t kW = 64;  // four tiles of the kept paint across, two down
 constexpr std::uint32_t kH = 32;
 
-// An owner far enough from its neighbours that a block tells them apart.
-constexpr std::uint32_t own(std::uint32_t n) { return n << canvas::OwnerPlane::kCoarse; }
-
-// The still picture's owners, with each block's lowest found as the layer
-// finds them.
-struct Owners {
-  std::vector<std::uint32_t> words = std::vector<std::uint32_t>(std::size_t{kW} * kH, own(10));
-  std::vector<std::uint16_t> lowest;
-
-  void set(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
-           std::uint32_t owner) {
-    for (std::uint32_t y = y0; y < y1; ++y)
-      std::fill(words.begin() + y * kW + x0, words.begin() + y * kW + x1, owner);
-  }
-  canvas::OwnerPlane plane() {
-    constexpr std::uint32_t kBlock = canvas::OwnerPlane::kBlock;
-    lowest.assign(std::size_t{kW / kBlock} * kH, 0);
-    Bytes px(words.size() * 4);
-    Canvas c = *canvas::make(px, kW, kH);
-    c.owners = words.data();
-    canvas::find_lowest_owners(c, lowest, 0, 0, kW, kH);
-    return {words.data(), lowest.data(), kW / kBlock, kW};
-  }
+// The still picture's owners: a floor below every sprite here.
+struct Owners : KeyedOwners {
+  Owners() : KeyedOwners(kW, kH, own(10)) {}
 };
 
 // A sprite 12 x 6: opaque in value `v`, its last column half see-through.

@@ -10,6 +10,7 @@
 
 #include "tests/support/world_builder.hpp"
 #include "tests/tqrender/fresh_paint.hpp"
+#include "tests/tqrender/keyed_owners.hpp"
 #include "tqengine/src/world/scenery.hpp"
 #include "tqrender/src/paint.hpp"
 
@@ -210,29 +211,6 @@ TEST(StillLayer, KeepsTheKeysOfKeptSpritesAndGivesTheRestRoomBetweenThem) {
     }
   }
 }
-
-// An owner far enough from its neighbours that a block tells them apart.
-constexpr std::uint32_t own(std::uint32_t n) { return n << canvas::OwnerPlane::kCoarse; }
-
-// The plane of owners a draw over them reads, with each block's lowest
-// found as the layer finds them.
-struct KeyedOwners {
-  KeyedOwners(std::uint32_t w, std::uint32_t h) : width(w), height(h), words(std::size_t{w} * h) {}
-  canvas::OwnerPlane plane() {
-    constexpr std::uint32_t kBlock = canvas::OwnerPlane::kBlock;
-    const std::uint32_t columns = (width + kBlock - 1) / kBlock;
-    lowest.assign(std::size_t{columns} * height, 0);
-    Bytes px(words.size() * 4);
-    Canvas c = *canvas::make(px, width, height);
-    c.owners = words.data();
-    canvas::find_lowest_owners(c, lowest, 0, 0, width, height);
-    return {words.data(), lowest.data(), columns, width};
-  }
-  std::uint32_t width;
-  std::uint32_t height;
-  std::vector<std::uint32_t> words;
-  std::vector<std::uint16_t> lowest;
-};
 
 // One sprite over the plane, both halves: false when a pixel was left
 // under a blend's or a remap's owner.

@@ -35,8 +35,7 @@ void drop(ShownItem& item) { item.count = 0; }
 // A frame of the sprite at (x, y), empty, its list kept.
 void restart(ShownFrame& f, const PlacedSprite& s, std::int64_t x, std::int64_t y) {
   f.pieces.clear();
-  f = {.sprite = s.sprite,
-       .pixels = s.sprite->pixels.data(),
+  f = {.pixels = s.sprite->pixels.data(),
        .width = s.sprite->width,
        .shape = s.shape,
        .frame = s.frame,
@@ -102,8 +101,8 @@ ShownFrame& frame_of(ShownItem& item, const PlacedSprite& s, std::int64_t x, std
   // The sprites are looked through first: they lie beside the item.
   for (std::size_t at = 0; at < item.count; ++at) {
     ShownFrame& f = item.frames[at];
-    if (item.sprites[at] == s.sprite && f.sprite == s.sprite && f.shape == s.shape &&
-        f.frame == s.frame && f.mirrored == s.mirrored && f.x == x && f.y == y)
+    if (item.sprites[at] == s.sprite && f.shape == s.shape && f.frame == s.frame &&
+        f.mirrored == s.mirrored && f.x == x && f.y == y)
       return f;
   }
   if (item.count >= ShownItem::kMostFrames) drop(item);
@@ -122,12 +121,13 @@ ShownFrame& frame_of(ShownItem& item, const PlacedSprite& s, std::int64_t x, std
 
 // The finding for one animated sprite (see find_all).
 ShownFrame* find(ShownSprites& shown, const PlacedSprite& s, const Canvas& canvas,
-                 const KeptPaint& repaint, std::int64_t camera_x, std::int64_t camera_y) {
+                 const KeptPaint& repaint, std::int64_t camera_x, std::int64_t camera_y,
+                 bool kept) {
   ShownItem& item = shown.slots[shown.slot_of[s.item] - 1];
   // An item met twice in one list is drawn by the gather the second time:
   // its finding being made must stay where it is.
   if (item.checked == shown.compositions) return nullptr;
-  const bool held = shown.kept && item.checked + 1 == shown.compositions &&
+  const bool held = kept && item.checked + 1 == shown.compositions &&
                     !repainted(repaint, item.x0 - camera_x, item.y0 - camera_y, item.x1 - camera_x,
                                item.y1 - camera_y);
   if (!held) drop(item);
@@ -152,7 +152,6 @@ void find_all(ShownSprites& shown, const std::vector<PlacedSprite>& list, const 
               const KeptPaint& repaint, std::int64_t camera_x, std::int64_t camera_y, bool kept,
               std::vector<ShownFrame*>& found) {
   ++shown.compositions;
-  shown.kept = kept;
   std::vector<std::uint32_t>& animated = shown.animated;
   animated.clear();
   for (std::size_t n = 0; n < list.size(); ++n) {
@@ -184,7 +183,7 @@ void find_all(ShownSprites& shown, const std::vector<PlacedSprite>& list, const 
       canvas::prefetch_span(ahead.frames.data(), ahead.count * sizeof(ShownFrame));
     }
     const PlacedSprite& s = list[animated[i]];
-    found[animated[i]] = find(shown, s, canvas, repaint, camera_x, camera_y);
+    found[animated[i]] = find(shown, s, canvas, repaint, camera_x, camera_y, kept);
   }
 }
 

@@ -29,8 +29,8 @@ struct ShownPiece {
 };
 
 // One frame of an animated item at one place, as found over the owners.
+// The sprite itself is ShownItem::sprites at the same place.
 struct ShownFrame {
-  const Sprite* sprite = nullptr;
   const std::uint8_t* pixels = nullptr;  // the sprite's, and its width
   std::uint32_t width = 0;
   std::uint32_t shape = 0;
@@ -69,7 +69,6 @@ struct ShownSprites {
   static constexpr std::size_t kSpareSlots = 4096;
 
   std::uint64_t compositions = 0;
-  bool kept = false;       // this composition's picture was repainted, not painted whole
   std::size_t pieces = 0;  // room for them in every item's frames, kept or not
 
   std::vector<std::uint32_t> slot_of;   // by World index: the item's slot + 1; 0: none
