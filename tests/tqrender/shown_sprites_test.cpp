@@ -205,6 +205,48 @@ TEST(ShownSprites, AFindingIsMadeAgainWhenWhatDecidedItChanged) {
   EXPECT_EQ(next.picture, gathered(above, owners));
 }
 
+// The cache lets a sprite go when it is over its budget and makes it again
+// when it is next asked for: elsewhere in memory, or where the old one lay,
+// whose pixels by then hold something else. A finding knows its frame by
+// the key, so it holds for the sprite made again, and it draws the pixels
+// of the sprite placed now.
+TEST(ShownSprites, AFindingHoldsForItsFrameMadeAgainAndDrawsTheSpritePlacedNow) {
+  enum class Made { kKept, kElsewhere, kInItsPlace };
+  const struct {
+    std::string what;
+    Made made;
+  } cases[] = {
+      {"the sprite kept", Made::kKept},
+      {"made again elsewhere", Made::kElsewhere},
+      {"made again where the old one lay", Made::kInItsPlace},
+  };
+  for (const auto& c : cases) {
+    Owners owners;
+    owners.set(24, 0, 26, kH, own(90));  // a post over its middle
+    const KeptPaint none = repaint_of({});
+    Sprite first = flame(200);
+    ShownSprites shown;
+    compose(shown, placed(first, 20, 10, own(20) >> 1), owners, none);
+    Sprite again = flame(200);
+    const Sprite* now = &first;
+    Bytes* old_pixels = nullptr;
+    if (c.made == Made::kElsewhere) {
+      now = &again;
+      old_pixels = &first.pixels;
+    }
+    if (c.made == Made::kInItsPlace) {
+      std::swap(first, again);  // the new sprite at the old one's address
+      old_pixels = &again.pixels;
+    }
+    // The old pixels, let go, are taken for something else.
+    if (old_pixels != nullptr) std::fill(old_pixels->begin(), old_pixels->end(), 0x55);
+    const PlacedSprite s = placed(*now, 20, 10, own(20) >> 1);
+    const Composed next = compose(shown, s, owners, none);
+    EXPECT_TRUE(next.held) << c.what;
+    EXPECT_EQ(next.picture, gathered(s, owners)) << c.what;
+  }
+}
+
 // The findings lie on the screen's plane: a view that steps keeps them
 // where the item stays, and the repaint's tiles are those of the canvas
 // at its new place. An item's frames are each found once.

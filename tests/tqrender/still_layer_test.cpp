@@ -25,9 +25,11 @@ constexpr std::uint32_t kLayerH = 80;
 // every tick, among posts, half-see-through panes and the invisible
 // Avatar's shimmer, drawn kept from frame to frame at sprite scales 1 and 2
 // (whose smoothed edges blend) while the view stands, steps and jumps and
-// still items move, come and go. Every frame must come out as a fresh
-// painter paints it on a clear canvas, most of them through the still layer
-// with its picture kept.
+// still items move, come and go; and again with the sprite cache over its
+// budget, so that every paint lets go the frames the one before did not
+// use and makes them again when they come back. Every frame must come out
+// as a fresh painter paints it on a clear canvas, most of them through the
+// still layer with its picture kept.
 TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
   constexpr std::uint32_t kGround = 10, kPost = 11, kPane = 12, kPebble = 13;
   constexpr std::uint32_t kFlame = 20, kWater = 21, kRests = 22;
@@ -65,8 +67,13 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
   std::vector<ShapeInfo> infos(kPane + 1);
   infos[kPane].flags = shapeflag::kTranslucent;
   const SpriteSource source{b.shapes(), palette, transforms, infos};
-  for (const std::uint32_t scale : {1u, 2u}) {
+  const struct {
+    std::uint32_t scale;
+    std::uint64_t budget;
+  } runs[] = {{1, sprite::kCacheBudget}, {2, sprite::kCacheBudget}, {1, 0}, {2, 0}};
+  for (const auto [scale, budget] : runs) {
     SpriteCache cache = cache_at(scale);
+    cache.budget = budget;
     Painter p = painter::make();
     KeptPaint kept;
     Bytes px(std::size_t{kLayerW} * kLayerH * 4, 7);
@@ -95,14 +102,15 @@ TEST(StillLayer, EveryFrameMatchesAFreshPaint) {
       painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
       layered += p.still.on ? 1 : 0;
       const Bytes fresh = fresh_paint(b, source, cache, cx, cy, kLayerW, kLayerH).pixels;
-      ASSERT_EQ(px, fresh) << "scale " << scale << ", tick " << tick;
+      ASSERT_EQ(px, fresh) << "scale " << scale << ", budget " << budget << ", tick " << tick;
       // A second frame before the next tick, the view standing, keeps it.
       if (roll != 11) continue;
       painter::paint(p, b.data(), source, b.world(), cache, cx, cy, canvas, {}, &kept);
-      ASSERT_EQ(px, fresh) << "scale " << scale << ", again at tick " << tick;
+      ASSERT_EQ(px, fresh) << "scale " << scale << ", budget " << budget << ", again at tick "
+                           << tick;
     }
-    EXPECT_GT(layered, kFrames / 2) << "scale " << scale;
-    EXPECT_GT(kept.repaints, kFrames / 2) << "scale " << scale;
+    EXPECT_GT(layered, kFrames / 2) << "scale " << scale << ", budget " << budget;
+    EXPECT_GT(kept.repaints, kFrames / 2) << "scale " << scale << ", budget " << budget;
   }
 }
 

@@ -32,18 +32,10 @@ bool repainted(const KeptPaint& k, std::int64_t x0, std::int64_t y0, std::int64_
 // so that a view where whole paints come and go does not allocate anew.
 void drop(ShownItem& item) { item.count = 0; }
 
-// A frame of the sprite at (x, y), empty, its list kept.
-void restart(ShownFrame& f, const PlacedSprite& s, std::int64_t x, std::int64_t y) {
+// A frame at (x, y), empty, its list kept.
+void restart(ShownFrame& f, std::int64_t x, std::int64_t y) {
   f.pieces.clear();
-  f = {.pixels = s.sprite->pixels.data(),
-       .width = s.sprite->width,
-       .shape = s.shape,
-       .frame = s.frame,
-       .mirrored = s.mirrored,
-       .x = x,
-       .y = y,
-       .counted = f.counted,
-       .pieces = std::move(f.pieces)};
+  f = {.x = x, .y = y, .counted = f.counted, .pieces = std::move(f.pieces)};
 }
 
 void add_piece(ShownFrame& f, std::size_t row, std::size_t column, std::size_t count, bool blend) {
@@ -98,12 +90,11 @@ void add_row(ShownFrame& f, std::uint32_t owner, const std::uint32_t* under, std
 // The item's frame of the sprite at (x, y) on the screen's plane, or a new
 // one not yet made, its area added to the item's.
 ShownFrame& frame_of(ShownItem& item, const PlacedSprite& s, std::int64_t x, std::int64_t y) {
-  // The sprites are looked through first: they lie beside the item.
+  const SpriteKey key{s.shape, s.frame, s.mirrored};
+  // The keys are looked through first: they lie beside the item.
   for (std::size_t at = 0; at < item.count; ++at) {
     ShownFrame& f = item.frames[at];
-    if (item.sprites[at] == s.sprite && f.shape == s.shape && f.frame == s.frame &&
-        f.mirrored == s.mirrored && f.x == x && f.y == y)
-      return f;
+    if (item.keys[at] == key && f.x == x && f.y == y) return f;
   }
   if (item.count >= ShownItem::kMostFrames) drop(item);
   if (item.count == 0) item.x0 = x, item.y0 = y, item.x1 = x, item.y1 = y;
@@ -111,7 +102,7 @@ ShownFrame& frame_of(ShownItem& item, const PlacedSprite& s, std::int64_t x, std
   item.y0 = std::min(item.y0, y);
   item.x1 = std::max(item.x1, x + (s.right - s.left));
   item.y1 = std::max(item.y1, y + (s.bottom - s.top));
-  item.sprites[item.count] = s.sprite;
+  item.keys[item.count] = key;
   ShownFrame& f =
       item.count < item.frames.size() ? item.frames[item.count] : item.frames.emplace_back();
   ++item.count;
@@ -142,7 +133,7 @@ ShownFrame* find(ShownSprites& shown, const PlacedSprite& s, const Canvas& canva
   const std::uint32_t owner = s.key << 1;
   if (f.complete && owner >= f.least && owner <= f.most) return &f;
   // New, or its key passed an owner under it: made again.
-  restart(f, s, x, y);
+  restart(f, x, y);
   return &f;
 }
 
@@ -194,8 +185,8 @@ void add_hidden(ShownFrame& f, std::uint16_t floor) {
 void add(ShownFrame& f, const PlacedSprite& s, std::span<const canvas::PendingRun> runs,
          const canvas::OwnerPlane& plane) {
   const std::uint32_t owner = s.key << 1;
-  const std::uint8_t* pixels = f.pixels;
-  const std::size_t width = f.width;
+  const std::uint8_t* pixels = s.sprite->pixels.data();
+  const std::size_t width = s.sprite->width;
   // The runs come row by row, then the partial pixels: the row is followed
   // rather than divided out of each run's place.
   std::size_t row = 0;
@@ -227,14 +218,15 @@ void finish(ShownSprites& shown, ShownFrame& f) {
 
 std::size_t draw(Canvas& canvas, const ShownFrame& f, const PlacedSprite& s, std::size_t from) {
   const std::int64_t end = std::int64_t{std::min(canvas.band_bottom, canvas.height)} - s.top;
-  const std::size_t stride = std::size_t{f.width} * 4;
+  const std::uint8_t* pixels = s.sprite->pixels.data();
+  const std::size_t stride = std::size_t{s.sprite->width} * 4;
   const std::size_t canvas_stride = std::size_t{canvas.width} * 4;
   std::uint8_t* corner =
       canvas.buffer.data() + (static_cast<std::size_t>(s.top) * canvas.width + s.left) * 4;
   std::size_t i = from;
   for (; i < f.pieces.size() && f.pieces[i].row < end; ++i) {
     const ShownPiece& p = f.pieces[i];
-    const std::uint8_t* src = f.pixels + p.row * stride + p.column * 4u;
+    const std::uint8_t* src = pixels + p.row * stride + p.column * 4u;
     std::uint8_t* dst = corner + p.row * canvas_stride + p.column * 4u;
     if (!p.blend) {
       std::memcpy(dst, src, p.count * 4u);

@@ -9,6 +9,13 @@
 // the picture, the owners under it and the sprite's key among them stay the
 // same: it is dropped where the still picture is repainted, for every item
 // after a whole paint, and for an item missing from a composition.
+//
+// A finding knows its frame by the sprite's key, never by the sprite: the
+// cache may let a sprite go between two paints and make it again elsewhere
+// (or in the same place) when it is next asked for. Sprites of one key are
+// the same picture while the cache's generation stands, which the kept
+// paint's view already checks, so a finding holds for the sprite made again
+// and is always drawn from the pixels of the sprite placed now.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +25,7 @@
 #include "tqrender/src/canvas.hpp"
 #include "tqrender/src/kept_paint.hpp"
 #include "tqrender/src/paint_scratch.hpp"
+#include "tqrender/src/sprite_cache.hpp"
 
 // Pixels of one row of a sprite that show: a run copied, or half-see-through
 // pixels blended one by one.
@@ -29,13 +37,8 @@ struct ShownPiece {
 };
 
 // One frame of an animated item at one place, as found over the owners.
-// The sprite itself is ShownItem::sprites at the same place.
+// Its sprite's key is ShownItem::keys at the same place.
 struct ShownFrame {
-  const std::uint8_t* pixels = nullptr;  // the sprite's, and its width
-  std::uint32_t width = 0;
-  std::uint32_t shape = 0;
-  std::uint32_t frame = 0;
-  bool mirrored = false;
   std::int64_t x = 0;  // its top-left pixel on the screen's plane: the canvas's plus the camera
   std::int64_t y = 0;
   // The drawing owners (key << 1) that leave every pixel on the same side
@@ -59,7 +62,7 @@ struct ShownItem {
   std::int64_t y0 = 0;
   std::int64_t x1 = 0;
   std::int64_t y1 = 0;
-  std::array<const Sprite*, kMostFrames> sprites{};  // the frames' sprites
+  std::array<SpriteKey, kMostFrames> keys{};  // the frames' sprites
   std::size_t count = 0;  // frames[0, count) are its; the rest kept for the next ones
   std::vector<ShownFrame> frames;
 };
