@@ -11,6 +11,7 @@
 
 #include "tests/support/world_builder.hpp"
 #include "tests/tqengine/usecode/machine_fixture.hpp"
+#include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/loops.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/search.hpp"
@@ -192,6 +193,43 @@ TEST(Loops, TheConditionKeepsOneShape) {
   b.put(chest, kCoin);
   LoopRun run(b, collecting_script({0x40, 0x25, 0x10, 0x02, 0x3D}, chest, 0, exec::kLoopContents));
   EXPECT_EQ(run.collected(), (Items{gem, 0}));
+}
+
+// A search's list holds every item it found, past the heap's cap on one
+// list; joining nothing to a copy of it must not then fail the script.
+TEST(Loops, AnAreaListPastTheObjectCapCopiesAndTakesAnEmptyJoin) {
+  support::WorldBuilder b;
+  shapes(b);
+  ItemNumber first = 0;
+  for (int i = 0; i < 33000; ++i) {
+    const ItemNumber n = b.add(kCoin, 100 + 8 * (i % 200), 100 + 8 * (i / 200));
+    if (i == 0) first = n;
+  }
+  // The record sits at bp - 56 under the two locals, its list id at +4.
+  LoopRun run(b, fmt::format(R"(
+class Main
+main:
+  init 4
+  push.w 2000
+  push.w {}
+  loop -2 0 2
+  push list bp -52
+  create list 2 0
+  list append
+  pop.w bp -4
+  push.w 0x7777
+  suspend
+)",
+                             first));
+  run.tick();
+  EXPECT_EQ(run.m.lines, std::vector<std::string>{});
+  ASSERT_TRUE(run.done());
+  const UsecodeHeap& h = run.m.vm.heap;
+  ASSERT_NE(h.lists.find(1), nullptr);
+  EXPECT_EQ(h.lists.find(1)->bytes.size(), 66000u) << "the search's list";
+  ASSERT_NE(h.lists.find(2), nullptr);
+  EXPECT_EQ(h.lists.find(2)->bytes.size(), 66000u) << "its copy, joined with nothing";
+  EXPECT_EQ(h.lists.find(3), nullptr) << "the empty list is consumed";
 }
 
 TEST(Loops, AreaSearchesStartFromTheOutermostContainer) {

@@ -99,7 +99,12 @@ HeapList take_list(UsecodeHeap& h, std::uint16_t id) {
   return out;
 }
 
-bool too_long(std::size_t a, std::size_t b) { return a + b > kMaxObjectBytes; }
+// A search's list may pass the cap (it holds every item found), so a join
+// may make an object as long as the longer of the two it joins: joining
+// nothing to such a list, or it to nothing, must not fail.
+std::size_t join_limit(std::size_t a, std::size_t b) { return std::max({kMaxObjectBytes, a, b}); }
+
+bool too_long(std::size_t a, std::size_t b) { return a + b > join_limit(a, b); }
 
 void write_id(MutableByteView element, std::uint16_t id) {
   if (!element.empty()) element[0] = static_cast<std::uint8_t>(id);
@@ -174,6 +179,7 @@ class TextTally {
 // names too.
 std::optional<Joined> join_texts(const UsecodeHeap& h, const HeapList& l, const HeapList& r) {
   Joined out{l.bytes, {}};
+  const std::size_t limit = join_limit(l.bytes.size(), r.bytes.size());
   TextTally tally(h);
   for (const ByteView e : elements(l)) tally.add(element_id(e));
   for (const ByteView e : elements(r)) {
@@ -183,7 +189,7 @@ std::optional<Joined> join_texts(const UsecodeHeap& h, const HeapList& l, const 
       out.freed.push_back(id);
       continue;
     }
-    if (too_long(out.bytes.size(), e.size())) return std::nullopt;
+    if (out.bytes.size() + e.size() > limit) return std::nullopt;
     out.bytes.insert(out.bytes.end(), e.begin(), e.end());
     tally.add(id);
   }

@@ -9,10 +9,11 @@
 // missing list as a list without elements.
 //
 // The second operand of the combining operations is consumed: scripts pass
-// copies. No string or list grows past kMaxObjectBytes, and all of them
-// together hold at most `budget` bytes, so a script cannot hold gigabytes
-// across its 65,535 ids; the operation that would pass either fails and
-// changes nothing.
+// copies. A join makes no string or list longer than kMaxObjectBytes or
+// than the longer of the two it joins (a search's list, which holds every
+// item found, may start past the cap), and all objects together hold at
+// most `budget` bytes, so a script cannot hold gigabytes across its 65,535
+// ids; the operation that would pass either fails and changes nothing.
 //
 // A refused allocation (no free id, or over the budget) answers id 0 and
 // leaves its error in `failure`; the machine fails the process whose
