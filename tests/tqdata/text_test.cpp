@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 std::string cp437(std::initializer_list<std::uint8_t> list) {
@@ -45,6 +49,25 @@ TEST(Utf8Lossy, ReplacesEachInvalidByte) {
 
 TEST(AsciiUpper, LeavesNonAsciiBytesAlone) {
   EXPECT_EQ(text::ascii_upper("npcdata.dat \xC3\xA9"), "NPCDATA.DAT \xC3\xA9");
+}
+
+// Words part at runs of any Unicode white space; a byte that is not UTF-8,
+// a cut-short no-break space among them, stays inside its word.
+TEST(UnicodeWords, PartAtRunsOfUnicodeWhiteSpaceOnly) {
+  struct Case {
+    std::string in;
+    std::vector<std::string_view> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" \t\u00A0\u3000", {}},
+      {"a b", {"a", "b"}},
+      {"\u2009a\u00A0\u00A0b\tc\u0085", {"a", "b", "c"}},
+      {"a\u200Bb", {"a\u200Bb"}},  // a zero-width space is no white space
+      {"a\xC2", {"a\xC2"}},
+      {"a\xC2 b\xA0", {"a\xC2", "b\xA0"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::unicode_words(c.in), c.words) << c.in;
 }
 
 }  // namespace

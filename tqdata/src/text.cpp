@@ -106,6 +106,26 @@ std::vector<std::string_view> words(std::string_view line) {
   return found;
 }
 
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::vector<std::string_view> unicode_words(std::string_view text) {
+  std::vector<std::string_view> found;
+  std::size_t pos = 0;
+  std::size_t start = 0;
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    if (!is_unicode_space(next_code_point(text, pos))) continue;
+    if (at > start) found.push_back(text.substr(start, at - start));
+    start = pos;
+  }
+  if (text.size() > start) found.push_back(text.substr(start));
+  return found;
+}
+
 }  // namespace text
 
 namespace gamedata {

@@ -27,6 +27,12 @@ bool is_space(char c);
 std::string_view trim(std::string_view s);
 // The words of a line, split at runs of white space.
 std::vector<std::string_view> words(std::string_view line);
+// Unicode white space: the ASCII white space above, U+0085, U+00A0, U+1680,
+// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool is_unicode_space(char32_t c);
+// The words of UTF-8 text, split at runs of Unicode white space. An invalid
+// byte is part of a word.
+std::vector<std::string_view> unicode_words(std::string_view text);
 
 }  // namespace text
 

@@ -1,9 +1,13 @@
 #include "tqengine/src/run/side_file.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fixture_game.hpp"
@@ -126,6 +130,62 @@ TEST_F(SideFile, LinesAreClampedAndTheirNumbersCounted) {
     EXPECT_EQ(g->vitals.regeneration, c.regeneration) << c.line;
     EXPECT_EQ(g->vitals.hunger, c.hunger) << c.line;
     EXPECT_EQ(g->vitals.practice, c.practice) << c.line;
+  }
+}
+
+// Every word of a line parts at the same white space, the first word too:
+// Unicode's, which the numbers of growth and recovery lines were already
+// read with. A line of any kind reads the same with a tab, a no-break, an
+// ideographic or a line-separator space in place of the writer's spaces.
+TEST_F(SideFile, EveryLineKindPartsItsWordsAtUnicodeWhiteSpace) {
+  struct Case {
+    std::vector<std::string_view> words;
+    bool (*applied)(const Game&);
+  };
+  const std::vector<Case> cases = {
+      {{"growth", "1", "2", "3"},
+       [](const Game& g) {
+         return g.vitals.practice == std::array<std::uint32_t, 3>{1, 2, 3};
+       }},
+      {{"recovery", "30", "9"},
+       [](const Game& g) { return g.vitals.regeneration == 30 && g.vitals.hunger == 9; }},
+      {{"avatar", "10", "down"},
+       [](const Game& g) { return g.avatar->down == 1 && g.avatar->facing == 2; }},
+      {{"target", "2", "1", "1"},
+       [](const Game& g) {
+         return combat::fighters(g.world) == CombatMap{{kVillager, {1, 1}}};
+       }},
+      {{"changeling", "2", "3", "7", "8"},
+       [](const Game& g) {
+         return g.combat_records.contains(kVillager) &&
+                g.combat_records.at(kVillager) == changeling(1, 3, 7, 8);
+       }},
+      {{"restored", "torch", "5"},
+       [](const Game& g) {
+         return g.restored.entries == std::vector<RestoredEntry>{{"torch", 5}};
+       }},
+      {{"fixed", "3", "gone", "300", "200", "0", "18", "0", "0", "0", "0", "0", "0"},
+       [](const Game& g) {
+         return g.fixed_edits.pending.contains(3) && g.fixed_edits.pending.at(3).gone.size() == 1;
+       }},
+  };
+  const std::pair<std::string_view, const char*> spaces[] = {
+      {" ", "space"},
+      {"\t", "tab"},
+      {"\u00A0", "no-break space"},
+      {"\u3000", "ideographic space"},
+      {"\u2028", "line separator"},
+  };
+  for (const auto& [space, name] : spaces) {
+    for (const Case& c : cases) {
+      // Around the line as well as between its words.
+      const std::string line = fmt::format("{0}{1}{0}", space, fmt::join(c.words, space));
+      auto fresh = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+      ASSERT_TRUE(fresh);
+      fresh->avatar = AvatarState{};
+      EXPECT_TRUE(game::read_side_file(*fresh, head() + line + "\n", kHash));
+      EXPECT_TRUE(c.applied(*fresh)) << c.words[0] << " with " << name;
+    }
   }
 }
 

@@ -30,8 +30,9 @@ inline constexpr std::size_t kMaxBytes = 768 * 1024;
 void write(const FixedEdits& f, std::string& out);
 // Whether the lines of the edits take at most kMaxBytes.
 bool fit(const FixedEdits& f);
-// Reads a line split into words, the first "fixed", into the edits. A line
-// that does not parse, a value out of its field's range, or a map past
+// Reads a line split into words (text::unicode_words, as the side file
+// splits all its lines), the first "fixed", into the edits. A line that does
+// not parse, a value out of its field's range, or a map past
 // map::kMaxMapItems gone records, lying or loose items leaves the edits alone and
 // gives false.
 bool read(FixedEdits& f, const std::vector<std::string_view>& words);

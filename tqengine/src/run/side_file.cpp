@@ -258,7 +258,9 @@ bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
   if (lines.empty() || lines[0] != kMarker) return false;
   const bool match = lines.size() >= 2 && lines[1] == fmt::format("save {:016x}", hash);
   for (std::size_t i = 2; i < lines.size(); ++i) {
-    const std::vector<std::string_view> words = text::words(lines[i]);
+    // The same split as the numbers of the line take, so no word of a line
+    // parts where another does not.
+    const std::vector<std::string_view> words = text::unicode_words(lines[i]);
     if (words.empty()) continue;
     if (words[0] == "restored") {
       apply_restored(g, words);

@@ -12,8 +12,10 @@
 //   restored {name} {minute}             one per restored entry, in order
 //   fixed {map} gone|lies|loose ...      fixed-item edits (fixed_edit_lines.hpp)
 //
-// Lines end in "\n" (read also with "\r\n"). A file written for other bytes
-// than the save it sits beside applies only its restored lines.
+// Lines end in "\n" (read also with "\r\n"); a reader splits every line
+// into words at Unicode white space (text::unicode_words), its first word
+// included. A file written for other bytes than the save it sits beside
+// applies only its restored lines.
 //
 // A save and its side file must belong together after a kill at any moment,
 // so the side file carries the hash of the save's bytes in its name and is

@@ -75,12 +75,6 @@ constexpr Expansion kExpansions[] = {
 
 }  // namespace
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 void append_upper(std::string& out, char32_t c) {
   for (const Expansion& e : kExpansions) {
     if (e.from != c) continue;
@@ -97,7 +91,7 @@ std::string normalise(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char32_t c = text::next_code_point(text, pos);
-    if (is_unicode_space(c)) {
+    if (text::is_unicode_space(c)) {
       pending_space = !out.empty();
       continue;
     }
