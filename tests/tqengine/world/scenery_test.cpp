@@ -194,16 +194,19 @@ AnimTable scenery_table() {
 TEST(AnimLookups, StepWrapsAroundTheFrameList) {
   const AnimTable t = scenery_table();
   struct Case {
-    std::uint32_t shape, action, direction;
-    std::uint64_t k;
+    std::uint32_t shape;
+    std::uint64_t action, direction, k;
     std::optional<AnimStep> step;
   };
+  // Script numbers are wide: past 32 bits is past the table, not wrapped.
+  constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
   const Case cases[] = {
-      {3, 2, 5, 0, AnimStep{9, true}},  {3, 2, 5, 3, AnimStep{10, false}},
-      {3, 0, 1, 5, AnimStep{11, true}}, {3, 2, 1, 0, std::nullopt},  // an empty list
-      {3, 1, 0, 0, std::nullopt},       {3, 7, 0, 0, std::nullopt},  // no such action
-      {3, 2, 8, 0, std::nullopt},       {3, 99, 0, 0, std::nullopt},
-      {2, 0, 0, 0, std::nullopt},       {40, 0, 0, 0, std::nullopt},
+      {3, 2, 5, 0, AnimStep{9, true}},    {3, 2, 5, 3, AnimStep{10, false}},
+      {3, 0, 1, 5, AnimStep{11, true}},   {3, 2, 1, 0, std::nullopt},  // an empty list
+      {3, 1, 0, 0, std::nullopt},         {3, 7, 0, 0, std::nullopt},  // no such action
+      {3, 2, 8, 0, std::nullopt},         {3, 99, 0, 0, std::nullopt},
+      {2, 0, 0, 0, std::nullopt},         {40, 0, 0, 0, std::nullopt},
+      {3, kWide + 2, 5, 0, std::nullopt}, {3, 2, kWide + 5, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(world::anim_step(t, c.shape, c.action, c.direction, c.k), c.step)

@@ -14,6 +14,7 @@
 #include "tqengine/src/world/creatures.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/moves.hpp"
+#include "tqengine/src/world/scenery.hpp"
 #include "tqengine/src/world/sweep.hpp"
 #include "tqengine/src/world/touching.hpp"
 
@@ -55,9 +56,9 @@ std::uint16_t GameHost::actor_dir(std::uint16_t actor) {
 
 std::optional<HostAnimFrame> GameHost::anim_frame(std::uint32_t shape, std::uint32_t action,
                                                   std::uint32_t direction, std::uint32_t step) {
-  const auto* frames = anim::frames(p_.data.anim, shape, action, direction);
-  if (frames == nullptr || frames->empty()) return std::nullopt;
-  const AnimFrame& f = (*frames)[step % frames->size()];
+  const auto entry = world::anim_entry(p_.data.anim, shape, action, direction, step);
+  if (!entry) return std::nullopt;
+  const AnimFrame& f = entry->frame;
   // The entry's bytes as the table stores them: frame low byte; frame bits
   // 8 to 10 with the high flag bits; z offset; sound; then the advance.
   const std::uint32_t byte1 = ((f.frame >> 8) & 0x07) | ((f.frame_flags >> 8) & 0xF8);
@@ -66,7 +67,7 @@ std::optional<HostAnimFrame> GameHost::anim_frame(std::uint32_t shape, std::uint
              (std::uint32_t{static_cast<std::uint8_t>(f.z_offset)} << 16) |
              (std::uint32_t{f.sound} << 24);
   out.flag = (static_cast<std::uint8_t>(f.advance) & 0x20) != 0;
-  out.count = static_cast<std::uint32_t>(frames->size());
+  out.count = static_cast<std::uint32_t>(entry->count);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/world/combat_state.hpp"
+#include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/npc_queries.hpp"
 
 namespace game::schedules {
@@ -20,7 +21,7 @@ bool near_avatar(const Game& g, ItemNumber n) {
 // in-combat bit cleared.
 void leave_combat(Game& g, ItemNumber n) {
   combat::set_in_combat(g.world, n, false);
-  for (auto& [map, w] : g.maps.left) combat::set_in_combat(w, n, false);
+  world::drop_from_combat(g.maps.left, n);
   if (n < g.npc_stats.size()) g.npc_stats[n].flag_b3 = false;
 }
 

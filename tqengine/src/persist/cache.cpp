@@ -23,10 +23,8 @@ const ShapeInfo& info_of(const GameData& data, std::uint32_t shape) {
 }
 
 // The contained items of the cache: slot -> holder.
-std::map<std::uint16_t, std::uint16_t> holders_of(ByteView cache) {
-  std::map<std::uint16_t, std::uint16_t> holders;
-  for (const ContainedItem& c : map::contained_items(cache)) holders[c.slot] = c.parent;
-  return holders;
+std::map<ItemNumber, ItemNumber> holders_of(ByteView cache) {
+  return world::parent_map(map::contained_items(cache));
 }
 
 // Where a holder chain of contained items ends: the first holder that is not

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tqengine/src/world/scenery.hpp"
 #include "tqengine/src/world/steps.hpp"
 
 namespace actors {
@@ -22,9 +23,8 @@ void flip_half_toggle(World& w, ItemNumber actor) {
 // An animation that only changes the frame shows entry k.
 void show_in_place(World& w, const AnimData& d, const ActorAnimation& r, std::uint64_t k) {
   const auto stored = world::stored_record(w, r.actor);
-  const auto* entries = anim::frames(d.table, stored->shape, r.action, r.direction);
-  if (!entries || entries->empty()) return;
-  show_entry(w, d, r.actor, (*entries)[k % entries->size()]);
+  const auto entry = world::anim_entry(d.table, stored->shape, r.action, r.direction, k);
+  if (entry) show_entry(w, d, r.actor, entry->frame);
 }
 
 // The animation has played its last step.

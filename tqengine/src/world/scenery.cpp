@@ -89,11 +89,19 @@ std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick
 
 namespace world {
 
-std::optional<AnimStep> anim_step(const AnimTable& table, std::uint32_t shape, std::uint32_t action,
-                                  std::uint32_t direction, std::uint64_t k) {
+std::optional<AnimEntry> anim_entry(const AnimTable& table, std::uint32_t shape,
+                                    std::uint64_t action, std::uint64_t direction,
+                                    std::uint64_t k) {
   const AnimFrame* f = anim::frame_at(table, shape, action, direction, k);
   if (!f) return std::nullopt;
-  return AnimStep{f->frame, (f->frame_flags & anim::kMirroredFlag) != 0};
+  return AnimEntry{*f, anim::frames(table, shape, action, direction)->size()};
+}
+
+std::optional<AnimStep> anim_step(const AnimTable& table, std::uint32_t shape, std::uint64_t action,
+                                  std::uint64_t direction, std::uint64_t k) {
+  const auto e = anim_entry(table, shape, action, direction, k);
+  if (!e) return std::nullopt;
+  return AnimStep{e->frame.frame, (e->frame.frame_flags & anim::kMirroredFlag) != 0};
 }
 
 std::optional<std::uint8_t> anim_for_item(const AnimTable& table, const StoredItem& item,

@@ -12,6 +12,7 @@
 //   kind 6      cycle from frame 1, never leaving frame 0 (param p >= 2:
 //               within groups of p frames whose first frame rests)
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -34,12 +35,23 @@ struct AnimStep {
   bool operator==(const AnimStep&) const = default;
 };
 
+// The frame entry one step of an animation shows, and the length of the
+// direction's frame list it was taken from.
+struct AnimEntry {
+  AnimFrame frame;
+  std::size_t count = 0;
+};
+
 namespace world {
 
 // Entry k (modulo the list's length) of the frames of a shape's action in
 // one direction; none when any level is missing or the list is empty.
-std::optional<AnimStep> anim_step(const AnimTable& table, std::uint32_t shape, std::uint32_t action,
-                                  std::uint32_t direction, std::uint64_t k);
+// Actions and directions come from scripts as wide numbers.
+std::optional<AnimEntry> anim_entry(const AnimTable& table, std::uint32_t shape,
+                                    std::uint64_t action, std::uint64_t direction, std::uint64_t k);
+// The frame and mirror bit of that entry.
+std::optional<AnimStep> anim_step(const AnimTable& table, std::uint32_t shape, std::uint64_t action,
+                                  std::uint64_t direction, std::uint64_t k);
 
 // The direction (0 to 7) whose frames show the item's current frame, looked
 // for in actions 2, 0, 1, 15 and 53 in that order; with match_mirror the

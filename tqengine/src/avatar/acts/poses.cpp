@@ -6,6 +6,7 @@
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/equipment.hpp"
 #include "tqengine/src/world/ground.hpp"
+#include "tqengine/src/world/scenery.hpp"
 
 namespace acts {
 
@@ -20,9 +21,9 @@ constexpr std::int32_t kSettleReach = 16;
 bool show_first_entry(AvatarState& s, const ActsData& d, World& w, std::uint64_t action) {
   const auto avatar = world::stored_record(w, kAvatar);
   if (!avatar) return false;
-  const auto* entries = anim::frames(d.game.anim, avatar->shape, action, s.facing);
-  if (!entries || entries->empty()) return false;
-  actors::show_entry(w, d.anim(), kAvatar, entries->front());
+  const auto entry = world::anim_entry(d.game.anim, avatar->shape, action, s.facing, 0);
+  if (!entry) return false;
+  actors::show_entry(w, d.anim(), kAvatar, entry->frame);
   s.pose_action = action;
   s.pose_index = 0;
   return true;
@@ -41,11 +42,10 @@ void settle_on_ground(const ActsData& d, World& w) {
 std::optional<ActorOverlay> pose_overlay(const AvatarState& s, const ActsData& d, const World& w) {
   const auto avatar = world::stored_record(w, kAvatar);
   if (!avatar) return std::nullopt;
-  const auto* entries = anim::frames(d.game.anim, avatar->shape, s.pose_action, s.facing);
-  if (!entries || entries->empty()) return std::nullopt;
-  const AnimFrame& entry = (*entries)[s.pose_index % entries->size()];
-  if (avatar->frame != entry.frame) return std::nullopt;
-  const bool mirrored = (entry.frame_flags & anim::kMirroredFlag) != 0;
+  const auto step =
+      world::anim_step(d.game.anim, avatar->shape, s.pose_action, s.facing, s.pose_index);
+  if (!step || avatar->frame != step->frame) return std::nullopt;
+  const bool mirrored = step->mirrored;
   const auto weapon = contents::equipped_in_slot(d.world, w, kAvatar, contents::kWeaponSlot);
   if (!weapon) return std::nullopt;
   const auto weapon_record = world::stored_record(w, *weapon);
