@@ -114,6 +114,12 @@ class FixedItemsSave : public savetest::SavedGames {
     }
     return {};
   }
+  // The slot loaded onto the map, as "--save N" with a map does.
+  Game load_on(std::uint32_t slot, std::uint16_t map) {
+    auto g = game::start_or_load(dir.path(), true, slot, map);
+    EXPECT_TRUE(g) << g.error().to_string();
+    return std::move(g).value();
+  }
   static void go(Game& g, std::uint16_t map, WorldPoint to) {
     ASSERT_TRUE(travel::move_avatar(g, map, to, std::nullopt));
   }
@@ -335,6 +341,52 @@ TEST_F(FixedItemsSave, ItemsHeldByANonContainerOnAnotherMapComeBackOnce) {
   visit(thrice, {1, 0});
   EXPECT_EQ(everywhere(thrice, art::kTable), tables);
   EXPECT_EQ(everywhere(thrice, art::kArmour), armours);
+}
+
+// A game loaded onto a map other than the Avatar's: the object cache keeps
+// the Avatar's blocks, so such items on the map in hand go through the side
+// file too. The save is its own fixed point, and the slot still loads on
+// the Avatar's map.
+TEST_F(FixedItemsSave, ItemsHeldByANonContainerOnTheMapInHandSaveWhenTheAvatarIsElsewhere) {
+  Game g = new_game();
+  go(g, 1, kOnMap1);
+  StoredItem table;
+  table.shape = art::kTable;
+  table.x = 400;
+  table.y = 410;
+  const auto top = world::add_item(g.world, *g.world_data, table, true);
+  ASSERT_TRUE(top);
+  StoredItem armour;
+  armour.shape = art::kArmour;
+  ASSERT_TRUE(world::create_item(g.world, *g.world_data, armour, *top));
+  go(g, 0, kHome);
+  const std::vector<std::string> tables = everywhere(g, art::kTable);
+  const std::vector<std::string> armours = everywhere(g, art::kArmour);
+  save(g, 3);
+  Game there = load_on(3, 1);
+  ASSERT_EQ(there.world.map(), 1);
+  ASSERT_EQ(world::find(there.world, kAvatar), nullptr);
+  EXPECT_EQ(everywhere(there, art::kArmour), armours);
+  ASSERT_NO_FATAL_FAILURE(save(there, 4));
+  EXPECT_NE(fixed_lines_of(side_of(4)).find("fixed 1 loose 400 410 0 16 "), std::string::npos);
+  Game again = load_on(4, 1);
+  EXPECT_EQ(everywhere(again, art::kTable), tables);
+  EXPECT_EQ(everywhere(again, art::kArmour), armours);
+  save(again, 5);
+  const auto bytes_of = [](const fs::path& p) {
+    auto read = gamedata::read_file(p);
+    return read ? *read : Bytes{};
+  };
+  const fs::path saves = dir.path() / "Savegame";
+  const Bytes first = bytes_of(saves / save::slot_file_name(4));
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(bytes_of(saves / save::slot_file_name(5)) == first) << "the saves differ";
+  EXPECT_TRUE(bytes_of(side_of(5)) == bytes_of(side_of(4))) << "the side files differ";
+  Game home = load(4);
+  ASSERT_EQ(home.world.map(), 0);
+  visit(home, {1, 0});
+  EXPECT_EQ(everywhere(home, art::kTable), tables);
+  EXPECT_EQ(everywhere(home, art::kArmour), armours);
 }
 
 // A side-file line that does not read is passed over; the others still

@@ -238,17 +238,15 @@ FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out,
   const auto take = [&](const World& w, const Blocks& skipped) {
     MapFixedEdits edits = differences(*g.data, *g.world_data, w, skipped);
     if (!edits.empty()) out.pending[w.map()] = std::move(edits);
-  };
-  for (const auto& [map, w] : g.maps.left) {
-    take(w, Blocks{});
-    const auto found = loose.find(map);
-    if (found == loose.end() || found->second.empty()) continue;
+    const auto found = loose.find(w.map());
+    if (found == loose.end() || found->second.empty()) return;
     const ContentsMap held = world::contents_index(w.items());
-    std::vector<MapItem>& list = out.pending[map].loose;
+    std::vector<MapItem>& list = out.pending[w.map()].loose;
     for (const ItemNumber n : found->second) {
       if (world::index_of(w, n)) list.push_back(loose_tree(w, held, n));
     }
-  }
+  };
+  for (const auto& [map, w] : g.maps.left) take(w, Blocks{});
   Blocks cached;
   cached.set();
   for (const std::uint16_t b : left_out) {

@@ -4,8 +4,9 @@
 // object cache holds; what happened to them since (taken, destroyed, moved,
 // changed, their contents changed) is kept as the differences from that
 // build, taken when a game is saved and applied when the map's World is
-// built again. Non-fixed items of maps left that NONFIXED.DAT cannot carry
-// go the same way, laid again whole.
+// built again. Non-fixed items that NONFIXED.DAT cannot carry, on maps
+// other than the one whose blocks the object cache holds, go the same way,
+// laid again whole.
 //
 // Blocks are numbered (x >> 9) * 64 + (y >> 9), as in the cache's grid.
 
@@ -49,14 +50,15 @@ void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, W
 DataResult<World> build_world(FixedEdits* f, const GameData& data, const WorldData& view,
                               std::uint16_t map);
 
-// By map, the top-level non-fixed items of Worlds of maps left that the
-// save's NONFIXED.DAT leaves out.
+// By map, the top-level non-fixed items of Worlds in memory that the save's
+// NONFIXED.DAT leaves out: those of every map but the one whose blocks the
+// object cache holds.
 using LooseItems = std::map<std::uint16_t, std::vector<ItemNumber>>;
 
 // The edits a save carries: those still pending for maps not in memory, and
 // the differences of every World in memory; for the current World only in
 // `left_out`, the blocks of its map that the save's object cache leaves out.
-// The `loose` items of the maps left go with their whole trees.
+// The `loose` items of each World go with their whole trees.
 FixedEdits for_save(const Game& g, std::span<const std::uint16_t> left_out,
                     const LooseItems& loose = {});
 

@@ -5,8 +5,8 @@
 // The records nest contents by depth, and a load opens a depth only after a
 // container: what an item of another family holds cannot be carried, nor a
 // value past a record's fields. Such items are refused by name rather than
-// dropped or changed, except on maps other than the current one, where the
-// side file carries them.
+// dropped or changed, except on maps whose blocks the object cache does not
+// hold, where the side file carries them.
 
 #include <bitset>
 #include <vector>

@@ -63,9 +63,10 @@ void store_nonfixed(StoredState& out, std::span<const World* const> worlds,
   for (const World* w : worlds) {
     const bool here = w == cached.avatar_world;
     // Only the object cache carries contents of other items than
-    // containers, for the map whose blocks it holds; for the other maps left
-    // the side file does.
-    std::vector<ItemNumber>* loose = w == worlds.front() || here ? nullptr : &out.loose[w->map()];
+    // containers, for the map whose blocks it holds; for every other map,
+    // the current one too when the Avatar stands elsewhere, the side file
+    // does.
+    std::vector<ItemNumber>* loose = here ? nullptr : &out.loose[w->map()];
     records[w->map()] =
         nonfixed_records(*w, here ? cached.surroundings.cached : kNoBlocks, here, refusals, loose);
     if (loose != nullptr && loose->empty()) out.loose.erase(w->map());

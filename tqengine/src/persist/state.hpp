@@ -53,10 +53,10 @@ struct StoredState {
   // entry was kept).
   std::optional<std::string> error;
   LeftOutBlocks left_out_blocks;
-  // By map, the top-level non-fixed items of the Worlds of maps other than
-  // the current one that NONFIXED.DAT leaves out, because something in their
-  // trees is held by an item other than a container: the side file must
-  // carry them whole. In record order.
+  // By map, the top-level non-fixed items of the Worlds other than the one
+  // whose blocks the object cache holds that NONFIXED.DAT leaves out,
+  // because something in their trees is held by an item other than a
+  // container: the side file must carry them whole. In record order.
   std::map<std::uint16_t, std::vector<ItemNumber>> loose;
 };
 
