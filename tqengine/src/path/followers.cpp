@@ -12,6 +12,7 @@
 #include "tqengine/src/world/actor_steps.hpp"
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/game_lists.hpp"
+#include "tqengine/src/world/scenery.hpp"
 
 namespace path {
 
@@ -125,13 +126,12 @@ Progress step_follower(PathFollower& f, const actors::AnimData& d, World& w) {
 void follower_anim(const PathFollower& f, const actors::AnimData& d, World& w) {
   const auto stored = world::stored_record(w, f.actor);
   if (!stored) return;
-  const auto* entries = anim::frames(d.table, stored->shape, kStandAction, f.last_direction);
-  if (!entries || entries->empty()) return;
-  const AnimFrame& first = entries->front();
+  const auto first = world::anim_step(d.table, stored->shape, kStandAction, f.last_direction, 0);
+  if (!first) return;
   StoredItem s = *stored;
-  s.frame = first.frame;
+  s.frame = first->frame;
   s.flags = static_cast<std::uint16_t>((s.flags & ~anim::kMirroredFlag) |
-                                       (first.frame_flags & anim::kMirroredFlag));
+                                       (first->mirrored ? anim::kMirroredFlag : 0));
   world::set_record_of(w, d.world, f.actor, s);
 }
 

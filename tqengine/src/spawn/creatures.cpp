@@ -1,10 +1,10 @@
 #include "tqengine/src/spawn/creatures.hpp"
 
-#include "tqdata/src/anim.hpp"
 #include "tqengine/src/game/maps.hpp"
 #include "tqengine/src/world/creatures.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/npc_queries.hpp"
+#include "tqengine/src/world/scenery.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace spawn {
@@ -23,8 +23,8 @@ void discard_number(World& w, ItemNumber n) {
 }
 
 std::uint32_t standing_frame(const Game& g, std::uint16_t shape, std::uint8_t direction) {
-  const auto* entries = anim::frames(g.data->anim, shape, kStandAction, direction);
-  return entries == nullptr || entries->empty() ? 0 : entries->front().frame;
+  const auto step = world::anim_step(g.data->anim, shape, kStandAction, direction, 0);
+  return step ? step->frame : 0;
 }
 
 // low + r mod (max(high - low, 0) + 1): a type whose high is below its low
