@@ -5,9 +5,12 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/fixture_game.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/recording_boxes.hpp"
+#include "tqdata/src/datafolder.hpp"
+#include "tqdata/src/slots.hpp"
 
 namespace {
 
@@ -103,6 +106,47 @@ TEST_F(CommandLine, SearchesForTheGameBeforeReadingTheMap) {
   EXPECT_EQ(launch.error().message(),
             "couldn't find Talvex Q's files (STATIC/TQSHAPES.FLX); pass the game folder, e.g. "
             "tqview ~/Games/TQ");
+}
+
+// "--save 0" is the new game, as the usage and the diary's first slot say:
+// a game folder without SAVEGAME/TQSAVE.000 starts from GAMEDAT rather than
+// ending on the save it lacks; where GAMEDAT holds none, TQSAVE.000 is the
+// new game. Other slots load their saves.
+TEST_F(CommandLine, SaveZeroStartsTheNewGameAndOtherSlotsTheirSaves) {
+  const fs::path game = dir / "game";
+  support::write_fixture_game(game);
+  const auto start = [&](const Args& args) -> ErrorResult<Game> {
+    const auto launch = read(args);
+    if (!launch || !*launch) return fail(Error("the command line names no game"));
+    return startup::start_game(**launch);
+  };
+  struct Case {
+    Args args;
+    bool new_game;
+  };
+  const Case cases[] = {
+      {{game.string()}, true},
+      {{game.string(), "--save", "0"}, true},
+      {{game.string(), "--save", "1"}, false},
+  };
+  for (const Case& c : cases) {
+    auto g = start(c.args);
+    ASSERT_TRUE(g) << c.args.back() << ": " << g.error().to_string();
+    EXPECT_EQ(g->flags.new_game != 0, c.new_game) << c.args.back();
+  }
+  const auto missing = start({game.string(), "--save", "3"});
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().to_string().starts_with("save 3: ")) << missing.error().to_string();
+
+  auto npcs = gamedata::find_file(game, "GAMEDAT/NPCDATA.DAT");
+  auto saved = gamedata::find_file(game, "SAVEGAME/" + save::slot_file_name(1));
+  ASSERT_TRUE(npcs && saved);
+  fs::remove(*npcs);
+  fs::copy_file(*saved, saved->parent_path() / save::slot_file_name(0));
+  auto one = start({game.string(), "--save", "1"});
+  auto zero = start({game.string(), "--save", "0"});
+  ASSERT_TRUE(one && zero) << (zero ? one : zero).error().to_string();
+  EXPECT_EQ(zero->clock.time, one->clock.time) << "the game that TQSAVE.000 holds";
 }
 
 TEST(Startup, SkipsTheProgramsOwnName) {

@@ -7,7 +7,6 @@
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/text.hpp"
-#include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/art_damage.hpp"
 #include "tqview/src/app/first_screen.hpp"
 #include "tqview/src/app/handlers.hpp"
@@ -112,7 +111,7 @@ ErrorResult<Unit> run(const startup::Args& args, std::ostream& out, std::ostream
     return fail(std::move(there).error());
   }
   choose_language();
-  auto game = game::start_or_load(l.folder, l.slot.has_value(), l.slot.value_or(0), l.map);
+  auto game = startup::start_game(l);
   if (!game) return fail(std::move(game).error());
   auto loop = sdl_loop::create();
   if (!loop) return fail(std::move(loop).error());

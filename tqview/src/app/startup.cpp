@@ -7,6 +7,7 @@
 
 #include "tqview/src/platform/game_folder.hpp"
 #include "tqview/src/platform/numbers.hpp"
+#include "tqview/src/ui/screens/game_slots.hpp"
 
 namespace startup {
 
@@ -79,6 +80,10 @@ ErrorResult<Unit> check_folder_exists(const std::filesystem::path& folder) {
   }
   // Other failures to look are left to the start, which names the file.
   return Unit{};
+}
+
+ErrorResult<Game> start_game(const Launch& launch) {
+  return keys::start_slot(launch.folder, launch.slot.value_or(keys::kNewGameSlot), launch.map);
 }
 
 int report_fatal(const Error& error, dialogs::MessageBoxes& boxes, std::ostream& errors) {

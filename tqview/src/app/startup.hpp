@@ -1,6 +1,7 @@
 #pragma once
 // The first steps of the player's start-up: the command line, the game
-// folder, and the report of an error that ends the player.
+// folder, the game it asks for, and the report of an error that ends the
+// player.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tqdata/src/error.hpp"
+#include "tqengine/src/game/game.hpp"
 #include "tqview/src/platform/message_box.hpp"
 
 namespace startup {
@@ -56,6 +58,10 @@ ErrorResult<std::optional<Launch>> read_command_line(
 // it: a mistyped folder would otherwise end the player with the save it
 // could not read.
 ErrorResult<Unit> check_folder_exists(const std::filesystem::path& folder);
+
+// The game the command line asks for: without "--save", or with slot 0 as
+// the usage says, a new game; any other slot, the save in it.
+ErrorResult<Game> start_game(const Launch& launch);
 
 // Shows an error that ends the player in a box, prints it after "Error: "
 // on `errors` and gives the failure status. A box that could not be shown

@@ -50,9 +50,13 @@ void say(App& a, std::string_view message) {
   a.frame.dirty = true;
 }
 
+ErrorResult<Game> start_slot(const std::filesystem::path& folder, std::uint32_t slot,
+                             std::optional<std::uint16_t> map) {
+  return game::start_or_load(folder, slot != kNewGameSlot, slot, map);
+}
+
 void quick_load(App& a, std::uint32_t slot) {
-  auto loaded =
-      game::start_or_load(a.services.data_folder, slot != kNewGameSlot, slot, std::nullopt);
+  auto loaded = start_slot(a.services.data_folder, slot, std::nullopt);
   if (!loaded) {
     std::cerr << loaded.error().to_string() << '\n';
     say(a, slot == kQuickSlot ? "No quick save to load." : "Couldn't load that game.");

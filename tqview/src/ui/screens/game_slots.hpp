@@ -4,8 +4,12 @@
 // input reset under a menu, and the short word to the player.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
+#include "tqdata/src/error.hpp"
+#include "tqengine/src/game/game.hpp"
 #include "tqview/src/ui/app.hpp"
 
 namespace keys {
@@ -16,6 +20,12 @@ inline constexpr std::string_view kMenuArtMissing = "The menu art (STATIC/TQGUMP
 
 // A toast when the text layer exists; silence without it.
 void say(App& a, std::string_view message);
+
+// The game the player asks for by slot, from the diary or the command line
+// alike: slot 0 is a new game (GAMEDAT's, or TQSAVE.000 where GAMEDAT holds
+// none), any other the save in it; the map, when given, is where it starts.
+ErrorResult<Game> start_slot(const std::filesystem::path& folder, std::uint32_t slot,
+                             std::optional<std::uint16_t> map);
 
 // Loads slot n (999 the quick save, 0 a new game); a failure keeps the
 // running game, says so and prints the engine's error on the error stream.
