@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/scoped_env.hpp"
@@ -29,27 +31,75 @@ TEST(MessageBox, ShowsNothingUnderTheHeadlessVideoDrivers) {
   }
 }
 
-// Without a display nor a zenity that starts (its status 128 and up) no box
-// can show: the caller must hear of it, with the windowing layer's reason,
-// to say so in its place.
-TEST(MessageBox, TellsWhyNoBoxCouldBeShownAndWhenOneWas) {
+// A stand-in zenity on PATH that exits with `status` and leaves a mark when
+// it ran.
+struct FakeZenity {
+  explicit FakeZenity(int status) {
+    support::write_file(dir / "bin/zenity", "#!/bin/sh\ntouch '" + ran.string() + "'\nexit " +
+                                                std::to_string(status) + "\n");
+    fs::permissions(dir / "bin/zenity", fs::perms::owner_all);
+  }
   support::TempDir dir;
-  const fs::path script = dir / "bin/zenity";
-  support::ScopedEnv path("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str());
-  support::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
-  support::ScopedEnv x11("DISPLAY", nullptr);
+  fs::path ran = dir / "ran";
+  support::ScopedEnv path{"PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str()};
+};
+
+// Without a display no box can be on screen, whatever zenity answers: the
+// real one exits 1 then, as if its box were closed, and the windowing layer
+// takes that for a box shown. The caller must hear of it, with the reason,
+// to say so in its place. A display that is named but not there (the video
+// system can't start on it) is the same. (No server answers on :4093.)
+TEST(MessageBox, SaysWhyNoBoxCanBeShownWithoutADisplay) {
   support::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  for (const int status : {129, 0}) {
-    support::write_file(script, "#!/bin/sh\n[ \"$1\" = --version ] && echo 3.44.0\nexit " +
-                                    std::to_string(status) + "\n");
-    fs::permissions(script, fs::perms::owner_all);
+  const std::string no_display =
+      "no display to show it on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  struct Case {
+    int status;
+    const char* display;
+    const char* driver;
+    std::string reason;
+    bool cause_follows;  // the reason is followed by the windowing layer's
+  };
+  const Case cases[] = {
+      {1, nullptr, nullptr, no_display, false},
+      {0, nullptr, nullptr, no_display, false},
+      {129, "", nullptr, no_display, false},
+      {1, ":4093", "x11", "the video system couldn't start: ", true},
+      // Left to itself, the video system falls back to a driver without a
+      // display.
+      {1, ":4093", nullptr,
+       "no display to show it on: the video system couldn't open the one that DISPLAY or "
+       "WAYLAND_DISPLAY names",
+       false},
+  };
+  for (const Case& c : cases) {
+    FakeZenity zenity(c.status);
+    support::ScopedEnv x11("DISPLAY", c.display);
+    support::ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
     dialogs::SdlMessageBoxes boxes;
     const auto shown = boxes.show(dialogs::Level::Error, "Veltmoorgate", "the reason");
-    EXPECT_EQ(shown.ok(), status == 0) << status;
-    if (!shown) {
-      EXPECT_NE(shown.error().to_string(), "") << status;
+    ASSERT_FALSE(shown) << c.status << " " << c.reason;
+    const std::string said = shown.error().to_string();
+    if (c.cause_follows) {
+      EXPECT_TRUE(said.starts_with(c.reason) && said.size() > c.reason.size()) << said;
+    } else {
+      EXPECT_EQ(said, c.reason);
     }
+    EXPECT_FALSE(fs::exists(zenity.ran)) << c.reason;
   }
+}
+
+// On a display the box is asked of the windowing layer, whose zenity box
+// counts as shown when zenity ends well.
+TEST(MessageBox, ShowsTheBoxOnADisplay) {
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_TRUE(display != nullptr && *display != '\0') << "needs a display (DISPLAY)";
+  FakeZenity zenity(0);
+  support::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  dialogs::SdlMessageBoxes boxes;
+  const auto shown = boxes.show(dialogs::Level::Error, "Veltmoorgate", "the reason");
+  EXPECT_TRUE(shown) << shown.error().to_string();
+  EXPECT_TRUE(fs::exists(zenity.ran));
 }
 
 TEST(MessageBox, WrapsTextAtSpacesToTheColumns) {

@@ -40,12 +40,13 @@ class Program : public ::testing::Test {
   support::TempDir dir;
   // The video settings of the run, as words for env(1).
   std::string video = "SDL_VIDEODRIVER=dummy";
+  // The run's PATH: no program, so no zenity.
+  fs::path path = dir / "empty";
 
   ProgramRun run(const std::vector<std::string>& args) {
-    std::string command =
-        "env " + video +
-        " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + quoted((dir / "config").string()) +
-        " PATH=" + quoted((dir / "empty").string()) + " " + quoted(TQVIEW_PROGRAM);
+    std::string command = "env " + video + " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" +
+                          quoted((dir / "config").string()) + " PATH=" + quoted(path.string()) +
+                          " " + quoted(TQVIEW_PROGRAM);
     for (const auto& a : args) command += " " + quoted(a);
     command += " >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
     const int raw = std::system(command.c_str());
@@ -120,19 +121,23 @@ TEST_F(Program, SaysPlainlyWhenTheFolderGivenIsNotThere) {
   }
 }
 
-// Started with no display and no zenity, the player can show no box: the
-// error stream says so after the reason, rather than the reason alone.
+// Started with no display, the player can show no box, with or without
+// zenity (which exits 1 when it can't open a display, as when its box is
+// closed): the error stream says so after the reason, rather than the
+// reason alone.
 TEST_F(Program, SaysWhenTheErrorBoxCouldNotBeShown) {
   video = "-u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY";
-  const ProgramRun r = run({(dir / "absent").string()});
-  EXPECT_EQ(r.status, 1);
-  // The windowing layer may say something of its own before.
-  const std::string reason = "Error: the game folder " + (dir / "absent").string() +
-                             " does not exist\n(the error box couldn't be shown: ";
-  const std::size_t at = r.err.find(reason);
-  ASSERT_NE(at, std::string::npos) << r.err;
-  EXPECT_TRUE(r.err.ends_with(")\n")) << r.err;
-  EXPECT_GT(r.err.size(), at + reason.size() + 2) << "the windowing layer's reason";
+  support::write_file(dir / "bin/zenity", "#!/bin/sh\necho 'cannot open display' >&2\nexit 1\n");
+  fs::permissions(dir / "bin/zenity", fs::perms::owner_all);
+  for (const fs::path& programs : {dir / "empty", dir / "bin"}) {
+    path = programs;
+    const ProgramRun r = run({(dir / "absent").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: the game folder " + (dir / "absent").string() +
+                         " does not exist\n(the error box couldn't be shown: no display to show "
+                         "it on: neither DISPLAY nor WAYLAND_DISPLAY is set)\n")
+        << programs;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace dialogs {
@@ -74,11 +75,44 @@ void wrap_line(std::string_view line, std::size_t columns, std::string& out) {
   out += current;
 }
 
-// The desktop's width in pixels, or 0 when the windowing layer cannot say:
-// a fatal error may come before it was ever started.
-int screen_width() {
+// X11 and Wayland desktops draw a box only on a display. Without one the
+// windowing layer still runs zenity, which can't open it either and exits
+// with its "closed" status, so the box would pass for shown.
+#if defined(__unix__) && !defined(__ANDROID__)
+constexpr bool kNeedsDisplay = true;
+#else
+constexpr bool kNeedsDisplay = false;
+#endif
+
+bool set(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The desktop's width in pixels (0 when the windowing layer can't say: a
+// fatal error may come before it was ever started), or why no box could be
+// on it. Where boxes need a display, a video system that can't start on one
+// means there is none.
+ErrorResult<int> desktop_width() {
+  if (kNeedsDisplay && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    return fail(Error("no display to show it on: neither DISPLAY nor WAYLAND_DISPLAY is set"));
+  }
   const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!kNeedsDisplay) return 0;
+    const std::string why = SDL_GetError();
+    return fail(
+        Error(why.empty() ? "no reason given" : why).context("the video system couldn't start"));
+  }
+  // Unable to open a display, the video system falls back to its offscreen
+  // driver rather than failing; a headless driver asked for was taken care
+  // of before.
+  if (kNeedsDisplay && !started && headless()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(
+        Error("no display to show it on: the video system couldn't open the one that DISPLAY or "
+              "WAYLAND_DISPLAY names"));
+  }
   SDL_DisplayMode mode{};
   const int width = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 0;
   if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -112,7 +146,9 @@ ErrorResult<Unit> SdlMessageBoxes::show(Level level, const std::string& title,
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if (level == Level::Error) flags = SDL_MESSAGEBOX_ERROR;
   if (level == Level::Warning) flags = SDL_MESSAGEBOX_WARNING;
-  const std::string wrapped = wrap_text(text, columns_for_screen(screen_width()));
+  auto width = desktop_width();
+  if (!width) return fail(std::move(width).error());
+  const std::string wrapped = wrap_text(text, columns_for_screen(*width));
   // A failure that sets no reason must not report an earlier call's.
   SDL_ClearError();
   if (SDL_ShowSimpleMessageBox(flags, title.c_str(), wrapped.c_str(), nullptr) != 0) {

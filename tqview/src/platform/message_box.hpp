@@ -33,7 +33,9 @@ std::size_t columns_for_screen(int width);
 // The windowing layer's native boxes, their text wrapped to the screen.
 // Under the headless video drivers the box is skipped, with success: nobody
 // could close it, and every caller also reports in some other way or goes
-// on. A box that fails to show (no display, no zenity) is an error.
+// on. A box that the windowing layer fails to show is an error, and so is
+// one that no display could hold (neither DISPLAY nor WAYLAND_DISPLAY set,
+// or a video system that can't start): zenity reports those as closed.
 class SdlMessageBoxes final : public MessageBoxes {
  public:
   ErrorResult<Unit> show(Level level, const std::string& title, const std::string& text) override;
