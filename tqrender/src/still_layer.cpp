@@ -110,6 +110,8 @@ void draw_band(StillLayer& layer, Canvas& band, std::uint32_t b, const canvas::O
     const auto at = static_cast<std::size_t>(s - list.data());
     ShownFrame* shown = layer.found[at];
     if (shown != nullptr && shown->complete) {
+      // Drawn from its sprite's pixels, whose place the sprite holds.
+      canvas::prefetch_span(s->sprite, sizeof(RgbaImage));
       layer.pending_ends.push_back({s, layer.pending.size(), at, shown});
       continue;
     }
