@@ -1,20 +1,24 @@
-// References for the rows whose figures follow the machine's memory, page
-// faults and file system more than the engine's own work: a memcpy of a
-// row's bytes between buffers kept warm or into pages new to the process,
-// and a folder of files listed and read by the system's calls alone.
-// scripts/bench-table runs each beside its rows and prints their ratio,
-// which holds from one machine to another where the figures do not.
+// References measured beside the rows in the same passes, each bound by
+// what its rows are bound by: a memcpy of a row's bytes between buffers kept
+// warm or into pages new to the process, for the rows that follow the
+// machine's memory and page faults; a folder of files listed and read by the
+// system's calls alone; and a sort within one core's cache, for the rows
+// that keep a core busy more than they move memory. scripts/bench-table
+// prints each row's ratio to its reference, pass by pass, so that the
+// machine's load falls on both alike.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "tests/support/temp_dir.hpp"
@@ -101,5 +105,25 @@ BENCHMARK(BM_ReadFilesReference)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Bound by one core: 32,768 keys from a fixed seed sorted, 128 KiB (256 KiB
+// with the unsorted copy) that stay in the core's own cache, so that the
+// time is the core's branches and compares rather than the memory's speed,
+// as in the frame, load and save rows.
+void BM_CoreReference(benchmark::State& state) {
+  constexpr std::size_t kKeys = 1 << 15;
+  std::mt19937 random(20261217);
+  std::vector<std::uint32_t> keys(kKeys);
+  for (std::uint32_t& k : keys) k = static_cast<std::uint32_t>(random());
+  std::vector<std::uint32_t> work(kKeys);
+  for (auto _ : state) {
+    std::copy(keys.begin(), keys.end(), work.begin());
+    std::sort(work.begin(), work.end());
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
+}
+BENCHMARK(BM_CoreReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <time.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -108,8 +110,17 @@ std::int32_t sum_in_cpp(std::uint32_t rounds) {
   return s;
 }
 
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The argument: 1 with the fused runs, 0 one instruction a step, for the
-// two to compare in one run.
+// two to compare in one run. Timed as Lua times its loop below: by the CPU
+// clock of the thread running it, around the rounds alone, so that the two
+// compare on one clock (a wall clock would count the waits for a core on
+// our side only).
 void BM_UsecodeSumLoop(benchmark::State& state) {
   const auto uc = support::assemble(fmt::format(kSum, kSumRounds));
   const UsecodeFile file = uc.file();
@@ -119,7 +130,9 @@ void BM_UsecodeSumLoop(benchmark::State& state) {
     UsecodeVm vm = vm::make(file, std::nullopt);
     vm.fuse = state.range(0) != 0;
     procs::start(vm, 0, uc.label("Main", "main"), {}, {});
+    const double start = thread_cpu_seconds();
     while (!vm.processes.empty() && !vm.processes[0].finished) vm::run_process(vm, 0, host, file);
+    state.SetIterationTime(thread_cpu_seconds() - start);
     const std::int32_t got = vm.processes.empty() ? -1 : vm.processes[0].result;
     if (got != want) {
       state.SkipWithError(fmt::format("s is {}, not {}", got, want).c_str());
@@ -132,10 +145,16 @@ void BM_UsecodeSumLoop(benchmark::State& state) {
   state.counters["instr/s"] =
       benchmark::Counter(rounds * kSumInstructionsPerRound, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_UsecodeSumLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UsecodeSumLoop)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The same loop in Lua 5.4, the interpreter the rate is compared with; its
-// own CPU clock times the loop alone. Skipped where lua5.4 is not installed.
+// own CPU clock (one thread, the process's) times the loop alone, without
+// the interpreter's start. Skipped where lua5.4 is not installed.
 void BM_LuaSumLoop(benchmark::State& state) {
   const std::string command =
       fmt::format("lua5.4 '{}/sum_loop.lua' {} 2>/dev/null", TQ_BENCH_SOURCE_DIR, kSumRounds);
