@@ -21,7 +21,6 @@ using std::uint32_t;
 using std::uint64_t;
 using std::uint8_t;
 
-constexpr int64_t kStack = kSize;
 constexpr uint32_t kDepthLimit = 4 * kBlockLimit + 4;
 
 struct Entry {
@@ -197,11 +196,6 @@ Took pop(Sim& s, uint8_t opcode, int32_t offset) {
   m->local = static_cast<std::int8_t>(offset);
   if (m->opcode != 0) m->run = operation_body(*m);
   return Took::Yes;
-}
-
-// Where the 16-bit jump at `at` goes: from the next instruction, modulo 65536.
-std::uint16_t jump_target(ByteView code, uint64_t at) {
-  return static_cast<std::uint16_t>(at + 3 + bytes::load_u16(code.data() + at + 1));
 }
 
 Took jump_if_zero(Sim& s, uint64_t at) {

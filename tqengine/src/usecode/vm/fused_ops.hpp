@@ -10,9 +10,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "tqdata/src/bytes.hpp"
 #include "tqengine/src/usecode/vm/fast_regs.hpp"
 
 namespace exec::fast {
+
+// The stack's size, signed, for the bounds the decoders work out.
+inline constexpr std::int64_t kStack = kSize;
+
+// Where the 16-bit jump at `at` goes: from the next instruction, modulo 65536.
+inline std::uint16_t jump_target(ByteView code, std::uint64_t at) {
+  return static_cast<std::uint16_t>(at + 3 + bytes::load_u16(code.data() + at + 1));
+}
 
 struct OperationShape {
   bool wide = false;         // dword operands

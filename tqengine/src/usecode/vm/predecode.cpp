@@ -23,7 +23,6 @@ using std::uint8_t;
 // A routine at code offset `off`, and an event's code at slot value v,
 // start 12 bytes on, past the class header's first field.
 using usecode::kCodeBase;
-constexpr int64_t kStack = ProcessStack::kSize;
 
 // The length of the instruction at `at` with its opcode, when it ends in
 // the code.
@@ -123,11 +122,6 @@ Window window_at(ByteView code, uint64_t at, const std::vector<bool>& targets) {
     at += *n;
   }
   return w;
-}
-
-// Where the 16-bit jump at `at` goes: from the next instruction, modulo 65536.
-uint16_t jump_target(ByteView code, uint64_t at) {
-  return static_cast<uint16_t>(at + 3 + bytes::load_u16(code.data() + at + 1));
 }
 
 // The instructions after the first operation that the run takes: a second
