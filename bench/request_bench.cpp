@@ -54,7 +54,6 @@ void BM_GameTickThousandRequests(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     queued.clear();
-    queued.reserve(kRequests);
     for (std::size_t i = 0; i < kRequests; ++i) queued.push_back(request(i));
     state.ResumeTiming();
     game::tick(*g);

@@ -203,6 +203,72 @@ TEST_F(HostileData, AQuestionOverTwoGibibytesOfTextsFailsItsProcessAndSmokeStays
   EXPECT_TRUE(said.ends_with("game event texts over their byte budget this tick\n")) << said;
 }
 
+// A look at the gate starts 1,023 processes, the most the machine holds
+// beside the gate's own, and each calls the intrinsic in a loop, two
+// instructions a call: unbounded, one tick queued twenty million events
+// (or requests) and 1.6 GB. The queue fills to its bound, every process
+// that asks past it ends as a script error, and smoke stays small.
+std::string flooding_gate(std::uint16_t intrinsic) {
+  return fmt::format(R"(class Gate 19
+event 0
+init 2
+  push.w 1023
+  pop.w bp -2
+again:
+  push.d 0
+  spawn 0 0 Gate flood
+  push.w bp -2
+  push.w 1
+  sub
+  pop.w bp -2
+  push.w bp -2
+  jne done
+  jmp again
+done:
+  end
+flood:
+  push.d 0x8002012C     ; item 300 (a heap pointer reads as its id)
+loop:
+  calli 4 {:#x}
+  jmp loop
+)",
+                     intrinsic);
+}
+
+TEST_F(HostileData, ScriptsThatQueueWithoutEndFailPastTheQueuesBoundAndSmokeStaysSmall) {
+  struct Case {
+    std::uint16_t intrinsic;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {0x0EC, "game event queue full: 16384 events wait for the player\n"},
+      {0x046, "script request list full: 16384 requests wait for the game\n"},
+  };
+  for (const Case& c : cases) {
+    replace("USECODE/EUSECODE.FLX", support::assemble(flooding_gate(c.intrinsic)).archive);
+    const std::string machine_lines = out("machine.err");
+    const ChildRun child = run_in_child([&] {
+      const int fd = ::open(machine_lines.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 3;
+      const ToolRun r = run({"uc", "smoke", "0"});
+      std::fflush(stderr);
+      // The first flood fills 10,000 places, the second the rest; the other
+      // 1,021 and the first, at its next turn, are refused.
+      const bool as_expected =
+          r.out ==
+          "map 0: 1 runs, 0 still running, 0 barks/reads\nscript errors: 1023\nunimplemented: \n";
+      return r.status != 0 ? r.status : as_expected ? 0 : 2;
+    });
+    EXPECT_EQ(child.status, 0) << c.intrinsic << ": 2 is an unexpected output, -1 a crash";
+    EXPECT_LT(child.peak_growth, std::uint64_t{200} << 20) << c.intrinsic;
+    std::ifstream lines(machine_lines);
+    const std::string said((std::istreambuf_iterator<char>(lines)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1023) << c.intrinsic;
+    EXPECT_TRUE(said.ends_with(c.said)) << said.substr(0, 300);
+  }
+}
+
 // The fixture's shape archive with the signpost (on map 3, frame 0) replaced.
 Bytes shapes_with_signpost(ByteView signpost) {
   const auto fixture = flex::parse(support::fixture_shape_archive());

@@ -237,7 +237,7 @@ TEST(RestoreQuake, ShakesMapsThirtyNineToFortyOneWhileTheHeartIsHeld) {
     EXPECT_EQ(g.scripts->machine.quake, 1) << map;
     EXPECT_EQ(g.quake.countdown, 120u) << map;
     ASSERT_EQ(g.scripts->machine.playing_sounds.size(), 1u) << map;
-    EXPECT_EQ(g.scripts->machine.playing_sounds[0].sound, 49) << map;
+    EXPECT_EQ(g.scripts->machine.playing_sounds.begin()->first.sound, 49) << map;
     EXPECT_EQ(names(g).back(), "quake") << map;
   }
 }

@@ -108,7 +108,7 @@ struct Caller : uctest::AssembledVm {
 };
 
 // A host of plain maps, recording what is destroyed.
-class RecordingHost final : public support::MapHost {
+class RecordingHost : public support::MapHost {
  public:
   std::vector<std::uint16_t> on_top;
   std::vector<std::uint16_t> below;

@@ -136,8 +136,8 @@ TEST(ScriptRequests, DispatchWalksTheListInOrderUntilAHandlerEndsTheTick) {
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{10, 6, 15}));
 
   seen.clear();
-  list.erase(list.begin() + 2);
-  EXPECT_EQ(requests::dispatch(list, NotingHandlers{seen}), requests::Outcome::next);
+  const ScriptRequestList without_teleport = {list[0], list[1], list[3]};
+  EXPECT_EQ(requests::dispatch(without_teleport, NotingHandlers{seen}), requests::Outcome::next);
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{10, 6, 23}));
 }
 
@@ -153,7 +153,7 @@ TEST(ScriptRequests, AHandlerThatAnswersNothingGoesOnToTheNext) {
 void fill(UsecodeVm& vm) {
   events::push(vm.events, GameEvent::Bark{1, 300, {'h', 'i'}});
   requests::append(vm.requests, ScriptRequest::Fall{300});
-  vm.playing_sounds.push_back(PlayingSound{7, 0, PlayingSound::kNever});
+  vm.playing_sounds[{7, 0}] = PlayingSound::kNever;
 }
 
 TEST(Queues, AMapChangeDropsWhatWasQueuedBeforeIt) {

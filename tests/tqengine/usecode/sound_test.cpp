@@ -8,6 +8,7 @@
 
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 #include "tqengine/src/usecode/events.hpp"
+#include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/intrinsics/table.hpp"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(Sound, ReplayingASoundOnAnItemKeepsOneEntryThatEndsWithItsLength) {
   s.vm.tick_counter = 110;
   s.run(kPlayAtItem, kSound7OnItem300);
   ASSERT_EQ(s.vm.playing_sounds.size(), 1u);
-  EXPECT_EQ(s.vm.playing_sounds[0].end_tick, 130u);
+  EXPECT_EQ(s.vm.playing_sounds.at({7, 300}), 130u);
   const GameEvent played{GameEvent::Sound{0, 7, 300}};
   EXPECT_EQ(s.events(), (std::vector<GameEvent>{played, played}));
   s.vm.tick_counter = 129;
@@ -51,7 +52,7 @@ TEST(Sound, ReplayingASoundOnAnItemKeepsOneEntryThatEndsWithItsLength) {
 TEST(Sound, AmbientSoundsPlayUntilStopped) {
   Sounds s;
   s.run(kAmbient, kSound7OnItem300);
-  EXPECT_EQ(s.vm.playing_sounds[0].end_tick, PlayingSound::kNever);
+  EXPECT_EQ(s.vm.playing_sounds.at({7, 300}), PlayingSound::kNever);
   s.vm.tick_counter = 0xFFFFFFF0;
   EXPECT_EQ(s.run(kIsPlaying, {7, 0}), 1);
   s.run(kStopAtItem, {7, 0, 0x2C, 0x01});
@@ -64,9 +65,9 @@ TEST(Sound, AnEndPastTheClocksRangeIsHeldAtTheTop) {
   Sounds s;
   s.vm.tick_counter = 0xFFFFFFF0;
   s.run(kPlay, {7, 0});
-  EXPECT_EQ(s.vm.playing_sounds[0].end_tick, PlayingSound::kNever);
+  EXPECT_EQ(s.vm.playing_sounds.at({7, 0}), PlayingSound::kNever);
   s.run(kPlay, {200, 0});  // past the lengths: length 0
-  EXPECT_EQ(s.vm.playing_sounds[1].end_tick, 0xFFFFFFF0u);
+  EXPECT_EQ(s.vm.playing_sounds.at({200, 0}), 0xFFFFFFF0u);
   EXPECT_EQ(s.run(kIsPlaying, {200, 0}), 0);
 }
 
@@ -77,7 +78,7 @@ TEST(Sound, StopWithoutItemLeavesTheSoundOfAnItemButStillTellsThePlayer) {
   s.events();
   s.run(kStop, {7, 0});
   ASSERT_EQ(s.vm.playing_sounds.size(), 1u);
-  EXPECT_EQ(s.vm.playing_sounds[0].item, 300);
+  EXPECT_EQ(s.vm.playing_sounds.begin()->first.item, 300);
   EXPECT_EQ(s.events(), (std::vector<GameEvent>{GameEvent{GameEvent::StopSound{7, 1, 0}}}));
 }
 
@@ -120,3 +121,36 @@ TEST(Clock, ScriptsReadTheClocksAndFlags) {
 }
 
 }  // namespace
+
+// A start past the bound on sounds playing at once fails its process and
+// tells the player nothing; a replay of a playing sound, or a sound that
+// has ended, makes no new entry and is never refused.
+TEST(Sound, StartsPastTheBoundOnPlayingSoundsAreRefused) {
+  Sounds s;
+  s.vm.tick_counter = 100;
+  for (std::uint16_t item = 1; item <= kMaxPlayingSounds; ++item) {
+    s.run(kPlayAtItem,
+          {7, 0, 0, 0, static_cast<std::uint8_t>(item), static_cast<std::uint8_t>(item >> 8)});
+  }
+  ASSERT_EQ(s.vm.playing_sounds.size(), kMaxPlayingSounds);
+  ASSERT_FALSE(s.vm.heap.failure);
+  s.events();
+
+  s.run(kAmbient, {8, 0, 0, 0, 1, 0});
+  EXPECT_EQ(s.vm.heap.failure, HeapError::TooManySounds);
+  EXPECT_EQ(s.vm.playing_sounds.size(), kMaxPlayingSounds);
+  EXPECT_TRUE(s.events().empty());
+  s.vm.heap.failure.reset();
+
+  s.vm.tick_counter = 110;
+  s.run(kPlayAtItem, {7, 0, 0, 0, 1, 0});  // a replay takes its own place
+  EXPECT_FALSE(s.vm.heap.failure);
+  EXPECT_EQ(s.events().size(), 1u);
+
+  // Sound 7 lasts 20 ticks: once the others end, a new one has room.
+  s.vm.tick_counter = 120;
+  s.run(kAmbient, {8, 0, 0, 0, 1, 0});
+  EXPECT_FALSE(s.vm.heap.failure);
+  EXPECT_EQ(s.vm.playing_sounds.size(), 2u);  // the replay and the new one
+  EXPECT_EQ(s.run(kIsPlaying, {8, 0}), 1);
+}

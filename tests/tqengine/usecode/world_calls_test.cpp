@@ -43,7 +43,7 @@ struct Calls {
   std::int32_t run(std::uint16_t number, Bytes args) {
     return intrinsics::call(vm, 1, stack, number, args, archive, host);
   }
-  std::vector<ScriptRequest> requests() { return requests::take(vm.requests); }
+  std::vector<ScriptRequest> requests() { return requests::take(vm.requests).entries(); }
   // The slot made for a pid: its item, type and body.
   void expect_slot(std::int32_t pid, std::uint16_t type, bool timer) {
     const Process* p = vm::find(vm, static_cast<std::uint16_t>(pid));

@@ -5,6 +5,7 @@
 // machine's queue; the player takes the whole queue once a frame. The
 // variant's index is the event's kind number.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <type_traits>
@@ -116,7 +117,18 @@ inline constexpr std::uint16_t kNoSpeaker = 666;
 inline constexpr std::uint16_t kTalkType = 0x100;
 inline constexpr std::uint16_t kTargetType = 0x20F;
 
-// Appends at the back; never fails.
+// What scripts may leave queued for the player: far above the few events
+// that a real game's busiest tick queues, and some 40 bytes each, small
+// beside the script heap's budget. The player takes the queue every frame
+// and the tool every tick, so this bounds what one tick's (or frame's)
+// scripts may queue; game code's own events (step sounds, combat) are
+// bounded by the world and always go in.
+inline constexpr std::size_t kMaxQueued = 16384;
+
+inline bool has_room(const GameEventQueue& queue) { return queue.size() < kMaxQueued; }
+
+// Appends at the back, whatever the queue holds: scripts ask `has_room`
+// first.
 template <class Kind>
 void push(GameEventQueue& queue, Kind&& event) {
   using K = std::decay_t<Kind>;

@@ -206,6 +206,11 @@ std::string_view message(HeapError error) {
     case HeapError::OverBudget: return "script heap over its byte budget";
     case HeapError::EventTextsOverBudget:
       return "game event texts over their byte budget this tick";
+    case HeapError::EventQueueFull:
+      return "game event queue full: 16384 events wait for the player";
+    case HeapError::RequestListFull:
+      return "script request list full: 16384 requests wait for the game";
+    case HeapError::TooManySounds: return "too many sounds playing: 1024 at once";
   }
   return "heap error";
 }

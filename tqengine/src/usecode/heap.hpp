@@ -36,8 +36,20 @@ struct HeapList {
   bool operator==(const HeapList&) const = default;
 };
 
-// What a heap operation refused; `heap::message` gives its text.
-enum class HeapError { StringTooLong, ListTooLong, NoFreeId, OverBudget, EventTextsOverBudget };
+// What a heap operation refused; `heap::message` gives its text. The
+// machine's other bounded lists that an intrinsic fills (the queues for the
+// player and the game, the playing sounds) refuse through the same slot, so
+// that every refusal fails its process alike.
+enum class HeapError {
+  StringTooLong,
+  ListTooLong,
+  NoFreeId,
+  OverBudget,
+  EventTextsOverBudget,
+  EventQueueFull,
+  RequestListFull,
+  TooManySounds,
+};
 
 namespace heap {
 // What the game events of one tick may carry of texts copied out of the

@@ -8,8 +8,11 @@
 // handler lives with the part of the game that owns it, and `dispatch`
 // walks a list over a handler set.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -168,11 +171,60 @@ struct ScriptRequest {
   bool operator==(const ScriptRequest&) const = default;
 };
 
-using ScriptRequestList = std::vector<ScriptRequest>;
+// The requests in append order, with the items that its hits and its
+// dead-flag changes name: two producers ask for those before they decide,
+// and a script may ask millions of times a tick, so they are looked up, not
+// walked to.
+class ScriptRequestList {
+ public:
+  using value_type = ScriptRequest;
+  using const_iterator = std::vector<ScriptRequest>::const_iterator;
+  using iterator = const_iterator;
+
+  ScriptRequestList() = default;
+  ScriptRequestList(std::initializer_list<ScriptRequest> requests);
+  // Not explicit: a list is its requests, and reads as them.
+  ScriptRequestList(const std::vector<ScriptRequest>& requests);
+
+  void push_back(ScriptRequest request);
+  void clear();
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  const ScriptRequest& operator[](std::size_t i) const { return entries_[i]; }
+  const ScriptRequest& back() const { return entries_.back(); }
+  const std::vector<ScriptRequest>& entries() const { return entries_; }
+
+  // Whether a hit on the item waits in the list.
+  bool hit_pending(std::uint16_t item) const { return hit_targets_.contains(item); }
+  // Whether a change of the NPC's dead flag waits in the list.
+  bool dead_flag_pending(std::uint16_t npc) const { return dead_flags_.contains(npc); }
+
+  friend bool operator==(const ScriptRequestList& a, const ScriptRequestList& b) {
+    return a.entries_ == b.entries_;
+  }
+  friend bool operator==(const ScriptRequestList& a, const std::vector<ScriptRequest>& b) {
+    return a.entries_ == b;
+  }
+
+ private:
+  std::vector<ScriptRequest> entries_;
+  std::set<std::uint16_t> hit_targets_;
+  std::set<std::uint16_t> dead_flags_;
+};
 
 namespace requests {
 
-// Appends at the end; never fails.
+// What scripts may leave in the list for the game: far above the few
+// requests a real game's busiest tick makes, and a bound on the work the
+// request step does for them. The game takes the list every tick.
+inline constexpr std::size_t kMaxQueued = 16384;
+
+inline bool has_room(const ScriptRequestList& list) { return list.size() < kMaxQueued; }
+
+// Appends at the end, whatever the list holds: scripts ask `has_room` first.
 template <class Kind>
 void append(ScriptRequestList& list, Kind&& request) {
   using K = std::decay_t<Kind>;

@@ -5,6 +5,7 @@
 // process operations in `procs`, the scheduler and the nested runs in
 // `vm/scheduler`, the interpreter in `vm/exec`.
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,15 +32,20 @@ namespace exec::fast {
 struct DecodedCode;
 }
 
-// A sound that scripts treat as playing until its end tick (kNever for
-// ambient sounds, which end only when stopped).
+// A sound that scripts started on an item (0 for none). Scripts treat it
+// as playing until its end tick, kept beside it in the machine's map.
 struct PlayingSound {
-  static constexpr std::uint32_t kNever = 0xFFFFFFFF;
+  static constexpr std::uint32_t kNever = 0xFFFFFFFF;  // ambient: until stopped
 
   std::uint16_t sound = 0;
   std::uint16_t item = 0;
-  std::uint32_t end_tick = 0;
+  auto operator<=>(const PlayingSound&) const = default;
 };
+// Each playing sound's end tick; one entry a sound and item, and at most
+// kMaxPlayingSounds that have not ended: far more than a mixer plays at
+// once, while the sound and item words would allow four billion.
+using PlayingSounds = std::map<PlayingSound, std::uint32_t>;
+inline constexpr std::size_t kMaxPlayingSounds = 1024;
 
 // Where the machine's lines for the error stream go; stderr unless replaced.
 using LineSink = std::function<void(std::string_view)>;
@@ -58,7 +64,7 @@ class UsecodeVm final : public ScriptMemory {
   std::string avatar_name = "Avatar";
   std::vector<std::uint32_t> sound_lengths;  // ticks per sound number
   std::vector<std::uint16_t> free_npc_numbers;
-  std::vector<PlayingSound> playing_sounds;
+  PlayingSounds playing_sounds;
   UsecodeHeap heap;
   std::map<std::uint16_t, std::uint32_t> missing_intrinsics;  // number -> calls
   std::map<std::uint16_t, Bytes> loop_scripts;                // list id -> condition script

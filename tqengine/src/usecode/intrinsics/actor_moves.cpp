@@ -7,6 +7,7 @@
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
 #include "tqengine/src/usecode/intrinsics/item_events.hpp"
+#include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 
@@ -90,6 +91,7 @@ std::int32_t set_activity(IntrinsicCall& call) {
     call.host.set_in_combat(n, true);
     return 0;
   }
+  if (activity == kRestActivity && !room_for_request(call)) return 0;
   call.host.set_in_combat(n, false);
   std::uint32_t ticks = 1;
   if (activity == kRestActivity) {
@@ -112,6 +114,7 @@ std::int32_t schedule(IntrinsicCall& call) {
 }
 
 std::int32_t pathfind_to_point(IntrinsicCall& call) {
+  if (!room_for_request(call)) return 0;
   const std::uint16_t n = arg_item(call);
   const WorldPoint to{arg_word(call, 4), arg_word(call, 6), arg_byte(call, 8)};
   const std::uint16_t pid = insert_native(call, n, actor_process::kPath);
@@ -122,7 +125,7 @@ std::int32_t pathfind_to_point(IntrinsicCall& call) {
 std::int32_t pathfind_to_item(IntrinsicCall& call) {
   const std::uint16_t n = arg_item(call);
   const auto target = call.host.item_record(arg_word(call, 4));
-  if (!target) return 0;
+  if (!target || !room_for_request(call)) return 0;
   const WorldPoint to{target->x, target->y, target->z};
   const std::uint16_t pid = insert_native(call, n, actor_process::kPath);
   requests::append(call.machine.requests,
@@ -136,6 +139,9 @@ std::int32_t teleport(IntrinsicCall& call) {
                        arg_word(call, 10)};
   const std::uint16_t here = call.host.current_map();
   const bool npc = t.actor >= 2 && t.actor <= kLastNpc;
+  // Every way but sending an actor off the map leaves a request.
+  const bool sent_away = t.map != here && t.actor != kAvatar;
+  if (!sent_away && !room_for_request(call)) return 0;
   if (t.actor == kAvatar && t.map != here) {
     const std::uint16_t p = wait_for_game(call, kAvatar);
     requests::append(call.machine.requests, ScriptRequest::ChangeMap{t.map, call.pid, p, t.point});
@@ -153,6 +159,7 @@ std::int32_t teleport(IntrinsicCall& call) {
 std::int32_t create_actor(IntrinsicCall& call) {
   const std::uint16_t shape = arg_word(call, 4);
   const std::uint16_t frame = arg_word(call, 6);
+  if (!room_for_request(call)) return 0;
   auto& free = call.machine.free_npc_numbers;
   // Each try takes its number off the list, so the loop ends with the list.
   while (!free.empty()) {

@@ -6,6 +6,7 @@
 #include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
+#include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 
 namespace intrinsics {
@@ -39,12 +40,6 @@ std::int32_t change(IntrinsicCall& call, Change&& f) {
 
 std::uint8_t clamped(std::uint16_t v) { return static_cast<std::uint8_t>(std::min(v, kMaxStat)); }
 
-bool names_npc(const ScriptRequest& r, std::uint16_t npc) {
-  if (const auto* hit = std::get_if<ScriptRequest::Hit>(&r.body)) return hit->target == npc;
-  if (const auto* dead = std::get_if<ScriptRequest::SetDead>(&r.body)) return dead->npc == npc;
-  return false;
-}
-
 std::int16_t feign_count(const AnimOutcome& anim) {
   if (!anim.started) return kFeignTicks;
   const std::uint32_t t = anim.ticks < kLongFeignAnim ? anim.ticks : kLongFeignAnim;
@@ -55,9 +50,8 @@ std::int16_t feign_count(const AnimOutcome& anim) {
 
 void set_dead_flag(IntrinsicCall& call, std::uint16_t npc, std::uint8_t value) {
   const ScriptRequestList& list = call.machine.requests;
-  if (std::any_of(list.begin(), list.end(),
-                  [&](const ScriptRequest& r) { return names_npc(r, npc); })) {
-    requests::append(call.machine.requests, ScriptRequest::SetDead{value, npc});
+  if (list.hit_pending(npc) || list.dead_flag_pending(npc)) {
+    queue_request(call, ScriptRequest::SetDead{value, npc});
     return;
   }
   auto s = call.host.npc_stats(npc);

@@ -6,6 +6,7 @@
 #include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
+#include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/item.hpp"
 
@@ -82,7 +83,7 @@ std::int32_t guardian_bark(IntrinsicCall& call) {
 
 std::int32_t open_gump(IntrinsicCall& call) {
   const std::uint16_t item = arg_item(call);
-  if (!call.host.item_record(item)) return 0;
+  if (!call.host.item_record(item) || !room_for_event(call)) return 0;
   change_item_record(call, RecordChange::SetWindowOpen, 0);
   events::push(call.machine.events, GameEvent::OpenGump{item, arg_word(call, 4)});
   return 0;
@@ -91,7 +92,7 @@ std::int32_t open_gump(IntrinsicCall& call) {
 std::int32_t close_gump(IntrinsicCall& call) {
   const std::uint16_t item = arg_item(call);
   const auto record = call.host.item_record(item);
-  if (!record) return 0;
+  if (!record || !room_for_event(call)) return 0;
   change_item_record(call, RecordChange::ClearWindowOpen, 0);
   events::push(call.machine.events, GameEvent::CloseGump{item});
   const bool was_open = (record->flags & itemflag::kWindowOpen) != 0;

@@ -10,6 +10,7 @@
 #include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
+#include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 
@@ -19,15 +20,6 @@ namespace {
 
 bool matches(const Process& p, std::uint16_t item, std::uint16_t type) {
   return (item == 0 || p.item == item) && (type == procs::kAnyType || p.type == type);
-}
-
-// A hit for the item waits in this tick's list: its animation must stop
-// only after the hit has been carried out.
-bool hit_pending(const ScriptRequestList& list, std::uint16_t item) {
-  return std::any_of(list.begin(), list.end(), [item](const ScriptRequest& r) {
-    const auto* hit = std::get_if<ScriptRequest::Hit>(&r.body);
-    return hit != nullptr && hit->target == item;
-  });
 }
 
 }  // namespace
@@ -68,17 +60,19 @@ std::int32_t reset_ref(IntrinsicCall& call) {
     return 0;
   }
   const std::uint16_t type = arg_word(call, 2);
-  procs::terminate_matching(call.machine, item, type, call.pid);
-  if (item == 0) return 0;
   ScriptRequestList& list = call.machine.requests;
-  if (type == procs::kAnyType || type == kThrowType) {
+  const bool stops_flight = item != 0 && (type == procs::kAnyType || type == kThrowType);
+  // A hit for the item waits in this tick's list: its animation must stop
+  // only after the hit has been carried out.
+  const bool stops_later = item != 0 && type == kAnimTimerType && list.hit_pending(item);
+  if ((stops_flight || stops_later) && !room_for_request(call)) return 0;
+  procs::terminate_matching(call.machine, item, type, call.pid);
+  if (stops_flight) {
     requests::append(list, ScriptRequest::StopFlight{item});
-  } else if (type == kAnimTimerType) {
-    if (hit_pending(list, item)) {
-      requests::append(list, ScriptRequest::StopAnimation{item});
-    } else {
-      call.host.reset_item(item);
-    }
+  } else if (stops_later) {
+    requests::append(list, ScriptRequest::StopAnimation{item});
+  } else if (item != 0 && type == kAnimTimerType) {
+    call.host.reset_item(item);
   }
   return 0;
 }

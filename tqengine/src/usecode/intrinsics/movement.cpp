@@ -9,6 +9,7 @@
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
 #include "tqengine/src/usecode/intrinsics/item_events.hpp"
+#include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/world/throw_arc.hpp"
@@ -50,8 +51,8 @@ void touch_events(IntrinsicCall& call, std::uint16_t mover, std::uint16_t force,
   if (released) start_event_now(call, mover, item_event::kRelease);
 }
 
-void append_fall(IntrinsicCall& call, std::uint16_t item) {
-  requests::append(call.machine.requests, ScriptRequest::Fall{item});
+bool append_fall(IntrinsicCall& call, std::uint16_t item) {
+  return queue_request(call, ScriptRequest::Fall{item});
 }
 
 }  // namespace
@@ -66,12 +67,13 @@ std::int32_t move(IntrinsicCall& call) {
 std::int32_t legal_move_to_point(IntrinsicCall& call) {
   const std::uint16_t item = arg_item(call);
   const auto before = call.host.item_record(item);
-  if (!before) return 0;
+  if (!before || !room_for_request(call)) return 0;
   const WorldPoint to = arg_point(call, 4);
   const auto report = call.host.move_item(item, to, arg_word(call, 8) != 0);
   if (!report) return 0;
   touch_events(call, item, move_force(*before, to), *report);
-  requests::append(call.machine.requests, ScriptRequest::Moved{item});
+  // The touched items' events ran at once and may have filled the list.
+  if (!queue_request(call, ScriptRequest::Moved{item})) return 0;
   return report->placed ? 1 : 0;
 }
 
@@ -85,7 +87,9 @@ std::int32_t legal_move_to_container(IntrinsicCall& call) {
 
 std::int32_t ascend(IntrinsicCall& call) {
   const RaiseReport r = call.host.move_up(arg_item(call), arg_sword(call, 4));
-  for (const std::uint16_t n : r.left_behind) append_fall(call, n);
+  for (const std::uint16_t n : r.left_behind) {
+    if (!append_fall(call, n)) break;
+  }
   return r.moved ? 1 : 0;
 }
 
@@ -96,7 +100,9 @@ std::int32_t fall(IntrinsicCall& call) {
 
 std::int32_t grab(IntrinsicCall& call) {
   const std::uint16_t item = arg_item(call);
-  for (const std::uint16_t n : call.host.items_on_top(item)) append_fall(call, n);
+  for (const std::uint16_t n : call.host.items_on_top(item)) {
+    if (!append_fall(call, n)) return 0;
+  }
   for (const std::uint16_t n : call.host.items_touching(item, false, true)) {
     start_event_now(call, n, item_event::kRelease);
   }
@@ -104,6 +110,7 @@ std::int32_t grab(IntrinsicCall& call) {
 }
 
 std::int32_t hurl(IntrinsicCall& call) {
+  if (!room_for_request(call)) return 0;
   const std::uint16_t item = arg_item(call);
   const std::uint16_t pid =
       procs::insert(call.machine, std::nullopt, NativeBody{}, item, kFlightType);
@@ -121,8 +128,7 @@ std::int32_t shoot(IntrinsicCall& call) {
   const std::int32_t gravity = arg_word(call, 10);
   const items::ThrowArc arc =
       items::throw_arc({record->x, record->y, record->z}, arg_point(call, 4), speed, gravity);
-  requests::append(call.machine.requests,
-                   ScriptRequest::Launch{item, 0, arc.vx, arc.vy, arc.vz, gravity});
+  queue_request(call, ScriptRequest::Launch{item, 0, arc.vx, arc.vy, arc.vz, gravity});
   return 0;
 }
 
@@ -131,21 +137,19 @@ std::int32_t explode(IntrinsicCall& call) {
   std::uint8_t flag = 1;
   if (size >= 5 && size <= 7) flag = 0;
   if (size > 7) flag = arg_word(call, 6) != 0 ? 1 : 0;
-  requests::append(call.machine.requests, ScriptRequest::Explode{flag, arg_item(call)});
+  queue_request(call, ScriptRequest::Explode{flag, arg_item(call)});
   return 0;
 }
 
 std::int32_t receive_hit(IntrinsicCall& call) {
-  requests::append(
-      call.machine.requests,
-      ScriptRequest::Hit{arg_item(call), arg_word(call, 4), arg_word(call, 10), arg_sword(call, 8),
-                         static_cast<std::uint32_t>(arg_word(call, 6) & 7)});
+  queue_request(call, ScriptRequest::Hit{arg_item(call), arg_word(call, 4), arg_word(call, 10),
+                                         arg_sword(call, 8),
+                                         static_cast<std::uint32_t>(arg_word(call, 6) & 7)});
   return 0;
 }
 
 std::int32_t ignite_chaos(IntrinsicCall& call) {
-  requests::append(call.machine.requests,
-                   ScriptRequest::IgniteChaos{arg_word(call, 0), arg_word(call, 2)});
+  queue_request(call, ScriptRequest::IgniteChaos{arg_word(call, 0), arg_word(call, 2)});
   return 0;
 }
 

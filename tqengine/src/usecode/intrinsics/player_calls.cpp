@@ -2,11 +2,13 @@
 
 #include "tqengine/src/usecode/events.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
+#include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 
 namespace intrinsics::player {
 
 std::int32_t target(IntrinsicCall& call) {
+  if (!room_for_event(call)) return 0;
   const std::uint16_t pid =
       procs::insert(call.machine, std::nullopt, NativeBody{}, 0, events::kTargetType);
   events::push(call.machine.events, GameEvent::Target{pid});
@@ -14,12 +16,12 @@ std::int32_t target(IntrinsicCall& call) {
 }
 
 std::int32_t close_item_gumps(IntrinsicCall& call) {
-  events::push(call.machine.events, GameEvent::CloseAllGumps{});
+  queue_event(call, GameEvent::CloseAllGumps{});
   return 0;
 }
 
 std::int32_t play_endgame(IntrinsicCall& call) {
-  events::push(call.machine.events, GameEvent::Endgame{});
+  queue_event(call, GameEvent::Endgame{});
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
+#include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 
 namespace intrinsics::practice {
@@ -12,7 +13,7 @@ enum Stat : std::uint32_t { kStrength = 0, kDexterity = 1, kIntelligence = 2 };
 
 std::int32_t accumulate(IntrinsicCall& call, Stat stat) {
   const std::int16_t amount = arg_sword(call, 0);
-  if (amount > 0) requests::append(call.machine.requests, ScriptRequest::Practice{amount, stat});
+  if (amount > 0) queue_request(call, ScriptRequest::Practice{amount, stat});
   return 0;
 }
 

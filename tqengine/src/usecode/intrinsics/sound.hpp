@@ -2,7 +2,8 @@
 // Bodies of the sound and music intrinsics. A sound that a script starts is
 // kept in the machine's playing sounds until its length in ticks has passed
 // (ambient sounds until they are stopped), so that scripts can ask whether
-// it still plays; the player hears it through a game event.
+// it still plays; the player hears it through a game event. A start that
+// would pass the bound on sounds playing at once fails its process.
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/intrinsic_call.hpp"
+#include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 
 namespace intrinsics::talk {
@@ -47,10 +48,12 @@ std::optional<Bytes> special_book_text(const UsecodeFile& file) {
   return std::nullopt;
 }
 
-// Whether this tick's events may carry `text_bytes` more; a refusal fails
-// the asking process, and no event or process is made.
+// Whether the queue has room for one more event and this tick's events may
+// carry `text_bytes` more; a refusal fails the asking process, and no event
+// or process is made.
 bool may_carry(IntrinsicCall& call, std::uint64_t text_bytes) {
-  return heap::charge_event_texts(call.machine.heap, sizeof(GameEvent) + text_bytes);
+  return room_for_event(call) &&
+         heap::charge_event_texts(call.machine.heap, sizeof(GameEvent) + text_bytes);
 }
 
 std::int32_t readable(IntrinsicCall& call, Style style, std::uint16_t gump, Bytes text) {
@@ -87,6 +90,7 @@ std::int32_t ask(IntrinsicCall& call) {
 
 std::int32_t slider(IntrinsicCall& call) {
   const std::uint16_t minimum = arg_word(call, 4);
+  if (!room_for_event(call)) return minimum;
   const std::uint16_t pid = native_pid(call, 0);
   // Without a process nobody could take the answer: the caller goes on
   // with the minimum and no slider is shown.
