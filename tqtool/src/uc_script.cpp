@@ -13,6 +13,7 @@
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
+#include "tqengine/src/world/step_output.hpp"
 #include "tqtool/src/args.hpp"
 #include "tqtool/src/quote.hpp"
 
@@ -141,6 +142,9 @@ ScriptRun::ScriptRun(const GameData& data, const WorldData& view, const UsecodeF
 std::vector<GameEvent> ScriptRun::step() {
   vm::tick(machine_, host_, file_);
   release_requests(machine_);
+  // What the started animations left for a game to carry out (sounds,
+  // collapses, falls) has none here: kept, it would pile up tick after tick.
+  actors::drop_step_output(world_);
   return events::take(machine_.events);
 }
 

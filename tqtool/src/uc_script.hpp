@@ -60,8 +60,9 @@ class ScriptRun {
   UsecodeVm& machine() { return machine_; }
   GameHost& host() { return host_; }
 
-  // One tick of the machine, then the left-over requests answered; returns
-  // the events the tick queued, oldest first.
+  // One tick of the machine, then the left-over requests answered and what
+  // the actors' steps left for a game dropped; returns the events the tick
+  // queued, oldest first.
   std::vector<GameEvent> step();
 
  private:

@@ -139,14 +139,16 @@ TEST(GameHost, CreateActorRevivesARemovedNpcUnderItsNumber) {
   g.builder.npc(5, kActorShape, 1010, 1010, 0);
   world::remove_item(g.world(), 5);
   const std::uint32_t tombstone = g.world().number_map().raw(5);
+  const std::size_t records = g.world().items().size();
   const std::uint64_t generation = g.world().generation();
   GameHost host = g.host();
   const CreatedActor made = host.create_actor(5, kActorShape, 3);
   ASSERT_TRUE(made.created);
   const auto index = world::index_of(g.world(), 5);
   ASSERT_TRUE(index.has_value());
-  EXPECT_NE(*index, tombstone);
-  EXPECT_TRUE(g.world().item(tombstone).removed);
+  // Into its own record: an NPC may come back any number of times.
+  EXPECT_EQ(*index, tombstone);
+  EXPECT_EQ(g.world().items().size(), records);
   EXPECT_NE(g.world().generation(), generation);
   EXPECT_EQ(host.item_record(5)->frame, 3u);
   EXPECT_EQ(host.item_record(5)->npc, 5);
@@ -233,6 +235,27 @@ TEST(GameHost, CombatAndStatsAnswers) {
   g.stats[3].refuses_anims = true;
   EXPECT_EQ(host.actor_anim_start(3, 0, 2), (AnimOutcome{true, 0}));
   EXPECT_FALSE(host.actor_busy(3));
+}
+
+TEST(GameHost, ScriptsPutOnlyItemsOfTheWorldInCombat) {
+  HostedGame g;
+  g.builder.npc(3, kActorShape, 1020, 1000, 0);
+  const ItemNumber rock = g.builder.add(kRockShape, 1100, 1100, 0);
+  world::remove_item(g.world(), rock);
+  GameHost host = g.host();
+  // Any 16-bit number would otherwise make a record, and a line of the
+  // side file, of its own.
+  for (std::uint32_t n = 0; n < 65536; ++n) {
+    host.set_in_combat(static_cast<std::uint16_t>(n), true);
+    host.set_target(static_cast<std::uint16_t>(n), 3);
+  }
+  EXPECT_EQ(combat::actors_in_combat(g.world()), (std::vector<ItemNumber>{kAvatar, 3}));
+  EXPECT_EQ(g.world().actors.size(), 2u);
+  EXPECT_FALSE(host.in_combat(rock)) << "a removed item is no longer of the World";
+  EXPECT_EQ(combat::targets(g.world(), 3), (CombatTargets{3, 3}));
+  host.set_in_combat(3, false);
+  host.set_in_combat(400, false);
+  EXPECT_EQ(combat::actors_in_combat(g.world()), (std::vector<ItemNumber>{kAvatar}));
 }
 
 TEST(GameHost, ContainerMovesCheckTheFamilyAndTheRoom) {

@@ -73,7 +73,11 @@ std::optional<HostAnimFrame> GameHost::anim_frame(std::uint32_t shape, std::uint
 
 bool GameHost::in_combat(std::uint16_t actor) { return combat::in_combat(p_.world, actor); }
 
+// Scripts name any number: only an item of the World joins its combat map,
+// which thus holds no more entries than the World has items (and no line
+// in the side file that a load would drop).
 void GameHost::set_in_combat(std::uint16_t actor, bool on) {
+  if (on && !world::index_of(p_.world, actor)) return;
   combat::set_in_combat(p_.world, actor, on);
 }
 
@@ -83,6 +87,7 @@ std::uint16_t GameHost::target_of(std::uint16_t actor) {
 }
 
 void GameHost::set_target(std::uint16_t actor, std::uint16_t target) {
+  if (!world::index_of(p_.world, actor)) return;
   combat::set_target(p_.world, actor, target);
 }
 

@@ -7,6 +7,7 @@
 #include "tqengine/src/world/combat_state.hpp"
 #include "tqengine/src/world/ground.hpp"
 #include "tqengine/src/world/step_lists.hpp"
+#include "tqengine/src/world/step_output.hpp"
 #include "tqengine/src/world/steps.hpp"
 #include "tqengine/src/world/touching.hpp"
 
@@ -249,12 +250,12 @@ void apply_step(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
     stored.z = motion.to.z;
   }
   world::replace_record(w, d.world, *index, stored);
-  if (e->sound != 0) w.step_sounds.push_back({e->sound, actor, 2});
+  if (e->sound != 0) file_step_sound(w, {e->sound, actor, 2});
   if (const auto sound = footstep_sound(w, actor, s.action, *e)) {
-    w.step_sounds.push_back({*sound, actor, static_cast<std::uint8_t>(s.action == 1 ? 1 : 0)});
+    file_step_sound(w, {*sound, actor, static_cast<std::uint8_t>(s.action == 1 ? 1 : 0)});
   }
   if ((e->frame_flags & kFootstepFlag) && triggers_specials(stored.shape)) {
-    w.special_steps.push_back({actor, s.action});
+    file_special_step(w, {actor, s.action});
   }
 }
 
@@ -277,8 +278,8 @@ void check_support(World& w, const AnimData& d, ItemNumber actor, const AnimStep
   if (!e || !(e->frame_flags & anim::kClimbingFlag)) return;
   const WorldPoint now = position_of(it->stored);
   if (supported_at(w, d.world, actor, now)) return;
-  w.unsupported.push_back({actor, wrapping_sub(now.x, before.x), wrapping_sub(now.y, before.y),
-                           wrapping_sub(now.z, before.z)});
+  file_unsupported(w, {actor, wrapping_sub(now.x, before.x), wrapping_sub(now.y, before.y),
+                       wrapping_sub(now.z, before.z)});
 }
 
 bool queue_if_death_action(World& w, const AnimTable& table, ItemNumber actor,
@@ -288,7 +289,7 @@ bool queue_if_death_action(World& w, const AnimTable& table, ItemNumber actor,
   if (!it) return false;
   const AnimAction* act = anim::action(table, it->stored.shape, action);
   if (!act || !(act->flags & actflag::kDeath)) return false;
-  w.death_queue.push_back(actor);
+  file_death(w, actor);
   return true;
 }
 
@@ -313,7 +314,7 @@ void on_blocked(World& w, const AnimData& d, ItemNumber actor, const AnimStep& s
       const collision::DirectionStep offset = *collision::frame_offset(*e, s.direction);
       u = {actor, offset.dx, offset.dy, e->z_offset};
     }
-    w.unsupported.push_back(u);
+    file_unsupported(w, u);
   }
   std::uint64_t stand = kStandAction;
   if (combat::in_combat(w, actor) && anim::action(d.table, shape, kCombatStandAction)) {

@@ -2,7 +2,9 @@
 // The actor records that the game keeps in each World next to its items: one
 // state record per actor, the running animations and the smooth move.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include "tqdata/src/map.hpp"
 #include "tqengine/src/world/item.hpp"
+#include "tqengine/src/world/list_index.hpp"
 
 // One running animation of an actor.
 struct ActorAnimation {
@@ -112,6 +115,21 @@ struct Unsupported {
   std::int32_t dz = 0;
 
   bool operator==(const Unsupported&) const = default;
+};
+
+struct SpecialStepHash {
+  std::size_t operator()(const SpecialStep& s) const {
+    return std::hash<std::uint64_t>{}((s.action * 0x9E3779B97F4A7C15ULL) ^ s.actor);
+  }
+};
+
+// Where the entries waiting in the World's step lists stand, by what makes
+// two entries one (step_output).
+struct StepListIndex {
+  ListIndex<std::uint64_t> sounds;  // sound, actor and kind in one key
+  ListIndex<SpecialStep, SpecialStepHash> specials;
+  ListIndex<ItemNumber> deaths;
+  ListIndex<ItemNumber> unsupported;
 };
 
 // The one item whose drawn position is offset for a smooth move.

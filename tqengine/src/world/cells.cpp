@@ -18,7 +18,10 @@ CellIndex::List& CellIndex::new_or_outside_list(MapCell cell) {
   } else {
     id = &outside_[key(cell)];
   }
-  if (*id == 0) {
+  if (*id == 0 && !free_ids_.empty()) {
+    *id = free_ids_.back();
+    free_ids_.pop_back();
+  } else if (*id == 0) {
     lists_.emplace_back();
     *id = static_cast<std::uint32_t>(lists_.size());
   }
@@ -48,6 +51,18 @@ void CellIndex::remove(MapCell cell, std::uint32_t index) {
   const auto first = store_.begin() + static_cast<std::ptrdiff_t>(found->start);
   const auto kept = std::remove(first, first + found->size, index);
   found->size = static_cast<std::uint32_t>(kept - first);
+  if (found->size == 0 && !in_grid(cell)) {
+    drop_outside(cell, static_cast<std::uint32_t>(found - lists_.data()) + 1);
+  }
+}
+
+void CellIndex::drop_outside(MapCell cell, std::uint32_t id) {
+  List& l = lists_[id - 1];
+  if (l.capacity != 0)
+    spare_[static_cast<std::size_t>(std::countr_zero(l.capacity))].push_back(l.start);
+  l = List{};
+  outside_.erase(key(cell));
+  free_ids_.push_back(id);
 }
 
 std::size_t CellIndex::take_block(std::uint32_t size) {

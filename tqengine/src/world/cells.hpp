@@ -7,7 +7,8 @@
 // of small numbers naming their lists, made on the first filing, so that a
 // fresh World touches little memory for the cells it never uses. Cells of
 // positions that scripts pushed outside the map go to a small table beside
-// it.
+// it, which keeps only the cells that list something: a script may carry an
+// item through any number of far-off cells.
 //
 // Every list lives in one shared store, in a block whose size is a power of
 // two; a full list moves to a block twice the size and its old block is kept
@@ -41,13 +42,14 @@ class CellIndex {
     if (l.size == l.capacity) grow(l);
     store_[l.start + l.size++] = index;
   }
-  // Takes out every occurrence; an emptied list stays.
+  // Takes out every occurrence; an emptied list stays in the grid and goes
+  // outside it.
   void remove(MapCell cell, std::uint32_t index);
 
   // The cells of the dense grid run from (0, 0) to (kSide - 1, kSide - 1).
   static constexpr std::int32_t kSide = 256;
-  // Calls f(cell, list) for every cell outside the grid that was ever used,
-  // in no particular order.
+  // Calls f(cell, list) for every cell outside the grid that lists
+  // something, in no particular order.
   template <class F>
   void each_outside(F f) const {
     for (const auto& [k, id] : outside_) f(cell_of_key(k), view(lists_[id - 1]));
@@ -91,9 +93,12 @@ class CellIndex {
   // Moves a full list to a block twice its size.
   void grow(List& l);
   std::size_t take_block(std::uint32_t size);
+  // Gives back an emptied list of a cell outside the grid, with its block.
+  void drop_outside(MapCell cell, std::uint32_t id);
 
   std::vector<std::uint32_t> grid_;  // 0: no list yet; else 1 + its place in lists_
   std::vector<List> lists_;
+  std::vector<std::uint32_t> free_ids_;  // of lists_ entries given back
   // Walked only by each_outside, whose callers sort what they need, so its
   // order cannot be seen. Values as in grid_.
   std::unordered_map<std::uint64_t, std::uint32_t> outside_;

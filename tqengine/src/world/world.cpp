@@ -27,6 +27,13 @@ struct Edit {
     const auto at = std::lower_bound(list.begin(), list.end(), index);
     if (*at != index) list.insert(at, index);
   }
+  // Keeps the list ascending (the order in which records were first
+  // filed); a record already in it stays once and is never taken out.
+  static void list_egg(World& w, std::uint32_t index) {
+    std::vector<std::uint32_t>& list = w.eggs_;
+    const auto at = std::lower_bound(list.begin(), list.end(), index);
+    if (at == list.end() || *at != index) list.insert(at, index);
+  }
   static void forget_animated(World& w, std::uint32_t index) {
     std::vector<std::uint32_t>& list = w.animated_;
     const auto at = std::lower_bound(list.begin(), list.end(), index);
@@ -305,10 +312,22 @@ void remove_item(World& w, ItemNumber n) {
 
 bool revive_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s) {
   if (n == 0 || n >= kFirstItemNumber) return false;
-  const std::uint32_t old = w.number_map().raw(n);
-  if (old == NumberMap::kNone || !w.item(old).removed) return false;
+  const std::uint32_t index = w.number_map().raw(n);
+  if (index == NumberMap::kNone || !w.item(index).removed) return false;
   Edit::generation(w) = next_generation();
-  insert_item(w, data, s, n, true);
+  // The tombstone's record is taken over rather than left beside a new one:
+  // an NPC may die and come back any number of times, and the record list
+  // would grow with each. A tombstone lying in the world is still filed in
+  // the cells.
+  const Item tombstone = w.item(index);
+  if (tombstone.holder.kind == holder::kWorld) unfile_footprint(w, index, tombstone);
+  Edit::item(w, index) = make_item(data, s);
+  renew_sequence(w, index);
+  file_in_cells(w, index);
+  const Item& item = w.item(index);
+  if (item.egg && item.family != family::kGlobEgg) Edit::list_egg(w, index);
+  if (item.animated) Edit::animate(w, index);
+  mark_changed(w, index);
   return true;
 }
 

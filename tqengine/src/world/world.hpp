@@ -19,7 +19,9 @@
 // Items are never taken out of the record list: a removed item stays as a
 // tombstone whose number no longer resolves, so record indices are stable
 // and every index-keyed structure (cells, eggs, animated set, changed flags,
-// contents) stays valid for the life of the World.
+// contents) stays valid for the life of the World. Each number is filed
+// once: only an NPC (1 to 255) comes back, into its own tombstone's record,
+// so a World never holds more records than there are numbers.
 
 #include <cstdint>
 #include <map>
@@ -54,7 +56,8 @@ class WorldItems {
   const CellIndex& cells() const { return cells_; }
   // Live items directly inside each container.
   const ContentsIndex& contents() const { return contents_; }
-  // Eggs not of the glob family, in insertion order.
+  // Eggs not of the glob family as they were filed, in record order (the
+  // order of insertion); a record that stops being an egg stays listed.
   std::span<const std::uint32_t> eggs() const { return eggs_; }
   // Changed since the renderer last drained the list, each once.
   std::span<const std::uint32_t> changed() const { return changed_; }
@@ -97,12 +100,15 @@ struct World : WorldItems {
   std::vector<ActorAnimation> animations;
   std::vector<ItemNumber> ethereal;  // items scripts took out of their place, top last
   // What the animation steps leave for the game's tick to drain, in the
-  // order the steps made them.
+  // order the steps made them. Sounds, triggers, deaths and unsupported
+  // actors are filed through step_output, each entry once until drained;
+  // a pid comes only from a step pass, once per running animation.
   std::vector<StepSound> step_sounds;
   std::vector<SpecialStep> special_steps;
   std::vector<ItemNumber> death_queue;       // actors whose death action ended
   std::vector<std::uint16_t> finished_pids;  // script processes to finish with 0
   std::vector<Unsupported> unsupported;      // handed out by each step pass
+  StepListIndex step_index;                  // where the filed entries stand
   std::int32_t fast_half_sum = 7;            // fast area half size along x + y, in 512-unit blocks
   std::int32_t fast_half_diff = 3;           // along x - y
   SmoothMove smooth_move;
@@ -209,10 +215,12 @@ void set_record_of(World& w, const WorldData& data, ItemNumber n, const StoredIt
 void set_frame(World& w, const WorldData& data, std::uint32_t index, std::uint32_t frame);
 void remove_item(World& w, ItemNumber n);
 // Brings a removed NPC (1 to 255, fixed identities) back under its number as
-// a fresh record lying in the world with the given fields; its tombstone
-// stays behind, unresolved. The World takes a new generation, since the
-// number now names another record. False (nothing done) for any other
-// number or one that is not removed.
+// a fresh record lying in the world with the given fields, in its
+// tombstone's place: it keeps its record index (and so its place in index
+// order) and takes a new sequence number, as an item entering the world
+// does. The World takes a new generation, since the record now shows
+// another item. False (nothing done) for any other number or one that is
+// not removed.
 bool revive_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem& s);
 
 void mark_changed(World& w, std::uint32_t index);
