@@ -239,6 +239,22 @@ TEST(Revival, AnEarlierEntryOfTheActorKeepsItFromBecomingInert) {
   EXPECT_EQ(g.timers.revivals.size(), 1u);
 }
 
+TEST(Revival, ACreatureKilledAgainAndAgainBeforeItRisesIsListedOnceForTheSoonerRise) {
+  Game g = game();
+  creature(g, kVictim, kSkeleton);
+  creature(g, 6, kSkeleton, 2000, 2000);
+  combat::die(g, 6, 0, 2);
+  std::uint32_t soonest = 901;
+  for (int i = 0; i < 1000; ++i) {
+    g.npc_stats[kVictim].dead = false;  // as a script clearing the mark would
+    combat::die(g, kVictim, 0, 2);
+    soonest = std::min(soonest, g.world.rng.state % 751 + 150);
+  }
+  ASSERT_EQ(g.timers.revivals.size(), 2u) << "one entry an actor";
+  EXPECT_EQ(g.timers.revivals[0].actor, 6);
+  EXPECT_EQ(g.timers.revivals[1], (ActorCountdown{kVictim, soonest}));
+}
+
 TEST(Death, AnActorPastTheStatsTableStillDiesWithoutStats) {
   Game g = game();
   creature(g, kVictim, kSkeleton);

@@ -14,6 +14,7 @@
 #include "tests/support/game_builder.hpp"
 #include "tests/support/seed_search.hpp"
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/run/request_step.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/usecode/vm.hpp"
@@ -230,6 +231,34 @@ TEST(Explode, ALongRowOfExplosivesGoesOffWithoutExhaustingTheStack) {
   for (int i = 0; i < kRow; ++i)
     ASSERT_EQ(world::find(g.world, static_cast<ItemNumber>(kBombItem + i)), nullptr) << i;
   EXPECT_EQ(g.timers.item_timers.size(), static_cast<std::size_t>(kRow));
+}
+
+TEST(Explode, AHeapOfExplosivesQueuesEachWaitingOneOnce) {
+  // Every blast reaches every bomb of the heap, so each bomb past the
+  // nesting limit is struck by many blasts before its own turn comes.
+  Game g = blast_game();
+  constexpr int kHeap = 120;
+  for (int i = 0; i < kHeap; ++i)
+    support::lay(g, g.world, static_cast<ItemNumber>(kBombItem + i),
+                 support::stored_at(kBomb, 1000 + i % 10, 1000 + i / 10));
+  combat::explode(g, kBombItem, true);
+  for (int i = 0; i < kHeap; ++i)
+    ASSERT_EQ(world::find(g.world, static_cast<ItemNumber>(kBombItem + i)), nullptr) << i;
+  EXPECT_EQ(g.timers.item_timers.size(), static_cast<std::size_t>(kHeap)) << "one flame each";
+  EXPECT_LE(combat::last_chain_queued(), static_cast<std::size_t>(kHeap));
+}
+
+TEST(Explode, AFlameThatIsItselfExplosiveEndsItsChainAtTheMostTimers) {
+  // Each blast's flame is struck by that blast and blows up in turn, leaving
+  // a new flame: only the cap on running timers ends the chain.
+  Game g = blast_game();
+  g.data->type_flags.resize(kFlame + 1);
+  g.data->type_flags[kFlame][5] = 0x20;
+  support::lay(g, g.world, kBombItem, support::stored_at(kBomb, 1000, 1000));
+  combat::explode(g, kBombItem, true);
+  EXPECT_EQ(g.timers.item_timers.size(), game::timers::kMaxItemTimers);
+  EXPECT_EQ(world::find(g.world, g.timers.item_timers.back().item), nullptr)
+      << "the last flame went off too";
 }
 
 // --- The targeted effect -----------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tqengine/src/game/doors.hpp"
+#include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/usecode/vm.hpp"
 #include "tqengine/src/world/chains.hpp"
 
@@ -163,6 +164,25 @@ TEST(Melee, TheFlameBladeLeavesAFlameAndABurstBeforeTheAvatar) {
   // The sound's draw is the blow's last.
   const std::uint16_t whoosh = (f.g.world.rng.state & 1) == 0 ? 33 : 101;
   EXPECT_TRUE(heard(sounds(f.g), whoosh, kAvatar));
+}
+
+TEST(Melee, TheFlameBladeLeavesNoBurstPastTheMostDelayedEffects) {
+  struct Case {
+    std::size_t waiting;
+    bool added;
+  };
+  constexpr std::size_t kMost = game::timers::kMaxDelayedEffects;
+  std::vector<std::uint32_t> draws_after;
+  for (const Case c : {Case{kMost - 1, true}, Case{kMost, false}}) {
+    AvatarFight f(817);
+    f.g.timers.delayed_effects.assign(c.waiting, DelayedEffect{0, 0, 5, 5, 0, 50});
+    ASSERT_TRUE(combat::melee(f.g, kAvatar, 2, 1));
+    EXPECT_EQ(f.g.timers.delayed_effects.size(), c.waiting + (c.added ? 1 : 0)) << c.waiting;
+    EXPECT_EQ(f.g.timers.item_timers.size(), 1u) << "the flame stands all the same";
+    EXPECT_TRUE(heard(sounds(f.g), (f.g.world.rng.state & 1) == 0 ? 33 : 101, kAvatar));
+    draws_after.push_back(f.g.world.rng.state);
+  }
+  EXPECT_EQ(draws_after[0], draws_after[1]) << "the same draws either way";
 }
 
 TEST(Melee, AKickOrAMissingActionStateUsesNoWeapon) {

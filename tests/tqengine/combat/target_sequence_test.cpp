@@ -116,6 +116,27 @@ TEST(TargetSequence, WaitsForThePickThenStrikesItAndFinishesItsProcess) {
   EXPECT_EQ(vm::find(g.scripts->machine, waiter)->wait_kind, 0) << "woken";
 }
 
+TEST(TargetSequence, ANewStartEndsTheProcessOfTheSequenceItReplaces) {
+  Game g = aim_game(false);
+  UsecodeVm& m = g.scripts->machine;
+  game::target_sequence::start(g);
+  const std::uint16_t first = g.target_sequence.running->pid;
+  const std::uint16_t waiter = procs::insert(m, std::nullopt, NativeBody{}, 0, 0);
+  ASSERT_TRUE(procs::wait_on(m, waiter, first, false));
+  std::uint16_t pick = 0;
+  ASSERT_GT(ticks_to_pick(g, pick), 0) << "waiting on the player's pick";
+
+  game::target_sequence::start(g);
+  ASSERT_TRUE(g.target_sequence.running);
+  const std::uint16_t second = g.target_sequence.running->pid;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(g.target_sequence.running->stage, 0);
+  EXPECT_TRUE(vm::find(m, first)->finished) << "nothing would step it again";
+  EXPECT_EQ(vm::find(m, first)->result, 0);
+  EXPECT_EQ(vm::find(m, waiter)->wait_kind, 0) << "woken";
+  EXPECT_FALSE(vm::find(m, second)->finished);
+}
+
 TEST(TargetSequence, IsDroppedOnceItsProcessIsGone) {
   Game g = aim_game(false);
   game::target_sequence::start(g);

@@ -9,6 +9,7 @@
 
 #include "tests/support/game_builder.hpp"
 #include "tests/support/uc_assembler.hpp"
+#include "tqengine/src/gravity/gravity.hpp"
 #include "tqengine/src/gravity/tick_steps.hpp"
 #include "tqengine/src/run/request_step.hpp"
 #include "tqengine/src/run/tick.hpp"
@@ -97,6 +98,61 @@ TEST(PushItem, AnItemInAContainerOrGoneOnlyEndsTheProcess) {
     EXPECT_TRUE(vm::find(g.scripts->machine, w.flight)->finished);
     EXPECT_FALSE(waits(g, w.waiter)) << (held ? "held" : "gone");
   }
+}
+
+TEST(PushItem, AFlightKeepsTheMostWaitersAndEndsEachOneMoreAtOnce) {
+  Game g = moving_game();
+  std::vector<Waiting> kept;
+  for (std::size_t i = 0; i < game::kMaxFlightWaiters; ++i) {
+    kept.push_back(waiting_pair(g));
+    game::push_item(g, kBallNumber, {1, 0, 0}, 4, kept.back().flight);
+  }
+  const Waiting extra = waiting_pair(g);
+  game::push_item(g, kBallNumber, {1, 0, 0}, 4, extra.flight);
+  ASSERT_EQ(g.moving_items.list.size(), 1u);
+  const MovingItem& r = g.moving_items.list[0];
+  EXPECT_EQ(r.pids.size(), game::kMaxFlightWaiters);
+  EXPECT_EQ(r.vx, static_cast<std::int32_t>(game::kMaxFlightWaiters) + 1)
+      << "the push still counts";
+  EXPECT_TRUE(vm::find(g.scripts->machine, extra.flight)->finished);
+  EXPECT_FALSE(waits(g, extra.waiter));
+  for (const Waiting& w : kept) ASSERT_TRUE(waits(g, w.waiter)) << "until the landing";
+}
+
+TEST(PushItem, PushesThatJoinAFlightDoNotRestartItsClock) {
+  Game g = moving_game();
+  game::TickScratch scratch;
+  // Hovering: with no speed and no gravity it would never come down.
+  game::push_item(g, kBallNumber, {0, 0, 0}, 0, 9);
+  for (std::uint32_t tick = 1; tick <= gravity::kMaxFlightTicks; ++tick) {
+    gravity::step_moving(g, scratch);
+    ASSERT_TRUE(scratch.landings.empty()) << tick;
+    game::push_item(g, kBallNumber, {0, 0, 0}, 0, std::nullopt);
+  }
+  gravity::step_moving(g, scratch);
+  EXPECT_EQ(scratch.landings, (std::vector<Landing>{{0, kBallNumber, {9}}}));
+  EXPECT_TRUE(g.moving_items.list.empty());
+}
+
+TEST(PushItem, PushesFindTheRecordOfTheirItemAfterStopsAndStepsMovedTheOthers) {
+  Game g = moving_game();
+  const std::vector<ItemNumber> items{301, 302, 303, 304, 305};
+  for (const ItemNumber n : items) {
+    support::lay(g, g.world, n, support::stored_at(kBall, 100 * n, 2000, n == 302 ? 0 : 40));
+    game::push_item(g, n, {0, 0, n == 302 ? -1 : 0}, 0, std::nullopt);
+  }
+  carry_out(g, R::StopFlight{301});
+  game::TickScratch scratch;
+  gravity::step_moving(g, scratch);  // 302 lands: the others move to the front
+  ASSERT_EQ(game::moving_items::numbers(g.moving_items), (std::vector<ItemNumber>{303, 304, 305}));
+  for (const ItemNumber n : {ItemNumber{305}, ItemNumber{301}, ItemNumber{303}})
+    game::push_item(g, n, {n, 0, 0}, 0, std::nullopt);
+  ASSERT_EQ(game::moving_items::numbers(g.moving_items),
+            (std::vector<ItemNumber>{303, 304, 305, 301}));
+  for (const MovingItem& r : g.moving_items.list)
+    EXPECT_EQ(r.vx, r.item == 304 ? 0 : r.item) << r.item;
+  EXPECT_EQ(game::moving_items::find(g.moving_items, 302), nullptr);
+  EXPECT_EQ(game::moving_items::find(g.moving_items, 304)->item, 304);
 }
 
 // --- Script requests -------------------------------------------------------

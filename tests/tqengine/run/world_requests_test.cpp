@@ -12,6 +12,7 @@
 #include "tests/support/uc_assembler.hpp"
 #include "tqengine/src/game/clock.hpp"
 #include "tqengine/src/game/contacts.hpp"
+#include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/run/request_step.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/vm/scheduler.hpp"
@@ -186,6 +187,28 @@ TEST(WorldRequests, ASpriteWithNoNumberLeftIsNotMadeAndItsProcessGoesOn) {
   EXPECT_TRUE(vm::find(g.scripts->machine, pid)->finished);
   EXPECT_EQ(vm::find(g.scripts->machine, pid)->result, 0);
   EXPECT_FALSE(vm::find(g.scripts->machine, bystander)->finished);
+}
+
+TEST(WorldRequests, ASpritePastTheMostTimersIsNotMadeAndItsProcessGoesOn) {
+  struct Case {
+    std::size_t running;
+    bool made;
+  };
+  constexpr std::size_t kMost = game::timers::kMaxItemTimers;
+  for (const Case c : {Case{kMost - 1, true}, Case{kMost, false}}) {
+    Game g = scripted_game();
+    // Timers whose items are long gone count all the same.
+    g.timers.item_timers.assign(c.running, ItemTimer{0, 9, 0, 1, 1, 0, 0, 300});
+    const std::size_t records = g.world.items().size();
+    const std::uint16_t pid = world_requests_waiting_process(g);
+    carry_out(g, R::Sprite{pid, 2, 0, 3, 1, 1, {}}, R::SetHours{5});
+    EXPECT_EQ(g.timers.item_timers.size(), c.running + (c.made ? 1 : 0)) << c.running;
+    EXPECT_EQ(g.world.items().size(), records + (c.made ? 1 : 0)) << c.running;
+    const Process* p = vm::find(g.scripts->machine, pid);
+    EXPECT_EQ(p->finished, !c.made) << c.running;
+    EXPECT_EQ(p->result, 0);
+    EXPECT_EQ(g.clock.time, 135000u) << "the requests behind it are carried out";
+  }
 }
 
 // --- Practice -------------------------------------------------------------

@@ -182,6 +182,37 @@ TEST(CountDown, HandsOutTheDueInListOrderAndKeepsTheOrderOfTheRest) {
   EXPECT_EQ(list, (std::vector<ActorCountdown>{{20, 1}}));
 }
 
+TEST(AddRevival, KeepsOneEntryAnActorAndTheSoonerComingDue) {
+  struct Case {
+    const char* what;
+    std::vector<ActorCountdown> before;
+    ActorCountdown added;
+    std::vector<ActorCountdown> after;
+  };
+  const Case cases[] = {
+      {"not listed: behind the others", {{7, 300}}, {5, 200}, {{7, 300}, {5, 200}}},
+      {"sooner: behind the others, as the new entry would come due",
+       {{5, 500}, {7, 300}},
+       {5, 200},
+       {{7, 300}, {5, 200}}},
+      {"later: the listed entry keeps its place",
+       {{5, 300}, {7, 500}},
+       {5, 600},
+       {{5, 300}, {7, 500}}},
+      {"as soon: the listed entry comes first",
+       {{5, 300}, {7, 500}},
+       {5, 300},
+       {{5, 300}, {7, 500}}},
+      {"0 and 1 both come due on the next step", {{5, 0}, {7, 500}}, {5, 1}, {{5, 0}, {7, 500}}},
+  };
+  for (const Case& c : cases) {
+    Timers t;
+    t.revivals = c.before;
+    game::timers::add_revival(t, c.added);
+    EXPECT_EQ(t.revivals, c.after) << c.what;
+  }
+}
+
 TEST(ForgetAll, AMapChangeDropsTheItemTimersRevivalsAndDelayedEffects) {
   Timers t;
   t.item_timers = {ItemTimer{0, 9, 0, 1, 1, 0, 0, 300}};

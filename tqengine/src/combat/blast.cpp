@@ -1,5 +1,6 @@
 #include "tqengine/src/combat/blast.hpp"
 
+#include <bitset>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -33,6 +34,11 @@ struct PendingBlast {
 struct BlastNesting {
   int depth = 0;
   std::vector<PendingBlast> pending;
+  // The items with a blast in `pending` still to go off. Every blast within
+  // reach strikes a waiting item again; queued each time, a heap of E
+  // explosives would queue some E * E / 2 blasts that find their item gone.
+  std::bitset<0x10000> waiting;
+  std::size_t last_chain = 0;
 };
 
 thread_local BlastNesting nesting;
@@ -92,6 +98,8 @@ std::uint8_t blast_direction(std::int32_t dx, std::int32_t dy) {
 
 void blast(Game& g, ItemNumber n, bool destroy, Strike strike) {
   if (nesting.depth >= kMaxNestedBlasts) {
+    if (nesting.waiting.test(n)) return;
+    nesting.waiting.set(n);
     nesting.pending.push_back({n, destroy, strike});
     return;
   }
@@ -103,11 +111,15 @@ void blast(Game& g, ItemNumber n, bool destroy, Strike strike) {
   // and may defer more behind them.
   for (std::size_t i = 0; i < nesting.pending.size(); ++i) {
     const PendingBlast next = nesting.pending[i];
+    nesting.waiting.reset(next.item);
     ++nesting.depth;
     blow_up(g, next);
     --nesting.depth;
   }
+  nesting.last_chain = nesting.pending.size();
   nesting.pending.clear();
 }
+
+std::size_t last_chain_queued() { return nesting.last_chain; }
 
 }  // namespace combat

@@ -4,6 +4,7 @@
 // caller lends (combat::damage), so that the blast sits below the damage
 // that may set off another blast when it strikes an explosive item.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tqengine/src/game/game.hpp"
@@ -21,5 +22,9 @@ std::uint8_t blast_direction(std::int32_t dx, std::int32_t dy);
 // with `destroy` the item itself goes first. Nothing for an item not in the
 // World.
 void blast(Game& g, ItemNumber n, bool destroy, Strike strike);
+
+// How many blasts the last chain that ended queued behind its outermost
+// one, past the nesting limit: at most one for each explosive it reached.
+std::size_t last_chain_queued();
 
 }  // namespace combat

@@ -11,6 +11,7 @@
 #include "tqengine/src/combat/reactions.hpp"
 #include "tqengine/src/game/game_host.hpp"
 #include "tqengine/src/game/moving_items.hpp"
+#include "tqengine/src/game/timers.hpp"
 #include "tqengine/src/game/vitals.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
@@ -143,6 +144,7 @@ void bleed(Game& g, std::uint64_t direction, std::int32_t e) {
   s.shape = kBloodShape;
   s.frame = first;
   s.flags = itemflag::kTemporary;
+  if (!game::timers::timer_room(g.timers)) return;
   const auto n = world::add_item(g.world, *g.world_data, s, true);
   if (!n) return;
   std::uint16_t pid = 0;

@@ -64,7 +64,7 @@ void flame_blow(Game& g, ItemNumber a, std::uint64_t direction) {
   const auto flame = game::timers::start_sprite(g, {kFlameShape, 0, 9, 1, 2, pid, p});
   if (!flame && pid != 0) procs::finish(g.scripts->machine, pid, 0);
   post_sound(g, (g.world.rng.next() & 1) == 0 ? 33 : 101, a);
-  g.timers.delayed_effects.push_back(DelayedEffect{0, 0, p.x, p.y, p.z, 0});
+  game::timers::add_delayed_effect(g.timers, DelayedEffect{0, 0, p.x, p.y, p.z, 0});
 }
 
 void storm_blow(Game& g, ItemNumber a, ItemNumber t) {

@@ -9,7 +9,31 @@ namespace game {
 
 namespace {
 
+constexpr std::size_t kItemNumbers = 0x10000;
+
 std::int32_t wrapping_sum(std::int32_t a, std::int32_t b) { return world::wrapping_add(a, b); }
+
+void index_from(MovingItems& m, std::size_t first) {
+  if (first >= m.list.size()) return;
+  if (m.places.size() != kItemNumbers) m.places.assign(kItemNumbers, 0);
+  for (std::size_t i = first; i < m.list.size(); ++i)
+    m.places[m.list[i].item] = static_cast<std::uint32_t>(i + 1);
+}
+
+std::optional<std::size_t> place_of(const MovingItems& m, ItemNumber item) {
+  if (item >= m.places.size()) return std::nullopt;
+  const std::uint32_t place = m.places[item];
+  if (place == 0 || place > m.list.size() || m.list[place - 1].item != item) return std::nullopt;
+  return place - 1;
+}
+
+void add_waiter(Game& g, MovingItem& m, std::uint16_t pid) {
+  if (m.pids.size() < kMaxFlightWaiters) {
+    m.pids.push_back(pid);
+  } else if (g.scripts) {
+    procs::finish(g.scripts->machine, pid, 0);
+  }
+}
 
 }  // namespace
 
@@ -25,7 +49,7 @@ void push_item(Game& g, ItemNumber item, Velocity v, std::int32_t gravity,
     m->vy = wrapping_sum(m->vy, v.vy);
     m->vz = wrapping_sum(m->vz, v.vz);
     m->gravity = std::max(m->gravity, gravity);
-    if (pid) m->pids.push_back(*pid);
+    if (pid) add_waiter(g, *m, *pid);
     return;
   }
   MovingItem fresh;
@@ -37,6 +61,7 @@ void push_item(Game& g, ItemNumber item, Velocity v, std::int32_t gravity,
   fresh.top_z = it->stored.z;
   fresh.item = item;
   g.moving_items.list.push_back(std::move(fresh));
+  index_from(g.moving_items, g.moving_items.list.size() - 1);
 }
 
 }  // namespace game
@@ -44,15 +69,11 @@ void push_item(Game& g, ItemNumber item, Velocity v, std::int32_t gravity,
 namespace game::moving_items {
 
 MovingItem* find(MovingItems& m, ItemNumber item) {
-  const auto found = std::find_if(m.list.begin(), m.list.end(),
-                                  [&](const MovingItem& r) { return r.item == item; });
-  return found == m.list.end() ? nullptr : &*found;
+  const auto place = place_of(m, item);
+  return place ? &m.list[*place] : nullptr;
 }
 
-bool contains(const MovingItems& m, ItemNumber item) {
-  return std::any_of(m.list.begin(), m.list.end(),
-                     [&](const MovingItem& r) { return r.item == item; });
-}
+bool contains(const MovingItems& m, ItemNumber item) { return place_of(m, item).has_value(); }
 
 std::vector<ItemNumber> numbers(const MovingItems& m) {
   std::vector<ItemNumber> out;
@@ -62,15 +83,18 @@ std::vector<ItemNumber> numbers(const MovingItems& m) {
 }
 
 void stop(Game& g, ItemNumber item) {
-  const auto found = std::find_if(g.moving_items.list.begin(), g.moving_items.list.end(),
-                                  [&](const MovingItem& r) { return r.item == item; });
-  if (found == g.moving_items.list.end()) return;
+  const auto place = place_of(g.moving_items, item);
+  if (!place) return;
+  const auto found = g.moving_items.list.begin() + static_cast<std::ptrdiff_t>(*place);
   const std::vector<std::uint16_t> pids = std::move(found->pids);
   g.moving_items.list.erase(found);
+  index_from(g.moving_items, *place);
   if (!g.scripts) return;
   world::release_waiters(pids, g.scripts->machine.processes);
 }
 
 void forget_all(MovingItems& m) { m.list.clear(); }
+
+void reindex(MovingItems& m) { index_from(m, 0); }
 
 }  // namespace game::moving_items

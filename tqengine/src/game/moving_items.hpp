@@ -2,6 +2,7 @@
 // The moving-items list's operations: pushes that start or add to an item's
 // flight, and the ways a flight ends early.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -16,10 +17,16 @@ struct Velocity {
   std::int32_t vz = 0;
 };
 
+// A script may hurl the same item every call while it flies, each hurl with
+// a process waiting for the landing; a real flight has one or two.
+inline constexpr std::size_t kMaxFlightWaiters = 64;
+
 // Sets the item flying, or adds to the flight it is on: the velocities sum,
 // the larger gravity counts and the process joins those waiting for the
-// landing. An item that is not lying in the current World only has the
-// process finished with 0.
+// landing; the flight's clock runs on from the first push, so pushes never
+// make it last longer. An item that is not lying in the current World only
+// has the process finished with 0, and so has a flight that
+// kMaxFlightWaiters processes wait for already.
 void push_item(Game& g, ItemNumber item, Velocity v, std::int32_t gravity,
                std::optional<std::uint16_t> pid);
 
@@ -36,5 +43,8 @@ std::vector<ItemNumber> numbers(const MovingItems& m);
 void stop(Game& g, ItemNumber item);
 // A map change ends every flight with the map left.
 void forget_all(MovingItems& m);
+// Looks up every record's place afresh, after the list was rebuilt in
+// another order (the tick's step).
+void reindex(MovingItems& m);
 
 }  // namespace game::moving_items

@@ -36,6 +36,11 @@ void put_up_pick(Game& g, AimedAction& a) {
 
 void start(Game& g) {
   if (!g.scripts) return;
+  // Nothing steps the replaced sequence again: its process ends here, or it
+  // would hold its slot in the process table for good.
+  if (const auto old = std::exchange(g.target_sequence.running, std::nullopt);
+      old && process_alive(g.scripts->machine, old->pid))
+    procs::finish(g.scripts->machine, old->pid, 0);
   const std::uint16_t pid =
       procs::insert(g.scripts->machine, std::nullopt, NativeBody{}, kAvatar, kProcessType);
   const std::uint32_t countdown = avatar_animate(g, kWindUpAction);

@@ -10,7 +10,8 @@ namespace game::target_sequence {
 
 // With scripts: a native process for the Avatar that scripts can wait on,
 // the Avatar's wind-up animation, and the sequence at its first stage,
-// waiting for the animation to play out. Replaces a sequence in progress.
+// waiting for the animation to play out. Replaces a sequence in progress,
+// whose process is finished with 0.
 void start(Game& g);
 
 // What the player picked, and the sequence's process, which the caller

@@ -4,7 +4,10 @@
 
 namespace game::timers {
 
+bool timer_room(const Timers& t) { return t.item_timers.size() < kMaxItemTimers; }
+
 std::optional<ItemNumber> start_sprite(Game& g, const SpriteSpec& s) {
+  if (!timer_room(g.timers)) return std::nullopt;
   StoredItem record;
   record.x = s.at.x;
   record.y = s.at.y;
@@ -19,7 +22,23 @@ std::optional<ItemNumber> start_sprite(Game& g, const SpriteSpec& s) {
   return n;
 }
 
-void add_revival(Timers& t, ActorCountdown entry) { t.revivals.push_back(entry); }
+bool add_delayed_effect(Timers& t, const DelayedEffect& e) {
+  if (t.delayed_effects.size() >= kMaxDelayedEffects) return false;
+  t.delayed_effects.push_back(e);
+  return true;
+}
+
+void add_revival(Timers& t, ActorCountdown entry) {
+  // Counts of 0 and 1 both come due on the next step.
+  const auto due = [](const ActorCountdown& e) { return std::max<std::uint32_t>(e.countdown, 1); };
+  const auto listed = std::find_if(t.revivals.begin(), t.revivals.end(),
+                                   [&](const ActorCountdown& e) { return e.actor == entry.actor; });
+  if (listed != t.revivals.end()) {
+    if (due(*listed) <= due(entry)) return;
+    t.revivals.erase(listed);
+  }
+  t.revivals.push_back(entry);
+}
 
 bool revival_listed(const Timers& t, ItemNumber actor) {
   return std::any_of(t.revivals.begin(), t.revivals.end(),

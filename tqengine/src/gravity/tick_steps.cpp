@@ -25,6 +25,7 @@ bool step_moving(Game& g, game::TickScratch& scratch) {
   step_all(list, g, {scratch.landings, scratch.contacts});
   std::vector<MovingItem> added = std::exchange(g.moving_items.list, std::move(list));
   for (MovingItem& r : added) g.moving_items.list.push_back(std::move(r));
+  game::moving_items::reindex(g.moving_items);
   return true;
 }
 

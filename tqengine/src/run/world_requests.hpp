@@ -18,7 +18,8 @@ void carry_out(Game& g, const ScriptRequest::Practice& r);
 void carry_out(Game& g, const ScriptRequest::Feed& r);
 // The schedules run again on the next tick, even within the same hour.
 void carry_out(Game& g, const ScriptRequest::SetHours& r);
-// Without a free item number the sprite is not made and its process
+// Without a free item number, or with the most item timers running
+// (game::timers::kMaxItemTimers), the sprite is not made and its process
 // finishes at once with 0.
 void carry_out(Game& g, const ScriptRequest::Sprite& r);
 

@@ -27,7 +27,13 @@ struct MovingItem {
 };
 
 struct MovingItems {
-  std::vector<MovingItem> list;  // in the order they were made
+  std::vector<MovingItem> list;  // in the order they were made, one per item
+  // By item number, 1 + the place of the item's record in `list` (0: none),
+  // so that the thousands of pushes scripts may ask for in a tick find the
+  // record without walking a list as long as the map's items. An entry is
+  // trusted only when the record it names is the item's: a record gone from
+  // the list leaves no harm behind.
+  std::vector<std::uint32_t> places;
 };
 
 // One item that came to rest (or vanished: fall 0).

@@ -43,8 +43,10 @@ struct ActorCountdown {
   bool operator==(const ActorCountdown&) const = default;
 };
 
+// Scripts and hits add to these lists every tick; game/timers.hpp keeps
+// each within its bound.
 struct Timers {
   std::vector<ItemTimer> item_timers;  // in the order they were started
   std::vector<DelayedEffect> delayed_effects;
-  std::vector<ActorCountdown> revivals;
+  std::vector<ActorCountdown> revivals;  // one entry per actor
 };
