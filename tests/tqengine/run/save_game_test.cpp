@@ -125,6 +125,24 @@ TEST_F(SaveGame, ALoadedSaveGivesBackTheItemsStatsGlobalsClockAndSideFileState) 
             std::tie(saved.changeling, saved.changeling_kind, saved.disguise, saved.hiding));
 }
 
+// Scripts may put every item of a map in combat: a target line for each
+// item number makes the side file larger than a megabyte, and the load
+// still reads it whole.
+TEST_F(SaveGame, ASideFileWithATargetForEveryItemNumberIsReadBack) {
+  Game g = new_game();
+  game::vitals::set_practice(g.vitals, {7, 8, 9});
+  for (std::uint32_t n = 1; n <= 0xFFFF; ++n) {
+    combat::restore_targets(g.world, static_cast<ItemNumber>(n), {0xFFFF, 0xFFFF});
+  }
+  auto path = game::save_to_slot(g, dir.path(), 3, "crowded");
+  ASSERT_TRUE(path) << path.error().to_string();
+  EXPECT_GT(fs::file_size(side_of(*path)), std::uintmax_t{1} << 20);
+
+  Game back = load(3);
+  EXPECT_EQ(back.vitals.practice, g.vitals.practice);
+  EXPECT_EQ(combat::fighters(back.world).at(2), (CombatTargets{0xFFFF, 0xFFFF}));
+}
+
 // The first save files a new game's items square by square, as the object
 // cache holds them; from then on a save and its load change nothing.
 TEST_F(SaveGame, SavingALoadedGameAgainWritesTheSameBytes) {

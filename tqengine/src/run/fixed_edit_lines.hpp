@@ -23,8 +23,8 @@
 
 namespace game::fixed_edit_lines {
 
-// The most bytes the lines may take: with the side file's other lines they
-// stay under the size a load reads.
+// The most bytes the lines may take: with the most the side file's other
+// lines take, they stay under the size a load reads (kMaxSideFileBytes).
 inline constexpr std::size_t kMaxBytes = 768 * 1024;
 
 void write(const FixedEdits& f, std::string& out);

@@ -44,8 +44,11 @@
 
 namespace game {
 
-// No side file larger than this is read.
-inline constexpr std::uint64_t kMaxSideFileBytes = 1 << 20;
+// No side file larger than this is read. It holds the most a save writes:
+// the fixed-item lines (768 KiB at most), a target line for every item
+// number that can fight (65,535 of at most 25 bytes, 1.6 MB), a changeling
+// line for every NPC and the few others.
+inline constexpr std::uint64_t kMaxSideFileBytes = 4 << 20;
 
 // The 64-bit FNV-1a hash of the bytes.
 std::uint64_t save_hash(ByteView bytes);
