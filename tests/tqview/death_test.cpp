@@ -46,6 +46,22 @@ TEST(DeathSequence, TheGravestoneShowsTenSecondsAfterTheFall) {
   EXPECT_EQ(fade.current, fade::start(0));
 }
 
+// The gravestone is the player's own: a text layer that scripts filled to
+// its bound still shows it, and it is the gravestone that clicks pass by.
+TEST(DeathSequence, TheGravestoneShowsOverAFullTextLayer) {
+  DeathRig rig;
+  rig.a.services.text->elements.assign(kMaxTextElements, UiElement{UiReadable{}});
+  rig.start_waiting();
+  rig.frames(10, 1000);
+  ASSERT_EQ(rig.a.frame.death_state, DeathState::Shown);
+  const auto& elements = rig.a.services.text->elements;
+  ASSERT_EQ(elements.size(), kMaxTextElements + 1);
+  const auto& grave = std::get<UiReadable>(elements.back().body);
+  EXPECT_EQ(grave.kind, ReadableKind::Grave);
+  EXPECT_TRUE(grave.held);
+  EXPECT_FALSE(std::get<UiReadable>(elements.front().body).held);
+}
+
 TEST(DeathSequence, TheGravestoneWaitsWhileSomethingModalIsUp) {
   DeathRig rig;
   rig.start_waiting();

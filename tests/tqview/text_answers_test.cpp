@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "tests/tqview/text_fixture.hpp"
@@ -43,6 +48,50 @@ TEST(BarkPlacement, WhenEveryPlaceIsTakenTheNearestStill) {
   const std::vector<UiRect> everything{{0, 0, 640, 400}};
   const UiPoint at = ui::choose_place({300, 200, 20, 40}, 80, 20, 640, 400, everything);
   EXPECT_EQ(at, (UiPoint{272, 176}));
+}
+
+// Every grid place tested against every bark, as the rule reads.
+UiPoint place_by_rule(const UiRect& a, std::int32_t d, std::int32_t h, std::int32_t width,
+                      std::int32_t height, const std::vector<UiRect>& occupied) {
+  std::tuple<bool, std::int64_t, std::int32_t, std::int32_t> best{true, INT64_MAX, 0, 0};
+  for (std::int32_t x = 0; x < std::max(1, width - d); x += 8) {
+    for (std::int32_t y = 0; y < std::max(1, height - h); y += 8) {
+      const UiRect r{x, y, d, h};
+      const std::int64_t cost = std::abs(x - (a.x + a.w / 2 - d / 2)) +
+                                std::abs(y - (a.y - h / 2)) + (overlaps(r, a) ? 500 : 0);
+      bool covers = false;
+      for (const UiRect& o : occupied) covers = covers || overlaps(r, o);
+      best = std::min(best, std::tuple(covers, cost, x, y));
+    }
+  }
+  return {std::get<2>(best), std::get<3>(best)};
+}
+
+// However crowded the screen, the place is the rule's: rectangles partly
+// off the screen, without size, or of sizes off the grid included.
+TEST(BarkPlacement, ACrowdedScreenGivesTheRulesPlace) {
+  struct Case {
+    std::int32_t d, h, barks;
+    int grid;  // the rectangles' edges on multiples of this, where a place just fits
+  };
+  const Case cases[] = {{80, 20, 0, 1},  {80, 20, 6, 1},  {37, 13, 40, 1},  {194, 55, 40, 1},
+                        {80, 24, 12, 8}, {80, 24, 60, 8}, {40, 16, 120, 8}, {24, 8, 200, 8}};
+  std::mt19937 random(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (const Case& c : cases) {
+    auto on_grid = [&](int lo, int hi) { return pick(lo / c.grid, hi / c.grid) * c.grid; };
+    for (int round = 0; round < 3; ++round) {
+      std::vector<UiRect> occupied;
+      for (int i = 0; i < c.barks; ++i)
+        occupied.push_back(
+            {on_grid(-160, 700), on_grid(-80, 456), on_grid(0, 200), on_grid(0, 64)});
+      const UiRect anchor{pick(-20, 660), pick(-20, 420), pick(0, 30), pick(0, 50)};
+      if (anchor.w == 0 && anchor.h == 0) continue;
+      EXPECT_EQ(ui::choose_place(anchor, c.d, c.h, 640, 400, occupied),
+                place_by_rule(anchor, c.d, c.h, 640, 400, occupied))
+          << c.d << "x" << c.h << " among " << c.barks << ", round " << round;
+    }
+  }
 }
 
 TEST(BarkPlacement, BarksWithoutASpeakerStandOverTheBottomCentre) {

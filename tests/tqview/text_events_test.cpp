@@ -10,14 +10,17 @@
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/sound_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/world_builder.hpp"
 #include "tests/tqview/audio_rig.hpp"
 #include "tests/tqview/game_frame_fixture.hpp"
+#include "tests/tqview/gumps_fixture.hpp"
 #include "tests/tqview/text_fixture.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/items/use.hpp"
 #include "tqengine/src/run/start.hpp"
 #include "tqview/src/platform/settings.hpp"
 #include "tqview/src/ui/screens/events.hpp"
+#include "tqview/src/ui/windows/gumps.hpp"
 
 namespace {
 
@@ -204,6 +207,160 @@ TEST(GameEvents, TheEndOfTheGameRecordsItAndPlaysTheEndFilm) {
   EXPECT_TRUE(rig.a.screens.menu->extras);
   EXPECT_TRUE(rig.a.services.settings_copy.finished);
   EXPECT_TRUE(settings::load().finished);
+}
+
+// A script that floods the player with barks: the layer keeps its bound,
+// the barks past it are answered at once as if put away, and once the
+// player puts the texts away the next frame shows a new bark.
+TEST(TextBounds, AFloodOfBarksStopsAtTheBoundAndTheRestAreAnsweredAtOnce) {
+  EventRig rig;
+  std::vector<std::uint16_t> pids;
+  for (std::size_t i = 0; i < kMaxTextElements + 200; ++i) {
+    pids.push_back(rig.waiter());
+    game::post_event(rig.game(),
+                     GameEvent{GameEvent::Bark{pids.back(), 666, text_test::bytes("HI")}});
+  }
+  rig.frame();
+  ASSERT_EQ(rig.text().elements.size(), kMaxTextElements);
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    if (i < kMaxTextElements)
+      EXPECT_FALSE(rig.answer(pids[i])) << i << ": shown, still waiting";
+    else
+      EXPECT_EQ(rig.answer(pids[i]), 0) << i << ": dropped, answered";
+  }
+  rig.key(KeyCode::Backspace);  // put the texts away
+  EXPECT_TRUE(rig.text().elements.empty());
+  EXPECT_EQ(rig.answer(pids.front()), 0);
+  const auto next = rig.waiter();
+  game::post_event(rig.game(), GameEvent{GameEvent::Bark{next, 666, text_test::bytes("AGAIN")}});
+  rig.frame();
+  ASSERT_EQ(rig.text().elements.size(), 1u);
+  EXPECT_EQ(std::get<UiBark>(rig.text().elements[0].body).pid, next);
+  EXPECT_FALSE(rig.answer(next));
+}
+
+// Each kind of text past the bound gets the answer of its dismissal, and
+// one whose process could not start (pid 0) leaves nothing in the heap.
+TEST(TextBounds, ATextPastTheBoundIsAnsweredAsItsDismissalWouldBe) {
+  struct Case {
+    const char* what;
+    GameEvent (*event)(std::uint16_t pid);
+    bool text_answer;  // an empty heap string rather than 0
+  };
+  const Case cases[] = {
+      {"bark",
+       [](std::uint16_t p) {
+         return GameEvent{GameEvent::Bark{p, 1, text_test::bytes("HI")}};
+       },
+       false},
+      {"question",
+       [](std::uint16_t p) {
+         return GameEvent{GameEvent::Ask{p, 0, {text_test::bytes("YES"), text_test::bytes("NO")}}};
+       },
+       true},
+      {"book",
+       [](std::uint16_t p) {
+         return GameEvent{GameEvent::Readable{0, p, 0, 0, text_test::bytes("A")}};
+       },
+       false},
+      {"plaque",
+       [](std::uint16_t p) {
+         return GameEvent{GameEvent::Readable{3, p, 0, 9, text_test::bytes("A")}};
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    EventRig rig;
+    rig.text().elements.assign(kMaxTextElements, UiElement{UiReadable{}});
+    const auto strings = rig.vm().heap.strings.size();
+    rig.a.frame.dirty = false;
+    ui::handle_event(rig.a, c.event(0));
+    EXPECT_EQ(rig.vm().heap.strings.size(), strings) << c.what;
+    const auto pid = rig.waiter();
+    ui::handle_event(rig.a, c.event(pid));
+    EXPECT_EQ(rig.text().elements.size(), kMaxTextElements) << c.what;
+    EXPECT_FALSE(rig.a.frame.dirty) << c.what << ": nothing new to show";
+    ASSERT_TRUE(rig.answer(pid)) << c.what;
+    if (c.text_answer) {
+      const auto text = heap::string(rig.vm().heap, static_cast<std::uint16_t>(*rig.answer(pid)));
+      ASSERT_TRUE(text) << c.what;
+      EXPECT_TRUE(text->empty()) << c.what;
+    } else {
+      EXPECT_EQ(rig.answer(pid), 0) << c.what;
+    }
+  }
+}
+
+// The layer's bytes never pass its budget: a bark that would is answered
+// and not kept, and a question too large is given up whole, never shown
+// with some of its replies.
+TEST(TextBounds, ATextThatWouldPassTheByteBudgetIsNotKept) {
+  EventRig rig;
+  const std::string line(60, 'W');
+  auto bark = [&](std::uint16_t pid) {
+    return GameEvent{GameEvent::Bark{pid, 666, text_test::bytes(line + " " + line + " " + line)}};
+  };
+  ui::handle_event(rig.a, bark(rig.waiter()));
+  ASSERT_EQ(rig.text().elements.size(), 1u);
+  const std::uint64_t one = rig.text().elements[0].bytes;
+  ASSERT_GT(one, 1000u);
+  ASSERT_EQ(one, ui::element_bytes(rig.text().elements[0]));
+  rig.text().byte_budget = one * 5 / 2;
+
+  const auto second = rig.waiter();
+  const auto third = rig.waiter();
+  ui::handle_event(rig.a, bark(second));
+  ui::handle_event(rig.a, bark(third));
+  EXPECT_EQ(rig.text().elements.size(), 2u);
+  EXPECT_FALSE(rig.answer(second));
+  EXPECT_EQ(rig.answer(third), 0);
+  EXPECT_LE(ui::kept_bytes(rig.text()), rig.text().byte_budget);
+
+  const auto asked = rig.waiter();
+  GameEvent::Ask ask{asked, 0, {}};
+  for (int i = 0; i < 40; ++i) ask.answers.push_back(text_test::bytes(line));
+  ui::handle_event(rig.a, GameEvent{ask});
+  EXPECT_EQ(ui::question_count(rig.text()), 0u);
+  ASSERT_TRUE(rig.answer(asked));
+  EXPECT_TRUE(heap::string(rig.vm().heap, static_cast<std::uint16_t>(*rig.answer(asked)))->empty());
+}
+
+// A script that opens windows for every item: the list stops at its bound,
+// an item refused a window has its window flag cleared, and an item whose
+// window is open is still raised.
+TEST(WindowBounds, WindowsPastTheBoundStayClosedWithTheirFlagCleared) {
+  EventRig rig;
+  rig.a.screens.menu_art = gumps_test::window_art();
+  Game& g = rig.game();
+  std::vector<ItemNumber> items;
+  for (std::size_t i = 0; i < gumps::kMaxWindows + 10; ++i) {
+    StoredItem s = support::stored_at(1, 100, 100);
+    s.flags = itemflag::kWindowOpen;  // as the script's request leaves it
+    items.push_back(world::add_item(g.world, *g.world_data, s, true).value());
+    ui::handle_event(rig.a, GameEvent{GameEvent::OpenGump{items.back(), gumps_test::kContainer}});
+  }
+  ASSERT_EQ(rig.a.screens.gumps.windows.size(), gumps::kMaxWindows);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const bool flag = (world::stored_record(g.world, items[i])->flags & itemflag::kWindowOpen) != 0;
+    EXPECT_EQ(flag, i < gumps::kMaxWindows) << i;
+  }
+  ui::handle_event(rig.a, GameEvent{GameEvent::OpenGump{items[3], gumps_test::kContainer}});
+  EXPECT_EQ(rig.a.screens.gumps.windows.size(), gumps::kMaxWindows);
+  EXPECT_EQ(rig.a.screens.gumps.windows.back().item, items[3]);
+}
+
+// A newer script slider answers the one it replaces with its value, so
+// that its script does not wait for ever.
+TEST(GameEvents, ANewerSliderAnswersTheOlderWithItsValue) {
+  EventRig rig;
+  const auto first = rig.waiter();
+  const auto second = rig.waiter();
+  ui::handle_event(rig.a, GameEvent{GameEvent::Slider{first, 4, 9, 1}});
+  ui::handle_event(rig.a, GameEvent{GameEvent::Slider{second, 2, 9, 1}});
+  EXPECT_EQ(rig.answer(first), 4);
+  EXPECT_FALSE(rig.answer(second));
+  ASSERT_TRUE(rig.a.screens.slider);
+  EXPECT_EQ(rig.a.screens.slider->process, second);
 }
 
 // The fixture game's door asks twice when used; the first question is

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "tests/support/temp_dir.hpp"
 #include "tests/tqview/audio_rig.hpp"
 #include "tqdata/src/datafolder.hpp"
 #include "tqview/src/audio/music.hpp"
+#include "tqview/src/audio/speech.hpp"
 
 namespace {
 
@@ -67,6 +71,33 @@ TEST(PlaySound, StartsAVoiceFromTheSampleAndPosition) {
   EXPECT_FALSE(v.speech);
   EXPECT_FALSE(v.looping);
   EXPECT_EQ(v.gain, 1.0f);
+}
+
+// A script that starts sounds without end: past the bound no new effect
+// starts, those playing keep on (the first loop too), a loop still takes
+// over its own voice, and speech still plays.
+TEST(PlaySound, PastTheVoiceBoundANewEffectIsNotStarted) {
+  AudioRig rig = effects();
+  audio::play_sound(rig.audio, 0, 5, true, std::nullopt, 1.0f);
+  for (std::uint16_t item = 1; item < audio::kMaxEffectVoices + 40; ++item)
+    audio::play_sound(rig.audio, 1, item, false, std::nullopt, 1.0f);
+  auto voices = rig.voices();
+  ASSERT_EQ(voices.size(), audio::kMaxEffectVoices);
+  EXPECT_EQ(std::tuple(voices.front().sound, voices.front().item), std::tuple(0, 5));
+  EXPECT_EQ(voices.back().item, audio::kMaxEffectVoices - 1);
+
+  audio::play_sound(rig.audio, 2, 9, true, std::nullopt, 1.0f);  // a new loop: no room
+  audio::play_sound(rig.audio, 0, 5, true, std::nullopt, 1.0f);  // the loop again: its own room
+  voices = rig.voices();
+  ASSERT_EQ(voices.size(), audio::kMaxEffectVoices);
+  EXPECT_EQ(std::tuple(voices.back().sound, voices.back().item), std::tuple(0, 5));
+  EXPECT_TRUE(std::none_of(voices.begin(), voices.end(),
+                           [](const audio::Voice& v) { return v.sound == 2; }));
+
+  audio::play_speech_sample(rig.audio, SoundSample{Bytes(100, 128), 11025});
+  voices = rig.voices();
+  ASSERT_EQ(voices.size(), audio::kMaxEffectVoices + 1);
+  EXPECT_TRUE(voices.back().speech);
 }
 
 TEST(PlaySound, StartsNothingWithoutEffectsBankOrSample) {

@@ -37,7 +37,7 @@ void clear_fade(App& a) {
 
 void show_grave(App& a) {
   clear_fade(a);
-  ui::handle_event(a, gravestone());
+  ui::show_own_text(a, gravestone());
   // Clicks neither turn nor close the gravestone.
   if (a.services.text) ui::hold_last_readable(*a.services.text);
   a.frame.dirty = true;

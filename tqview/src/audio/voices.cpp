@@ -86,6 +86,9 @@ void play_sound(Audio& audio, std::uint16_t sound, std::uint16_t item, bool loop
     std::erase_if(mixer->voices,
                   [&](const Voice& v) { return !v.speech && v.sound == sound && v.item == item; });
   }
+  const auto effects = std::count_if(mixer->voices.begin(), mixer->voices.end(),
+                                     [](const Voice& v) { return !v.speech; });
+  if (static_cast<std::size_t>(effects) >= kMaxEffectVoices) return;
   mixer->voices.push_back(std::move(voice));
 }
 

@@ -3,6 +3,7 @@
 // effect voices, their volume factors and the background level, and the
 // stereo position of every voice tied to a world item.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +30,16 @@ CachedSample sample(SoundBank& bank, std::uint64_t entry);
 // lookup or a file that doesn't read or parse.
 std::optional<SoundBank> open_flex(const DataResult<std::filesystem::path>& path);
 
+// The effect voices that play at once: far more than a real game's
+// footsteps, fights and background loops together, while a script could
+// start some 16,000 a frame, and the output thread mixes every one. Speech
+// is not counted (at most one speech voice plays). Past the bound a new
+// effect is not started: the voices playing keep their lives, so a
+// background loop that scripts stop later is never cut short.
+inline constexpr std::size_t kMaxEffectVoices = 256;
+
+// Starts the effect unless kMaxEffectVoices play already; a looping sound
+// first replaces its own voice of the same item.
 void play_sound(Audio& audio, std::uint16_t sound, std::uint16_t item, bool looping,
                 const std::optional<StereoPosition>& position, float volume);
 // The game's sound at an item (footsteps and the like): only while footsteps

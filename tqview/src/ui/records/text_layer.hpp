@@ -121,7 +121,16 @@ struct UiToast {
 
 struct UiElement {
   std::variant<UiBark, UiQuestion, UiReadable, UiToast> body;
+  std::uint64_t bytes = 0;  // of its pictures and texts as made (ui::element_bytes)
 };
+
+// What the layer keeps of the game's texts. A real game shows a few barks,
+// a question and a book at once, a few megabytes of pictures; a script
+// could hand the player some 16,000 texts a frame, each up to hundreds of
+// pictures. Past either bound a text from the game is not shown and its
+// script is answered as if the player had put it away.
+inline constexpr std::size_t kMaxTextElements = 256;
+inline constexpr std::uint64_t kTextByteBudget = std::uint64_t{128} << 20;
 
 // The rows of the text-size setting.
 inline constexpr float kTextSizes[4] = {9.0F, 11.0F, 13.0F, 16.0F};
@@ -133,4 +142,5 @@ struct UiLayer {
   FontSet fonts;
   std::vector<UiElement> elements;
   bool classic_replies = false;
+  std::uint64_t byte_budget = kTextByteBudget;  // of the elements' bytes
 };

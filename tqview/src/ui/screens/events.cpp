@@ -1,6 +1,7 @@
 #include "tqview/src/ui/screens/events.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -81,6 +82,17 @@ void arm_target(App& a, std::uint16_t pid) {
   a.screens.target_pick = TargetPick{pid};
 }
 
+// A newer script slider answers the older one with its value, as a
+// cancel does, for the same reason.
+void open_slider(App& a, const GameEvent::Slider& s) {
+  const auto& open = a.screens.slider;
+  if (open && open->purpose == slider_purpose::kScript) {
+    if (UsecodeVm* vm = machine(a)) procs::finish(*vm, open->process, open->value);
+  }
+  slider::open_for_script(a, s.pid, static_cast<std::int16_t>(s.minimum),
+                          static_cast<std::int16_t>(s.maximum), static_cast<std::int16_t>(s.step));
+}
+
 void close_all_windows(App& a) {
   auto& windows = a.screens.gumps.windows;
   if (windows.empty()) return;
@@ -109,9 +121,7 @@ void screen_side(App& a, const GameEvent& e) {
   } else if (std::holds_alternative<GameEvent::CloseAllGumps>(e.body)) {
     close_all_windows(a);
   } else if (const auto* s = std::get_if<GameEvent::Slider>(&e.body)) {
-    slider::open_for_script(a, s->pid, static_cast<std::int16_t>(s->minimum),
-                            static_cast<std::int16_t>(s->maximum),
-                            static_cast<std::int16_t>(s->step));
+    open_slider(a, *s);
   } else if (const auto* t = std::get_if<GameEvent::Target>(&e.body)) {
     arm_target(a, t->pid);
   } else if (std::holds_alternative<GameEvent::Endgame>(e.body)) {
@@ -125,17 +135,71 @@ bool is_text(const GameEvent& e) {
          std::holds_alternative<GameEvent::Readable>(e.body);
 }
 
+// A text the layer has no room for is answered as if the player had put
+// it away at once: 0 for a bark or readable, the empty text for a
+// question. Pid 0 (no process could start) has nobody to answer, and an
+// empty string made for it would only fill the script heap.
+void dismiss(App& a, const GameEvent& e) {
+  UsecodeVm* vm = machine(a);
+  if (!vm) return;
+  if (const auto* q = std::get_if<GameEvent::Ask>(&e.body)) {
+    if (q->pid != 0) procs::finish_with_empty_string(*vm, q->pid);
+    return;
+  }
+  std::uint16_t pid = 0;
+  if (const auto* b = std::get_if<GameEvent::Bark>(&e.body)) pid = b->pid;
+  if (const auto* r = std::get_if<GameEvent::Readable>(&e.body)) pid = r->pid;
+  if (pid != 0) procs::finish(*vm, pid, 0);
+}
+
+// The event with its texts left out: what `dismiss` needs once the event
+// itself went to the text layer.
+GameEvent without_texts(const GameEvent& e) {
+  if (const auto* q = std::get_if<GameEvent::Ask>(&e.body)) return {GameEvent::Ask{q->pid, 0, {}}};
+  if (const auto* b = std::get_if<GameEvent::Bark>(&e.body))
+    return {GameEvent::Bark{b->pid, 0, {}}};
+  if (const auto* r = std::get_if<GameEvent::Readable>(&e.body))
+    return {GameEvent::Readable{0, r->pid, 0, 0, {}}};
+  return e;
+}
+
+const Palette& palette_of(const App& a) {
+  static const Palette kNoPalette{};
+  return a.services.game && a.services.game->data ? a.services.game->data->palette : kNoPalette;
+}
+
+const MenuArt* art_of(const App& a) { return a.screens.menu_art ? &*a.screens.menu_art : nullptr; }
+
+void take_text(App& a, GameEvent e, std::optional<float> speech) {
+  const GameEvent left = without_texts(e);
+  if (take_event(*a.services.text, std::move(e), palette_of(a), speech, art_of(a))) {
+    a.frame.dirty = true;
+    return;
+  }
+  // Too large for what the layer has left: its speech goes with it.
+  if (speech && a.services.audio) audio::stop_speech(*a.services.audio);
+  dismiss(a, left);
+}
+
 }  // namespace
 
 void handle_event(App& a, GameEvent e) {
+  // A text past the layer's bounds is neither spoken nor made.
+  if (a.services.text && is_text(e) && !has_room(*a.services.text)) {
+    dismiss(a, e);
+    return;
+  }
   const std::optional<float> speech = sound_side(a, e);
   screen_side(a, e);
   if (!a.services.text || !is_text(e)) return;
-  static const Palette kNoPalette{};
-  const Palette& palette =
-      a.services.game && a.services.game->data ? a.services.game->data->palette : kNoPalette;
-  const MenuArt* art = a.screens.menu_art ? &*a.screens.menu_art : nullptr;
-  take_event(*a.services.text, std::move(e), palette, speech, art);
+  take_text(a, std::move(e), speech);
+}
+
+void show_own_text(App& a, GameEvent e) {
+  if (!a.services.text) return;
+  auto made = make_text(*a.services.text, std::move(e), palette_of(a), std::nullopt, art_of(a),
+                        std::numeric_limits<std::uint64_t>::max());
+  if (made) a.services.text->elements.push_back(std::move(*made));
   a.frame.dirty = true;
 }
 

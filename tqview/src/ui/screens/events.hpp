@@ -11,7 +11,12 @@
 
 namespace ui {
 
+// Texts past the text layer's bounds are not shown, and their scripts are
+// answered as if the player had put them away.
 void handle_event(App& a, GameEvent e);
+// The player's own text (the death sequence's gravestone), shown however
+// full the text layer is: no script sent it and it comes once.
+void show_own_text(App& a, GameEvent e);
 
 // Ends a pending target pick with the item (0: nothing picked), finishing
 // its process when the game has its script machine.

@@ -60,8 +60,11 @@ void open_window(App& a, ItemNumber item, std::int32_t shape) {
   ItemHolder holder;
   if (a.services.game) holder = world::holder_of(a.services.game->world, item);
   const GumpPoint screen = screen_size(a);
-  open(a.screens.gumps, *a.screens.menu_art, item, shape, holder.kind, holder.parent, screen.x,
-       screen.y);
+  const bool opened = open(a.screens.gumps, *a.screens.menu_art, item, shape, holder.kind,
+                           holder.parent, screen.x, screen.y);
+  // The item's flag says its window is open: a window refused at the
+  // bound leaves it closed, as one closed out of reach does.
+  if (!opened && a.services.game) items::mark_closed(*a.services.game, item);
   a.frame.dirty = true;
 }
 

@@ -15,7 +15,8 @@ namespace gumps {
 
 // The window's size in interface pixels, rounded up, each side at least 1.
 GumpPoint screen_size(const App& a);
-// Opens the item's window (or raises it) when the menu art is loaded.
+// Opens the item's window (or raises it) when the menu art is loaded; past
+// gumps::kMaxWindows the item's window-open flag is cleared instead.
 void open_window(App& a, ItemNumber item, std::int32_t shape);
 // What lies under the interface point; nothing without menu art or game.
 GumpHit hit_at(const App& a, std::int32_t x, std::int32_t y);

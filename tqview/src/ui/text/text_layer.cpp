@@ -39,6 +39,44 @@ Kind* first_of(UiLayer& layer) {
   return nullptr;
 }
 
+std::uint64_t picture_bytes(const RgbaImage& picture) { return picture.pixels.size(); }
+
+std::uint64_t lines_bytes(const std::vector<std::string>& lines) {
+  std::uint64_t n = 0;
+  for (const std::string& line : lines) n += line.size();
+  return n;
+}
+
+std::uint64_t page_bytes(const BarkPage& page) {
+  return picture_bytes(page.picture) + lines_bytes(page.lines);
+}
+
+std::uint64_t reply_bytes(const ReplyPicture& r) {
+  return picture_bytes(r.normal) + picture_bytes(r.highlighted) + lines_bytes(r.lines);
+}
+
+struct BytesOf {
+  std::uint64_t operator()(const UiBark& b) const {
+    std::uint64_t n = page_bytes(b.page);
+    for (const BarkPage& p : b.queue) n += page_bytes(p);
+    return n;
+  }
+  std::uint64_t operator()(const UiQuestion& q) const {
+    std::uint64_t n = 0;
+    for (const Bytes& reply : q.replies) n += reply.size();
+    for (const ReplyPicture& r : q.numbered) n += reply_bytes(r);
+    for (const ReplyPicture& r : q.bullets) n += reply_bytes(r);
+    return n;
+  }
+  std::uint64_t operator()(const UiReadable& r) const {
+    std::uint64_t n = 0;
+    for (const auto& lines : r.page_lines) n += lines_bytes(lines);
+    for (const RgbaImage& p : r.pictures) n += picture_bytes(p);
+    return n;
+  }
+  std::uint64_t operator()(const UiToast& t) const { return picture_bytes(t.picture); }
+};
+
 bool is_zero(UiDuration d) { return d.secs == 0 && d.nanos == 0; }
 
 // The next page becomes current and is placed afresh; false when none is left.
@@ -134,6 +172,18 @@ std::optional<UiLayer> load_text_layer(const std::filesystem::path& data_folder,
   auto archive = flex::parse(std::move(*bytes));
   if (!archive) return fail(archive.error());
   return new_layer(font::fonts_from_flex(*archive));
+}
+
+std::uint64_t element_bytes(const UiElement& e) { return std::visit(BytesOf{}, e.body); }
+
+std::uint64_t kept_bytes(const UiLayer& layer) {
+  std::uint64_t n = 0;
+  for (const UiElement& e : layer.elements) n += e.bytes;
+  return n;
+}
+
+bool has_room(const UiLayer& layer) {
+  return layer.elements.size() < kMaxTextElements && kept_bytes(layer) < layer.byte_budget;
 }
 
 std::size_t question_count(const UiLayer& layer) { return count_of<UiQuestion>(layer); }

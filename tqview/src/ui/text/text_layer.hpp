@@ -39,6 +39,14 @@ UiLayer new_layer(FontSet fonts);
 std::optional<UiLayer> load_text_layer(const std::filesystem::path& data_folder,
                                        std::ostream& errors);
 
+// The bytes of an element's pictures and texts; the layer's elements as
+// they were made (pictures drawn again at another scale are not counted).
+std::uint64_t element_bytes(const UiElement& e);
+std::uint64_t kept_bytes(const UiLayer& layer);
+// Whether the layer takes one more text from the game: below
+// kMaxTextElements elements and below its byte budget.
+bool has_room(const UiLayer& layer);
+
 std::size_t question_count(const UiLayer& layer);
 std::size_t readable_count(const UiLayer& layer);
 UiQuestion* first_question(UiLayer& layer);

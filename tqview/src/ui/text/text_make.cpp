@@ -88,8 +88,8 @@ void speech_pages(const UiLayer& layer, std::uint32_t f, std::string_view text,
   }
 }
 
-void make_bark(UiLayer& layer, GameEvent::Bark b, const Palette& palette,
-               std::optional<float> speech) {
+UiElement make_bark(const UiLayer& layer, GameEvent::Bark b, const Palette& palette,
+                    std::optional<float> speech) {
   const std::uint32_t f = speaker_font(b.speaker);
   const std::string_view text = trim(as_text(b.text));
   std::vector<BarkPage> pages;
@@ -117,7 +117,7 @@ void make_bark(UiLayer& layer, GameEvent::Bark b, const Palette& palette,
   bark.page = std::move(pages.front());
   bark.queue.assign(std::make_move_iterator(pages.begin() + 1),
                     std::make_move_iterator(pages.end()));
-  layer.elements.push_back(UiElement{std::move(bark)});
+  return UiElement{std::move(bark)};
 }
 
 }  // namespace
@@ -144,12 +144,17 @@ ReplyPicture reply_picture(const UiLayer& layer, const std::string& text, std::u
   return r;
 }
 
-void make_question(UiLayer& layer, GameEvent::Ask ask, const Palette& palette) {
+// None once its pictures pass `room` bytes: each reply is a line of any
+// length drawn four times, so a question is given up as soon as it is too
+// large rather than drawn whole first.
+std::optional<UiElement> make_question(const UiLayer& layer, GameEvent::Ask ask,
+                                       const Palette& palette, std::uint64_t room) {
   UiQuestion q;
   q.pid = ask.pid;
   // The game fonts have no bullet; "@" stands in for it there.
   const std::string bullet = layer.speech_font ? "\u2022" : "@";
   ask.answers.resize(std::min(ask.answers.size(), kMaxReplies));
+  std::uint64_t made = 0;
   for (std::size_t i = 0; i < ask.answers.size(); ++i) {
     const std::string reply(trim(as_text(ask.answers[i])));
     const std::string numbered = std::to_string(i + 1) + ". " + reply;
@@ -157,9 +162,13 @@ void make_question(UiLayer& layer, GameEvent::Ask ask, const Palette& palette) {
         reply_picture(layer, numbered, kNumberFont, kNumberHighlight, palette, false));
     q.bullets.push_back(
         reply_picture(layer, bullet + " " + reply, kBulletFont, kBulletHighlight, palette, true));
+    made += ask.answers[i].size() + q.numbered.back().normal.pixels.size() +
+            q.numbered.back().highlighted.pixels.size() + q.bullets.back().normal.pixels.size() +
+            q.bullets.back().highlighted.pixels.size();
+    if (made > room) return std::nullopt;
   }
   q.replies = std::move(ask.answers);
-  layer.elements.push_back(UiElement{std::move(q)});
+  return UiElement{std::move(q)};
 }
 
 // What each kind of readable is made of.
@@ -221,8 +230,8 @@ void book_pages(const PageFont& font, UiReadable& r, std::string_view text) {
   r.game_font = false;
 }
 
-void make_readable(UiLayer& layer, GameEvent::Readable e, const Palette& palette,
-                   const MenuArt* art) {
+UiElement make_readable(const UiLayer& layer, GameEvent::Readable e, const Palette& palette,
+                        const MenuArt* art) {
   UiReadable r;
   r.kind = static_cast<ReadableKind>(std::min<std::uint8_t>(e.style, 3));
   r.pid = e.pid;
@@ -247,7 +256,7 @@ void make_readable(UiLayer& layer, GameEvent::Readable e, const Palette& palette
                 });
     }
   }
-  layer.elements.push_back(UiElement{std::move(r)});
+  return UiElement{std::move(r)};
 }
 
 }  // namespace
@@ -279,15 +288,30 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-void take_event(UiLayer& layer, GameEvent e, const Palette& palette, std::optional<float> speech,
-                const MenuArt* art) {
+std::optional<UiElement> make_text(const UiLayer& layer, GameEvent e, const Palette& palette,
+                                   std::optional<float> speech, const MenuArt* art,
+                                   std::uint64_t room) {
+  std::optional<UiElement> made;
   if (auto* bark = std::get_if<GameEvent::Bark>(&e.body)) {
-    make_bark(layer, std::move(*bark), palette, speech);
+    made = make_bark(layer, std::move(*bark), palette, speech);
   } else if (auto* ask = std::get_if<GameEvent::Ask>(&e.body)) {
-    make_question(layer, std::move(*ask), palette);
+    made = make_question(layer, std::move(*ask), palette, room);
   } else if (auto* readable = std::get_if<GameEvent::Readable>(&e.body)) {
-    make_readable(layer, std::move(*readable), palette, art);
+    made = make_readable(layer, std::move(*readable), palette, art);
   }
+  if (made) made->bytes = element_bytes(*made);
+  return made;
+}
+
+bool take_event(UiLayer& layer, GameEvent e, const Palette& palette, std::optional<float> speech,
+                const MenuArt* art) {
+  if (layer.elements.size() >= kMaxTextElements) return false;
+  const std::uint64_t kept = kept_bytes(layer);
+  const std::uint64_t room = kept < layer.byte_budget ? layer.byte_budget - kept : 0;
+  std::optional<UiElement> made = make_text(layer, std::move(e), palette, speech, art, room);
+  if (!made || made->bytes > room) return false;
+  layer.elements.push_back(std::move(*made));
+  return true;
 }
 
 std::uint32_t font_colour(const UiLayer& layer, std::uint32_t font_number, const Palette& palette) {

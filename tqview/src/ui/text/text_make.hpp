@@ -35,9 +35,17 @@ std::uint64_t page_millis(std::uint64_t page_bytes, bool classic,
                           bool last);
 std::string_view trim(std::string_view text);
 
+// The element for a bark, question or readable, its bytes counted; none
+// for other kinds and for a question whose pictures pass `room` bytes.
+std::optional<UiElement> make_text(const UiLayer& layer, GameEvent e, const Palette& palette,
+                                   std::optional<float> speech, const MenuArt* art,
+                                   std::uint64_t room);
 // Appends the element for a bark, question or readable; other kinds are
 // ignored. `speech` is the length in seconds of the bark's started speech.
-void take_event(UiLayer& layer, GameEvent e, const Palette& palette, std::optional<float> speech,
+// False when nothing was appended: another kind, or a text that would take
+// the layer past kMaxTextElements or its byte budget (its script is then
+// the caller's to answer).
+bool take_event(UiLayer& layer, GameEvent e, const Palette& palette, std::optional<float> speech,
                 const MenuArt* art);
 
 // The colour that stands for a game font: its most frequent non-black ink.

@@ -61,10 +61,87 @@ struct Best {
   }
 };
 
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  return a / b - (a % b != 0 && a < 0 ? 1 : 0);
+}
+
 bool covers_any(const UiRect& r, const std::vector<UiRect>& occupied) {
   return std::any_of(occupied.begin(), occupied.end(),
                      [&](const UiRect& o) { return overlaps(r, o); });
 }
+
+// Whether a page of d x h at a grid place overlaps an occupied rectangle.
+// A few places are tested against each rectangle; once that has cost as
+// much as the grid, each rectangle marks the block of places it overlaps
+// and one pass of sums turns the marks into counts, so that a crowded
+// screen costs the grid once per page rather than the grid times the barks.
+class Covered {
+ public:
+  Covered(const std::vector<UiRect>& occupied, std::int32_t d, std::int32_t h, std::int64_t cols,
+          std::int64_t rows)
+      : occupied_(occupied), d_(d), h_(h), cols_(cols), rows_(rows) {}
+
+  bool at(std::int32_t x, std::int32_t y) {
+    if (counts_.empty()) {
+      if (spent_ <= cols_ * rows_) {
+        spent_ += static_cast<std::int64_t>(occupied_.size());
+        return covers_any({x, y, d_, h_}, occupied_);
+      }
+      count();
+    }
+    return counts_[static_cast<std::size_t>(y / kPlaceStep * cols_ + x / kPlaceStep)] > 0;
+  }
+
+ private:
+  // Marks each block at its corners, one past its far edges on the right
+  // and below, so that the sums carry each mark across its block alone.
+  std::vector<std::int32_t> marks() const {
+    const std::int64_t w = cols_ + 1;
+    std::vector<std::int32_t> m(static_cast<std::size_t>(w * (rows_ + 1)), 0);
+    auto mark = [&](std::int64_t c, std::int64_t r, std::int32_t v) {
+      m[static_cast<std::size_t>(r * w + c)] += v;
+    };
+    for (const UiRect& o : occupied_) {
+      // A place x overlaps when o.x - d < x < o.x + o.w; likewise y.
+      const std::int64_t c0 =
+          std::max<std::int64_t>(0, floor_div(std::int64_t{o.x} - d_, kPlaceStep) + 1);
+      const std::int64_t c1 =
+          std::min(cols_ - 1, floor_div(std::int64_t{o.x} + o.w - 1, kPlaceStep));
+      const std::int64_t r0 =
+          std::max<std::int64_t>(0, floor_div(std::int64_t{o.y} - h_, kPlaceStep) + 1);
+      const std::int64_t r1 =
+          std::min(rows_ - 1, floor_div(std::int64_t{o.y} + o.h - 1, kPlaceStep));
+      if (c0 > c1 || r0 > r1) continue;
+      mark(c0, r0, 1);
+      mark(c1 + 1, r0, -1);
+      mark(c0, r1 + 1, -1);
+      mark(c1 + 1, r1 + 1, 1);
+    }
+    return m;
+  }
+
+  void count() {
+    const std::vector<std::int32_t> m = marks();
+    counts_.assign(static_cast<std::size_t>(cols_ * rows_), 0);
+    for (std::int64_t r = 0; r < rows_; ++r) {
+      std::int32_t run = 0;
+      for (std::int64_t c = 0; c < cols_; ++c) {
+        run += m[static_cast<std::size_t>(r * (cols_ + 1) + c)];
+        const std::int32_t above =
+            r > 0 ? counts_[static_cast<std::size_t>((r - 1) * cols_ + c)] : 0;
+        counts_[static_cast<std::size_t>(r * cols_ + c)] = run + above;
+      }
+    }
+  }
+
+  const std::vector<UiRect>& occupied_;
+  std::int32_t d_;
+  std::int32_t h_;
+  std::int64_t cols_;
+  std::int64_t rows_;
+  std::int64_t spent_ = 0;            // rectangle tests made so far
+  std::vector<std::int32_t> counts_;  // per place, once counted
+};
 
 // The grid's least place by (covering another bark, cost, x, y). Rows are
 // visited outward from the one nearest over the speaker, and once a free
@@ -76,6 +153,7 @@ UiPoint search(const UiRect& a, std::int32_t d, std::int32_t h, std::int32_t wid
   const std::int64_t xs = std::max(1, width - d);
   const std::int64_t rows = (std::int64_t{std::max(1, height - h)} + kPlaceStep - 1) / kPlaceStep;
   const std::int64_t first = std::clamp<std::int64_t>(ty / kPlaceStep, 0, rows - 1);
+  Covered covered(occupied, d, h, (xs + kPlaceStep - 1) / kPlaceStep, rows);
   Best best;
   for (std::int64_t k = 0; k < 2 * rows; ++k) {
     const std::int64_t r = k % 2 == 0 ? first + k / 2 : first - (k + 1) / 2;
@@ -95,7 +173,7 @@ UiPoint search(const UiRect& a, std::int32_t d, std::int32_t h, std::int32_t wid
       const UiRect rect{cx, cy, d, h};
       const std::int64_t cost = std::abs(cx - tx) + row + (overlaps(rect, a) ? kSpeakerCost : 0);
       if (best.found && !best.covers && !best.beaten_by(false, cost, cx, cy)) continue;
-      const bool c = covers_any(rect, occupied);
+      const bool c = covered.at(cx, cy);
       if (best.beaten_by(c, cost, cx, cy)) best = {true, c, cost, cx, cy};
     }
   }

@@ -74,15 +74,16 @@ GumpArea item_area(const MenuArt& art, std::int32_t shape) {
   return a.w >= 1 && a.h >= 1 ? a : kDefault;
 }
 
-void open(GumpList& list, const MenuArt& art, ItemNumber item, std::int32_t shape,
+bool open(GumpList& list, const MenuArt& art, ItemNumber item, std::int32_t shape,
           std::uint16_t holder_kind, ItemNumber parent, std::int32_t width, std::int32_t height) {
   auto& ws = list.windows;
   for (std::size_t i = 0; i < ws.size(); ++i) {
     if (ws[i].item == item) {
       raise(list, i);
-      return;
+      return true;
     }
   }
+  if (ws.size() >= kMaxWindows) return false;
   const GumpPoint size = gump_size(art, shape);
   const auto n = static_cast<std::int64_t>(ws.size());
   const Box cascade{(std::int64_t{width} - size.x) / 2 + 16 * n - 40,
@@ -102,6 +103,7 @@ void open(GumpList& list, const MenuArt& art, ItemNumber item, std::int32_t shap
   }
   ws.push_back(GumpRecord{clamp_into(place.x, width, size.x), clamp_into(place.y, height, size.y),
                           shape, item});
+  return true;
 }
 
 std::size_t raise(GumpList& list, std::size_t index) {

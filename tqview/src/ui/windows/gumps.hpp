@@ -24,9 +24,15 @@ GumpPoint gump_size(const MenuArt& art, std::int32_t shape);
 // none for it.
 GumpArea item_area(const MenuArt& art, std::int32_t shape);
 
+// The windows open at once: a screen holds a few dozen, a real game opens
+// fewer, while a script could ask for thousands a frame, and each new one
+// is placed against all those open.
+inline constexpr std::size_t kMaxWindows = 64;
+
 // Opens the item's window, or raises it when it is open. holder_kind and
-// parent are the item's holder; width and height the screen's size.
-void open(GumpList& list, const MenuArt& art, ItemNumber item, std::int32_t shape,
+// parent are the item's holder; width and height the screen's size. False,
+// and nothing opens, when kMaxWindows other windows are open.
+bool open(GumpList& list, const MenuArt& art, ItemNumber item, std::int32_t shape,
           std::uint16_t holder_kind, ItemNumber parent, std::int32_t width, std::int32_t height);
 // Moves the record at index to the top; returns its new index (the last).
 std::size_t raise(GumpList& list, std::size_t index);
