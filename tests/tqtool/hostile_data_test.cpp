@@ -54,6 +54,7 @@ class HostileData : public ::testing::Test {
   ToolRun run(std::vector<std::string> words) const {
     return support::run_tool(game(), std::move(words));
   }
+  ToolRun smoke() const { return run({"uc", "smoke", "0"}); }
 
  private:
   support::TempDir dir_;
@@ -182,25 +183,36 @@ std::string asking_bomb() {
       std::string(64, 'x'), doublings);
 }
 
+// `uc smoke 0` in a child process, the machine's lines (which go to the
+// error stream) kept: whether it printed `out`, how far its memory grew and
+// what the machine said.
+struct SmokeRun {
+  ChildRun child;
+  std::string said;
+};
+
+SmokeRun smoke_map_zero(const std::function<ToolRun()>& smoke, const std::string& lines_path,
+                        std::string_view out) {
+  const ChildRun child = run_in_child([&] {
+    const int fd = ::open(lines_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 3;
+    const ToolRun r = smoke();
+    std::fflush(stderr);
+    return r.status != 0 ? r.status : r.out == out ? 0 : 2;
+  });
+  std::ifstream lines(lines_path);
+  return {child,
+          std::string((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>())};
+}
+
 TEST_F(HostileData, AQuestionOverTwoGibibytesOfTextsFailsItsProcessAndSmokeStaysSmall) {
   replace("USECODE/EUSECODE.FLX", support::assemble(asking_bomb()).archive);
-  const std::string machine_lines = out("machine.err");
-  const ChildRun child = run_in_child([&] {
-    // The machine writes its lines to the process's error stream.
-    const int fd = ::open(machine_lines.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 3;
-    const ToolRun r = run({"uc", "smoke", "0"});
-    std::fflush(stderr);
-    const bool as_expected =
-        r.out ==
-        "map 0: 1 runs, 0 still running, 0 barks/reads\nscript errors: 1\nunimplemented: \n";
-    return r.status != 0 ? r.status : as_expected ? 0 : 2;
-  });
-  EXPECT_EQ(child.status, 0) << "2 is an unexpected output, -1 a crash";
-  EXPECT_LT(child.peak_growth, std::uint64_t{200} << 20);
-  std::ifstream lines(machine_lines);
-  const std::string said((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(said.ends_with("game event texts over their byte budget this tick\n")) << said;
+  const SmokeRun r = smoke_map_zero(
+      [this] { return smoke(); }, out("machine.err"),
+      "map 0: 1 runs, 0 still running, 0 barks/reads\nscript errors: 1\nunimplemented: \n");
+  EXPECT_EQ(r.child.status, 0) << "2 is an unexpected output, -1 a crash";
+  EXPECT_LT(r.child.peak_growth, std::uint64_t{200} << 20);
+  EXPECT_TRUE(r.said.ends_with("game event texts over their byte budget this tick\n")) << r.said;
 }
 
 // A look at the gate starts 1,023 processes, the most the machine holds
@@ -246,26 +258,15 @@ TEST_F(HostileData, ScriptsThatQueueWithoutEndFailPastTheQueuesBoundAndSmokeStay
   };
   for (const Case& c : cases) {
     replace("USECODE/EUSECODE.FLX", support::assemble(flooding_gate(c.intrinsic)).archive);
-    const std::string machine_lines = out("machine.err");
-    const ChildRun child = run_in_child([&] {
-      const int fd = ::open(machine_lines.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 3;
-      const ToolRun r = run({"uc", "smoke", "0"});
-      std::fflush(stderr);
-      // The first flood fills 10,000 places, the second the rest; the other
-      // 1,021 and the first, at its next turn, are refused.
-      const bool as_expected =
-          r.out ==
-          "map 0: 1 runs, 0 still running, 0 barks/reads\nscript errors: 1023\nunimplemented: \n";
-      return r.status != 0 ? r.status : as_expected ? 0 : 2;
-    });
-    EXPECT_EQ(child.status, 0) << c.intrinsic << ": 2 is an unexpected output, -1 a crash";
-    EXPECT_LT(child.peak_growth, std::uint64_t{200} << 20) << c.intrinsic;
-    std::ifstream lines(machine_lines);
-    const std::string said((std::istreambuf_iterator<char>(lines)),
-                           std::istreambuf_iterator<char>());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1023) << c.intrinsic;
-    EXPECT_TRUE(said.ends_with(c.said)) << said.substr(0, 300);
+    // The first flood fills 10,000 places, the second the rest; the other
+    // 1,021 and the first, at its next turn, are refused.
+    const SmokeRun r = smoke_map_zero(
+        [this] { return smoke(); }, out("machine.err"),
+        "map 0: 1 runs, 0 still running, 0 barks/reads\nscript errors: 1023\nunimplemented: \n");
+    EXPECT_EQ(r.child.status, 0) << c.intrinsic << ": 2 is an unexpected output, -1 a crash";
+    EXPECT_LT(r.child.peak_growth, std::uint64_t{200} << 20) << c.intrinsic;
+    EXPECT_EQ(std::count(r.said.begin(), r.said.end(), '\n'), 1023) << c.intrinsic;
+    EXPECT_TRUE(r.said.ends_with(c.said)) << r.said.substr(0, 300);
   }
 }
 
