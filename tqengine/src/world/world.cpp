@@ -14,26 +14,21 @@ struct Edit {
   static std::vector<Item>& items(World& w) { return w.items_; }
   static Item& item(World& w, std::uint32_t index) { return w.items_[index]; }
   static std::vector<ItemNumber>& numbers(World& w) { return w.numbers_; }
-  static std::vector<std::uint32_t>& eggs(World& w) { return w.eggs_; }
   static std::vector<std::uint32_t>& changed(World& w) { return w.changed_; }
   static std::vector<std::uint8_t>& changed_flags(World& w) { return w.changed_flags_; }
   static NumberMap& number_map(World& w) { return w.number_map_; }
   static CellIndex& cells(World& w) { return w.cells_; }
   static ContentsIndex& contents(World& w) { return w.contents_; }
   // Keeps the list ascending; a record already in it stays once.
-  static void animate(World& w, std::uint32_t index) {
-    std::vector<std::uint32_t>& list = w.animated_;
+  static void add_sorted(std::vector<std::uint32_t>& list, std::uint32_t index) {
     if (list.empty() || list.back() < index) return list.push_back(index);
     const auto at = std::lower_bound(list.begin(), list.end(), index);
     if (*at != index) list.insert(at, index);
   }
-  // Keeps the list ascending (the order in which records were first
-  // filed); a record already in it stays once and is never taken out.
-  static void list_egg(World& w, std::uint32_t index) {
-    std::vector<std::uint32_t>& list = w.eggs_;
-    const auto at = std::lower_bound(list.begin(), list.end(), index);
-    if (at == list.end() || *at != index) list.insert(at, index);
-  }
+  static void animate(World& w, std::uint32_t index) { add_sorted(w.animated_, index); }
+  // In record order, the order in which records were first filed; a record
+  // that stops being an egg stays listed.
+  static void list_egg(World& w, std::uint32_t index) { add_sorted(w.eggs_, index); }
   static void forget_animated(World& w, std::uint32_t index) {
     std::vector<std::uint32_t>& list = w.animated_;
     const auto at = std::lower_bound(list.begin(), list.end(), index);
@@ -85,7 +80,7 @@ void file_in_cells(World& w, std::uint32_t index) {
 void index_record(World& w, std::uint32_t index) {
   file_in_cells(w, index);
   const Item& item = w.item(index);
-  if (item.egg && item.family != family::kGlobEgg) Edit::eggs(w).push_back(index);
+  if (item.egg && item.family != family::kGlobEgg) Edit::list_egg(w, index);
   if (item.animated) Edit::animate(w, index);
 }
 
@@ -323,10 +318,7 @@ bool revive_npc(World& w, const WorldData& data, ItemNumber n, const StoredItem&
   if (tombstone.holder.kind == holder::kWorld) unfile_footprint(w, index, tombstone);
   Edit::item(w, index) = make_item(data, s);
   renew_sequence(w, index);
-  file_in_cells(w, index);
-  const Item& item = w.item(index);
-  if (item.egg && item.family != family::kGlobEgg) Edit::list_egg(w, index);
-  if (item.animated) Edit::animate(w, index);
+  index_record(w, index);
   mark_changed(w, index);
   return true;
 }

@@ -135,32 +135,31 @@ bool is_text(const GameEvent& e) {
          std::holds_alternative<GameEvent::Readable>(e.body);
 }
 
-// A text the layer has no room for is answered as if the player had put
-// it away at once: 0 for a bark or readable, the empty text for a
-// question. Pid 0 (no process could start) has nobody to answer, and an
-// empty string made for it would only fill the script heap.
-void dismiss(App& a, const GameEvent& e) {
-  UsecodeVm* vm = machine(a);
-  if (!vm) return;
-  if (const auto* q = std::get_if<GameEvent::Ask>(&e.body)) {
-    if (q->pid != 0) procs::finish_with_empty_string(*vm, q->pid);
-    return;
-  }
+// The process waiting on a text, and what dismissing the text answers it:
+// 0 for a bark or readable, the empty text for a question.
+struct Waiter {
   std::uint16_t pid = 0;
-  if (const auto* b = std::get_if<GameEvent::Bark>(&e.body)) pid = b->pid;
-  if (const auto* r = std::get_if<GameEvent::Readable>(&e.body)) pid = r->pid;
-  if (pid != 0) procs::finish(*vm, pid, 0);
+  bool question = false;
+};
+
+Waiter waiter_of(const GameEvent& e) {
+  if (const auto* q = std::get_if<GameEvent::Ask>(&e.body)) return {q->pid, true};
+  if (const auto* b = std::get_if<GameEvent::Bark>(&e.body)) return {b->pid, false};
+  if (const auto* r = std::get_if<GameEvent::Readable>(&e.body)) return {r->pid, false};
+  return {};
 }
 
-// The event with its texts left out: what `dismiss` needs once the event
-// itself went to the text layer.
-GameEvent without_texts(const GameEvent& e) {
-  if (const auto* q = std::get_if<GameEvent::Ask>(&e.body)) return {GameEvent::Ask{q->pid, 0, {}}};
-  if (const auto* b = std::get_if<GameEvent::Bark>(&e.body))
-    return {GameEvent::Bark{b->pid, 0, {}}};
-  if (const auto* r = std::get_if<GameEvent::Readable>(&e.body))
-    return {GameEvent::Readable{0, r->pid, 0, 0, {}}};
-  return e;
+// A text the layer has no room for is answered as if the player had put
+// it away at once. Pid 0 (no process could start) has nobody to answer,
+// and an empty string made for it would only fill the script heap.
+void dismiss(App& a, Waiter w) {
+  UsecodeVm* vm = machine(a);
+  if (!vm || w.pid == 0) return;
+  if (w.question) {
+    procs::finish_with_empty_string(*vm, w.pid);
+  } else {
+    procs::finish(*vm, w.pid, 0);
+  }
 }
 
 const Palette& palette_of(const App& a) {
@@ -171,14 +170,14 @@ const Palette& palette_of(const App& a) {
 const MenuArt* art_of(const App& a) { return a.screens.menu_art ? &*a.screens.menu_art : nullptr; }
 
 void take_text(App& a, GameEvent e, std::optional<float> speech) {
-  const GameEvent left = without_texts(e);
+  const Waiter waiter = waiter_of(e);
   if (take_event(*a.services.text, std::move(e), palette_of(a), speech, art_of(a))) {
     a.frame.dirty = true;
     return;
   }
   // Too large for what the layer has left: its speech goes with it.
   if (speech && a.services.audio) audio::stop_speech(*a.services.audio);
-  dismiss(a, left);
+  dismiss(a, waiter);
 }
 
 }  // namespace
@@ -186,7 +185,7 @@ void take_text(App& a, GameEvent e, std::optional<float> speech) {
 void handle_event(App& a, GameEvent e) {
   // A text past the layer's bounds is neither spoken nor made.
   if (a.services.text && is_text(e) && !has_room(*a.services.text)) {
-    dismiss(a, e);
+    dismiss(a, waiter_of(e));
     return;
   }
   const std::optional<float> speech = sound_side(a, e);

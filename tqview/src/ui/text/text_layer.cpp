@@ -51,10 +51,6 @@ std::uint64_t page_bytes(const BarkPage& page) {
   return picture_bytes(page.picture) + lines_bytes(page.lines);
 }
 
-std::uint64_t reply_bytes(const ReplyPicture& r) {
-  return picture_bytes(r.normal) + picture_bytes(r.highlighted) + lines_bytes(r.lines);
-}
-
 struct BytesOf {
   std::uint64_t operator()(const UiBark& b) const {
     std::uint64_t n = page_bytes(b.page);
@@ -172,6 +168,10 @@ std::optional<UiLayer> load_text_layer(const std::filesystem::path& data_folder,
   auto archive = flex::parse(std::move(*bytes));
   if (!archive) return fail(archive.error());
   return new_layer(font::fonts_from_flex(*archive));
+}
+
+std::uint64_t reply_bytes(const ReplyPicture& r) {
+  return picture_bytes(r.normal) + picture_bytes(r.highlighted) + lines_bytes(r.lines);
 }
 
 std::uint64_t element_bytes(const UiElement& e) { return std::visit(BytesOf{}, e.body); }

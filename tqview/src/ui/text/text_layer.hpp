@@ -42,6 +42,7 @@ std::optional<UiLayer> load_text_layer(const std::filesystem::path& data_folder,
 // The bytes of an element's pictures and texts; the layer's elements as
 // they were made (pictures drawn again at another scale are not counted).
 std::uint64_t element_bytes(const UiElement& e);
+std::uint64_t reply_bytes(const ReplyPicture& r);
 std::uint64_t kept_bytes(const UiLayer& layer);
 // Whether the layer takes one more text from the game: below
 // kMaxTextElements elements and below its byte budget.

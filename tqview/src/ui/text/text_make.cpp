@@ -162,9 +162,7 @@ std::optional<UiElement> make_question(const UiLayer& layer, GameEvent::Ask ask,
         reply_picture(layer, numbered, kNumberFont, kNumberHighlight, palette, false));
     q.bullets.push_back(
         reply_picture(layer, bullet + " " + reply, kBulletFont, kBulletHighlight, palette, true));
-    made += ask.answers[i].size() + q.numbered.back().normal.pixels.size() +
-            q.numbered.back().highlighted.pixels.size() + q.bullets.back().normal.pixels.size() +
-            q.bullets.back().highlighted.pixels.size();
+    made += ask.answers[i].size() + reply_bytes(q.numbered.back()) + reply_bytes(q.bullets.back());
     if (made > room) return std::nullopt;
   }
   q.replies = std::move(ask.answers);
