@@ -16,6 +16,8 @@ namespace {
 // input took most of the time).
 struct Start {
   Start() : game(game::assemble(GameData{}, std::nullopt, 0)) {
+    // What the game says of damaged fixed-item lines would flood the log.
+    game::set_line_sink(game, {});
     StoredItem npc;
     npc.npc = 2;
     world::insert_item(game.world, *game.world_data, npc, 2, true);

@@ -2,6 +2,7 @@
 //
 //   tqfixture write <folder>   writes the fixture game
 //   tqfixture full <folder>    writes the full-size synthetic game
+//   tqfixture cap <folder>     writes the game at the item cap (cap_game.hpp)
 //   tqfixture flex <folder>    lists every Flex archive below the folder
 //   tqfixture world <folder> <map>
 //                              loads the game and the map into a World and
@@ -32,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/cap_game.hpp"
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/fixture_readout.hpp"
 #include "tests/support/full_game.hpp"
@@ -288,7 +290,7 @@ int main(int argc, char** argv) {
       argc == 4 && std::string_view("world glyphs saved").find(argv[1]) != std::string_view::npos;
   if (argc < 3 || argc > 4 || (argc == 4) != three) {
     std::fputs(
-        "usage: tqfixture write|full|flex|play|walk|day|savecheck <folder> | "
+        "usage: tqfixture write|full|cap|flex|play|walk|day|savecheck <folder> | "
         "tqfixture world|glyphs|saved <folder> <map|font|slot>\n",
         stderr);
     return 2;
@@ -302,6 +304,10 @@ int main(int argc, char** argv) {
     }
     if (command == "full") {
       support::write_full_game(folder);
+      return 0;
+    }
+    if (command == "cap") {
+      support::write_cap_game(folder);
       return 0;
     }
     if (command == "flex") return list_archives(folder);

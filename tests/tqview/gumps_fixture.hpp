@@ -26,7 +26,7 @@ inline Palette fixture_palette() {
 inline MenuArt window_art() {
   MenuArt art;
   art.gumps = shape::new_archive(*flex::parse(support::fixture_gump_archive()));
-  art.page_table = art::read_page_table(support::fixture_gump_pages());
+  art.page_table = ::art::read_page_table(support::fixture_gump_pages());
   art.colours = fixture_palette();
   return art;
 }

@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <variant>
 
 #include "tests/support/fixture_game.hpp"
-#include "tests/support/scoped_env.hpp"
-#include "tests/support/temp_dir.hpp"
 #include "tests/tqview/audio_rig.hpp"
+#include "tests/tqview/player_rig.hpp"
 #include "tests/tqview/shell_harness.hpp"
 #include "tqengine/src/run/start.hpp"
 #include "tqview/src/app/first_screen.hpp"
@@ -22,7 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using support::ScopedEnv;
 
 std::size_t toasts(const App& a) {
   std::size_t n = 0;
@@ -33,7 +30,7 @@ std::size_t toasts(const App& a) {
 // The fixture game with a named Avatar, so that no first screen opens and
 // only start-up's own toasts show; the sound plays into nothing and finds
 // no SoundFont.
-class PlayerStart : public ::testing::Test {
+class PlayerStart : public ::testing::Test, protected PlayerRig {
  protected:
   void SetUp() override { support::write_fixture_game(dir / "game"); }
   // A nameless Avatar sees the intro film first.
@@ -42,11 +39,6 @@ class PlayerStart : public ::testing::Test {
     ASSERT_TRUE(g) << g.error().to_string();
     if (named) g->data->avatar_name = "Ardent";
     player::build_app(rig.a, std::move(*g), dir / "game", errors);
-  }
-  // One frame of the loop `ms` after the last.
-  void frame_after(int ms) {
-    rig.clock->advance_ms(ms);
-    rig.send(shell::event::RedrawRequested{});
   }
   // Whether the last paint darkened the top middle of the overlay, where a
   // toast's box begins 6 interface pixels down.
@@ -58,14 +50,6 @@ class PlayerStart : public ::testing::Test {
     if (y >= o.size.height) return false;
     return o.pixels[(y * o.size.width + x) * 4 + 3] != 0;
   }
-
-  support::TempDir dir;
-  ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
-  ScopedEnv xdg{"XDG_CONFIG_HOME", (dir / "config").c_str()};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", (dir / "run").c_str()};
-  ScopedEnv font{"TQ_SOUNDFONT", (dir / "none.sf2").c_str()};
-  support::ShellRig rig;
-  std::ostringstream errors;
 };
 
 // The fonts come before the sound: their line is the first, in its own

@@ -68,14 +68,18 @@ UiPoint place_by_rule(const UiRect& a, std::int32_t d, std::int32_t h, std::int3
 }
 
 // However crowded the screen, the place is the rule's: rectangles partly
-// off the screen, without size, or of sizes off the grid included.
+// off the screen, without size, or of sizes off the grid included, pages
+// without width or height or wider or taller than the screen, and as many
+// barks as the layer holds.
 TEST(BarkPlacement, ACrowdedScreenGivesTheRulesPlace) {
   struct Case {
     std::int32_t d, h, barks;
     int grid;  // the rectangles' edges on multiples of this, where a place just fits
   };
   const Case cases[] = {{80, 20, 0, 1},  {80, 20, 6, 1},  {37, 13, 40, 1},  {194, 55, 40, 1},
-                        {80, 24, 12, 8}, {80, 24, 60, 8}, {40, 16, 120, 8}, {24, 8, 200, 8}};
+                        {80, 24, 12, 8}, {80, 24, 60, 8}, {40, 16, 120, 8}, {24, 8, 200, 8},
+                        {0, 20, 40, 1},  {80, 0, 40, 8},  {0, 0, 12, 8},    {160, 40, 256, 1},
+                        {9, 5, 256, 8},  {700, 30, 6, 1}, {60, 500, 6, 8}};
   std::mt19937 random(7);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "tests/support/game_builder.hpp"
@@ -204,6 +206,41 @@ TEST(MovingRequests, StoppingAFlightEndsItWhereItIsAndWakesItsWaiters) {
   ASSERT_EQ(g.moving_items.list.size(), 1u);
   EXPECT_EQ(g.moving_items.list[0].item, 301);
   EXPECT_FALSE(waits(g, w.waiter));
+}
+
+// Flights stopped in any order, pushed again and stepped leave the others
+// flying in their order, and every lookup finds the item's one live record.
+TEST(MovingRequests, StopsInAnyOrderKeepTheOtherFlightsAndTheirLookups) {
+  Game g = moving_game();
+  constexpr ItemNumber kFirst = 400;
+  constexpr ItemNumber kCount = 40;
+  for (ItemNumber n = kFirst; n < kFirst + kCount; ++n) {
+    support::lay(g, g.world, n, support::stored_at(kBall, 100 * (n - kFirst), 3000, 40));
+  }
+  std::vector<ItemNumber> model;
+  std::mt19937 rng(4142);
+  game::TickScratch scratch;
+  for (int step = 0; step < 3000; ++step) {
+    const auto n = static_cast<ItemNumber>(kFirst + rng() % kCount);
+    const std::uint32_t what = rng() % 8;
+    if (what < 4) {
+      // Hovering: no speed and no gravity keep it up.
+      game::push_item(g, n, {0, 0, 0}, 0, std::nullopt);
+      if (std::find(model.begin(), model.end(), n) == model.end()) model.push_back(n);
+    } else if (what < 7) {
+      carry_out(g, R::StopFlight{n});
+      std::erase(model, n);
+    } else {
+      gravity::step_moving(g, scratch);
+    }
+    ASSERT_EQ(game::moving_items::numbers(g.moving_items), model) << "step " << step;
+    for (ItemNumber m = kFirst; m < kFirst + kCount; ++m) {
+      const bool flies = std::find(model.begin(), model.end(), m) != model.end();
+      ASSERT_EQ(game::moving_items::contains(g.moving_items, m), flies) << step << ": " << m;
+      const MovingItem* r = game::moving_items::find(g.moving_items, m);
+      ASSERT_EQ(r != nullptr && r->item == m && r->stopped == 0, flies) << step << ": " << m;
+    }
+  }
 }
 
 // --- In the tick -------------------------------------------------------------

@@ -91,9 +91,7 @@ struct Speech {
     return s ? s->last_action : std::nullopt;
   }
   // The gesture has played out: the actor stands still again.
-  void let_end(ItemNumber n = kNpc) {
-    std::erase_if(g.world.animations, [n](const ActorAnimation& a) { return a.actor == n; });
-  }
+  void let_end(ItemNumber n = kNpc) { g.world.animations.erase(n); }
 
   Game g;
 };

@@ -389,8 +389,8 @@ TEST_F(FixedItemsSave, ItemsHeldByANonContainerOnTheMapInHandSaveWhenTheAvatarIs
   EXPECT_EQ(everywhere(home, art::kArmour), armours);
 }
 
-// A side-file line that does not read is passed over; the others still
-// hold.
+// A side-file line that does not read is passed over, and the load says
+// so; the others still hold.
 TEST_F(FixedItemsSave, ADamagedFixedLineCostsOnlyItsOwnEdit) {
   Game g = new_game();
   play_elsewhere(g);
@@ -405,7 +405,16 @@ TEST_F(FixedItemsSave, ADamagedFixedLineCostsOnlyItsOwnEdit) {
   const std::size_t end = text.find('\n', lies);
   text.erase(end - 5, 5);
   support::write_file(side, text);
+  const auto line =
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lies), '\n');
+  testing::internal::CaptureStderr();
   Game back = load(3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(fmt::format("side file: 1 fixed-item line is not read and is passed over, the "
+                                 "first of them on line {}\n",
+                                 line + 1)),
+            std::string::npos)
+      << err;
   visit(back, {1, 3});
   EXPECT_EQ(everywhere(back, art::kBarrel), std::vector<std::string>{"map 3 at 96,340,0"})
       << "map 1's barrel is gone from 300,300 and never laid at 800,820";

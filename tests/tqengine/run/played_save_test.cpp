@@ -21,6 +21,8 @@
 #include "tqengine/src/run/side_file.hpp"
 #include "tqengine/src/run/tick.hpp"
 #include "tqengine/src/travel/travel.hpp"
+#include "tqengine/src/world/actor_anim.hpp"
+#include "tqengine/src/world/actor_queries.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/holders.hpp"
 
@@ -31,6 +33,7 @@ namespace art = support::fixture_shape;
 
 constexpr WorldPoint kHome{600, 640, 0};
 constexpr WorldPoint kOnMap3{200, 300, 0};
+constexpr ItemNumber kMapZeroVillager = 2;  // on map 0, where a new game starts
 
 std::string text_of(const fs::path& p) {
   const auto bytes = gamedata::read_file(p);
@@ -84,6 +87,23 @@ class PlayedSave : public savetest::SavedGames {
   }
   void check_torch(bool moved);
 };
+
+// Turns the villager by an animation in `direction`, then mirrors its frame:
+// no animation shows that frame mirrored, so only the direction it last
+// turned to says where it faces (its frame alone would say 0 or 1).
+void face_away(Game& g, std::uint64_t direction) {
+  const actors::AnimData d{*g.world_data, g.data->anim};
+  ASSERT_TRUE(actors::start_animation(g.world, d, kMapZeroVillager, 0, direction).started);
+  auto s = world::stored_record(g.world, kMapZeroVillager);
+  ASSERT_TRUE(s);
+  s->flags |= itemflag::kMirrored;
+  world::set_record_of(g.world, *g.world_data, kMapZeroVillager, *s);
+  ASSERT_EQ(actors::facing(g.world, g.data->anim, kMapZeroVillager), direction);
+}
+
+std::optional<std::uint64_t> villager_facing(const Game& g) {
+  return actors::facing(g.world, g.data->anim, kMapZeroVillager);
+}
 
 // Ticks move animated frames, fixed items' among them, on the map in hand
 // and on the map left before.
@@ -165,6 +185,26 @@ TEST_F(PlayedSave, AGameStartedOnAnotherMapKeepsWhatTheCacheHeld) {
   const fs::path second = save(*again, 32);
   EXPECT_EQ(difference(text_of(second), text_of(first)), "");
   EXPECT_EQ(side_body(second), side_body(first));
+}
+
+// An NPC facing another way than its frame shows is saved facing the way it
+// turned, and its load faces that way again: it saves the same bytes, and
+// the villager faces the same way when the Avatar comes back to its map.
+TEST_F(PlayedSave, AnNpcWhoseFrameShowsNoDirectionKeepsItsDirectionThroughALoad) {
+  Game g = new_game();
+  face_away(g, 5);
+  if (HasFatalFailure()) return;
+  Game back = cycle(g, 41);
+  EXPECT_EQ(villager_facing(back), 5u);
+  cycle(back, 43);
+
+  Game left = new_game();
+  face_away(left, 7);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(travel::move_avatar(left, 3, kOnMap3, std::nullopt));
+  Game loaded = cycle(left, 45);
+  travel::change_map(loaded, 0, std::nullopt);
+  EXPECT_EQ(villager_facing(loaded), 7u) << "back on the villager's map";
 }
 
 // A fixed torch on a map left earlier comes back from the side file at the

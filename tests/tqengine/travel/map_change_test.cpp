@@ -117,7 +117,7 @@ TEST(ChangeMap, AnNpcWaitingOffTheMapForTheEnteredMapComesAlongWithItsInventory)
 TEST(ChangeMap, LeavingDropsTheEtherealItemsAndEnteringClosesItemWindows) {
   Game g = bare_game();
   const ItemNumber floating = *world::add_item(g.world, *g.world_data, record(kCoin, 10), false);
-  g.world.ethereal.push_back(floating);
+  g.world.ethereal.push(floating);
   World& seven = stored_map(g, 7, 1);
   StoredItem open = record(kBag, 40);
   open.flags = kWindowOpen;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/tqengine/usecode/heap_fixture.hpp"
+#include "tqengine/src/world/random.hpp"
 
 namespace {
 
@@ -104,6 +107,10 @@ TEST(HeapIds, TheFreeIdSearchCrossesWordsAndWraps) {
       {"wrapping from the last id", 2, 65535, 0, 65535, 1},
       {"the gap ahead", 1, 65535, 500, 400, 500},
       {"every id live", 1, 65535, 0, 7, std::nullopt},
+      {"past full groups of words", 1, 20000, 0, 1, 20001},
+      {"a gap at a group's end", 1, 65535, 8191, 5000, 8191},
+      {"a gap at a group's start", 1, 65535, 8192, 8193, 8192},
+      {"the gap just behind", 1, 65535, 40000, 40001, 40000},
   };
   for (const auto& c : cases) {
     IdMap<int> ids;
@@ -111,6 +118,39 @@ TEST(HeapIds, TheFreeIdSearchCrossesWordsAndWraps) {
       if (id != c.except) ids[static_cast<std::uint16_t>(id)] = 1;
     }
     EXPECT_EQ(ids.first_free(c.from), c.found) << c.what;
+  }
+}
+
+// Runs of ids made live and freed at random, some filling whole groups of
+// words; every search gives the first free id a walk of the ids finds.
+TEST(HeapIds, TheFreeIdSearchFindsWhatAWalkFinds) {
+  XorShift32 random{0xC0FFEE};
+  IdMap<int> ids;
+  std::vector<bool> live(0x10000);
+  const auto walk = [&](std::uint16_t from) -> std::optional<std::uint16_t> {
+    if (from == 0) from = 1;
+    for (std::uint32_t i = 0; i < 0xFFFF; ++i) {
+      const auto id = static_cast<std::uint16_t>((from - 1 + i) % 0xFFFF + 1);
+      if (!live[id]) return id;
+    }
+    return std::nullopt;
+  };
+  for (int step = 0; step < 300; ++step) {
+    const std::uint32_t first = random.next() % 0x10000;
+    const bool fill = random.next() % 3 != 0;
+    const std::uint32_t length = fill ? random.next() % 9000 : random.next() % 80;
+    for (std::uint32_t id = first; id < std::min<std::uint32_t>(first + length, 0x10000); ++id) {
+      if (fill) {
+        ids[static_cast<std::uint16_t>(id)] = 1;
+      } else {
+        ids.erase(static_cast<std::uint16_t>(id));
+      }
+      live[id] = fill;
+    }
+    for (int probe = 0; probe < 4; ++probe) {
+      const auto from = static_cast<std::uint16_t>(random.next());
+      ASSERT_EQ(ids.first_free(from), walk(from)) << "step " << step << " from " << from;
+    }
   }
 }
 

@@ -119,7 +119,8 @@ class RecordingHost : public support::MapHost {
   std::vector<std::uint16_t> destroyed;
 
   std::vector<std::uint16_t> items_touching(std::uint16_t, bool above, bool under) override {
-    return !above && under ? below : std::vector<std::uint16_t>{};
+    if (above == under) return {};
+    return above ? on_top : below;
   }
   void destroy_item(std::uint16_t item) override {
     destroyed.push_back(item);

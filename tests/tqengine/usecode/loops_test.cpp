@@ -221,6 +221,10 @@ main:
   suspend
 )",
                              first));
+  // A search of 33,000 items is charged as the work it is: the script
+  // yields after it and goes on at its next turn.
+  run.tick();
+  EXPECT_FALSE(run.done());
   run.tick();
   EXPECT_EQ(run.m.lines, std::vector<std::string>{});
   ASSERT_TRUE(run.done());

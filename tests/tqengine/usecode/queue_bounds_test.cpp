@@ -7,15 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "tests/tqengine/game/host_fixture.hpp"
 #include "tests/tqengine/usecode/item_calls_fixture.hpp"
 #include "tests/tqengine/usecode/machine_fixture.hpp"
 #include "tqengine/src/usecode/events.hpp"
 #include "tqengine/src/usecode/heap.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 #include "tqengine/src/world/item.hpp"
+#include "tqengine/src/world/world.hpp"
 
 namespace {
 
@@ -50,6 +54,7 @@ struct Producer {
 
 Args item_only(Caller& c) { return Args{}.dword(c.item(kBoundCup)); }
 Args item_and_word(Caller& c) { return Args{}.dword(c.item(kBoundCup)).word(1); }
+Args lowered(Caller& c) { return Args{}.dword(c.item(kBoundCup)).word(0xFFF8); }  // by 8
 Args npc_only(Caller& c) { return Args{}.dword(c.item(kBoundNpc)); }
 Args words(Caller&) { return Args{}.word(7).word(2).word(3).word(4).word(5).word(6); }
 Args point_move(Caller& c) {
@@ -92,7 +97,7 @@ const std::vector<Producer> kProducers = {
     {"AudioProcess::stopSFX", 0x0F4, Queue::Events, words},
     {"AudioProcess::stopSFX(item)", 0x0F5, Queue::Events, words},
     {"MusicProcess::stopMusic", 0x0F8, Queue::Events, words},
-    {"Item::ascend", 0x02B, Queue::Requests, item_and_word},
+    {"Item::ascend", 0x02B, Queue::Requests, lowered},
     {"Item::legalMoveToPoint", 0x040, Queue::Requests, point_move},
     {"Item::hurl", 0x044, Queue::Requests, item_and_word},
     {"Item::shoot", 0x045, Queue::Requests, shoot_args},
@@ -145,7 +150,7 @@ TEST(QueueBounds, EveryProducerQueuesUpToTheBoundThenRefusesAndMakesNothing) {
     host.items[kBoundCup] = StoredItem{.x = 10, .shape = 7};
     host.items[kBoundNpc] = StoredItem{.shape = 1};
     host.on_top = {kBoundCup};              // left to fall by a grab
-    host.raised.left_behind = {kBoundCup};  // and by a rise
+    host.raised.left_behind = {kBoundCup};  // and by a descent
     Caller c("class Main\nmain:\n end\n", host);
     c.vm.free_npc_numbers = {20, 21};
     fill_short_of_bound(c.vm, p.queue);
@@ -170,6 +175,141 @@ TEST(QueueBounds, EveryProducerQueuesUpToTheBoundThenRefusesAndMakesNothing) {
         << p.name;
     EXPECT_EQ(c.vm.processes.size(), processes) << p.name;
     EXPECT_EQ(host.items, items) << p.name;
+  }
+}
+
+// The same producers over the game's host on a World whose items really
+// move. The cup (300) hangs in the air under a plank whose other end rests on
+// a post, with a box on the plank: lowered, the cup leaves the plank behind
+// to fall, and a grab of the cup lets the plank and the box fall.
+constexpr std::uint32_t kCupShape = 30;    // solid, 1 by 1 cells, 8 high
+constexpr std::uint32_t kPlankShape = 31;  // solid, 2 by 2 cells, 16 high
+constexpr std::uint32_t kActorShape = 32;
+
+struct ProducerWorld : hosttest::HostGame {
+  ProducerWorld() {
+    shape(kCupShape,
+          {.flags = shapeflag::kSolid, .x_size = 1, .y_size = 1, .z_size = 1, .weight = 1});
+    shape(kPlankShape,
+          {.flags = shapeflag::kSolid, .x_size = 2, .y_size = 2, .z_size = 2, .weight = 1});
+    shape(kActorShape, {.x_size = 1, .y_size = 1, .z_size = 4});
+    builder.npc(kAvatar, kActorShape, 2000, 2000, 0);
+    builder.npc(kBoundNpc, kActorShape, 2200, 2000, 0);
+    world::set_next_number(world(), kBoundCup);
+    builder.add(kCupShape, 100, 100, 40);
+    builder.add(kPlankShape, 150, 100, 48);
+    builder.add(kCupShape, 150, 100, 40);  // the post
+    builder.add(kCupShape, 140, 90, 64);   // on the plank
+  }
+};
+
+// Everything a refused call must leave as it was.
+struct Picture {
+  using Record = std::tuple<ItemNumber, ItemHolder, StoredItem, std::uint8_t, std::uint8_t,
+                            std::uint8_t, std::int32_t>;
+  using Slot = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t, bool, std::uint16_t>;
+  std::vector<Record> records;
+  std::vector<ItemNumber> ethereal;
+  std::map<ItemNumber, ActorState> actors;
+  std::size_t animations = 0;
+  ItemNumber next_number = 0;
+  std::vector<NpcStats> stats;
+  ScriptRequestList requests;
+  GameEventQueue events;
+  std::vector<Slot> processes;
+  std::vector<std::uint16_t> free_npcs;
+};
+
+Picture picture(ProducerWorld& g, const Caller& c) {
+  Picture p;
+  const World& w = g.world();
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    p.records.emplace_back(w.numbers()[i], it.holder, it.stored, it.removed, it.off_map,
+                           it.event_mark, it.sequence);
+  }
+  p.ethereal = w.ethereal.bottom_up();
+  p.actors = w.actors;
+  p.animations = w.animations.size();
+  p.next_number = w.next_number();
+  p.stats = g.stats;
+  p.requests = c.vm.requests;
+  p.events = c.vm.events;
+  for (const Process& s : c.vm.processes)
+    p.processes.emplace_back(s.pid, s.item, s.type, s.finished, s.awaited_pid);
+  p.free_npcs = c.vm.free_npc_numbers;
+  return p;
+}
+
+void expect_same(const Picture& a, const Picture& b, const char* name) {
+  EXPECT_TRUE(a.records == b.records) << name << ": the World's records";
+  EXPECT_EQ(a.ethereal, b.ethereal) << name;
+  EXPECT_TRUE(a.actors == b.actors) << name << ": the actors' state";
+  EXPECT_EQ(a.animations, b.animations) << name;
+  EXPECT_EQ(a.next_number, b.next_number) << name;
+  EXPECT_TRUE(a.stats == b.stats) << name << ": the NPC stats";
+  EXPECT_TRUE(a.requests == b.requests) << name << ": the request list";
+  EXPECT_TRUE(a.events == b.events) << name << ": the event queue";
+  EXPECT_EQ(a.processes, b.processes) << name << ": the process table";
+  EXPECT_EQ(a.free_npcs, b.free_npcs) << name;
+}
+
+// Fills the queue to `count` entries, as fill_short_of_bound does.
+void fill_to(UsecodeVm& vm, Queue queue, std::size_t count) {
+  while (queued(vm, queue) < count) {
+    if (queue == Queue::Events) {
+      events::push(vm.events, GameEvent::Music{1});
+    } else {
+      requests::append(vm.requests, ScriptRequest::Hit{kBoundNpc, 0, 0, 1, 0});
+    }
+  }
+}
+
+// A call of the producer on a fresh World whose queue holds `filled`
+// entries; `then` looks at the World, the caller and the host afterwards.
+template <class Then>
+void call_on_world(const Producer& p, std::size_t filled, Then then) {
+  ProducerWorld g;
+  GameHost host = g.host();
+  Caller c("class Main\nmain:\n end\n", host);
+  c.vm.free_npc_numbers = {20, 21};
+  fill_to(c.vm, p.queue, filled);
+  const Args args = p.args(c);
+  then(g, c, args);
+}
+
+std::size_t bound(Queue queue) {
+  return queue == Queue::Events ? events::kMaxQueued : requests::kMaxQueued;
+}
+
+// Each producer is asked first how many entries one call queues (with a hit
+// waiting, as in the full queue); with one place fewer than that left, the
+// call is refused and changes nothing, and with exactly that many it fills
+// the queue to its bound.
+TEST(QueueBounds, OnARealWorldEveryProducerAsksForAllItsRoomBeforeItChangesAnything) {
+  for (const Producer& p : kProducers) {
+    std::size_t needed = 0;
+    call_on_world(p, 1, [&](ProducerWorld&, Caller& c, const Args& args) {
+      c.call(p.number, args);
+      needed = queued(c.vm, p.queue) - 1;
+    });
+    ASSERT_GE(needed, 1u) << p.name << ": the arguments make nothing";
+
+    call_on_world(
+        p, bound(p.queue) - needed + 1, [&](ProducerWorld& g, Caller& c, const Args& args) {
+          const Picture before = picture(g, c);
+          c.call(p.number, args);
+          EXPECT_EQ(c.vm.heap.failure, p.queue == Queue::Events ? HeapError::EventQueueFull
+                                                                : HeapError::RequestListFull)
+              << p.name;
+          expect_same(picture(g, c), before, p.name);
+        });
+
+    call_on_world(p, bound(p.queue) - needed, [&](ProducerWorld&, Caller& c, const Args& args) {
+      c.call(p.number, args);
+      EXPECT_EQ(queued(c.vm, p.queue), bound(p.queue)) << p.name;
+      EXPECT_FALSE(c.vm.heap.failure) << p.name;
+    });
   }
 }
 

@@ -28,11 +28,7 @@ bool hiding(const Game& g, ItemNumber n) {
 
 std::uint32_t count_down(std::uint32_t t) { return t > 1 ? t - 1 : 0; }
 
-const ActorAnimation* running(const World& w, ItemNumber n) {
-  const auto found = std::find_if(w.animations.begin(), w.animations.end(),
-                                  [n](const ActorAnimation& a) { return a.actor == n; });
-  return found == w.animations.end() ? nullptr : &*found;
-}
+const ActorAnimation* running(const World& w, ItemNumber n) { return w.animations.find(n); }
 
 // The reach of the attack's current step. Attacks whose entries carry no
 // reach strike once, with reach 1, at the middle entry.

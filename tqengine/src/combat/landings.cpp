@@ -44,9 +44,7 @@ void play_landing(Game& g, ItemNumber a) {
     actors::start_animation(g.world, d, a, kCombatStand, *dir);
     return;
   }
-  for (ActorAnimation& anim : g.world.animations) {
-    if (anim.actor == a) anim.follow_up = {{kCombatStand, *dir}};
-  }
+  if (ActorAnimation* anim = g.world.animations.find(a)) anim->follow_up = {{kCombatStand, *dir}};
 }
 
 void land_softly(Game& g, ItemNumber a) {

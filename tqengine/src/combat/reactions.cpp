@@ -91,9 +91,7 @@ void recoil(Game& g, const Blow& b) {
     actors::start_animation(g.world, d, t, stand, facing);
     return;
   }
-  const auto running = std::find_if(g.world.animations.begin(), g.world.animations.end(),
-                                    [t](const ActorAnimation& a) { return a.actor == t; });
-  if (running != g.world.animations.end()) running->follow_up = {stand, facing};
+  if (ActorAnimation* running = g.world.animations.find(t)) running->follow_up = {stand, facing};
 }
 
 // A kick stuns for a while; boots make it longer, and large creatures shake

@@ -19,8 +19,9 @@ constexpr std::uint16_t kWanderType = 517;
 // Lent for one call into the machine, over the Game's current World, its
 // data, its NPC stats and the Worlds of the maps left earlier.
 GameHost lend_host(Game& g) {
-  return GameHost(
-      HostParts{g.world, *g.world_data, *g.data, g.npc_stats, &g.maps.left, &g.fixed_edits});
+  return GameHost(HostParts{g.world, *g.world_data, *g.data, g.npc_stats, &g.maps.left,
+                            &g.fixed_edits,
+                            g.scripts ? &g.scripts->machine.print_line : &g.print_line});
 }
 
 bool live_process(const Process& p) {

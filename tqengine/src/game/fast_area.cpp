@@ -32,7 +32,7 @@ bool ends_as_temporary(Game& g, ItemNumber n, StrikeDown strike_down) {
 
 }  // namespace
 
-void fast_area_events(Game& g, StrikeDown strike_down) {
+bool fast_area_events(Game& g, StrikeDown strike_down) {
   const FastAreaChange change = update_fast_area(g.world, g.camera.view);
   for (const ItemNumber n : change.entered) {
     const Item* it = find(g.world, n);
@@ -47,6 +47,7 @@ void fast_area_events(Game& g, StrikeDown strike_down) {
     if (n != kAvatar && ends_as_temporary(g, n, strike_down)) continue;
     game::call_event(g, n, kEventLeave);
   }
+  return !change.entered.empty() || !change.left.empty();
 }
 
 bool item_event_check(const Game& g, ItemNumber a, ItemNumber b) {

@@ -11,8 +11,10 @@ using StrikeDown = void (*)(Game&, ItemNumber);
 
 // Recomputes the fast area around the Avatar: entering items get their
 // enter event, leaving ones their leave event, or end as temporaries:
-// creatures are struck down, other items removed.
-void fast_area_events(Game& g, StrikeDown strike_down);
+// creatures are struck down, other items removed. False when no item
+// entered or left: the pass changed nothing a second pass would see, so
+// one run again at once would do nothing.
+bool fast_area_events(Game& g, StrikeDown strike_down);
 
 // Whether actor a may attack item b. Reads and changes nothing.
 bool item_event_check(const Game& g, ItemNumber a, ItemNumber b);

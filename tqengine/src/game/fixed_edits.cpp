@@ -1,5 +1,7 @@
 #include "tqengine/src/game/fixed_edits.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <compare>
 #include <map>
@@ -77,20 +79,23 @@ std::vector<MapItem> built_items(const GameData& data, std::uint16_t map) {
 }
 
 // Makes a lying item anew as a fixed item, its contents inside it as a World
-// build nests them.
-void lay(World& w, const WorldData& view, const MapItem& m) {
+// build nests them; returns how many of them found no number.
+std::uint64_t lay(World& w, const WorldData& view, const MapItem& m) {
   StoredItem s = m.item;
   s.npc = 0;
+  const std::vector<NestedItem> contents = map::parse_contained(m.contents);
   const auto n = world::add_item(w, view, s, true);
-  if (!n) return;  // every number is taken
+  if (!n) return 1 + contents.size();  // every number is taken
   world::set_holder_class(w, *world::index_of(w, *n), holderclass::kFixed);
   std::vector<ItemNumber> open{*n};
-  for (const NestedItem& nested : map::parse_contained(m.contents)) {
+  for (std::size_t k = 0; k < contents.size(); ++k) {
+    const NestedItem& nested = contents[k];
     open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
     const auto made = world::create_item(w, view, nested.item, open.back());
-    if (!made) return;
+    if (!made) return contents.size() - k;
     if (view.info(nested.item.shape).family == family::kContainer) open.push_back(*made);
   }
+  return 0;
 }
 
 // The item with its whole tree, whatever holds what: the depth of each
@@ -131,17 +136,61 @@ MapItem loose_tree(const World& w, const ContentsMap& held, ItemNumber top) {
 }
 
 // Makes a loose item anew as a non-fixed item lying on the map, its tree
-// nested by the records' depths whatever the holders' families.
-void lay_loose(World& w, const WorldData& view, const MapItem& m) {
+// nested by the records' depths whatever the holders' families; returns how
+// many of them found no number.
+std::uint64_t lay_loose(World& w, const WorldData& view, const MapItem& m) {
+  const std::vector<NestedItem> contents = map::parse_contained(m.contents);
   const auto n = world::add_item(w, view, m.item, true);
-  if (!n) return;  // every number is taken
+  if (!n) return 1 + contents.size();  // every number is taken
   std::vector<ItemNumber> open{*n};
-  for (const NestedItem& nested : map::parse_contained(m.contents)) {
+  for (std::size_t k = 0; k < contents.size(); ++k) {
+    const NestedItem& nested = contents[k];
     open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
     const auto made = world::create_item(w, view, nested.item, open.back());
-    if (!made) return;
+    if (!made) return contents.size() - k;
     open.push_back(*made);
   }
+  return 0;
+}
+
+// Where the gone records are among the fixed records lying outside the
+// skipped blocks, given in record order: each takes the first record of its
+// fields that no gone record before it took. In the order of the gone list.
+std::vector<std::size_t> gone_places(const std::vector<StoredItem>& records,
+                                     const std::vector<StoredItem>& gone, const Blocks& skipped) {
+  // By their fields, the first in record order last, so that it is taken
+  // first.
+  std::map<Fields, std::vector<std::size_t>> lying;
+  for (std::size_t i = records.size(); i-- > 0;) {
+    if (outside(skipped, records[i])) lying[fields_of(records[i])].push_back(i);
+  }
+  std::vector<std::size_t> places;
+  for (const StoredItem& s : gone) {
+    if (!outside(skipped, s)) continue;
+    const auto found = lying.find(fields_of(s));
+    if (found == lying.end() || found->second.empty()) continue;
+    places.push_back(found->second.back());
+    found->second.pop_back();
+  }
+  return places;
+}
+
+// Lays the lying items outside the skipped blocks and the loose items.
+Unlaid lay_edits(World& w, const WorldData& view, const MapFixedEdits& edits,
+                 const Blocks& skipped) {
+  Unlaid out;
+  const auto note = [&out](const MapItem& m, std::uint64_t missed) {
+    if (missed == 0) return;
+    if (out.items == 0) out.first = m.item;
+    out.items += missed;
+  };
+  for (const MapItem& m : edits.lying) {
+    if (outside(skipped, m.item)) note(m, lay(w, view, m));
+  }
+  // Loose items come from maps the object cache does not name: no block of
+  // theirs is skipped.
+  for (const MapItem& m : edits.loose) note(m, lay_loose(w, view, m));
+  return out;
 }
 
 }  // namespace
@@ -190,42 +239,61 @@ MapFixedEdits differences(const GameData& data, const WorldData& view, const Wor
   return out;
 }
 
-void apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Blocks& skipped) {
-  // The fixed items lying outside the skipped blocks by their fields, the
-  // first in record order last, so that it is taken first.
-  std::map<Fields, std::vector<ItemNumber>> lying;
-  for (std::uint32_t i = static_cast<std::uint32_t>(w.items().size()); i-- > 0;) {
-    const Item& it = w.item(i);
-    if (lies_fixed(it) && outside(skipped, it.stored))
-      lying[fields_of(it.stored)].push_back(w.numbers()[i]);
-  }
-  for (const StoredItem& s : edits.gone) {
-    if (!outside(skipped, s)) continue;
-    const auto found = lying.find(fields_of(s));
-    if (found == lying.end() || found->second.empty()) continue;
-    const ItemNumber n = found->second.back();
-    found->second.pop_back();
-    world::take_item_tree(w, n);
-    world::remove_item(w, n);
-  }
-  for (const MapItem& m : edits.lying) {
-    if (outside(skipped, m.item)) lay(w, view, m);
-  }
-  // Loose items come from maps the object cache does not name: no block of
-  // theirs is skipped.
-  for (const MapItem& m : edits.loose) lay_loose(w, view, m);
+std::string unlaid_line(std::uint16_t map, const Unlaid& unlaid) {
+  if (unlaid.items == 0) return {};
+  const StoredItem& s = unlaid.first;
+  return fmt::format(
+      "map {}: {} {} of the side file found no item number and {} left out, the first of them "
+      "with shape {} at ({}, {}, {})",
+      map, unlaid.items, unlaid.items == 1 ? "item" : "items", unlaid.items == 1 ? "is" : "are",
+      s.shape, s.x, s.y, s.z);
 }
 
-void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w) {
+void say_unlaid(const Game& g, std::uint16_t map, const Unlaid& unlaid) {
+  if (unlaid.items != 0) print_line(g, unlaid_line(map, unlaid));
+}
+
+Unlaid apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Blocks& skipped) {
+  std::vector<StoredItem> records;
+  std::vector<ItemNumber> numbers;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    if (!lies_fixed(w.item(i))) continue;
+    records.push_back(w.item(i).stored);
+    numbers.push_back(w.numbers()[i]);
+  }
+  for (const std::size_t at : gone_places(records, edits.gone, skipped)) {
+    world::take_item_tree(w, numbers[at]);
+    world::remove_item(w, numbers[at]);
+  }
+  return lay_edits(w, view, edits, skipped);
+}
+
+Unlaid apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w) {
   auto node = f.pending.extract(w.map());
-  if (node.empty()) return;
-  apply(w, view, node.mapped(), cached_blocks(data, w.map()));
+  if (node.empty()) return {};
+  return apply(w, view, node.mapped(), cached_blocks(data, w.map()));
 }
 
 DataResult<World> build_world(FixedEdits* f, const GameData& data, const WorldData& view,
-                              std::uint16_t map) {
-  auto loaded = world::load_map(data, view, map);
-  if (loaded && f != nullptr) apply_pending(*f, data, view, *loaded);
+                              std::uint16_t map, Unlaid* unlaid) {
+  if (f == nullptr) return world::load_map(data, view, map);
+  auto node = f->pending.extract(map);
+  if (node.empty()) return world::load_map(data, view, map);
+  const MapFixedEdits& edits = node.mapped();
+  const Blocks skipped = cached_blocks(data, map);
+  auto loaded = world::load_map(data, view, map, [&](const std::vector<MapItem>& fixed) {
+    std::vector<StoredItem> records;
+    records.reserve(fixed.size());
+    for (const MapItem& m : fixed) records.push_back(m.item);
+    return gone_places(records, edits.gone, skipped);
+  });
+  if (!loaded) {
+    // Kept for a build that reads.
+    f->pending.insert(std::move(node));
+    return loaded;
+  }
+  const Unlaid missed = lay_edits(*loaded, view, edits, skipped);
+  if (unlaid != nullptr) *unlaid = missed;
   return loaded;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tqdata/src/bytes.hpp"
@@ -38,17 +39,36 @@ Blocks cached_blocks(const GameData& data, std::uint16_t map);
 // blocks, differ from those its map's FIXED.DAT entry builds there.
 MapFixedEdits differences(const GameData& data, const WorldData& view, const World& w,
                           const Blocks& skipped);
+
+// The items of lying and loose edits that a World could not make, every
+// item number being taken: how many (with what they hold), and the edit's
+// item of the first.
+struct Unlaid {
+  std::uint64_t items = 0;
+  StoredItem first;
+};
+// Says on the game's line sink, when any item of the map's edits was not
+// made: "map {m}: {n} items of the side file found no item number and are
+// left out, the first of them with shape {s} at ({x}, {y}, {z})".
+void say_unlaid(const Game& g, std::uint16_t map, const Unlaid& unlaid);
+// That line; empty when every item was made.
+std::string unlaid_line(std::uint16_t map, const Unlaid& unlaid);
+
 // Brings a World built from the data in line with the edits, outside the
 // skipped blocks: the gone records are taken out with their contents, the
-// lying items made anew as fixed items.
-void apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Blocks& skipped);
+// lying items made anew as fixed items. The gone records keep their
+// numbers, so in a World that fills the number space what replaces them is
+// not made: build_world makes a map's World with its edits in the numbers.
+Unlaid apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Blocks& skipped);
 // Takes the pending edits of the World's map, if any, and applies them to
 // the World, which must be fresh from the data.
-void apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w);
+Unlaid apply_pending(FixedEdits& f, const GameData& data, const WorldData& view, World& w);
 // The map's World as the map data builds it, with the pending edits a load
-// left for it applied (none without `f`).
+// left for it taken (none without `f`): the gone records are never made, so
+// the items laid in their place find the numbers they leave. What could not
+// be laid goes to `unlaid` when given.
 DataResult<World> build_world(FixedEdits* f, const GameData& data, const WorldData& view,
-                              std::uint16_t map);
+                              std::uint16_t map, Unlaid* unlaid = nullptr);
 
 // By map, the top-level non-fixed items of Worlds in memory that the save's
 // NONFIXED.DAT leaves out: those of every map but the one whose blocks the

@@ -1,5 +1,7 @@
 #include "tqengine/src/game/game_host.hpp"
 
+#include <utility>
+
 #include "tqdata/src/bytes.hpp"
 #include "tqdata/src/objcache.hpp"
 #include "tqengine/src/game/fixed_edits.hpp"
@@ -48,8 +50,11 @@ void GameHost::set_item_record(std::uint16_t item, const StoredItem& record) {
   auto found = p_.other_maps->find(*map);
   if (found == p_.other_maps->end()) {
     // A map that does not read keeps no record: the write is dropped.
-    auto loaded = game::fixed_edits::build_world(p_.fixed_edits, p_.data, p_.view, *map);
+    game::fixed_edits::Unlaid unlaid;
+    auto loaded = game::fixed_edits::build_world(p_.fixed_edits, p_.data, p_.view, *map, &unlaid);
     if (!loaded) return;
+    if (p_.say != nullptr && *p_.say && unlaid.items != 0)
+      (*p_.say)(game::fixed_edits::unlaid_line(*map, unlaid));
     found = p_.other_maps->emplace(*map, std::move(*loaded)).first;
   }
   world::set_record_of(found->second, p_.view, item, record);
@@ -67,8 +72,7 @@ std::uint16_t GameHost::create_item(const StoredItem& record, bool in_world) {
   if (!n) return 0;
   if (!in_world) {
     world::set_off_map(p_.world, *n, true);
-    std::erase(p_.world.ethereal, *n);
-    p_.world.ethereal.push_back(*n);
+    p_.world.ethereal.push(*n);
   }
   return *n;
 }
@@ -171,6 +175,13 @@ bool GameHost::in_fast_area(std::int32_t x, std::int32_t y) {
 
 void GameHost::set_item_position(std::uint16_t item, WorldPoint at) {
   world::place_in_world(p_.world, p_.view, item, at.x, at.y, at.z);
+}
+
+std::uint64_t GameHost::take_work() {
+  const std::uint64_t walked = p_.world.walked;
+  const std::uint64_t taken = std::exchange(taken_, walked);
+  // A World put in the current one's place counts from its own start.
+  return walked >= taken ? walked - taken : walked;
 }
 
 bool GameHost::fits_at(std::uint32_t shape, WorldPoint at) {

@@ -11,6 +11,7 @@
 #include "tqdata/src/npc.hpp"
 #include "tqengine/src/game/records/fixed_edits.hpp"
 #include "tqengine/src/usecode/host.hpp"
+#include "tqengine/src/usecode/vm.hpp"
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/map_table.hpp"
 #include "tqengine/src/world/world.hpp"
@@ -24,11 +25,14 @@ struct HostParts {
   MapTable* other_maps = nullptr;  // none: acts as empty, and nothing is added
   // Applied to a map's World built here; none: there are none.
   FixedEdits* fixed_edits = nullptr;
+  // Where a map built here says what of its edits it could not lay; none:
+  // nowhere.
+  const LineSink* say = nullptr;
 };
 
 class GameHost final : public UsecodeHost {
  public:
-  explicit GameHost(HostParts parts) : p_(parts) {}
+  explicit GameHost(HostParts parts) : p_(parts), taken_(parts.world.walked) {}
 
   std::optional<StoredItem> item_record(std::uint16_t item) override;
   void set_item_record(std::uint16_t item, const StoredItem& record) override;
@@ -83,6 +87,7 @@ class GameHost final : public UsecodeHost {
   AnimOutcome actor_anim_start(std::uint16_t actor, std::uint32_t action,
                                std::uint32_t direction) override;
   void set_anim_pid(std::uint16_t actor, std::uint16_t pid) override;
+  std::uint64_t take_work() override;
 
  private:
   // What container moves may carry: the Avatar's strength, else 15.
@@ -91,6 +96,7 @@ class GameHost final : public UsecodeHost {
   bool of_family(std::uint16_t item, std::uint8_t family) const;
 
   HostParts p_;
+  std::uint64_t taken_ = 0;  // the World's walks counted when last asked
 };
 
 namespace host {

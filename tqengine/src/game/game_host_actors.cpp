@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "tqengine/src/world/actor_anim.hpp"
 #include "tqengine/src/world/actor_queries.hpp"
@@ -94,8 +95,15 @@ void GameHost::set_target(std::uint16_t actor, std::uint16_t target) {
 bool GameHost::enemies_near(std::uint16_t actor, std::int32_t distance) {
   const Item* self = world::find(p_.world, actor);
   if (self == nullptr) return false;
-  for (const ItemNumber other : combat::actors_in_combat(p_.world)) {
-    if (other == actor || other >= p_.npc_stats.size()) continue;
+  // Only numbers the stats table holds count: the walk ends there, however
+  // many items fight.
+  const auto& actors = p_.world.actors;
+  const auto past = p_.npc_stats.size() > std::numeric_limits<ItemNumber>::max()
+                        ? actors.end()
+                        : actors.lower_bound(static_cast<ItemNumber>(p_.npc_stats.size()));
+  for (auto at = actors.begin(); at != past; ++at) {
+    const ItemNumber other = at->first;
+    if (other == actor || !at->second.combat) continue;
     const NpcStats& s = p_.npc_stats[other];
     if (s.feign_death != 0 || s.dead) continue;
     const Item* it = world::find(p_.world, other);
@@ -148,15 +156,13 @@ void GameHost::set_anim_pid(std::uint16_t actor, std::uint16_t pid) {
 void GameHost::push_ethereal(std::uint16_t item) {
   if (!item_on_map(item)) return;
   world::set_off_map(p_.world, item, true);
-  std::erase(p_.world.ethereal, item);
-  p_.world.ethereal.push_back(item);
+  p_.world.ethereal.push(item);
 }
 
 std::optional<std::uint16_t> GameHost::ethereal_top() {
   auto& stack = p_.world.ethereal;
-  while (!stack.empty() && !item_on_map(stack.back())) stack.pop_back();
-  if (stack.empty()) return std::nullopt;
-  return stack.back();
+  while (!stack.empty() && !item_on_map(*stack.top())) stack.pop();
+  return stack.top();
 }
 
 std::optional<std::uint16_t> GameHost::pop_ethereal(const EtherealDestination& to) {

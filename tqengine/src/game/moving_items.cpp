@@ -1,9 +1,9 @@
 #include "tqengine/src/game/moving_items.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "tqengine/src/usecode/procs.hpp"
-#include "tqengine/src/world/waiters.hpp"
 
 namespace game {
 
@@ -16,14 +16,25 @@ std::int32_t wrapping_sum(std::int32_t a, std::int32_t b) { return world::wrappi
 void index_from(MovingItems& m, std::size_t first) {
   if (first >= m.list.size()) return;
   if (m.places.size() != kItemNumbers) m.places.assign(kItemNumbers, 0);
-  for (std::size_t i = first; i < m.list.size(); ++i)
-    m.places[m.list[i].item] = static_cast<std::uint32_t>(i + 1);
+  for (std::size_t i = first; i < m.list.size(); ++i) {
+    if (m.list[i].stopped == 0) m.places[m.list[i].item] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+// Takes the stopped records out of the list, keeping the order of the rest.
+void drop_stopped(MovingItems& m) {
+  if (m.stopped == 0) return;
+  std::erase_if(m.list, [](const MovingItem& r) { return r.stopped != 0; });
+  m.stopped = 0;
+  index_from(m, 0);
 }
 
 std::optional<std::size_t> place_of(const MovingItems& m, ItemNumber item) {
   if (item >= m.places.size()) return std::nullopt;
   const std::uint32_t place = m.places[item];
-  if (place == 0 || place > m.list.size() || m.list[place - 1].item != item) return std::nullopt;
+  if (place == 0 || place > m.list.size()) return std::nullopt;
+  const MovingItem& r = m.list[place - 1];
+  if (r.item != item || r.stopped != 0) return std::nullopt;
   return place - 1;
 }
 
@@ -78,23 +89,41 @@ bool contains(const MovingItems& m, ItemNumber item) { return place_of(m, item).
 std::vector<ItemNumber> numbers(const MovingItems& m) {
   std::vector<ItemNumber> out;
   out.reserve(m.list.size());
-  for (const MovingItem& r : m.list) out.push_back(r.item);
+  for (const MovingItem& r : m.list) {
+    if (r.stopped == 0) out.push_back(r.item);
+  }
   return out;
 }
 
 void stop(Game& g, ItemNumber item) {
   const auto place = place_of(g.moving_items, item);
   if (!place) return;
-  const auto found = g.moving_items.list.begin() + static_cast<std::ptrdiff_t>(*place);
-  const std::vector<std::uint16_t> pids = std::move(found->pids);
-  g.moving_items.list.erase(found);
-  index_from(g.moving_items, *place);
+  MovingItems& m = g.moving_items;
+  // Stopped records stay in the list until they are half of it, so that a
+  // stop costs the same however many items fly.
+  MovingItem& found = m.list[*place];
+  const std::vector<std::uint16_t> pids = std::exchange(found.pids, {});
+  found.stopped = 1;
+  m.places[item] = 0;
+  if (++m.stopped * 2 >= m.list.size()) drop_stopped(m);
   if (!g.scripts) return;
-  world::release_waiters(pids, g.scripts->machine.processes);
+  // Through the machine, which keeps its unfinished processes indexed.
+  for (const std::uint16_t pid : pids) procs::finish(g.scripts->machine, pid, 0);
 }
 
-void forget_all(MovingItems& m) { m.list.clear(); }
+void forget_all(MovingItems& m) {
+  m.list.clear();
+  m.stopped = 0;
+}
 
-void reindex(MovingItems& m) { index_from(m, 0); }
+void reindex(MovingItems& m) {
+  m.stopped = 0;
+  for (const MovingItem& r : m.list) m.stopped += r.stopped;
+  if (m.stopped != 0) {
+    drop_stopped(m);
+  } else {
+    index_from(m, 0);
+  }
+}
 
 }  // namespace game::moving_items

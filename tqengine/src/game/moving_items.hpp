@@ -39,12 +39,13 @@ bool contains(const MovingItems& m, ItemNumber item);
 // The numbers of the items in flight, in list order.
 std::vector<ItemNumber> numbers(const MovingItems& m);
 // Ends the item's flight where it is, without a landing; its processes are
-// finished with 0 when scripts run. Nothing when it is not flying.
+// finished with 0 when scripts run. Nothing when it is not flying. The
+// record may stay in the list, marked stopped, until the next reindex.
 void stop(Game& g, ItemNumber item);
 // A map change ends every flight with the map left.
 void forget_all(MovingItems& m);
-// Looks up every record's place afresh, after the list was rebuilt in
-// another order (the tick's step).
+// Drops the stopped records and looks up every record's place afresh,
+// after the list was rebuilt in another order (the tick's step).
 void reindex(MovingItems& m);
 
 }  // namespace game::moving_items

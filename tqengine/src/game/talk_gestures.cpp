@@ -54,11 +54,7 @@ void note_speakers(Game& g) {
   }
 }
 
-const ActorAnimation* running(const World& w, ItemNumber actor) {
-  const auto found = std::find_if(w.animations.begin(), w.animations.end(),
-                                  [actor](const ActorAnimation& a) { return a.actor == actor; });
-  return found == w.animations.end() ? nullptr : &*found;
-}
+const ActorAnimation* running(const World& w, ItemNumber actor) { return w.animations.find(actor); }
 
 std::optional<std::uint16_t> last_action(const World& w, ItemNumber actor) {
   const ActorState* s = world::find_actor(w, actor);

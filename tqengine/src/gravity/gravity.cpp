@@ -80,7 +80,7 @@ bool step(MovingItem& r, Game& g, const StepReport& out) {
 void step_all(std::vector<MovingItem>& list, Game& g, const StepReport& out) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!step(list[i], g, out)) continue;
+    if (list[i].stopped != 0 || !step(list[i], g, out)) continue;
     if (kept != i) list[kept] = std::move(list[i]);
     ++kept;
   }

@@ -24,8 +24,8 @@ struct StepReport {
 // One tick of one record; false when the record ends (a landing is then
 // reported).
 bool step(MovingItem& r, Game& g, const StepReport& out);
-// Steps every record in order and removes those that ended, keeping the
-// order of the rest.
+// Steps every record in order and removes those that ended, and those whose
+// flight was stopped, keeping the order of the rest.
 void step_all(std::vector<MovingItem>& list, Game& g, const StepReport& out);
 
 }  // namespace gravity

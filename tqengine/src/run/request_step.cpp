@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "tqengine/src/combat/damage.hpp"
 #include "tqengine/src/combat/explode.hpp"
 #include "tqengine/src/fireball/fireballs.hpp"
 #include "tqengine/src/game/camera.hpp"
+#include "tqengine/src/game/contacts.hpp"
 #include "tqengine/src/gravity/requests.hpp"
 #include "tqengine/src/path/requests.hpp"
 #include "tqengine/src/run/world_requests.hpp"
@@ -27,12 +30,56 @@ namespace {
 using R = ScriptRequest;
 using requests::Outcome;
 
-// The game's handler of every request kind. A kind whose system is not
-// built yet is passed over: the process it holds is finished with 0, so
-// that its script goes on instead of waiting for ever.
+// The game's handler of every request kind, one `carry` for each; a kind
+// left out does not compile. A kind whose system is not built yet is
+// passed over: the process it holds is finished with 0, so that its script
+// goes on instead of waiting for ever.
 struct GameRequests {
+  GameRequests(Game& game, TickScratch& tick) : g(game), scratch(tick) {}
+
   Game& g;
   TickScratch& scratch;
+  std::size_t index = 0;      // of the request being carried out
+  std::size_t area_done = 0;  // area requests carried out this tick
+  // The request carried out last, where the same request right after it
+  // would change nothing: its repeats are passed over.
+  std::optional<R> settled;
+  std::size_t settled_at = 0;
+
+  template <class Kind>
+  Outcome operator()(const Kind& r) {
+    Outcome outcome = Outcome::next;
+    if (repeats_settled(r)) {
+      settled_at = index;
+    } else if constexpr (std::is_void_v<decltype(carry(r))>) {
+      carry(r);
+    } else {
+      outcome = carry(r);
+    }
+    ++index;
+    return outcome;
+  }
+  template <class Kind>
+  bool repeats_settled(const Kind& r) const {
+    if (!settled || settled_at + 1 != index) return false;
+    const Kind* last = std::get_if<Kind>(&settled->body);
+    return last != nullptr && *last == work_of(r);
+  }
+  template <class Kind>
+  void settle(const Kind& r) {
+    settled = R{work_of(r)};
+    settled_at = index;
+  }
+  // What a request's work depends on: the Avatar's move does not look at
+  // the calling item, so the same move from another process repeats it.
+  static R::MoveWithinMap work_of(R::MoveWithinMap r) {
+    if (r.actor == kAvatar) r.caller_item = 0;
+    return r;
+  }
+  template <class Kind>
+  static const Kind& work_of(const Kind& r) {
+    return r;
+  }
 
   void pass_over(std::optional<std::uint16_t> pid) const {
     if (pid && g.scripts) procs::finish(g.scripts->machine, *pid, 0);
@@ -52,20 +99,31 @@ struct GameRequests {
     finish_gathered(g, scratch);
     return Outcome::end_tick;
   }
+  // Whether the tick may still carry out a request whose work grows with
+  // the map's items; the one that may not waits for the next tick.
+  bool area_work() {
+    if (area_done == kAreaRequestsPerTick) return false;
+    ++area_done;
+    return true;
+  }
 
   // Travel between maps.
-  void operator()(const R::MoveWithinMap& r) const {
-    travel::actor_moved(g, r.actor, r.caller_item, r.point);
+  Outcome carry(const R::MoveWithinMap& r) {
+    if (r.actor != kAvatar && r.actor != travel::kWatcher) return Outcome::next;
+    if (!area_work()) return Outcome::wait;
+    if (travel::actor_moved(g, r.actor, r.caller_item, r.point)) settle(r);
+    return Outcome::next;
   }
-  void operator()(const R::BringHere& r) const {
+  void carry(const R::BringHere& r) {
     travel::bring_here(g, r.actor, r.point);
     gather(r.pid);
   }
-  Outcome operator()(const R::TeleportToEgg& r) const {
+  Outcome carry(const R::TeleportToEgg& r) {
+    if (!area_work()) return Outcome::wait;
     if (!travel::teleport(g, r.map, r.egg)) return Outcome::next;
     return end_tick();
   }
-  Outcome operator()(const R::ChangeMap& r) const {
+  Outcome carry(const R::ChangeMap& r) {
     if (!travel::script_map_allowed(g, r.map)) {
       pass_over(r);
       return Outcome::next;
@@ -76,46 +134,69 @@ struct GameRequests {
     return end_tick();
   }
   // Paths.
-  void operator()(const R::Pathfind& r) const { path::carry_out(g, r); }
+  void carry(const R::Pathfind& r) { path::carry_out(g, r); }
   // The camera.
-  void operator()(const R::CameraFollow& r) const {
+  void carry(const R::CameraFollow& r) {
     gather(camera::center_on(g.camera, g.world, r.follow, r.item));
   }
-  void operator()(const R::CameraScroll& r) const {
+  void carry(const R::CameraScroll& r) {
     gather(camera::scroll_to(g.camera, g.world, r.point, r.pid));
   }
-  void operator()(const R::CameraMove& r) const { gather(camera::move_to(g.camera, r.point)); }
+  void carry(const R::CameraMove& r) { gather(camera::move_to(g.camera, r.point)); }
   // Actor animations.
-  void operator()(const R::StopAnimation& r) const {
+  void carry(const R::StopAnimation& r) {
     actors::stop_animation(g.world, {*g.world_data, g.data->anim}, r.item);
   }
   // Combat and its effects.
-  void operator()(const R::Hit& r) const {
+  void carry(const R::Hit& r) {
     combat::damage(g, r.target, r.attacker, r.source, r.amount,
                    static_cast<std::uint16_t>(r.flags));
   }
-  void operator()(const R::SetDead& r) const { world_requests::carry_out(g, r); }
-  void operator()(const R::Explode& r) const { combat::explode(g, r.item, r.flag != 0); }
-  void operator()(const R::IgniteChaos& r) const { world_requests::carry_out(g, r); }
-  void operator()(const R::GrantPeace& r) const { world_requests::carry_out(g, r); }
-  // Moving items and contacts.
-  void operator()(const R::Launch& r) const { gravity::carry_out(g, r); }
-  void operator()(const R::Fall& r) const { gravity::carry_out(g, r); }
-  void operator()(const R::StopFlight& r) const { gravity::carry_out(g, r); }
-  void operator()(const R::Moved& r) const { world_requests::carry_out(g, r); }
-  // Creatures.
-  void operator()(const R::ActorCreated& r) const { travel::actor_created(g, r.npc); }
-  void operator()(const R::Hatch& r) const { spawn::hatch_monster(g, r.egg); }
-  void operator()(const R::SetActivity& r) const { path::carry_out(g, r); }
-  // Fireballs and item timers.
-  void operator()(const R::Fireballs& r) const {
-    fireball::spawn(g, static_cast<std::uint32_t>(r.kind), r.flags, kAvatar, r.point);
+  void carry(const R::SetDead& r) { world_requests::carry_out(g, r); }
+  Outcome carry(const R::Explode& r) {
+    if (!area_work()) return Outcome::wait;
+    combat::explode(g, r.item, r.flag != 0);
+    return Outcome::next;
   }
-  void operator()(const R::Sprite& r) const { world_requests::carry_out(g, r); }
+  Outcome carry(const R::IgniteChaos& r) {
+    if (!area_work()) return Outcome::wait;
+    world_requests::carry_out(g, r);
+    return Outcome::next;
+  }
+  void carry(const R::GrantPeace& r) { world_requests::carry_out(g, r); }
+  // Moving items and contacts.
+  void carry(const R::Launch& r) { gravity::carry_out(g, r); }
+  void carry(const R::Fall& r) { gravity::carry_out(g, r); }
+  void carry(const R::StopFlight& r) { gravity::carry_out(g, r); }
+  // Only an item the contact memory follows is looked at afresh, and what
+  // it touches is all that changes: looked at again at once, the same.
+  Outcome carry(const R::Moved& r) {
+    if (contacts::find(g.contacts, r.item) == nullptr) return Outcome::next;
+    if (!area_work()) return Outcome::wait;
+    world_requests::carry_out(g, r);
+    settle(r);
+    return Outcome::next;
+  }
+  // Creatures.
+  void carry(const R::ActorCreated& r) { travel::actor_created(g, r.npc); }
+  Outcome carry(const R::Hatch& r) {
+    if (!area_work()) return Outcome::wait;
+    spawn::hatch_monster(g, r.egg);
+    return Outcome::next;
+  }
+  void carry(const R::SetActivity& r) { path::carry_out(g, r); }
+  // Fireballs and item timers.
+  // A fireball looks for room around its point.
+  Outcome carry(const R::Fireballs& r) {
+    if (!area_work()) return Outcome::wait;
+    fireball::spawn(g, static_cast<std::uint32_t>(r.kind), r.flags, kAvatar, r.point);
+    return Outcome::next;
+  }
+  void carry(const R::Sprite& r) { world_requests::carry_out(g, r); }
   // The Avatar's vitals and the clock.
-  void operator()(const R::Practice& r) const { world_requests::carry_out(g, r); }
-  void operator()(const R::Feed& r) const { world_requests::carry_out(g, r); }
-  void operator()(const R::SetHours& r) const { world_requests::carry_out(g, r); }
+  void carry(const R::Practice& r) { world_requests::carry_out(g, r); }
+  void carry(const R::Feed& r) { world_requests::carry_out(g, r); }
+  void carry(const R::SetHours& r) { world_requests::carry_out(g, r); }
 };
 
 }  // namespace
@@ -123,7 +204,11 @@ struct GameRequests {
 bool carry_out_requests(Game& g, TickScratch& scratch) {
   if (!g.scripts) return true;
   const ScriptRequestList list = requests::take(g.scripts->machine.requests);
-  return requests::dispatch(list, GameRequests{g, scratch}) == Outcome::next;
+  const requests::Stop stop = requests::dispatch_until(list, GameRequests{g, scratch});
+  if (stop.outcome == Outcome::wait) {
+    requests::put_back(g.scripts->machine.requests, list, stop.at);
+  }
+  return stop.outcome != Outcome::end_tick;
 }
 
 void finish_gathered(Game& g, TickScratch& scratch) {

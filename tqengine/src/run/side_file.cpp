@@ -94,8 +94,6 @@ void apply_bound_line(Game& g, std::string_view line, const std::vector<std::str
     apply_target(g, n);
   } else if (kind == "changeling" && n.size() == 4) {
     apply_changeling(g, n);
-  } else if (kind == "fixed") {
-    fixed_edit_lines::read(g.fixed_edits, words);
   } else if (kind == "avatar") {
     apply_avatar(g, words);
   }
@@ -252,41 +250,112 @@ std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits&
   return out;
 }
 
-bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
+namespace {
+
+// A side file's text cut into lines, with whether it is a side file at all
+// (its marker) and whether it is bound to the save's hash.
+struct Lines {
   std::vector<std::string_view> lines;
-  while (!text.empty()) lines.push_back(next_line(text));
-  if (lines.empty() || lines[0] != kMarker) return false;
-  const bool match = lines.size() >= 2 && lines[1] == fmt::format("save {:016x}", hash);
-  for (std::size_t i = 2; i < lines.size(); ++i) {
-    // The same split as the numbers of the line take, so no word of a line
-    // parts where another does not.
-    const std::vector<std::string_view> words = text::unicode_words(lines[i]);
-    if (words.empty()) continue;
-    if (words[0] == "restored") {
-      apply_restored(g, words);
-    } else if (match) {
-      apply_bound_line(g, lines[i], words);
-    }
-  }
-  fixed_edits::apply_pending(g.fixed_edits, *g.data, *g.world_data, g.world);
-  return match;
+  bool marked = false;
+  bool bound = false;
+};
+
+Lines lines_of(std::string_view text, std::uint64_t hash) {
+  Lines out;
+  while (!text.empty()) out.lines.push_back(next_line(text));
+  out.marked = !out.lines.empty() && out.lines[0] == kMarker;
+  out.bound =
+      out.marked && out.lines.size() >= 2 && out.lines[1] == fmt::format("save {:016x}", hash);
+  return out;
 }
 
-bool apply_side_file(Game& g, const std::filesystem::path& save_file) {
+// Every line from the third on, split into words as the side file splits
+// all its lines (so no word parts where another does not), those that are
+// not empty.
+template <class Visit>
+void each_line(const Lines& l, Visit&& visit) {
+  for (std::size_t i = 2; i < l.lines.size(); ++i) {
+    const std::vector<std::string_view> words = text::unicode_words(l.lines[i]);
+    if (!words.empty()) visit(i, l.lines[i], words);
+  }
+}
+
+// Every line but the fixed-item edits: the restored lines always, the
+// others only when the file is bound to the save.
+void apply_lines(Game& g, const Lines& l) {
+  each_line(l, [&](std::size_t, std::string_view line, const std::vector<std::string_view>& words) {
+    if (words[0] == "restored") {
+      apply_restored(g, words);
+    } else if (l.bound && words[0] != "fixed") {
+      apply_bound_line(g, line, words);
+    }
+  });
+}
+
+void read_fixed(const Lines& l, FixedLines& out) {
+  if (!l.bound) return;
+  each_line(l, [&](std::size_t i, std::string_view, const std::vector<std::string_view>& words) {
+    if (words[0] != "fixed" || fixed_edit_lines::read(out.edits, words)) return;
+    if (out.refused++ == 0) out.first_refused = i + 1;
+  });
+}
+
+}  // namespace
+
+void say_refused(const Game& g, const FixedLines& fixed) {
+  if (fixed.refused == 0) return;
+  print_line(g, fmt::format("side file: {} fixed-item {} not read and {} passed over, the first "
+                            "of them on line {}",
+                            fixed.refused, fixed.refused == 1 ? "line is" : "lines are",
+                            fixed.refused == 1 ? "is" : "are", fixed.first_refused));
+}
+
+bool read_side_file(Game& g, std::string_view text, std::uint64_t hash) {
+  const Lines l = lines_of(text, hash);
+  if (!l.marked) return false;
+  apply_lines(g, l);
+  FixedLines fixed{std::move(g.fixed_edits)};
+  read_fixed(l, fixed);
+  g.fixed_edits = std::move(fixed.edits);
+  say_refused(g, fixed);
+  const auto unlaid = fixed_edits::apply_pending(g.fixed_edits, *g.data, *g.world_data, g.world);
+  fixed_edits::say_unlaid(g, g.world.map(), unlaid);
+  return l.bound;
+}
+
+std::optional<SideText> find_side_file(const std::filesystem::path& save_file) {
   const auto save_bytes = gamedata::read_file(save_file);
-  if (!save_bytes) return false;
+  if (!save_bytes) return std::nullopt;
   const std::uint64_t hash = save_hash(*save_bytes);
   // The side file named after the hash, else the older name that other
   // writers still use: the first bound to these bytes applies whole.
   for (const fs::path& p : {side_file_path(save_file, hash), side_file_path(save_file)}) {
     if (!is_file(p)) continue;
-    const auto content = side_text(p);
-    if (content && binds_to(*content, hash)) return read_side_file(g, *content, hash);
+    auto content = side_text(p);
+    if (content && binds_to(*content, hash)) return SideText{std::move(*content), hash};
   }
   const auto side = newest_side_file(save_file);
-  if (!side) return false;
-  const auto content = side_text(*side);
-  return content && read_side_file(g, *content, hash);
+  if (!side) return std::nullopt;
+  auto content = side_text(*side);
+  if (!content) return std::nullopt;
+  return SideText{std::move(*content), hash};
+}
+
+FixedLines read_fixed_lines(const SideText& side) {
+  FixedLines out;
+  read_fixed(lines_of(side.text, side.hash), out);
+  return out;
+}
+
+bool apply_side_lines(Game& g, const SideText& side) {
+  const Lines l = lines_of(side.text, side.hash);
+  if (l.marked) apply_lines(g, l);
+  return l.bound;
+}
+
+bool apply_side_file(Game& g, const std::filesystem::path& save_file) {
+  const auto side = find_side_file(save_file);
+  return side && read_side_file(g, side->text, side->hash);
 }
 
 }  // namespace game

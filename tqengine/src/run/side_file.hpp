@@ -34,8 +34,10 @@
 // writers still use), whichever first is bound to the save's bytes; without
 // one, the slot's newest side file, which then gives only its restored lines.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,11 +65,42 @@ void remove_stale_side_files(const std::filesystem::path& save_file, std::uint64
 // `fixed` is what the save carries of the fixed items (fixed_edits::for_save).
 std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits& fixed = {});
 // Applies the text; true when its marker and hash lines match this hash.
-// The restored lines keep only names of the restore table, once each.
+// The restored lines keep only names of the restore table, once each. The
+// fixed-item edits of the current map go into its World as it stands, those
+// of other maps wait for their Worlds; what cannot be read or laid is said
+// on the game's line sink (say_refused, fixed_edits::say_unlaid).
 bool read_side_file(Game& g, std::string_view text, std::uint64_t hash);
-// The last step of a load: reads the save file, picks its side file as said
-// above and applies it; true when the side file matched the save's bytes. A
-// missing, unreadable, oversized or non-UTF-8 side file is passed over.
+
+// A load reads its side file in two steps: the fixed-item edits before it
+// builds a World, since a World that fills the number space has no number
+// to spare for items laid after it stands; the rest once the Game stands.
+struct SideText {
+  std::string text;
+  std::uint64_t hash = 0;  // of the save's bytes
+};
+// The side file a load of the save file applies, as said above; none when
+// the save cannot be read or the side file is missing, unreadable,
+// oversized or not UTF-8.
+std::optional<SideText> find_side_file(const std::filesystem::path& save_file);
+
+// The fixed-item edits of a side file bound to its save (none of another
+// save's), with the lines that do not read: how many and the first.
+struct FixedLines {
+  FixedEdits edits;
+  std::size_t refused = 0;
+  std::size_t first_refused = 0;  // its line number, from 1
+};
+FixedLines read_fixed_lines(const SideText& side);
+// Says on the game's line sink, when a line was not read: "side file: {n}
+// fixed-item lines are not read and are passed over, the first of them on
+// line {k}".
+void say_refused(const Game& g, const FixedLines& fixed);
+// Every line but the fixed-item edits, for a load that built its Worlds
+// with them; true when the side file is bound to the save's bytes.
+bool apply_side_lines(Game& g, const SideText& side);
+// Reads the save file, picks its side file as said above and applies it
+// whole (read_side_file); true when the side file matched the save's bytes.
+// A missing, unreadable, oversized or non-UTF-8 side file is passed over.
 bool apply_side_file(Game& g, const std::filesystem::path& save_file);
 
 }  // namespace game

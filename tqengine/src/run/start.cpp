@@ -121,12 +121,18 @@ bool has_avatar(const Game& g, std::optional<std::uint16_t> map) {
   return world::find(g.world, kAvatar) != nullptr || (map && cached_avatar(*g.data));
 }
 
-// What only a load does once the Game stands: the side file, then the eggs
-// of the map as it now is. The Avatar has stood where it is, so the eggs
-// around it wait until it leaves them.
-void finish_load(Game& g, const std::filesystem::path& folder, std::uint32_t slot) {
+// The side file of the slot's save, when there is one to read.
+std::optional<SideText> side_file_of(const std::filesystem::path& folder, std::uint32_t slot) {
   const auto file = gamedata::find_file(folder, "SAVEGAME/" + save::slot_file_name(slot));
-  if (file) (void)apply_side_file(g, *file);
+  if (!file) return std::nullopt;
+  return find_side_file(*file);
+}
+
+// What only a load does once the Game stands: the side file's other lines,
+// then the eggs of the map as it now is. The Avatar has stood where it is,
+// so the eggs around it wait until it leaves them.
+void finish_load(Game& g, const std::optional<SideText>& side) {
+  if (side) (void)apply_side_lines(g, *side);
   if (world::settle_eggs(g.world, *g.world_data)) tick_flags::arrive_by_teleport(g.flags);
 }
 
@@ -145,11 +151,13 @@ std::optional<std::uint16_t> cache_map(const GameData& data) {
 void keep_cache_map(Game& g) {
   const auto cached = cache_map(*g.data);
   if (!cached || *cached == g.world.map() || g.maps.left.contains(*cached)) return;
-  auto built = fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, *cached);
+  fixed_edits::Unlaid unlaid;
+  auto built = fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, *cached, &unlaid);
   if (!built) {
     print_line(g, fmt::format("map {}: {}", *cached, built.error().to_string()));
     return;
   }
+  fixed_edits::say_unlaid(g, *cached, unlaid);
   // Played before it was saved: entering it again is no first visit.
   built->visited = 1;
   maps::keep(g.maps, std::move(built).value());
@@ -158,7 +166,7 @@ void keep_cache_map(Game& g) {
 }  // namespace
 
 ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
-                              std::optional<std::uint16_t> map) {
+                              std::optional<std::uint16_t> map, FixedEdits edits) {
   std::vector<std::uint16_t> maps = maps_of(data.fixed);
   if (maps.empty()) return fail(Error("FIXED.DAT has no maps"));
   const std::uint16_t wanted = wanted_map(data, map);
@@ -166,9 +174,12 @@ ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
   const std::uint16_t chosen = stands ? wanted : maps.front();
   Game g = assemble(std::move(data), std::move(scripts), chosen);
   if (!stands) print_line(g, fmt::format("map {} is empty; starting at map {}", wanted, chosen));
-  auto loaded = world::load_map(*g.data, *g.world_data, chosen);
+  g.fixed_edits = std::move(edits);
+  fixed_edits::Unlaid unlaid;
+  auto loaded = fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, chosen, &unlaid);
   if (!loaded) return fail(Error(loaded.error()).context(fmt::format("map {}", chosen)));
   g.world = std::move(loaded).value();
+  fixed_edits::say_unlaid(g, chosen, unlaid);
   maps::set_list(g.maps, std::move(maps));
   g.world.visited = 1;
   world::close_item_windows(g.world, *g.world_data);
@@ -188,6 +199,9 @@ ErrorResult<Game> start_or_load(const std::filesystem::path& folder, bool load, 
   if (load && slot != 0 && !data->clock) {
     return refuse_load(slot, "it holds no game clock, so it would start as a new game");
   }
+  // The side file's fixed-item edits go into the Worlds as they are built.
+  const std::optional<SideText> side = load ? side_file_of(folder, slot) : std::nullopt;
+  FixedLines fixed = side ? read_fixed_lines(*side) : FixedLines{};
   std::optional<ScriptState> scripts;
   auto state = usecode::new_script_state(folder, data.value());
   if (state) {
@@ -196,14 +210,15 @@ ErrorResult<Game> start_or_load(const std::filesystem::path& folder, bool load, 
     // No Game yet to report through: its sink would be this one.
     vm::error_stream_sink()(fmt::format("scripts disabled: {}", state.error().to_string()));
   }
-  auto g = start_world(std::move(data).value(), std::move(scripts), map);
+  auto g = start_world(std::move(data).value(), std::move(scripts), map, std::move(fixed.edits));
   if (!g) return g;
+  say_refused(*g, fixed);
   if (load && !has_avatar(*g, map)) {
     return refuse_load(
         slot, fmt::format("the game has no Avatar: item 1 is not on map {}", g->world.map()));
   }
   if (!source->fell_back) clock::note_hour(g.value().clock);
-  if (load) finish_load(g.value(), folder, slot);
+  if (load) finish_load(g.value(), side);
   keep_cache_map(g.value());
   return g;
 }

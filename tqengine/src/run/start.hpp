@@ -18,8 +18,10 @@ namespace game {
 ErrorResult<Game> start_or_load(const std::filesystem::path& folder, bool load, std::uint32_t slot,
                                 std::optional<std::uint16_t> map);
 
-// The Game on its start map; only start_or_load calls it.
+// The Game on its start map, built with the fixed-item edits a load's side
+// file carries (the other maps' wait in the Game); only start_or_load calls
+// it.
 ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
-                              std::optional<std::uint16_t> map);
+                              std::optional<std::uint16_t> map, FixedEdits edits = {});
 
 }  // namespace game

@@ -15,17 +15,14 @@ namespace travel {
 
 namespace {
 
-// The NPC whose moves wake the fast area's items of the wake-up shape.
-constexpr ItemNumber kWatcher = 7;
 constexpr std::uint16_t kEventEnterFastArea = 15;
 
-void avatar_moved(Game& g, WorldPoint to) {
+bool avatar_moved(Game& g, WorldPoint to) {
   const auto index = world::index_of(g.world, kAvatar);
-  if (!index) return;
+  if (!index) return true;
   const Item before = g.world.item(*index);
   if (WorldPoint{before.stored.x, before.stored.y, before.stored.z} == to) {
-    world::fast_area_events(g, combat::actor_down);
-    return;
+    return !world::fast_area_events(g, combat::actor_down);
   }
   StoredItem there = before.stored;
   there.x = to.x;
@@ -36,6 +33,9 @@ void avatar_moved(Game& g, WorldPoint to) {
   // Put back whole, its place in the draw order included.
   world::replace_record(g.world, *g.world_data, *index, before.stored);
   world::set_sequence(g.world, *index, before.sequence);
+  // The moves there and back drew on the World's sequence numbers: a
+  // repeat is not a no-op.
+  return false;
 }
 
 void watcher_moved(Game& g, ItemNumber caller_item) {
@@ -46,12 +46,10 @@ void watcher_moved(Game& g, ItemNumber caller_item) {
 
 }  // namespace
 
-void actor_moved(Game& g, ItemNumber actor, ItemNumber caller_item, WorldPoint to) {
-  if (actor == kAvatar) {
-    avatar_moved(g, to);
-  } else if (actor == kWatcher) {
-    watcher_moved(g, caller_item);
-  }
+bool actor_moved(Game& g, ItemNumber actor, ItemNumber caller_item, WorldPoint to) {
+  if (actor == kAvatar) return avatar_moved(g, to);
+  if (actor == kWatcher) watcher_moved(g, caller_item);
+  return actor != kWatcher;
 }
 
 void actor_created(Game& g, ItemNumber npc) {

@@ -11,11 +11,17 @@
 
 namespace travel {
 
+// The NPC whose moves wake the fast area's items of the wake-up shape.
+inline constexpr ItemNumber kWatcher = 7;
+
 // An actor moved within the current map. For the Avatar the fast-area
 // events run as if it stood at the point, its record put back after; for
-// NPC 7 every item of shape 567 in the fast area but the calling item gets
-// its enterFastArea event. Nothing for any other actor.
-void actor_moved(Game& g, ItemNumber actor, ItemNumber caller_item, WorldPoint to);
+// the watcher every item of shape 567 in the fast area but the calling item
+// gets its enterFastArea event. Nothing for any other actor. True when the
+// same move again at once would do nothing: always for an actor other than
+// these two; for the Avatar when it stands at the point (or is not in the
+// World) and no item entered or left the fast area.
+bool actor_moved(Game& g, ItemNumber actor, ItemNumber caller_item, WorldPoint to);
 
 // A created NPC lives only on the current map: every World left earlier
 // drops it with what it carries.

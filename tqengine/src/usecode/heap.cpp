@@ -35,6 +35,7 @@ bool room_for(UsecodeHeap& h, std::uint64_t more) {
 void release(UsecodeHeap& h, std::uint64_t n) { h.bytes_held -= std::min(h.bytes_held, n); }
 
 void erase_string(UsecodeHeap& h, std::uint16_t id) {
+  h.work += kElementWork;
   if (const Bytes* s = h.strings.find(id)) {
     release(h, s->size());
     h.strings.erase(id);
@@ -42,6 +43,7 @@ void erase_string(UsecodeHeap& h, std::uint16_t id) {
 }
 
 void erase_list(UsecodeHeap& h, std::uint16_t id) {
+  h.work += kElementWork;
   if (const HeapList* l = h.lists.find(id)) {
     release(h, l->bytes.size());
     h.lists.erase(id);
@@ -80,9 +82,13 @@ Bytes text_of(const UsecodeHeap& h, std::uint16_t id) {
   return Bytes(v.begin(), v.end());
 }
 
-// Texts and elements compared by length and bytes, without copying them.
+// Texts and elements ordered by their bytes, without copying them; each
+// comparison adds what it may read to `work`, so that sets of long texts
+// count what their lookups cost.
 struct ViewLess {
+  std::uint64_t* work;
   bool operator()(ByteView a, ByteView b) const {
+    *work += std::min(a.size(), b.size()) + 1;
     return std::ranges::lexicographical_compare(a, b);
   }
 };
@@ -114,62 +120,62 @@ void write_id(MutableByteView element, std::uint16_t id) {
 struct Joined {
   Bytes bytes;
   std::vector<std::uint16_t> freed;  // strings of r whose texts l holds already
+  std::uint64_t work = 0;
 };
 
 std::optional<Joined> join_bytes(const HeapList& l, const HeapList& r) {
   if (too_long(l.bytes.size(), r.bytes.size())) return std::nullopt;
-  Joined out{l.bytes, {}};
+  Joined out{l.bytes, {}, l.bytes.size() + r.bytes.size()};
   out.bytes.insert(out.bytes.end(), r.bytes.begin(), r.bytes.end());
   return out;
 }
 
-// Ordering for texts held as keys, looked up by view without a copy.
-struct TextLess {
-  using is_transparent = void;
-  bool operator()(ByteView a, ByteView b) const {
-    return std::ranges::lexicographical_compare(a, b);
-  }
-};
-
 // The texts l's elements read while r is appended: how many elements read
 // each text, kept current as r's strings are freed on the way (an element
 // of l naming a freed string reads empty from then on). Frees are only
-// recorded, so a refused append changes nothing.
+// recorded, so a refused append changes nothing, and the texts stay where
+// the heap holds them. Each id's text is looked up once: a list may name
+// one long text thousands of times.
 class TextTally {
  public:
   explicit TextTally(const UsecodeHeap& h) : h_(h) {}
 
   void add(std::uint16_t id) {
     ++named_[id];
-    bump(text(id), 1);
+    ++entry(id)->second;
   }
-  bool holds(std::uint16_t id) const {
-    const auto it = counts_.find(text(id));
-    return it != counts_.end();
-  }
+  bool holds(std::uint16_t id) { return entry(id)->second > 0; }
   void free(std::uint16_t id) {
     if (freed_.count(id) != 0) return;
-    const ByteView old = text(id);
+    const auto old = entry(id);
     freed_.insert(id);
+    const auto empty = counts_.try_emplace(ByteView{}, 0).first;
+    entries_.insert_or_assign(id, empty);
     const auto n = named_.find(id);
     if (n == named_.end()) return;
-    bump(old, -static_cast<std::int64_t>(n->second));
-    bump({}, static_cast<std::int64_t>(n->second));
+    old->second -= static_cast<std::int64_t>(n->second);
+    empty->second += static_cast<std::int64_t>(n->second);
   }
 
+  std::uint64_t work = 0;
+
  private:
-  ByteView text(std::uint16_t id) const {
-    return freed_.count(id) != 0 ? ByteView{} : text_view(h_, id);
-  }
-  void bump(ByteView t, std::int64_t by) {
-    auto it = counts_.find(t);
-    if (it == counts_.end()) it = counts_.emplace(Bytes(t.begin(), t.end()), 0).first;
-    it->second += by;
-    if (it->second <= 0) counts_.erase(it);
+  using Counts = std::map<ByteView, std::int64_t, ViewLess>;
+
+  // The count of the id's text, made at 0 when no element read it yet.
+  Counts::iterator entry(std::uint16_t id) {
+    work += kElementWork;
+    const auto known = entries_.find(id);
+    if (known != entries_.end()) return known->second;
+    const ByteView text = freed_.count(id) != 0 ? ByteView{} : text_view(h_, id);
+    const auto it = counts_.try_emplace(text, 0).first;
+    entries_.emplace(id, it);
+    return it;
   }
 
   const UsecodeHeap& h_;
-  std::map<Bytes, std::int64_t, TextLess> counts_;
+  Counts counts_{ViewLess{&work}};
+  std::map<std::uint16_t, Counts::iterator> entries_;
   std::map<std::uint16_t, std::size_t> named_;
   std::set<std::uint16_t> freed_;
 };
@@ -182,6 +188,7 @@ std::optional<Joined> join_texts(const UsecodeHeap& h, const HeapList& l, const 
   const std::size_t limit = join_limit(l.bytes.size(), r.bytes.size());
   TextTally tally(h);
   for (const ByteView e : elements(l)) tally.add(element_id(e));
+  out.work = l.bytes.size() + r.bytes.size();
   for (const ByteView e : elements(r)) {
     const std::uint16_t id = element_id(e);
     if (tally.holds(id)) {
@@ -193,6 +200,7 @@ std::optional<Joined> join_texts(const UsecodeHeap& h, const HeapList& l, const 
     out.bytes.insert(out.bytes.end(), e.begin(), e.end());
     tally.add(id);
   }
+  out.work += tally.work;
   return out;
 }
 
@@ -226,6 +234,7 @@ std::uint16_t element_id(ByteView element) {
 }
 
 std::uint16_t new_string(UsecodeHeap& h, Bytes bytes) {
+  h.work += kElementWork + bytes.size();
   if (!room_for(h, bytes.size())) return 0;
   const std::uint16_t id = allocate(h, h.strings, h.next_string_id);
   if (id == 0) return 0;
@@ -235,6 +244,7 @@ std::uint16_t new_string(UsecodeHeap& h, Bytes bytes) {
 }
 
 std::uint16_t new_list(UsecodeHeap& h, HeapList list) {
+  h.work += kElementWork + list.bytes.size();
   if (!room_for(h, list.bytes.size())) return 0;
   const std::uint16_t id = allocate(h, h.lists, h.next_list_id);
   if (id == 0) return 0;
@@ -257,6 +267,7 @@ Result<Unit, HeapError> concat_strings(UsecodeHeap& h, std::uint16_t l, std::uin
   // A copy of r first: with l equal to r the string is doubled.
   const Bytes tail = text_of(h, r);
   const auto head = string(h, l);
+  h.work += 2 * tail.size();
   if (too_long(head ? head->size() : 0, tail.size())) return fail(HeapError::StringTooLong);
   // r's bytes move into l, so only a string joined to itself grows the heap.
   if (r == l && !room_for(h, tail.size())) return fail(HeapError::OverBudget);
@@ -268,6 +279,7 @@ Result<Unit, HeapError> concat_strings(UsecodeHeap& h, std::uint16_t l, std::uin
 }
 
 bool strings_equal(UsecodeHeap& h, std::uint16_t a, std::uint16_t b) {
+  h.work += std::min(text_view(h, a).size(), text_view(h, b).size());
   const bool equal = std::ranges::equal(text_view(h, a), text_view(h, b));
   erase_string(h, a);
   erase_string(h, b);
@@ -291,8 +303,10 @@ void set_list_element(UsecodeHeap& h, std::uint16_t id, std::uint64_t index, Byt
 std::uint16_t copy_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
   const HeapList* source = find_list(h, id);
   HeapList copy = source != nullptr ? *source : HeapList{{}, 2};
+  h.work += copy.bytes.size();
   std::vector<std::uint16_t> made;
   if (strings) {
+    h.work += element_count(copy) * kElementWork;
     const std::size_t size = copy.element_size;
     for (std::size_t i = 0; i < element_count(copy); ++i) {
       const MutableByteView element(copy.bytes.data() + i * size, size);
@@ -312,6 +326,7 @@ void free_list(UsecodeHeap& h, std::uint16_t id, bool strings) {
   const HeapList* list = h.lists.find(id);
   if (list == nullptr) return;
   if (strings) {
+    h.work += element_count(*list) * kElementWork;
     for (const ByteView e : elements(*list)) free_string(h, element_id(e));
   }
   erase_list(h, id);
@@ -329,7 +344,11 @@ Result<Unit, HeapError> append_list(UsecodeHeap& h, std::uint16_t l, std::uint16
   HeapList* left = find_list(h, l);
   if (right != nullptr && left != nullptr) {
     auto joined = strings ? join_texts(h, *left, *right) : join_bytes(*left, *right);
-    if (!joined) return fail(HeapError::ListTooLong);
+    if (!joined) {
+      h.work += left->bytes.size() + right->bytes.size();
+      return fail(HeapError::ListTooLong);
+    }
+    h.work += joined->work;
     set_bytes(h, *left, std::move(joined->bytes));
     for (const std::uint16_t s : joined->freed) free_string(h, s);
   }
@@ -346,19 +365,35 @@ void remove_list_elements(UsecodeHeap& h, std::uint16_t l, std::uint16_t r, bool
   }
   const HeapList right = take_list(h, r);
   std::set<std::uint16_t> right_ids;
-  ViewSet removed;
+  ViewSet removed{ViewLess{&h.work}};
   for (const ByteView e : elements(right)) {
-    right_ids.insert(element_id(e));
-    removed.insert(strings ? text_view(h, element_id(e)) : e);
+    h.work += kElementWork;
+    // Each string's text once: r may name one long text thousands of times.
+    const bool first = right_ids.insert(element_id(e)).second;
+    if (!strings) {
+      removed.insert(e);
+    } else if (first) {
+      removed.insert(text_view(h, element_id(e)));
+    }
   }
   HeapList* left = find_list(h, l);
   Bytes kept;
   std::vector<std::uint16_t> dropped;
+  std::map<std::uint16_t, bool> goes;  // by string id, looked up once each
   for (const ByteView e : left != nullptr ? elements(*left) : std::vector<ByteView>{}) {
+    h.work += kElementWork + e.size();
     // r's strings go first, so an element of l naming one of them reads empty.
     const std::uint16_t id = element_id(e);
-    const ByteView key = !strings ? e : right_ids.count(id) != 0 ? ByteView{} : text_view(h, id);
-    if (removed.count(key) == 0) {
+    bool removes = false;
+    if (!strings) {
+      removes = removed.count(e) != 0;
+    } else if (const auto known = goes.find(id); known != goes.end()) {
+      removes = known->second;
+    } else {
+      const ByteView key = right_ids.count(id) != 0 ? ByteView{} : text_view(h, id);
+      removes = goes.emplace(id, removed.count(key) != 0).first->second;
+    }
+    if (!removes) {
       kept.insert(kept.end(), e.begin(), e.end());
     } else if (strings) {
       dropped.push_back(id);
@@ -376,10 +411,22 @@ bool list_contains(UsecodeHeap& h, std::uint16_t id, ByteView probe, bool string
   if (const HeapList* list = find_list(h, id)) {
     if (strings) {
       const ByteView wanted = text_view(h, element_id(probe));
+      // Each string's text is compared once: a list may name one long
+      // text thousands of times.
+      std::set<std::uint16_t> compared;
       for (const ByteView e : elements(*list)) {
-        found = found || std::ranges::equal(text_view(h, element_id(e)), wanted);
+        h.work += kElementWork;
+        const std::uint16_t named = element_id(e);
+        if (!compared.insert(named).second) continue;
+        const ByteView text = text_view(h, named);
+        h.work += std::min(text.size(), wanted.size());
+        if (std::ranges::equal(text, wanted)) {
+          found = true;
+          break;
+        }
       }
     } else if (probe.size() == list->element_size) {
+      h.work += list->bytes.size();
       for (const ByteView e : elements(*list)) found = found || std::ranges::equal(e, probe);
     }
   }

@@ -73,11 +73,17 @@ struct UsecodeHeap {
   std::uint64_t event_budget = heap::kEventTextBudget;
   // The last refusal not yet reported to a process.
   std::optional<HeapError> failure;
+  // Work done since the machine last charged it to a run: bytes copied or
+  // compared, and heap::kElementWork for each element looked up or kept.
+  std::uint64_t work = 0;
 };
 
 namespace heap {
 
 inline constexpr std::size_t kMaxObjectBytes = 65536;
+// The work of one element's bookkeeping (a lookup in a map or set, a
+// string freed), counted in bytes copied in the same time.
+inline constexpr std::uint64_t kElementWork = 256;
 
 std::string_view message(HeapError error);
 

@@ -162,6 +162,11 @@ class UsecodeHost {
   virtual void reset_item(std::uint16_t) {}
   virtual AnimOutcome actor_anim_start(std::uint16_t, std::uint32_t, std::uint32_t) { return {}; }
   virtual void set_anim_pid(std::uint16_t, std::uint16_t) {}
+
+  // --- Cost ---
+  // How many records and cells the operations looked at since this was last
+  // asked: what a call's searches and walks cost, charged to the script.
+  virtual std::uint64_t take_work() { return 0; }
 };
 
 inline std::optional<std::uint16_t> UsecodeHost::outermost_container(std::uint16_t item) {

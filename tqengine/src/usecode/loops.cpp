@@ -71,6 +71,11 @@ uint16_t word_in(ByteView script, std::size_t at) {
   return static_cast<uint16_t>(lo | (hi << 8));
 }
 
+// What looking at one candidate costs, in plain instructions' time: finding
+// it and its record (measured at about four), and its condition, a few bytes
+// of which cost one.
+std::uint64_t candidate_units(ByteView script) { return 4 + script.size() / 8; }
+
 bool binary(Values& values, uint8_t op) {
   const int32_t t = values.pop();
   const int32_t s = values.pop();
@@ -167,7 +172,9 @@ std::optional<StackError> loop_start(UsecodeVm& machine, ProcessStack& s, Usecod
   if (!b) return b.error();
   const Bytes script = stack::read_at(s, s.sp, script_length);
   HeapList kept{{}, 2};
-  for (const uint16_t c : loop_search_start(host, kind, *a, *b)) {
+  const std::vector<uint16_t> candidates = loop_search_start(host, kind, *a, *b);
+  vm::charge(machine, candidates.size() * candidate_units(script));
+  for (const uint16_t c : candidates) {
     const auto record = host.item_record(c);
     if (!record || !eval_loop_script(script, *record, host)) continue;
     kept.bytes.push_back(static_cast<uint8_t>(c));
@@ -197,7 +204,10 @@ std::optional<StackError> loop_next(UsecodeVm& machine, ProcessStack& s, Usecode
   const HeapList* list = machine.heap.lists.find(id);
   const std::size_t count = list != nullptr ? heap::element_count(*list) : 0;
   const auto script = machine.loop_scripts.find(id);
+  const std::uint64_t units =
+      candidate_units(script != machine.loop_scripts.end() ? ByteView(script->second) : ByteView{});
   for (std::size_t k = first; k < count; ++k) {
+    vm::charge(machine, units);
     const uint16_t item = heap::element_id(*heap::list_element(machine.heap, id, k));
     const auto record = host.item_record(item);
     if (!record) continue;

@@ -78,10 +78,6 @@ void drop_queues(UsecodeVm& m) {
   m.playing_sounds.clear();
 }
 
-bool matches_type(std::uint16_t wanted, std::uint16_t type) {
-  return wanted == kAnyType || wanted == type;
-}
-
 }  // namespace
 
 std::uint16_t insert(UsecodeVm& m, std::optional<std::uint16_t> pid, ProcessBody body,
@@ -133,9 +129,9 @@ std::optional<std::uint16_t> start_event(UsecodeVm& m, const UsecodeFile& file, 
 }
 
 void finish(UsecodeVm& m, std::uint16_t pid, std::int32_t value) {
-  if (Process* p = vm::find(m, pid)) {
-    p->finished = true;
-    p->result = value;
+  if (const auto i = m.processes.index_of(pid)) {
+    m.processes.mark_finished(*i);
+    m.processes[*i].result = value;
   }
   wake(m, pid, value);
 }
@@ -190,13 +186,11 @@ std::optional<std::int32_t> result_of(const UsecodeVm& m, std::uint16_t pid) {
 
 void terminate_matching(UsecodeVm& m, std::uint16_t item, std::uint16_t type, std::uint16_t spare) {
   std::vector<std::uint16_t> first;
+  m.processes.for_each_live_owned(item, type, [&](std::uint16_t pid) {
+    if (pid != spare) first.push_back(pid);
+  });
+  if (first.empty()) return;
   std::vector<std::uint16_t> paths;
-  for (const Process& p : m.processes) {
-    if (p.finished || p.pid == spare || p.item == 0) continue;
-    if (item != 0 && p.item != item) continue;
-    if (!matches_type(type, p.type)) continue;
-    first.push_back(p.pid);
-  }
   for (const std::uint16_t pid : first) {
     const Process* p = vm::find(m, pid);
     if (p == nullptr || p->wait_kind != kWaitForPid) continue;

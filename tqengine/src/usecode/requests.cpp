@@ -29,4 +29,10 @@ namespace requests {
 
 ScriptRequestList take(ScriptRequestList& list) { return std::exchange(list, {}); }
 
+void put_back(ScriptRequestList& list, const ScriptRequestList& taken, std::size_t from) {
+  ScriptRequestList later = take(list);
+  for (std::size_t i = from; i < taken.size(); ++i) list.push_back(taken[i]);
+  for (const ScriptRequest& r : later) list.push_back(r);
+}
+
 }  // namespace requests

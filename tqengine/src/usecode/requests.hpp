@@ -222,7 +222,9 @@ namespace requests {
 // request step does for them. The game takes the list every tick.
 inline constexpr std::size_t kMaxQueued = 16384;
 
-inline bool has_room(const ScriptRequestList& list) { return list.size() < kMaxQueued; }
+inline bool has_room(const ScriptRequestList& list, std::size_t count = 1) {
+  return list.size() <= kMaxQueued && count <= kMaxQueued - list.size();
+}
 
 // Appends at the end, whatever the list holds: scripts ask `has_room` first.
 template <class Kind>
@@ -245,17 +247,25 @@ std::optional<std::uint16_t> waiting_pid(const Kind& request) {
   }
 }
 
-// What a handler tells the dispatcher: go on with the next request, or end
-// the tick here and drop the requests behind this one.
-enum class Outcome { next, end_tick };
+// What a handler tells the dispatcher: go on with the next request; end
+// the tick here and drop the requests behind this one; or stop here and
+// leave this request and those behind it for the next tick.
+enum class Outcome { next, end_tick, wait };
+
+// Where a walk of the list stopped: at the end (Outcome::next, `at` the
+// list's size), or at the request whose handler answered otherwise.
+struct Stop {
+  Outcome outcome = Outcome::next;
+  std::size_t at = 0;
+};
 
 // Hands each request to the handler of its kind, in list order, until one
-// answers Outcome::end_tick. A handler set holds one handler for every
-// kind: with a kind left out the visit does not compile. Handlers may
+// answers other than Outcome::next. A handler set holds one handler for
+// every kind: with a kind left out the visit does not compile. Handlers may
 // answer void, which means Outcome::next.
 template <class Handlers>
-Outcome dispatch(const ScriptRequestList& list, Handlers&& handlers) {
-  for (const ScriptRequest& request : list) {
+Stop dispatch_until(const ScriptRequestList& list, Handlers&& handlers) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
     const Outcome outcome = std::visit(
         [&](const auto& kind) {
           if constexpr (std::is_void_v<decltype(handlers(kind))>) {
@@ -265,10 +275,19 @@ Outcome dispatch(const ScriptRequestList& list, Handlers&& handlers) {
             return Outcome{handlers(kind)};
           }
         },
-        request.body);
-    if (outcome == Outcome::end_tick) return outcome;
+        list[i].body);
+    if (outcome != Outcome::next) return {outcome, i};
   }
-  return Outcome::next;
+  return {Outcome::next, list.size()};
 }
+
+template <class Handlers>
+Outcome dispatch(const ScriptRequestList& list, Handlers&& handlers) {
+  return dispatch_until(list, std::forward<Handlers>(handlers)).outcome;
+}
+
+// Puts the taken list's requests from `from` on back in front of those
+// appended to `list` since it was taken, in their order.
+void put_back(ScriptRequestList& list, const ScriptRequestList& taken, std::size_t from);
 
 }  // namespace requests

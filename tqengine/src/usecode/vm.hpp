@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,6 +48,14 @@ struct PlayingSound {
 using PlayingSounds = std::map<PlayingSound, std::uint32_t>;
 inline constexpr std::size_t kMaxPlayingSounds = 1024;
 
+// The text of the one book that stands in the class code, found once for
+// the archive whose bytes lie at `source`: the search passes every class.
+struct SpecialBookText {
+  const std::uint8_t* source = nullptr;
+  std::size_t size = 0;
+  std::optional<Bytes> text;
+};
+
 // Where the machine's lines for the error stream go; stderr unless replaced.
 using LineSink = std::function<void(std::string_view)>;
 
@@ -54,6 +63,13 @@ using LineSink = std::function<void(std::string_view)>;
 // sits above the interpreter and the intrinsic bodies, sets it in
 // `vm::make`; a machine without it runs children at their own turn.
 using NestedRun = void (*)(UsecodeVm&, std::uint16_t pid, UsecodeHost&, const UsecodeFile&);
+
+namespace vm {
+// The work that one scheduler step's runs may do, in units of one plain
+// instruction: twice that of 1,024 processes each running its whole budget
+// of 20,000 instructions. Only charged work can pass it.
+inline constexpr std::uint64_t kTickWork = std::uint64_t{2} * 1024 * 20000;
+}  // namespace vm
 
 class UsecodeVm final : public ScriptMemory {
  public:
@@ -71,6 +87,7 @@ class UsecodeVm final : public ScriptMemory {
   LevelRamp level_ramp;
   // Each class's code decoded for the fast path when first run.
   std::map<std::uint16_t, std::shared_ptr<const exec::fast::DecodedCode>> decoded_code;
+  SpecialBookText special_book;
   FadeState fade;
   std::uint32_t minutes = 0;
   std::uint32_t error_count = 0;
@@ -78,6 +95,15 @@ class UsecodeVm final : public ScriptMemory {
   XorShift32 random{0x9E3779B9};
   std::uint32_t clock = 0;
   std::uint32_t nesting_depth = 0;
+  // The work of the runs since this tick's scheduler step began, the game's
+  // request step after it included: one unit an instruction, and what
+  // costly instructions and calls charge (vm::charge). Past the limit no
+  // process runs until the next step.
+  std::uint64_t tick_work = 0;
+  std::uint64_t tick_work_limit = vm::kTickWork;  // tests lower it
+  // What the innermost run has been charged; it counts against that run's
+  // budget as its instructions do.
+  std::uint64_t run_charged = 0;
   std::uint16_t next_pid = 1;
   std::uint16_t quake = 0;
   bool trace = false;        // UC_TRACE: a line per instruction
@@ -101,6 +127,15 @@ Process* find(UsecodeVm& m, std::uint16_t pid);
 const Process* find(const UsecodeVm& m, std::uint16_t pid);
 // Processes that have not ended.
 std::size_t live_count(const UsecodeVm& m);
+
+// Counts work that the running instruction or intrinsic does beside being
+// one instruction, in units of a plain instruction's time, against the
+// running process's budget and this tick's. The instruction itself always
+// finishes; the process yields before its next one once either is spent.
+void charge(UsecodeVm& m, std::uint64_t units);
+// Charges the heap's work done since the last charge, at 256 bytes copied
+// or compared a unit; the rest waits for the next.
+void charge_heap_work(UsecodeVm& m);
 // One line on the machine's error stream.
 // Writes each line to the error stream: the sink a machine, and a game,
 // start with.

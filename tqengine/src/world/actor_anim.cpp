@@ -19,6 +19,10 @@ constexpr std::int32_t kStepLimit = 8;  // climbing and dropping of a climbing s
 constexpr std::uint32_t kAvatarShape = 1;
 constexpr std::uint32_t kGhostShape = 411;
 constexpr std::uint32_t kFireskullShape = 413;
+// What a start costs a script, in quarters of a plain instruction: the first
+// step tested against the map and the actor's record and cells changed cost
+// as much as a hundred instructions whatever the map holds.
+constexpr std::uint64_t kAnimStartWork = 128;
 
 bool triggers_specials(std::uint32_t shape) {
   return shape == kGhostShape || shape == kFireskullShape;
@@ -67,10 +71,6 @@ std::uint16_t footstep_on(std::uint32_t ground, bool walking) {
   }
   if (ground >= 161 && ground <= 164) return walking ? 145 : 153;
   return walking ? 144 : 151;
-}
-
-void erase_records_of(World& w, ItemNumber actor) {
-  std::erase_if(w.animations, [actor](const ActorAnimation& a) { return a.actor == actor; });
 }
 
 // The running record of an animation that starts now from `saved`; each
@@ -135,7 +135,8 @@ AnimStart start_animation(World& w, const AnimData& d, ItemNumber actor, std::ui
   const bool limited = limit != 0 && limit < steps.size();
   if (limited) steps.resize(limit);
   if (steps.empty() || steps[0] >= entries->size()) return {};
-  erase_records_of(w, actor);
+  w.animations.erase(actor);
+  w.walked += kAnimStartWork;
 
   const AnimStep first{action, direction, steps[0]};
   StepMotion motion = step_motion(w, d, actor, first);
@@ -167,7 +168,8 @@ AnimStart start_in_place(World& w, const AnimData& d, ItemNumber actor, std::uin
   const auto* entries = anim::frames(d.table, saved->shape, action, direction);
   if (!act || !entries || entries->empty()) return {};
   show_entry(w, d, actor, entries->back());
-  erase_records_of(w, actor);
+  w.animations.erase(actor);
+  w.walked += kAnimStartWork;
 
   std::vector<std::uint64_t> steps(entries->size());
   std::iota(steps.begin(), steps.end(), std::uint64_t{0});
@@ -187,17 +189,14 @@ void show_entry(World& w, const AnimData& d, ItemNumber actor, const AnimFrame& 
 }
 
 void set_waiting_pid(World& w, ItemNumber actor, std::uint16_t pid) {
-  const auto found = std::find_if(w.animations.begin(), w.animations.end(),
-                                  [actor](const ActorAnimation& a) { return a.actor == actor; });
-  if (found != w.animations.end()) found->waiting_pid = pid;
+  if (ActorAnimation* found = w.animations.find(actor)) found->waiting_pid = pid;
 }
 
 void stop_animation(World& w, const AnimData& d, ItemNumber actor) {
-  const auto found = std::find_if(w.animations.begin(), w.animations.end(),
-                                  [actor](const ActorAnimation& a) { return a.actor == actor; });
-  if (found == w.animations.end()) return;
+  ActorAnimation* found = w.animations.find(actor);
+  if (!found) return;
   const ActorAnimation record = std::move(*found);
-  w.animations.erase(found);
+  w.animations.erase(actor);
   queue_if_death_action(w, d.table, actor, record.action);
   if (record.fresh == 1 && world::index_of(w, actor)) {
     world::set_record_of(w, d.world, actor, record.saved);

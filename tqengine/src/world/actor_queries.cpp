@@ -1,7 +1,5 @@
 #include "tqengine/src/world/actor_queries.hpp"
 
-#include <algorithm>
-
 #include "tqengine/src/world/scenery.hpp"
 #include "tqengine/src/world/world.hpp"
 
@@ -18,10 +16,7 @@ std::optional<std::uint64_t> direction_showing(const AnimTable& table, const Sto
 
 }  // namespace
 
-bool is_animating(const World& w, ItemNumber actor) {
-  return std::any_of(w.animations.begin(), w.animations.end(),
-                     [actor](const ActorAnimation& a) { return a.actor == actor; });
-}
+bool is_animating(const World& w, ItemNumber actor) { return w.animations.contains(actor); }
 
 std::uint64_t last_action(const World& w, ItemNumber actor) {
   const ActorState* s = world::find_actor(w, actor);

@@ -35,11 +35,12 @@ void finish(World& w, const AnimData& d, const ActorAnimation& r,
   queue_if_death_action(w, d.table, r.actor, r.action);
 }
 
-// One tick of one record; false when the record ends.
+// One tick of one record; false when the record ends. `frozen` is
+// ascending.
 bool step_record(World& w, const AnimData& d, ActorAnimation& r, std::span<const ItemNumber> frozen,
                  std::vector<FollowUp>& follow_ups) {
   r.fresh = 0;
-  if (std::find(frozen.begin(), frozen.end(), r.actor) != frozen.end()) return true;
+  if (std::binary_search(frozen.begin(), frozen.end(), r.actor)) return true;
   if (--r.countdown > 0) return true;
   ++r.position;
   r.countdown = r.period;
@@ -73,18 +74,15 @@ bool step_record(World& w, const AnimData& d, ActorAnimation& r, std::span<const
 }  // namespace
 
 std::vector<Unsupported> step_all(World& w, const AnimData& d, std::span<const ItemNumber> frozen) {
-  std::vector<ActorAnimation> running = std::exchange(w.animations, {});
+  // As many actors may fly as animate: each record looks itself up.
+  std::vector<ItemNumber> flying(frozen.begin(), frozen.end());
+  std::sort(flying.begin(), flying.end());
+  AnimationList running = std::exchange(w.animations, {});
   std::vector<FollowUp> follow_ups;
-  std::size_t kept = 0;
-  for (ActorAnimation& r : running) {
-    if (!step_record(w, d, r, frozen, follow_ups)) continue;
-    if (&running[kept] != &r) running[kept] = std::move(r);
-    ++kept;
-  }
-  running.resize(kept);
+  running.keep_if([&](ActorAnimation& r) { return step_record(w, d, r, flying, follow_ups); });
   for (const FollowUp& f : follow_ups) start_animation(w, d, f.actor, f.action, f.direction);
-  std::vector<ActorAnimation> started = std::exchange(w.animations, std::move(running));
-  std::move(started.begin(), started.end(), std::back_inserter(w.animations));
+  AnimationList started = std::exchange(w.animations, std::move(running));
+  w.animations.append(std::move(started));
   return std::exchange(w.unsupported, {});
 }
 

@@ -9,7 +9,9 @@ namespace contents {
 
 std::vector<ItemNumber> children(const World& w, ItemNumber container) {
   std::vector<ItemNumber> out;
-  for (std::uint32_t index : w.contents().of(container)) {
+  const auto& list = w.contents().of(container);
+  w.walked += world::kContentsWork * list.size();
+  for (std::uint32_t index : list) {
     const Item& item = w.item(index);
     if (!item.removed && item.holder.kind == holder::kContainer &&
         item.holder.parent == container) {
@@ -36,7 +38,7 @@ void put_into(World& w, const WorldData& data, ItemNumber item, ItemNumber conta
   world::set_holder(w, *index, {holder::kContainer, container});
   world::set_off_map_byte(w, *index, true);
   world::replace_record(w, data, *index, s);
-  std::erase(w.ethereal, item);
+  w.ethereal.erase(item);
 }
 
 void put_into_random(World& w, const WorldData& data, ItemNumber item, ItemNumber container) {

@@ -57,7 +57,9 @@ std::optional<PaperdollFrame> paperdoll_frame(const WorldData& data, const Store
 
 std::optional<ItemNumber> equipped_in_slot(const WorldData& data, const World& w, ItemNumber holder,
                                            std::uint8_t slot) {
-  for (std::uint32_t index : w.contents().of(holder)) {
+  const auto& list = w.contents().of(holder);
+  w.walked += world::kContentsWork * list.size();
+  for (std::uint32_t index : list) {
     const StoredItem& s = w.item(index).stored;
     const std::uint8_t own = data.info(s.shape).body_slot;
     if ((s.flags & itemflag::kWorn) && wearable_slot(own) && own == slot) return w.numbers()[index];

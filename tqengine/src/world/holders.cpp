@@ -6,10 +6,20 @@
 
 namespace world {
 
+namespace {
+
+// What an item put into the world costs a script, in quarters of a plain
+// instruction: its record and cells changed cost dozens of instructions
+// whatever the map holds.
+constexpr std::uint64_t kPlaceWork = 32;
+
+}  // namespace
+
 void place_in_world(World& w, const WorldData& data, ItemNumber item, std::int32_t x,
                     std::int32_t y, std::int32_t z) {
   const auto index = index_of(w, item);
   if (!index) return;
+  w.walked += kPlaceWork;
   const Item& it = w.item(*index);
   StoredItem s = it.stored;
   s.x = x;
@@ -20,17 +30,17 @@ void place_in_world(World& w, const WorldData& data, ItemNumber item, std::int32
   set_holder(w, *index, {holder::kWorld, it.holder.parent});
   set_off_map_byte(w, *index, false);
   replace_record(w, data, *index, s);
-  std::erase(w.ethereal, item);
+  w.ethereal.erase(item);
 }
 
 void set_off_map(World& w, ItemNumber item, bool hide) {
   const auto index = index_of(w, item);
   if (!index) {
-    if (!hide) std::erase(w.ethereal, item);
+    if (!hide) w.ethereal.erase(item);
     return;
   }
   if (w.item(*index).off_map && !hide) renew_sequence(w, *index);
-  if (!hide) std::erase(w.ethereal, item);
+  if (!hide) w.ethereal.erase(item);
   set_off_map_byte(w, *index, hide);
   mark_changed(w, *index);
 }

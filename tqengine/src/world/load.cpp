@@ -14,6 +14,7 @@
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/queries.hpp"
+#include "tqengine/src/world/scenery.hpp"
 #include "tqengine/src/world/trees.hpp"
 
 namespace world {
@@ -79,6 +80,12 @@ class Numbering {
   ItemNumber take(const StoredItem& s) {
     return s.npc != 0 ? static_cast<ItemNumber>(s.npc) : static_cast<ItemNumber>(counter_++);
   }
+  // Passes over the number a record left out would have taken: the others
+  // keep the numbers a whole build gives them, and the number stays free for
+  // the search that wraps round to it once the rest are taken.
+  void pass_over(const StoredItem& s) {
+    if (has_room(s) && s.npc == 0) ++counter_;
+  }
   ItemNumber next() const {
     return counter_ < 65536 ? static_cast<ItemNumber>(counter_) : kFirstItemNumber;
   }
@@ -87,6 +94,18 @@ class Numbering {
   std::uint32_t counter_ = kFirstItemNumber;
 };
 
+// Whether the item's frame is shown by some animation, but by none with its
+// mirror flag: where it faces is then a guess from the frame alone.
+bool frame_only_guesses(const AnimTable& table, const StoredItem& s) {
+  return !anim_for_item(table, s, true) && anim_for_item(table, s, false);
+}
+
+// The NPC records keep each actor's last action and the direction a save
+// found it facing. A frame shown with its mirror flag says that direction
+// again, and a save leaves the byte of a frame shown by no animation; but a
+// frame shown only with the other mirror flag gives a mere guess, where the
+// save wrote the NPC's last direction: that is taken back, so that the game
+// goes on, and saves, facing the way it was saved.
 void read_last_anims(World& w, const GameData& data) {
   if (!data.npcs) return;
   const ByteView table(*data.npcs);
@@ -95,6 +114,10 @@ void read_last_anims(World& w, const GameData& data) {
     // Read only when the table holds the NPC's record up to byte 6.
     const auto anim = bytes::u16_at(table, std::uint64_t{n} * map::kNpcRecordSize + 5);
     if (anim) world::change_actor(w, n, [&anim](ActorState& s) { s.last_action = *anim; });
+    const Item* it = find(w, n);
+    if (it == nullptr || !frame_only_guesses(data.anim, it->stored)) continue;
+    if (const auto dir = map::npc_facing(table, n))
+      world::change_actor(w, n, [&dir](ActorState& s) { s.last_direction = *dir; });
   }
 }
 
@@ -183,9 +206,20 @@ void restore_npc_belongings(World& w, const WorldData& view,
   restore_item_tree(w, view, records, npc_numbers_in(w.numbers()));
 }
 
+// A mark for each fixed item, 1 where the build leaves it out.
+std::vector<std::uint8_t> marks_of(const LeaveOut& leave_out, const std::vector<MapItem>& fixed) {
+  std::vector<std::uint8_t> marks(fixed.size(), 0);
+  if (!leave_out) return marks;
+  for (const std::size_t at : leave_out(fixed)) {
+    if (at < marks.size()) marks[at] = 1;
+  }
+  return marks;
+}
+
 }  // namespace
 
-DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map) {
+DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map,
+                           const LeaveOut& leave_out) {
   auto read = map::build_map_items(data, map);
   if (!read) return fail(std::move(read).error());
   const MapItemLists& lists = *read;
@@ -211,7 +245,17 @@ DataResult<World> load_map(const GameData& data, const WorldData& view, std::uin
     top.numbers.push_back(numbering.take(item.stored));
     top.items.push_back(item);
   };
-  for (const MapItem& m : lists.fixed) {
+  const std::vector<std::uint8_t> left_out = marks_of(leave_out, lists.fixed);
+  for (std::size_t i = 0; i < lists.fixed.size(); ++i) {
+    const MapItem& m = lists.fixed[i];
+    // Its stored record and its number are spent as if it were made and
+    // then taken away, so the others are told from glob members and numbered
+    // as before.
+    if (left_out[i]) {
+      stored.take(m.item);
+      numbering.pass_over(m.item);
+      continue;
+    }
     add(frames.frame_of(view, m.item), &m.contents, [&](Item& item) {
       item.holder_class = holderclass::kFixed;
       item.from_glob = stored.take(m.item) ? 0 : 1;

@@ -7,8 +7,11 @@
 // from 256 in record order; the contents of containers follow, numbered after
 // every top-level item, then what the NPCs carry from the object cache.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "tqdata/src/gamedata.hpp"
 #include "tqengine/src/world/map_table.hpp"
@@ -16,11 +19,19 @@
 
 namespace world {
 
+// Chooses the items of the map's fixed list (as map::build_map_items gives
+// it) that a build leaves out, by their places in the list.
+using LeaveOut = std::function<std::vector<std::size_t>(const std::vector<MapItem>& fixed)>;
+
 // Missing data gives an empty or smaller World. A map whose item lists
 // cannot be read fails with map::build_map_items's error ("map {n}: ..."),
 // for instance when its globs expand past what a map can number. The view
-// must have been made from the same data.
-DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map);
+// must have been made from the same data. The fixed items `leave_out`
+// names are not made at all, nor what they hold: the others keep the
+// numbers a whole build gives them, and theirs stay free, which a map that
+// fills the number space needs for the items laid in their place.
+DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map,
+                           const LeaveOut& leave_out = {});
 
 // Clears the fast-area marks, animations and smooth move, and discards the
 // temporary items (stored flag 0x0002) lying on the map, with their contents.

@@ -1,6 +1,7 @@
 #include "tqengine/src/world/measures.hpp"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "tqengine/src/world/walk.hpp"
@@ -56,25 +57,30 @@ std::uint32_t weight(const WorldData& data, const World& w, ItemNumber item) {
 std::uint32_t volume(const WorldData& data, const World& w, ItemNumber item) {
   // The larger-of rule needs each container's contents summed before its own
   // value is known: a post-order walk on an explicit stack.
+  using Next = std::set<std::uint32_t>::const_iterator;
   struct Frame {
-    ItemNumber number;
     std::uint32_t own;
     std::uint32_t sum;
-    std::size_t next;
+    Next next;
+    Next end;
+  };
+  auto frame = [&](ItemNumber n, std::uint32_t own) {
+    const auto& list = w.contents().of(n);
+    w.walked += world::kContentsWork * list.size();
+    return Frame{own, 0, list.begin(), list.end()};
   };
   const Item* found = world::find(w, item);
-  std::vector<Frame> stack{{item, found ? own_volume(data, *found) : 0, 0, 0}};
+  std::vector<Frame> stack{frame(item, found ? own_volume(data, *found) : 0)};
   std::size_t budget = w.items().size();
   while (true) {
     Frame& top = stack.back();
-    const auto list = w.contents().of(top.number);
-    if (top.next < list.size()) {
-      const std::uint32_t child = list[top.next++];
+    if (top.next != top.end) {
+      const std::uint32_t child = *top.next++;
       const ItemNumber n = w.numbers()[child];
       // A holder loop comes back to the start; the budget ends anything else.
       if (n == item || budget == 0) continue;
       --budget;
-      stack.push_back({n, own_volume(data, w.item(child)), 0, 0});
+      stack.push_back(frame(n, own_volume(data, w.item(child))));
       continue;
     }
     const std::uint32_t value = std::max(top.own, top.sum);
@@ -86,7 +92,9 @@ std::uint32_t volume(const WorldData& data, const World& w, ItemNumber item) {
 
 std::uint32_t contents_volume(const WorldData& data, const World& w, ItemNumber item) {
   std::uint32_t sum = 0;
-  for (std::uint32_t index : w.contents().of(item)) sum += volume(data, w, w.numbers()[index]);
+  const auto& list = w.contents().of(item);
+  w.walked += world::kContentsWork * list.size();
+  for (std::uint32_t index : list) sum += volume(data, w, w.numbers()[index]);
   return sum;
 }
 

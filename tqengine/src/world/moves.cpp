@@ -38,7 +38,9 @@ bool inside_or_held(const World& w, ItemNumber item, ItemNumber target) {
 }  // namespace
 
 std::optional<ItemNumber> backpack(const World& w) {
-  for (std::uint32_t index : w.contents().of(kAvatar)) {
+  const auto& list = w.contents().of(kAvatar);
+  w.walked += world::kContentsWork * list.size();
+  for (std::uint32_t index : list) {
     if (w.item(index).family == family::kContainer) return w.numbers()[index];
   }
   return std::nullopt;

@@ -1,5 +1,8 @@
 #include "tqengine/src/world/scenery.hpp"
 
+#include <bit>
+#include <span>
+
 #include "tqengine/src/world/data.hpp"
 
 namespace scenery {
@@ -49,38 +52,71 @@ std::optional<std::uint32_t> next_frame(World& w, const Animation& a) {
   }
 }
 
+// How many records of the set are asked for ahead of the one stepped.
+constexpr int kAhead = 8;
+
+// Walks the animated set's records in ascending order, reading each word as
+// it comes to it.
+struct SetCursor {
+  std::span<const std::uint64_t> words;
+  std::size_t word = 0;
+  std::uint64_t left = 0;
+  bool started = false;
+
+  std::optional<std::uint32_t> next() {
+    while (left == 0) {
+      if (started) ++word;
+      started = true;
+      if (word >= words.size()) return std::nullopt;
+      left = words[word];
+    }
+    const auto index = static_cast<std::uint32_t>(word * 64 + std::countr_zero(left));
+    left &= left - 1;
+    return index;
+  }
+};
+
+// One record of the set; its shape may have stopped animating.
+void step_record(World& w, const WorldData& data, std::uint32_t index, std::uint32_t tick_count,
+                 std::vector<ItemNumber>& scripted) {
+  const Item& item = w.item(index);
+  if (!data.animates(item.stored.shape)) {
+    world::forget_animated(w, index);
+    return;
+  }
+  const ShapeInfo& info = data.info(item.stored.shape);
+  const std::uint32_t period = info.anim_period == 0 ? 1 : info.anim_period;
+  if (item.removed || item.off_map || item.holder.kind != holder::kWorld ||
+      tick_count % period != 0)
+    return;
+  if (info.anim_kind == 5) {
+    scripted.push_back(w.numbers()[index]);
+    return;
+  }
+  const Animation a{info.anim_kind, info.anim_param, data.frame_count(item.stored.shape),
+                    item.stored.frame};
+  // A shape without frames has nothing to cycle through.
+  if (a.n == 0) return;
+  const auto f = next_frame(w, a);
+  if (!f || *f >= a.n || *f == a.e) return;
+  world::set_frame(w, data, index, *f);
+}
+
 }  // namespace
 
 std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick_count) {
   std::vector<ItemNumber> scripted;
-  constexpr std::size_t kAhead = 8;
-  const std::vector<std::uint32_t>& animated = w.animated();
-  for (std::size_t k = 0; k < animated.size();) {
-    if (k + kAhead < animated.size()) world::ask_for_record(w, animated[k + kAhead]);
-    const std::uint32_t index = animated[k];
-    const Item& item = w.item(index);
-    // Only the visited entry leaves the list: the next one takes its place.
-    if (!data.animates(item.stored.shape)) {
-      world::forget_animated(w, index);
-      continue;
-    }
-    ++k;
-    const ShapeInfo& info = data.info(item.stored.shape);
-    const std::uint32_t period = info.anim_period == 0 ? 1 : info.anim_period;
-    if (item.removed || item.off_map || item.holder.kind != holder::kWorld ||
-        tick_count % period != 0)
-      continue;
-    if (info.anim_kind == 5) {
-      scripted.push_back(w.numbers()[index]);
-      continue;
-    }
-    const Animation a{info.anim_kind, info.anim_param, data.frame_count(item.stored.shape),
-                      item.stored.frame};
-    // A shape without frames has nothing to cycle through.
-    if (a.n == 0) continue;
-    const auto f = next_frame(w, a);
-    if (!f || *f >= a.n || *f == a.e) continue;
-    world::set_frame(w, data, index, *f);
+  // The step changes the set only by taking out the record it visits, so a
+  // cursor running ahead sees what the step will visit.
+  const std::span<const std::uint64_t> words = w.animated_bits();
+  SetCursor ahead{words};
+  for (int k = 0; k < kAhead; ++k) {
+    if (const auto i = ahead.next()) world::ask_for_record(w, *i);
+  }
+  SetCursor at{words};
+  while (const auto index = at.next()) {
+    if (const auto i = ahead.next()) world::ask_for_record(w, *i);
+    step_record(w, data, *index, tick_count, scripted);
   }
   return scripted;
 }

@@ -69,6 +69,7 @@ bool may_block(const SightLine& line, std::uint32_t index) {
 
 // Whether an item of the cell blocks one of the points of `span`.
 bool cell_blocks(const SightLine& line, std::span<const std::uint32_t> list, Span span) {
+  line.world->walked += world::kCellWork * (1 + list.size());
   for (const std::uint32_t index : list) {
     if (!may_block(line, index)) continue;
     const Item& it = line.world->item(index);
@@ -175,6 +176,7 @@ bool cell_step(const SightLine& line, std::int64_t i) {
   if (!fits_cell(cx) || !fits_cell(cy)) return false;
   const auto list =
       line.world->cells().at({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)});
+  line.world->walked += world::kCellWork * (1 + list.size());
   return std::any_of(list.begin(), list.end(),
                      [&](std::uint32_t index) { return solid_at_point(line, index, px, py, pz); });
 }

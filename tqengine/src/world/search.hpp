@@ -111,12 +111,17 @@ class CellQuery {
   bool each(F f) const {
     const CellIndex& cells = w_.cells();
     const std::vector<Item>& items = w_.items();
-    return detail::walk_cells(cells, range_, [&](MapCell c) {
+    std::uint64_t looked = 0;
+    const bool stopped = detail::walk_cells(cells, range_, [&](MapCell c) {
+      ++looked;
       for (const std::uint32_t i : cells.at(c)) {
+        ++looked;
         if (pred_(i, items[i]) && !f(i)) return false;
       }
       return true;
     });
+    w_.walked += world::kCellWork * looked;
+    return stopped;
   }
   // Every yielded index, in walk order, repeats kept.
   std::vector<std::uint32_t> collect() const {

@@ -22,7 +22,8 @@ void walk_inside(const World& w, ItemNumber root, Visit&& visit) {
   };
   std::vector<Entry> stack;
   auto push_contents = [&](ItemNumber parent, std::uint32_t depth) {
-    const auto list = w.contents().of(parent);
+    const auto& list = w.contents().of(parent);
+    w.walked += world::kContentsWork * list.size();
     for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back({*it, depth});
   };
   push_contents(root, 1);

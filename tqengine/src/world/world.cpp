@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
 #include "tqengine/src/world/data.hpp"
+
+std::vector<std::uint32_t> WorldItems::animated() const {
+  std::vector<std::uint32_t> out;
+  for (std::size_t word = 0; word < animated_.size(); ++word) {
+    for (std::uint64_t bits = animated_[word]; bits != 0; bits &= bits - 1) {
+      out.push_back(static_cast<std::uint32_t>(word * 64 + std::countr_zero(bits)));
+    }
+  }
+  return out;
+}
 
 namespace world {
 
@@ -25,14 +36,19 @@ struct Edit {
     const auto at = std::lower_bound(list.begin(), list.end(), index);
     if (*at != index) list.insert(at, index);
   }
-  static void animate(World& w, std::uint32_t index) { add_sorted(w.animated_, index); }
+  static void animate(World& w, std::uint32_t index) {
+    std::vector<std::uint64_t>& bits = w.animated_;
+    const std::size_t word = index / 64;
+    if (word >= bits.size()) bits.resize(word + 1, 0);
+    bits[word] |= std::uint64_t{1} << (index % 64);
+  }
   // In record order, the order in which records were first filed; a record
   // that stops being an egg stays listed.
   static void list_egg(World& w, std::uint32_t index) { add_sorted(w.eggs_, index); }
   static void forget_animated(World& w, std::uint32_t index) {
-    std::vector<std::uint32_t>& list = w.animated_;
-    const auto at = std::lower_bound(list.begin(), list.end(), index);
-    if (at != list.end() && *at == index) list.erase(at);
+    std::vector<std::uint64_t>& bits = w.animated_;
+    const std::size_t word = index / 64;
+    if (word < bits.size()) bits[word] &= ~(std::uint64_t{1} << (index % 64));
   }
   static std::uint64_t& generation(World& w) { return w.generation_; }
   static std::int32_t& seq_low(World& w) { return w.seq_low_; }
@@ -63,8 +79,10 @@ void for_each_cell(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32
 
 void unfile_footprint(World& w, std::uint32_t index, const Item& item) {
   CellIndex& cells = Edit::cells(w);
-  for_each_cell(item.x0, item.y0, item.stored.x, item.stored.y,
-                [&](MapCell c) { cells.remove(c, index); });
+  for_each_cell(item.x0, item.y0, item.stored.x, item.stored.y, [&](MapCell c) {
+    w.walked += kCellWork * cells.at(c).size();
+    cells.remove(c, index);
+  });
 }
 
 // Files a record lying in the world in the cells of its footprint.
@@ -120,9 +138,7 @@ void forget_actor(World& w, ItemNumber n) {
   // Most removals are of items that have no state beside the record: skip
   // the calls into empty lists.
   if (!w.actors.empty()) w.actors.erase(n);
-  if (!w.animations.empty()) {
-    std::erase_if(w.animations, [n](const ActorAnimation& a) { return a.actor == n; });
-  }
+  w.animations.erase(n);
 }
 
 void carry_actor(const ActorState& from, World& to, ItemNumber n) {
@@ -296,7 +312,7 @@ void set_frame(World& w, const WorldData& data, std::uint32_t index, std::uint32
 
 void remove_item(World& w, ItemNumber n) {
   forget_actor(w, n);
-  if (!w.ethereal.empty()) std::erase(w.ethereal, n);
+  w.ethereal.erase(n);
   const auto index = index_of(w, n);
   if (!index) return;
   Item& item = Edit::item(w, *index);

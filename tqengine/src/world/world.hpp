@@ -32,8 +32,10 @@
 
 #include "tqdata/src/map.hpp"
 #include "tqengine/src/world/actors.hpp"
+#include "tqengine/src/world/anim_list.hpp"
 #include "tqengine/src/world/cells.hpp"
 #include "tqengine/src/world/contents_index.hpp"
+#include "tqengine/src/world/ethereal.hpp"
 #include "tqengine/src/world/item.hpp"
 #include "tqengine/src/world/numbers.hpp"
 #include "tqengine/src/world/random.hpp"
@@ -63,9 +65,12 @@ class WorldItems {
   std::span<const std::uint32_t> changed() const { return changed_; }
   // Parallel to items(): 1 while the record is in changed().
   const std::vector<std::uint8_t>& changed_flags() const { return changed_flags_; }
-  // Record indices, ascending, each once, walked by the scenery step: kept
-  // in one block, as the step reads a few thousand of them every tick.
-  const std::vector<std::uint32_t>& animated() const { return animated_; }
+  // The animated set: bit i of word i / 64 is set while record i is in it.
+  // The scenery step walks it in ascending order every tick; a record joins
+  // or leaves it at once however many are in it.
+  std::span<const std::uint64_t> animated_bits() const { return animated_; }
+  // The set as record indices, ascending.
+  std::vector<std::uint32_t> animated() const;
   std::uint64_t generation() const { return generation_; }
   std::uint16_t map() const { return map_; }
   // The last sequence numbers given below and above the loaded range.
@@ -85,7 +90,7 @@ class WorldItems {
   NumberMap number_map_;
   CellIndex cells_;
   ContentsIndex contents_;
-  std::vector<std::uint32_t> animated_;
+  std::vector<std::uint64_t> animated_;
   std::uint64_t generation_ = 0;
   std::int32_t seq_low_ = -1;
   std::int32_t seq_high_ = 0;
@@ -97,8 +102,8 @@ struct World : WorldItems {
   // One record per actor that has state, by ascending number.
   std::map<ItemNumber, ActorState> actors;
   // The running animations in start order, at most one per actor.
-  std::vector<ActorAnimation> animations;
-  std::vector<ItemNumber> ethereal;  // items scripts took out of their place, top last
+  AnimationList animations;
+  EtherealStack ethereal;  // items scripts took out of their place
   // What the animation steps leave for the game's tick to drain, in the
   // order the steps made them. Sounds, triggers, deaths and unsupported
   // actors are filed through step_output, each entry once until drained;
@@ -119,9 +124,21 @@ struct World : WorldItems {
   // 1 once the map has been the current one; a World fresh from its map
   // data is entered for the first time.
   std::uint8_t visited = 0;
+  // What the World's walks have cost so far, in quarters of a plain script
+  // instruction's time (world::kCellWork, world::kContentsWork): the
+  // searches, the collision tests, the walks through contents. A script
+  // call's walks are charged to the script (the game's host reads this).
+  // Counted by walks over a const World, on the one thread that owns it.
+  mutable std::uint64_t walked = 0;
 };
 
 namespace world {
+
+// The cost of looking at a cell or at one entry of a cell's list, in
+// quarters of a plain instruction's time, and of an item of a container's
+// contents, which the walks through contents look at closer.
+inline constexpr std::uint64_t kCellWork = 1;
+inline constexpr std::uint64_t kContentsWork = 8;
 
 // An empty World of a map, with a fresh generation and its generator seeded.
 World empty_world(std::uint16_t map);

@@ -104,7 +104,7 @@ void after_update(App& a, Game& g, std::uint32_t flags, float dt, shell::Instant
     ui::reset_view(a);
   else if (a.view.camera_follows)
     view::camera_step(a, dt);
-  for (GameEvent& e : game::take_events(g)) ui::handle_event(a, std::move(e));
+  ui::handle_events(a, game::take_events(g));
   close_out_of_reach(a, g);
   ui::expire_texts(a, dt, now);
   cut_away(a, g);

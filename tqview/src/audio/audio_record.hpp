@@ -40,6 +40,25 @@ struct SpeechArchive {
   std::vector<std::string> phrases;
 };
 
+// One phrase's sample and rate, as the speech sample is joined from.
+struct PhraseSample {
+  SharedSamples samples;
+  std::uint32_t rate = 0;
+};
+
+// A start the game's events of a frame asked for, carried out once the
+// frame has handled them all: each would replace the one before at once,
+// so only the last is worth building.
+struct DueSong {
+  bool on = false;  // off: the music stops
+  std::size_t index = 0;
+  std::optional<std::size_t> then;  // queued to follow it once it has played
+};
+struct DueSpeech {
+  std::vector<PhraseSample> phrases;
+  std::uint16_t item = 0;
+};
+
 // Where a sound is heard: pan from -1 (left) to 1 (right).
 struct StereoPosition {
   float distance_gain = 1.0f;
@@ -91,6 +110,12 @@ struct Audio {
   // The last speech's sample, held here too so that the output thread never
   // drops the last reference to it.
   SharedSamples speech_sample;
+  std::optional<DueSong> due_song;
+  std::optional<DueSpeech> due_speech;
+  std::uint64_t speeches_built = 0;  // each a sample as long as its speech
+  // Whether each song converts to no events, once asked: a due song moves
+  // the current song as its start will, without converting it first.
+  std::map<std::size_t, bool> silent_songs;
   // Last, so that it goes first: the output stops before anything it reads.
   OutputStream stream;
 };

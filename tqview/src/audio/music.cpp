@@ -23,6 +23,56 @@ std::vector<MusicEvent> song_events(const Audio& audio, std::size_t index) {
   return convert_song(audio, index).value_or(std::vector<MusicEvent>{});
 }
 
+// Whether the song converts to no events, converted once.
+bool silent(Audio& audio, std::size_t index) {
+  if (const auto it = audio.silent_songs.find(index); it != audio.silent_songs.end())
+    return it->second;
+  const bool empty = song_events(audio, index).empty();
+  audio.silent_songs.emplace(index, empty);
+  return empty;
+}
+
+// The current song moved as `play_song` moves it; the start itself is due.
+void play_song_later(Audio& audio, bool on, std::size_t index) {
+  if (!audio.mixer->lock()->music) return;
+  audio.due_song = DueSong{on, index, std::nullopt};
+  audio.current_song = on && !silent(audio, index) ? std::optional(index) : std::nullopt;
+}
+
+using Start = void (*)(Audio&, bool, std::size_t);
+
+void request(Audio& audio, std::uint8_t track, Start start) {
+  const auto found = song_index(audio.songs, track);
+  audio.requested_song = found;
+  if (audio.music_off || audio.combat_music) return;
+  if (audio.current_song) {
+    if (found && *found != *audio.current_song) {
+      start(audio, true, *found);
+    } else if (!found && track == 0) {
+      start(audio, false, 0);
+    }
+  } else if (found) {
+    start(audio, true, *found);
+  }
+}
+
+// The victory fanfare's index and the combat song's, when the fanfare is
+// to play.
+std::optional<std::pair<std::size_t, std::size_t>> fanfare(const Audio& audio) {
+  const auto victory = song_index(audio.songs, kVictorySong);
+  const auto combat = song_index(audio.songs, kCombatSong);
+  if (!victory || !combat || audio.music_off || !audio.combat_music) return std::nullopt;
+  return std::pair(*victory, *combat);
+}
+
+// The song to play once the current one has played through once.
+void queue_next(Audio& audio, std::size_t index) {
+  std::optional<std::vector<MusicEvent>> next = convert_song(audio, index);
+  auto mixer = audio.mixer->lock();
+  if (mixer->music) mixer->music->looping = false;
+  mixer->next_song = std::move(next);
+}
+
 void start_index_or_stop(Audio& audio, std::optional<std::size_t> index) {
   if (index) {
     play_song(audio, true, *index);
@@ -48,8 +98,10 @@ std::optional<std::size_t> dozirazo_index(const std::vector<SongEntry>& songs) {
 }
 
 void play_song(Audio& audio, bool on, std::size_t index) {
+  audio.due_song.reset();
   std::vector<MusicEvent> events = on ? song_events(audio, index) : std::vector<MusicEvent>{};
   const bool empty = events.empty();
+  if (on) audio.silent_songs.insert_or_assign(index, empty);
   std::vector<MusicEvent> retired;
   {
     auto mixer = audio.mixer->lock();
@@ -92,29 +144,30 @@ void play_song_44(Audio& audio) {
 }
 
 void play_linked_songs(Audio& audio) {
-  const auto victory = song_index(audio.songs, kVictorySong);
-  const auto combat = song_index(audio.songs, kCombatSong);
-  if (!victory || !combat || audio.music_off || !audio.combat_music) return;
-  play_song(audio, true, *victory);
-  std::optional<std::vector<MusicEvent>> next = convert_song(audio, *combat);
-  auto mixer = audio.mixer->lock();
-  if (mixer->music) mixer->music->looping = false;
-  mixer->next_song = std::move(next);
+  const auto songs = fanfare(audio);
+  if (!songs) return;
+  play_song(audio, true, songs->first);
+  queue_next(audio, songs->second);
 }
 
-void request_song(Audio& audio, std::uint8_t track) {
-  const auto found = song_index(audio.songs, track);
-  audio.requested_song = found;
-  if (audio.music_off || audio.combat_music) return;
-  if (audio.current_song) {
-    if (found && *found != *audio.current_song) {
-      play_song(audio, true, *found);
-    } else if (!found && track == 0) {
-      play_song(audio, false, 0);
-    }
-  } else if (found) {
-    play_song(audio, true, *found);
-  }
+void play_linked_songs_later(Audio& audio) {
+  const auto songs = fanfare(audio);
+  if (!songs) return;
+  play_song_later(audio, true, songs->first);
+  if (audio.due_song) audio.due_song->then = songs->second;
+}
+
+void request_song(Audio& audio, std::uint8_t track) { request(audio, track, play_song); }
+
+void request_song_later(Audio& audio, std::uint8_t track) {
+  request(audio, track, play_song_later);
+}
+
+void start_due_song(Audio& audio) {
+  const auto due = std::exchange(audio.due_song, std::nullopt);
+  if (!due) return;
+  play_song(audio, due->on, due->index);
+  if (due->then) queue_next(audio, *due->then);
 }
 
 void follow_combat(Audio& audio, bool in_combat) {

@@ -39,6 +39,13 @@ void play_song_44(Audio& audio);
 void play_linked_songs(Audio& audio);
 // The game's or a film's music request; track 0 stops the music.
 void request_song(Audio& audio, std::uint8_t track);
+// As `request_song` and `play_linked_songs`, with the song state moved at
+// once but the song converted and started by `start_due_song`, only for the
+// last start: a frame's many music events would each replace the song the
+// one before started. Starting a song at once drops the due one.
+void request_song_later(Audio& audio, std::uint8_t track);
+void play_linked_songs_later(Audio& audio);
+void start_due_song(Audio& audio);
 // Once a frame while the Avatar lives: the combat song in combat, the
 // requested song after it.
 void follow_combat(Audio& audio, bool in_combat);

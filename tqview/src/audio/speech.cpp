@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqview/src/audio/speech_text.hpp"
@@ -48,6 +49,42 @@ void start_speech_voice(Audio& audio, SharedSamples samples, std::uint32_t rate,
     mixer->voices.push_back(std::move(voice));
   }
   audio.speech_sample = std::move(samples);
+  audio.due_speech.reset();
+}
+
+struct JoinedSize {
+  std::uint32_t rate = kDefaultSpeechRate;
+  std::uint64_t values = 0;
+};
+
+// The joined sample's rate and length; none past kMaxSpeechValues.
+std::optional<JoinedSize> joined_size(const std::vector<PhraseSample>& phrases) {
+  JoinedSize size;
+  for (const PhraseSample& p : phrases) {
+    if (p.samples && p.rate != 0) size.rate = p.rate;
+  }
+  for (const PhraseSample& p : phrases) {
+    if (!p.samples || p.rate == 0) continue;
+    size.values += resampled_length(p.samples->size(), p.rate, size.rate) + size.rate / 8;
+    if (size.values > kMaxSpeechValues) return std::nullopt;
+  }
+  return size;
+}
+
+// The phrases of the speaker's archive that cover the text; none without
+// an archive or a cover.
+std::optional<std::vector<PhraseSample>> phrases_of(Audio& audio, std::int32_t speaker,
+                                                    std::string_view text) {
+  SpeechArchive* archive = speech_archive(audio, speaker);
+  if (archive == nullptr) return std::nullopt;
+  const auto indices = cover(archive->phrases, normalise(text));
+  if (!indices) return std::nullopt;
+  std::vector<PhraseSample> phrases;
+  for (const std::size_t i : *indices) {
+    const CachedSample found = sample(archive->bank, std::uint64_t{i} + 1);
+    phrases.push_back({found.samples, found.rate});
+  }
+  return phrases;
 }
 
 }  // namespace
@@ -68,17 +105,11 @@ SpeechArchive* speech_archive(Audio& audio, std::int32_t speaker) {
 }
 
 std::optional<JoinedSpeech> join_phrases(const std::vector<PhraseSample>& phrases) {
+  const auto size = joined_size(phrases);
+  if (!size) return std::nullopt;
   JoinedSpeech joined;
-  for (const PhraseSample& p : phrases) {
-    if (p.samples && p.rate != 0) joined.rate = p.rate;
-  }
-  std::uint64_t total = 0;
-  for (const PhraseSample& p : phrases) {
-    if (!p.samples || p.rate == 0) continue;
-    total += resampled_length(p.samples->size(), p.rate, joined.rate) + joined.rate / 8;
-    if (total > kMaxSpeechValues) return std::nullopt;
-  }
-  joined.samples.reserve(static_cast<std::size_t>(total));
+  joined.rate = size->rate;
+  joined.samples.reserve(static_cast<std::size_t>(size->values));
   for (const PhraseSample& p : phrases) {
     if (!p.samples || p.rate == 0) continue;
     append_resampled(joined.samples, *p.samples, p.rate, joined.rate);
@@ -89,22 +120,29 @@ std::optional<JoinedSpeech> join_phrases(const std::vector<PhraseSample>& phrase
 
 std::optional<float> speak(Audio& audio, std::int32_t speaker, std::string_view text,
                            std::uint16_t item) {
-  SpeechArchive* archive = speech_archive(audio, speaker);
-  if (archive == nullptr) return std::nullopt;
-  const auto indices = cover(archive->phrases, normalise(text));
-  if (!indices) return std::nullopt;
-  std::vector<PhraseSample> phrases;
-  for (const std::size_t i : *indices) {
-    const CachedSample found = sample(archive->bank, std::uint64_t{i} + 1);
-    phrases.push_back({found.samples, found.rate});
-  }
-  auto joined = join_phrases(phrases);
-  if (!joined) return std::nullopt;
-  const float seconds =
-      static_cast<float>(static_cast<double>(joined->samples.size()) / joined->rate);
-  start_speech_voice(audio, std::make_shared<const std::vector<float>>(std::move(joined->samples)),
-                     joined->rate, item);
+  const auto seconds = speak_later(audio, speaker, text, item);
+  if (seconds) start_due_speech(audio);
   return seconds;
+}
+
+std::optional<float> speak_later(Audio& audio, std::int32_t speaker, std::string_view text,
+                                 std::uint16_t item) {
+  auto phrases = phrases_of(audio, speaker, text);
+  if (!phrases) return std::nullopt;
+  const auto size = joined_size(*phrases);
+  if (!size) return std::nullopt;
+  audio.due_speech = DueSpeech{std::move(*phrases), item};
+  return static_cast<float>(static_cast<double>(size->values) / size->rate);
+}
+
+void start_due_speech(Audio& audio) {
+  const auto due = std::exchange(audio.due_speech, std::nullopt);
+  if (!due) return;
+  auto joined = join_phrases(due->phrases);
+  if (!joined) return;
+  ++audio.speeches_built;
+  start_speech_voice(audio, std::make_shared<const std::vector<float>>(std::move(joined->samples)),
+                     joined->rate, due->item);
 }
 
 void play_speech_sample(Audio& audio, const SoundSample& sample) {
@@ -115,6 +153,7 @@ void play_speech_sample(Audio& audio, const SoundSample& sample) {
 }
 
 void stop_speech(Audio& audio) {
+  audio.due_speech.reset();
   auto mixer = audio.mixer->lock();
   std::erase_if(mixer->voices, [](const Voice& v) { return v.speech; });
 }

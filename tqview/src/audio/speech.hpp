@@ -24,12 +24,6 @@ constexpr std::uint64_t kMaxSpeechValues = sound::kMaxSamples;
 // The speaker's archive, opened on first use; none is cached too.
 SpeechArchive* speech_archive(Audio& audio, std::int32_t speaker);
 
-// One phrase's sample and rate, as the speech sample is joined from.
-struct PhraseSample {
-  SharedSamples samples;
-  std::uint32_t rate = 0;
-};
-
 // The phrases joined at the rate of the last one, each followed by an eighth
 // of a second of silence; phrases at other rates are resampled to it, so
 // none plays at the wrong pitch. None when the result would be too long.
@@ -43,6 +37,12 @@ std::optional<JoinedSpeech> join_phrases(const std::vector<PhraseSample>& phrase
 // the length in seconds, or none when nothing was spoken.
 std::optional<float> speak(Audio& audio, std::int32_t speaker, std::string_view text,
                            std::uint16_t item);
+// As `speak`, but the sample is built and started by `start_due_speech`, and
+// only for the last such speech: a frame's many barks would each replace
+// the one before at once. Stopping the speech drops the due one too.
+std::optional<float> speak_later(Audio& audio, std::int32_t speaker, std::string_view text,
+                                 std::uint16_t item);
+void start_due_speech(Audio& audio);
 // A film's speech.
 void play_speech_sample(Audio& audio, const SoundSample& sample);
 void stop_speech(Audio& audio);

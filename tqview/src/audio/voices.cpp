@@ -123,10 +123,15 @@ void set_ambience(Audio& audio, float level) {
 
 void toggle_effects(Audio& audio) {
   audio.effects_on = !audio.effects_on;
-  if (!audio.effects_on) audio.mixer->lock()->voices.clear();
+  if (audio.effects_on) return;
+  audio.due_speech.reset();
+  audio.mixer->lock()->voices.clear();
 }
 
-void stop_all(Audio& audio) { audio.mixer->lock()->voices.clear(); }
+void stop_all(Audio& audio) {
+  audio.due_speech.reset();
+  audio.mixer->lock()->voices.clear();
+}
 
 void update_positions(Audio& audio, const PanOf& pan_of) {
   auto mixer = audio.mixer->lock();

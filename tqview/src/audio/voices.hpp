@@ -50,6 +50,7 @@ void stop_sound(Audio& audio, std::uint16_t sound, std::optional<std::uint16_t> 
 // The game's volume byte for a sound: factor = level / 255.
 void set_sound_volume(Audio& audio, std::uint16_t sound, std::uint8_t level);
 void set_ambience(Audio& audio, float level);
+// Both stop every voice, the speech and a due speech too (effects off only).
 void toggle_effects(Audio& audio);
 void stop_all(Audio& audio);
 

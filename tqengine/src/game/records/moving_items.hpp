@@ -22,18 +22,23 @@ struct MovingItem {
   // climbing rules: it keeps its whole sideways speed through bounces.
   std::uint8_t slide = 0;
   std::uint32_t ticks = 0;  // ticks flown, so that no flight lasts for ever
+  // Its flight was stopped: the record only waits to leave the list.
+  std::uint8_t stopped = 0;
 
   bool operator==(const MovingItem&) const = default;
 };
 
 struct MovingItems {
-  std::vector<MovingItem> list;  // in the order they were made, one per item
+  // In the order they were made, one live record per item (stopped
+  // records are skipped by every operation).
+  std::vector<MovingItem> list;
   // By item number, 1 + the place of the item's record in `list` (0: none),
   // so that the thousands of pushes scripts may ask for in a tick find the
   // record without walking a list as long as the map's items. An entry is
   // trusted only when the record it names is the item's: a record gone from
   // the list leaves no harm behind.
   std::vector<std::uint32_t> places;
+  std::uint32_t stopped = 0;  // records of `list` marked stopped
 };
 
 // One item that came to rest (or vanished: fall 0).

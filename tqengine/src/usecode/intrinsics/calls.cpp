@@ -1,5 +1,7 @@
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 
+#include <array>
+
 #include "tqengine/src/usecode/host.hpp"
 
 namespace intrinsics {
@@ -32,12 +34,14 @@ std::uint32_t arg_dword(const IntrinsicCall& call, std::size_t at) {
 }
 
 std::uint16_t arg_item(IntrinsicCall& call) {
-  const Bytes id = read_arg_bytes(call.machine, call.pid, call.stack, arg_dword(call, 0), 2);
+  std::array<std::uint8_t, 2> id{};
+  read_arg_bytes(call.machine, call.pid, call.stack, arg_dword(call, 0), id);
   return bytes::load_u16(id.data());
 }
 
 WorldPoint arg_point(IntrinsicCall& call, std::size_t at) {
-  const Bytes b = read_arg_bytes(call.machine, call.pid, call.stack, arg_dword(call, at), 5);
+  std::array<std::uint8_t, 5> b{};
+  read_arg_bytes(call.machine, call.pid, call.stack, arg_dword(call, at), b);
   return {bytes::load_u16(b.data()), bytes::load_u16(b.data() + 2), b[4]};
 }
 

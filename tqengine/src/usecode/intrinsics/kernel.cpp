@@ -16,14 +16,6 @@
 
 namespace intrinsics::kernel {
 
-namespace {
-
-bool matches(const Process& p, std::uint16_t item, std::uint16_t type) {
-  return (item == 0 || p.item == item) && (type == procs::kAnyType || p.type == type);
-}
-
-}  // namespace
-
 std::int32_t random(IntrinsicCall& call) {
   const std::uint16_t n = arg_word(call, 0);
   const std::uint32_t r = call.machine.random.next();
@@ -45,12 +37,8 @@ std::int32_t num_to_str(IntrinsicCall& call) {
 }
 
 std::int32_t num_processes(IntrinsicCall& call) {
-  const std::uint16_t item = arg_word(call, 0);
-  const std::uint16_t type = arg_word(call, 2);
-  const auto& table = call.machine.processes;
-  return static_cast<std::int32_t>(std::count_if(table.begin(), table.end(), [&](const Process& p) {
-    return !p.finished && matches(p, item, type);
-  }));
+  const std::size_t n = call.machine.processes.count_live(arg_word(call, 0), arg_word(call, 2));
+  return static_cast<std::int32_t>(n);
 }
 
 std::int32_t reset_ref(IntrinsicCall& call) {

@@ -12,6 +12,7 @@
 #include "tqengine/src/usecode/intrinsics/queues.hpp"
 #include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
+#include "tqengine/src/usecode/vm.hpp"
 #include "tqengine/src/world/throw_arc.hpp"
 
 namespace intrinsics::movement {
@@ -36,18 +37,25 @@ std::array<std::uint8_t, 4> two_words(std::uint16_t a, std::uint16_t b) {
 
 // Hits on every item touched after the move, then releases of every item
 // touched before it and no longer, and the mover's own release after them.
+// Each item touched costs the script a few units besides its events' own
+// instructions: a pile of thousands makes one call start thousands of them.
 void touch_events(IntrinsicCall& call, std::uint16_t mover, std::uint16_t force,
                   const MoveReport& report) {
+  constexpr std::uint64_t kUnitsPerTouched = 4;
   for (const std::uint16_t touched : report.after) {
     start_event_now(call, touched, item_event::kGotHit, two_words(mover, force));
     start_event_now(call, mover, item_event::kHit, two_words(touched, force));
   }
+  // Looked up, not walked: the lists may hold a whole pile.
+  std::vector<std::uint16_t> still = report.after;
+  std::sort(still.begin(), still.end());
   bool released = false;
   for (const std::uint16_t left : report.before) {
-    if (std::find(report.after.begin(), report.after.end(), left) != report.after.end()) continue;
+    if (std::binary_search(still.begin(), still.end(), left)) continue;
     start_event_now(call, left, item_event::kRelease);
     released = true;
   }
+  vm::charge(call.machine, kUnitsPerTouched * (report.after.size() + report.before.size()));
   if (released) start_event_now(call, mover, item_event::kRelease);
 }
 
@@ -85,10 +93,17 @@ std::int32_t legal_move_to_container(IntrinsicCall& call) {
   return 1;
 }
 
+// Only a descent leaves carried items behind, each to fall; which of those
+// resting on top stay is known only after the move, so room is asked for
+// all of them first: a refused call moves nothing.
 std::int32_t ascend(IntrinsicCall& call) {
-  const RaiseReport r = call.host.move_up(arg_item(call), arg_sword(call, 4));
+  const std::uint16_t item = arg_item(call);
+  const std::int32_t amount = arg_sword(call, 4);
+  if (amount < 0 && !room_for_requests(call, call.host.items_touching(item, true, false).size()))
+    return 0;
+  const RaiseReport r = call.host.move_up(item, amount);
   for (const std::uint16_t n : r.left_behind) {
-    if (!append_fall(call, n)) break;
+    requests::append(call.machine.requests, ScriptRequest::Fall{n});
   }
   return r.moved ? 1 : 0;
 }
@@ -100,9 +115,10 @@ std::int32_t fall(IntrinsicCall& call) {
 
 std::int32_t grab(IntrinsicCall& call) {
   const std::uint16_t item = arg_item(call);
-  for (const std::uint16_t n : call.host.items_on_top(item)) {
-    if (!append_fall(call, n)) return 0;
-  }
+  const std::vector<std::uint16_t> on_top = call.host.items_on_top(item);
+  if (!room_for_requests(call, on_top.size())) return 0;
+  for (const std::uint16_t n : on_top)
+    requests::append(call.machine.requests, ScriptRequest::Fall{n});
   for (const std::uint16_t n : call.host.items_touching(item, false, true)) {
     start_event_now(call, n, item_event::kRelease);
   }

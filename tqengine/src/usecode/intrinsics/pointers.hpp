@@ -11,6 +11,7 @@
 // byte by byte; nothing through a pointer is an error.
 
 #include <cstdint>
+#include <span>
 
 #include "tqdata/src/bytes.hpp"
 #include "tqengine/src/usecode/memory.hpp"
@@ -38,6 +39,10 @@ namespace intrinsics {
 // as two little-endian bytes and zeros, never the object's content.
 Bytes read_arg_bytes(ScriptMemory& machine, std::uint16_t pid, const ProcessStack& own,
                      UsecodePointer p, std::uint32_t n);
+// The same into `out`, for the few bytes of an item number or a point: most
+// calls read one, and need no list made for it.
+void read_arg_bytes(ScriptMemory& machine, std::uint16_t pid, const ProcessStack& own,
+                    UsecodePointer p, std::span<std::uint8_t> out);
 // Writes through the pointer; heap pointers and missing stacks take nothing.
 void write_arg_bytes(ScriptMemory& machine, std::uint16_t pid, ProcessStack& own, UsecodePointer p,
                      ByteView bytes);

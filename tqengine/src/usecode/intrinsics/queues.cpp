@@ -12,8 +12,10 @@ bool room_for_event(IntrinsicCall& call) {
   return false;
 }
 
-bool room_for_request(IntrinsicCall& call) {
-  if (requests::has_room(call.machine.requests)) return true;
+bool room_for_request(IntrinsicCall& call) { return room_for_requests(call, 1); }
+
+bool room_for_requests(IntrinsicCall& call, std::size_t count) {
+  if (requests::has_room(call.machine.requests, count)) return true;
   call.machine.heap.failure = HeapError::RequestListFull;
   return false;
 }

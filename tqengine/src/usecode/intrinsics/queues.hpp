@@ -6,6 +6,7 @@
 // once the body returns, as a refused heap allocation does; what is queued
 // already stays and is carried out as usual.
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -17,6 +18,9 @@ namespace intrinsics {
 
 bool room_for_event(IntrinsicCall& call);
 bool room_for_request(IntrinsicCall& call);
+// Room for `count` requests at once: a body that queues several asks for
+// all of them before it changes anything.
+bool room_for_requests(IntrinsicCall& call, std::size_t count);
 
 // Whether the event (request) went in: false when the queue refused it.
 template <class Kind>

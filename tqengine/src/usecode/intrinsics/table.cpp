@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tqengine/src/usecode/host.hpp"
 #include "tqengine/src/usecode/intrinsics/actor_moves.hpp"
 #include "tqengine/src/usecode/intrinsics/actor_state.hpp"
 #include "tqengine/src/usecode/intrinsics/actor_stats.hpp"
@@ -26,6 +27,9 @@
 namespace intrinsics {
 
 namespace {
+
+// The World counts its walks in quarters of a plain instruction's time.
+constexpr std::uint64_t kWalkedPerUnit = 4;
 
 constexpr IntrinsicEntry row(std::uint16_t number, std::string_view name,
                              IntrinsicBody body = nullptr) {
@@ -283,7 +287,11 @@ std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, st
     return 0;
   }
   IntrinsicCall c{machine, stack, arguments, archive, host, pid};
-  return body(c);
+  const std::int32_t result = body(c);
+  // What the call's walks through the World cost counts against the script,
+  // as its instructions do: a call over a crowded map costs more than one.
+  vm::charge(machine, host.take_work() / kWalkedPerUnit);
+  return result;
 }
 
 std::optional<std::string_view> name_of(std::uint16_t number) {

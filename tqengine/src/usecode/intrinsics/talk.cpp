@@ -25,14 +25,14 @@ std::uint16_t native_pid(IntrinsicCall& call, std::uint16_t item) {
   return procs::insert(call.machine, std::nullopt, NativeBody{}, item, events::kTalkType);
 }
 
-Bytes string_text(const IntrinsicCall& call, std::uint16_t id) {
-  const auto text = heap::string(call.machine.heap, id);
-  return text ? Bytes(text->begin(), text->end()) : Bytes{};
+// The string's text where the heap holds it; empty for a missing string.
+ByteView string_text(const IntrinsicCall& call, std::uint16_t id) {
+  return heap::string(call.machine.heap, id).value_or(ByteView{});
 }
 
 // The text of the book that the scripts do not hold as a string: it stands
 // in the class code, from its title up to the next zero byte.
-std::optional<Bytes> special_book_text(const UsecodeFile& file) {
+std::optional<Bytes> find_special_book_text(const UsecodeFile& file) {
   const auto title = std::span(reinterpret_cast<const std::uint8_t*>(kSpecialBookTitle.data()),
                                kSpecialBookTitle.size());
   const std::size_t entries = file.archive.count();
@@ -48,6 +48,18 @@ std::optional<Bytes> special_book_text(const UsecodeFile& file) {
   return std::nullopt;
 }
 
+// The archive does not change under the machine, so the search, which
+// passes every class's bytes, is made once; a script may read the book in
+// a loop.
+const std::optional<Bytes>& special_book_text(UsecodeVm& m, const UsecodeFile& file) {
+  SpecialBookText& kept = m.special_book;
+  const Bytes& bytes = file.archive.bytes;
+  if (kept.source != bytes.data() || kept.size != bytes.size()) {
+    kept = {bytes.data(), bytes.size(), find_special_book_text(file)};
+  }
+  return kept.text;
+}
+
 // Whether the queue has room for one more event and this tick's events may
 // carry `text_bytes` more; a refusal fails the asking process, and no event
 // or process is made.
@@ -56,31 +68,37 @@ bool may_carry(IntrinsicCall& call, std::uint64_t text_bytes) {
          heap::charge_event_texts(call.machine.heap, sizeof(GameEvent) + text_bytes);
 }
 
-std::int32_t readable(IntrinsicCall& call, Style style, std::uint16_t gump, Bytes text) {
+// The text is copied only once the event may carry it.
+std::int32_t readable(IntrinsicCall& call, Style style, std::uint16_t gump, ByteView text) {
   if (!may_carry(call, text.size())) return 0;
   const std::uint16_t item = arg_item(call);
   const std::uint16_t pid = native_pid(call, item);
-  events::push(call.machine.events, GameEvent::Readable{style, pid, item, gump, std::move(text)});
+  events::push(call.machine.events,
+               GameEvent::Readable{style, pid, item, gump, Bytes(text.begin(), text.end())});
   return pid;
 }
 
 }  // namespace
 
 std::int32_t bark(IntrinsicCall& call) {
-  const auto text = heap::string(call.machine.heap, arg_word(call, 4));
-  if (!may_carry(call, text ? text->size() : 0)) return 0;
+  const ByteView text = string_text(call, arg_word(call, 4));
+  if (!may_carry(call, text.size())) return 0;
   const std::uint16_t item = arg_item(call);
   const std::uint16_t pid = native_pid(call, item);
-  events::push(call.machine.events,
-               GameEvent::Bark{pid, item, string_text(call, arg_word(call, 4))});
+  events::push(call.machine.events, GameEvent::Bark{pid, item, Bytes(text.begin(), text.end())});
   return pid;
 }
 
 // The answers are measured before they are copied: their texts may be far
 // larger than the heap that holds them once.
 std::int32_t ask(IntrinsicCall& call) {
+  UsecodeHeap& h = call.machine.heap;
   const std::uint16_t list = arg_word(call, 4);
-  if (!may_carry(call, heap::string_list_bytes(call.machine.heap, list))) return 0;
+  const std::uint64_t bytes = heap::string_list_bytes(h, list);
+  const HeapList* answers = h.lists.find(list);
+  h.work += (answers != nullptr ? heap::element_count(*answers) * heap::kElementWork : 0) + bytes;
+  if (!may_carry(call, bytes)) return 0;
+  h.work += bytes;
   const std::uint16_t item = arg_item(call);
   const std::uint16_t pid = native_pid(call, item);
   events::push(call.machine.events,
@@ -102,12 +120,12 @@ std::int32_t slider(IntrinsicCall& call) {
 }
 
 std::int32_t read_book(IntrinsicCall& call) {
-  Bytes text = string_text(call, arg_word(call, 4));
+  ByteView text = string_text(call, arg_word(call, 4));
   const auto record = call.host.item_record(arg_item(call));
   if (record && record->shape == kSpecialBookShape && record->quality == kSpecialBookQuality) {
-    if (auto special = special_book_text(call.archive)) text = std::move(*special);
+    if (const auto& special = special_book_text(call.machine, call.archive)) text = *special;
   }
-  return readable(call, kBook, 0, std::move(text));
+  return readable(call, kBook, 0, text);
 }
 
 std::int32_t read_scroll(IntrinsicCall& call) {

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "tqengine/src/usecode/vm/exec_arith.hpp"
 #include "tqengine/src/usecode/vm/exec_control.hpp"
@@ -113,6 +115,41 @@ struct CodeCache {
   }
 };
 
+// What one run may still do: its budget less its instructions and charges,
+// and no more than this tick has left. The run's instructions join the
+// tick's work when it returns; a nested run keeps its charges apart from
+// those of the run it sits in, which get theirs back after it.
+class RunMeter {
+ public:
+  // The heap work pending when a nested run starts or ends belongs to the
+  // run it was done in.
+  explicit RunMeter(UsecodeVm& m) : m_(m) {
+    vm::charge_heap_work(m);
+    outer_ = std::exchange(m.run_charged, 0);
+  }
+  RunMeter(const RunMeter&) = delete;
+  RunMeter& operator=(const RunMeter&) = delete;
+  ~RunMeter() {
+    vm::charge_heap_work(m_);
+    m_.tick_work += executed;
+    m_.run_charged = outer_;
+  }
+
+  std::uint32_t left() const {
+    const std::uint64_t run = std::uint64_t{executed} + m_.run_charged;
+    const std::uint64_t tick = m_.tick_work + executed;
+    const std::uint64_t limit = m_.tick_work_limit;
+    if (run >= kBudget || tick >= limit) return 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(kBudget - run, limit - tick));
+  }
+
+  std::uint32_t executed = 0;
+
+ private:
+  UsecodeVm& m_;
+  std::uint64_t outer_ = 0;
+};
+
 }  // namespace
 
 ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, UsecodeHost& host,
@@ -121,16 +158,16 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
   const LengthTable& lengths = length_table();
   Exec x{machine, host, archive, stack, pid};
   CodeCache cache;
-  std::uint32_t executed = 0;
-  while (executed < kBudget) {
+  RunMeter meter(machine);
+  while (meter.left() > 0) {
     const auto& code = cache.of(machine, archive, stack.class_number);
     if (!code) return failed(fmt::format("no class {:#x}", stack.class_number));
     // A trace shows every instruction, so it takes the table for all of them.
     if (!machine.trace) {
-      const std::uint32_t budget = kBudget - executed;
-      executed += cache.decoded != nullptr ? fast::run(stack, *code, *cache.decoded, budget)
-                                           : fast::run(stack, *code, budget);
-      if (executed == kBudget) break;
+      const std::uint32_t budget = meter.left();
+      meter.executed += cache.decoded != nullptr ? fast::run(stack, *code, *cache.decoded, budget)
+                                                 : fast::run(stack, *code, budget);
+      if (meter.left() == 0) break;
       if (stack.class_number != cache.class_number) continue;
     }
     const std::uint32_t at = stack.ip;
@@ -143,12 +180,13 @@ ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, Usec
     stack.ip = at + 1 + *length;
     if (machine.trace) trace(x, opcode, at, *length, stack.sp);
     Step step = ops[opcode](x);
+    vm::charge_heap_work(machine);
     // An allocation the heap refused fails the process that asked for it.
     if (machine.heap.failure) [[unlikely]] {
       const HeapError refused = *heap::take_failure(machine.heap);
       if (step != Step::Fail) step = x.fail(std::string(heap::message(refused)));
     }
-    ++executed;
+    ++meter.executed;
     switch (step) {
       case Step::Next: break;
       case Step::Yield: return {};

@@ -1,7 +1,9 @@
 #pragma once
 // The interpreter: runs one usecode process's class code on its stack until
-// it yields (at `suspend`, after an intrinsic that made it wait, or after
-// kBudget instructions), ends, or fails with an error text.
+// it yields (at `suspend`, after an intrinsic that made it wait, after
+// kBudget units of work, or once the tick's work passes vm::kTickWork),
+// ends, or fails with an error text. Each instruction is one unit; costly
+// instructions and calls charge more (vm::charge).
 
 #include <cstdint>
 #include <string>
@@ -21,7 +23,8 @@ struct ExecOutcome {
 
 namespace exec {
 
-// Instructions one call executes at most; the next one waits for the next turn.
+// Units of work one call does at most; the next instruction waits for the
+// next turn.
 inline constexpr std::uint32_t kBudget = 20000;
 
 ExecOutcome run(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, UsecodeHost& host,

@@ -100,6 +100,12 @@ Step spawn(Exec& x) {
 // comes from script bytes, so the four bytes are written through the
 // checked accessor: those outside the stack are dropped.
 Step spawn_inline(Exec& x) {
+  // A full table refuses the child (counting and perhaps printing the
+  // refusal): the copy of the stack it would run on is not made first.
+  if (x.vm.processes.size() >= procs::kMaxProcesses) {
+    const uint16_t refused = procs::insert(x.vm, std::nullopt, NativeBody{}, x.self().item, 0);
+    return x.push_word(refused) ? Step::Next : x.overflow();
+  }
   auto child = std::make_unique<ProcessStack>(x.s);
   const std::uint8_t start_frame[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   stack::write_at(*child, std::int64_t{x.s.bp} + 2, start_frame);
@@ -115,14 +121,7 @@ Step spawn_inline(Exec& x) {
 // Ends this process when another live one has its item and type.
 Step exclude(Exec& x) {
   const Process& self = x.self();
-  const uint16_t item = self.item;
-  const uint16_t type = self.type;
-  const auto alike =
-      std::count_if(x.vm.processes.begin(), x.vm.processes.end(), [&](const Process& p) {
-        return !p.finished && (item == 0 || p.item == item) &&
-               (type == procs::kAnyType || p.type == type);
-      });
-  return alike >= 2 ? x.end(0) : Step::Next;
+  return x.vm.processes.count_live(self.item, self.type) >= 2 ? x.end(0) : Step::Next;
 }
 
 Step end(Exec& x) { return x.end(x.self().result); }

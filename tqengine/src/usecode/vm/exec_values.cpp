@@ -173,9 +173,13 @@ Step set_info(Exec& x) {
   uint16_t item = 0;
   uint16_t type = 0;
   if (!x.pop_word(item) || !x.pop_word(type)) return x.underflow();
-  Process& self = x.self();
-  self.item = item;
-  self.type = type;
+  // Through the table, which keeps its live slots by item and type.
+  if (const auto i = x.vm.processes.index_of(x.pid)) {
+    x.vm.processes.retag(*i, item, type);
+  } else {
+    x.self().item = item;
+    x.self().type = type;
+  }
   return Step::Next;
 }
 

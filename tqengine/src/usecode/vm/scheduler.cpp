@@ -55,6 +55,8 @@ UsecodeVm make(const UsecodeFile& archive, std::optional<ByteView> saved_globals
 void tick(UsecodeVm& m, UsecodeHost& host, const UsecodeFile& archive) {
   ++m.tick_counter;
   m.heap.event_bytes = 0;
+  m.tick_work = 0;
+  m.run_charged = 0;
   fade::step(m.fade);
   step_ramp(m);
   step_timers(m);

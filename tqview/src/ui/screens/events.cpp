@@ -5,6 +5,7 @@
 #include <optional>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "tqengine/src/items/use.hpp"
 #include "tqengine/src/usecode/procs.hpp"
@@ -42,23 +43,26 @@ std::string_view as_text(const Bytes& b) {
 }
 
 // The bark's speech, when the speaker is on the Avatar's level; its length.
+// The speech is left due, for `settle` to start.
 std::optional<float> speak_bark(App& a, audio::Audio& au, const GameEvent::Bark& b) {
   if (b.speaker == events::kNoSpeaker)
-    return audio::speak(au, events::kNoSpeaker, as_text(b.text), 0);
+    return audio::speak_later(au, events::kNoSpeaker, as_text(b.text), 0);
   if (!a.services.game) return std::nullopt;
   const World& w = a.services.game->world;
   const auto record = world::stored_record(w, b.speaker);
   const std::int32_t speech = record ? static_cast<std::int32_t>(record->shape) : 0;
   if (!collision::no_roof_between(w, kAvatar, b.speaker)) return std::nullopt;
-  return audio::speak(au, speech, as_text(b.text), b.speaker);
+  return audio::speak_later(au, speech, as_text(b.text), b.speaker);
 }
 
+// Songs and speech are left due: a frame's many would each replace the one
+// before at once, and `settle` starts the last.
 std::optional<float> sound_side(App& a, const GameEvent& e) {
   if (!a.services.audio) return std::nullopt;
   audio::Audio& au = *a.services.audio;
   if (const auto* b = std::get_if<GameEvent::Bark>(&e.body)) return speak_bark(a, au, *b);
   if (const auto* m = std::get_if<GameEvent::Music>(&e.body)) {
-    audio::request_song(au, m->track);
+    audio::request_song_later(au, m->track);
   } else if (const auto* s = std::get_if<GameEvent::Sound>(&e.body)) {
     audio::play_sound(au, s->sound, s->item, s->ambient != 0, pan(a, s->item), 1.0F);
   } else if (const auto* i = std::get_if<GameEvent::ItemSound>(&e.body)) {
@@ -70,7 +74,7 @@ std::optional<float> sound_side(App& a, const GameEvent& e) {
   } else if (const auto* v = std::get_if<GameEvent::SoundVolume>(&e.body)) {
     audio::set_sound_volume(au, v->sound, v->volume);
   } else if (std::holds_alternative<GameEvent::EnemyDefeated>(e.body)) {
-    audio::play_linked_songs(au);
+    audio::play_linked_songs_later(au);
   }
   return std::nullopt;
 }
@@ -103,14 +107,19 @@ void close_all_windows(App& a) {
   a.frame.dirty = true;
 }
 
-void end_game(App& a) {
-  a.services.settings_copy.finished = true;
+// The settings file is written when the game is first finished, not again
+// for each of a flood of these events. Only the frame's last plays the end
+// film: each would open it anew over the one before.
+void end_game(App& a, bool film) {
   if (a.screens.menu) a.screens.menu->extras = true;
-  settings::save(a.services.settings_copy);
-  view::play_film(a, true, true);
+  if (!a.services.settings_copy.finished) {
+    a.services.settings_copy.finished = true;
+    settings::save(a.services.settings_copy);
+  }
+  if (film) view::play_film(a, true, true);
 }
 
-void screen_side(App& a, const GameEvent& e) {
+void screen_side(App& a, const GameEvent& e, bool end_film) {
   if (const auto* o = std::get_if<GameEvent::OpenGump>(&e.body)) {
     gumps::open_window(a, o->item, o->gump_shape);
     a.frame.dirty = true;
@@ -125,7 +134,7 @@ void screen_side(App& a, const GameEvent& e) {
   } else if (const auto* t = std::get_if<GameEvent::Target>(&e.body)) {
     arm_target(a, t->pid);
   } else if (std::holds_alternative<GameEvent::Endgame>(e.body)) {
-    end_game(a);
+    end_game(a, end_film);
   }
 }
 
@@ -180,18 +189,42 @@ void take_text(App& a, GameEvent e, std::optional<float> speech) {
   dismiss(a, waiter);
 }
 
-}  // namespace
-
-void handle_event(App& a, GameEvent e) {
+void take_one(App& a, GameEvent e, bool end_film) {
   // A text past the layer's bounds is neither spoken nor made.
   if (a.services.text && is_text(e) && !has_room(*a.services.text)) {
     dismiss(a, waiter_of(e));
     return;
   }
   const std::optional<float> speech = sound_side(a, e);
-  screen_side(a, e);
+  screen_side(a, e, end_film);
   if (!a.services.text || !is_text(e)) return;
   take_text(a, std::move(e), speech);
+}
+
+// The last song and speech the events asked for, started.
+void settle(App& a) {
+  if (!a.services.audio) return;
+  audio::start_due_song(*a.services.audio);
+  audio::start_due_speech(*a.services.audio);
+}
+
+}  // namespace
+
+void handle_event(App& a, GameEvent e) {
+  take_one(a, std::move(e), true);
+  settle(a);
+}
+
+void handle_events(App& a, std::vector<GameEvent> events) {
+  std::size_t end_film = events.size();  // the last end of the game, if any
+  for (std::size_t i = events.size(); i-- > 0;) {
+    if (std::holds_alternative<GameEvent::Endgame>(events[i].body)) {
+      end_film = i;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) take_one(a, std::move(events[i]), i == end_film);
+  settle(a);
 }
 
 void show_own_text(App& a, GameEvent e) {

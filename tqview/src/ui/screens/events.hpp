@@ -5,6 +5,7 @@
 // the end of the game to the screens, and the texts to the text layer.
 
 #include <cstdint>
+#include <vector>
 
 #include "tqengine/src/usecode/events.hpp"
 #include "tqview/src/ui/app.hpp"
@@ -14,6 +15,10 @@ namespace ui {
 // Texts past the text layer's bounds are not shown, and their scripts are
 // answered as if the player had put them away.
 void handle_event(App& a, GameEvent e);
+// A frame's events in queue order, each as `handle_event` takes it, except
+// that what a later one would replace at once is done only for the last:
+// the song started, the bark's speech built, the end film opened.
+void handle_events(App& a, std::vector<GameEvent> events);
 // The player's own text (the death sequence's gravestone), shown however
 // full the text layer is: no script sent it and it comes once.
 void show_own_text(App& a, GameEvent e);

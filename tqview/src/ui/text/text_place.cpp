@@ -65,82 +65,45 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return a / b - (a % b != 0 && a < 0 ? 1 : 0);
 }
 
-bool covers_any(const UiRect& r, const std::vector<UiRect>& occupied) {
-  return std::any_of(occupied.begin(), occupied.end(),
-                     [&](const UiRect& o) { return overlaps(r, o); });
-}
-
-// Whether a page of d x h at a grid place overlaps an occupied rectangle.
-// A few places are tested against each rectangle; once that has cost as
-// much as the grid, each rectangle marks the block of places it overlaps
-// and one pass of sums turns the marks into counts, so that a crowded
-// screen costs the grid once per page rather than the grid times the barks.
-class Covered {
+// Which places of one grid row a page of d x h would overlap an occupied
+// rectangle at. Each rectangle the row crosses marks the run of columns it
+// covers, and a running sum over the columns turns the marks into counts:
+// a row costs the rectangles and its columns once, where testing each place
+// against every rectangle made a crowded screen cost the grid times the barks.
+class RowCover {
  public:
-  Covered(const std::vector<UiRect>& occupied, std::int32_t d, std::int32_t h, std::int64_t cols,
-          std::int64_t rows)
-      : occupied_(occupied), d_(d), h_(h), cols_(cols), rows_(rows) {}
+  RowCover(const std::vector<UiRect>& occupied, std::int32_t d, std::int32_t h)
+      : occupied_(occupied), d_(d), h_(h) {}
 
-  bool at(std::int32_t x, std::int32_t y) {
-    if (counts_.empty()) {
-      if (spent_ <= cols_ * rows_) {
-        spent_ += static_cast<std::int64_t>(occupied_.size());
-        return covers_any({x, y, d_, h_}, occupied_);
-      }
-      count();
+  // Starts the row at y over the columns first to last.
+  void start(std::int64_t y, std::int64_t first, std::int64_t last) {
+    run_ = 0;
+    column_ = 0;
+    marks_.assign(static_cast<std::size_t>(last - first + 2), 0);
+    for (const UiRect& o : occupied_) {
+      // A place (x, y) overlaps when o.x - d < x < o.x + o.w and
+      // o.y - h < y < o.y + o.h.
+      if (y <= std::int64_t{o.y} - h_ || y >= std::int64_t{o.y} + o.h) continue;
+      const std::int64_t c0 = std::max(first, floor_div(std::int64_t{o.x} - d_, kPlaceStep) + 1);
+      const std::int64_t c1 = std::min(last, floor_div(std::int64_t{o.x} + o.w - 1, kPlaceStep));
+      if (c0 > c1) continue;
+      ++marks_[static_cast<std::size_t>(c0 - first)];
+      --marks_[static_cast<std::size_t>(c1 + 1 - first)];
     }
-    return counts_[static_cast<std::size_t>(y / kPlaceStep * cols_ + x / kPlaceStep)] > 0;
+  }
+  // Whether the row's next column is covered; each is taken once, in order.
+  bool next() {
+    run_ += marks_[static_cast<std::size_t>(column_++)];
+    return run_ > 0;
   }
 
  private:
-  // Marks each block at its corners, one past its far edges on the right
-  // and below, so that the sums carry each mark across its block alone.
-  std::vector<std::int32_t> marks() const {
-    const std::int64_t w = cols_ + 1;
-    std::vector<std::int32_t> m(static_cast<std::size_t>(w * (rows_ + 1)), 0);
-    auto mark = [&](std::int64_t c, std::int64_t r, std::int32_t v) {
-      m[static_cast<std::size_t>(r * w + c)] += v;
-    };
-    for (const UiRect& o : occupied_) {
-      // A place x overlaps when o.x - d < x < o.x + o.w; likewise y.
-      const std::int64_t c0 =
-          std::max<std::int64_t>(0, floor_div(std::int64_t{o.x} - d_, kPlaceStep) + 1);
-      const std::int64_t c1 =
-          std::min(cols_ - 1, floor_div(std::int64_t{o.x} + o.w - 1, kPlaceStep));
-      const std::int64_t r0 =
-          std::max<std::int64_t>(0, floor_div(std::int64_t{o.y} - h_, kPlaceStep) + 1);
-      const std::int64_t r1 =
-          std::min(rows_ - 1, floor_div(std::int64_t{o.y} + o.h - 1, kPlaceStep));
-      if (c0 > c1 || r0 > r1) continue;
-      mark(c0, r0, 1);
-      mark(c1 + 1, r0, -1);
-      mark(c0, r1 + 1, -1);
-      mark(c1 + 1, r1 + 1, 1);
-    }
-    return m;
-  }
-
-  void count() {
-    const std::vector<std::int32_t> m = marks();
-    counts_.assign(static_cast<std::size_t>(cols_ * rows_), 0);
-    for (std::int64_t r = 0; r < rows_; ++r) {
-      std::int32_t run = 0;
-      for (std::int64_t c = 0; c < cols_; ++c) {
-        run += m[static_cast<std::size_t>(r * (cols_ + 1) + c)];
-        const std::int32_t above =
-            r > 0 ? counts_[static_cast<std::size_t>((r - 1) * cols_ + c)] : 0;
-        counts_[static_cast<std::size_t>(r * cols_ + c)] = run + above;
-      }
-    }
-  }
-
   const std::vector<UiRect>& occupied_;
   std::int32_t d_;
   std::int32_t h_;
-  std::int64_t cols_;
-  std::int64_t rows_;
-  std::int64_t spent_ = 0;            // rectangle tests made so far
-  std::vector<std::int32_t> counts_;  // per place, once counted
+  std::int64_t column_ = 0;
+  std::int32_t run_ = 0;
+  std::vector<std::int32_t> marks_;
 };
 
 // The grid's least place by (covering another bark, cost, x, y). Rows are
@@ -153,7 +116,7 @@ UiPoint search(const UiRect& a, std::int32_t d, std::int32_t h, std::int32_t wid
   const std::int64_t xs = std::max(1, width - d);
   const std::int64_t rows = (std::int64_t{std::max(1, height - h)} + kPlaceStep - 1) / kPlaceStep;
   const std::int64_t first = std::clamp<std::int64_t>(ty / kPlaceStep, 0, rows - 1);
-  Covered covered(occupied, d, h, (xs + kPlaceStep - 1) / kPlaceStep, rows);
+  RowCover cover(occupied, d, h);
   Best best;
   for (std::int64_t k = 0; k < 2 * rows; ++k) {
     const std::int64_t r = k % 2 == 0 ? first + k / 2 : first - (k + 1) / 2;
@@ -168,12 +131,13 @@ UiPoint search(const UiRect& a, std::int32_t d, std::int32_t h, std::int32_t wid
       lo = std::max<std::int64_t>(0, tx - (best.cost - row));
       hi = std::min(hi, tx + (best.cost - row));
     }
+    if (lo > hi) continue;
+    cover.start(cy, lo / kPlaceStep, hi / kPlaceStep);
     for (std::int64_t x = lo / kPlaceStep * kPlaceStep; x <= hi; x += kPlaceStep) {
       const auto cx = static_cast<std::int32_t>(x);
+      const bool c = cover.next();
       const UiRect rect{cx, cy, d, h};
       const std::int64_t cost = std::abs(cx - tx) + row + (overlaps(rect, a) ? kSpeakerCost : 0);
-      if (best.found && !best.covers && !best.beaten_by(false, cost, cx, cy)) continue;
-      const bool c = covered.at(cx, cy);
       if (best.beaten_by(c, cost, cx, cy)) best = {true, c, cost, cx, cy};
     }
   }

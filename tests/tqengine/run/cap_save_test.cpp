@@ -1,0 +1,191 @@
+// A game at the item cap: its map's records, with what their containers
+// hold, take every item number there is. Saved, loaded and saved again, it
+// must bring back every item it held and write the same bytes; what a load
+// cannot lay again for want of a number, the load says.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/cap_game.hpp"
+#include "tests/support/save_check.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tqdata/src/datafolder.hpp"
+#include "tqengine/src/run/save_game.hpp"
+#include "tqengine/src/run/side_file.hpp"
+#include "tqengine/src/run/start.hpp"
+#include "tqengine/src/world/contents.hpp"
+#include "tqengine/src/world/holders.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace cap = support::cap_game;
+
+constexpr std::size_t kBlockSide = 512;
+
+Bytes read(const fs::path& p) {
+  auto bytes = gamedata::read_file(p);
+  return bytes ? std::move(bytes).value() : Bytes{};
+}
+
+std::string text_of(const fs::path& p) {
+  const Bytes bytes = read(p);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// How many keys of `before` are not in `after`, and the first: "" when
+// none is missing (the lists are sorted).
+std::string missing(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  std::vector<std::string> gone;
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                      std::back_inserter(gone));
+  return gone.empty() ? "" : fmt::format("{} missing, the first {}", gone.size(), gone.front());
+}
+
+fs::path side_of(const fs::path& save_file) {
+  return game::side_file_path(save_file, game::save_hash(read(save_file)));
+}
+
+// Whether the item lies in a block at least `far` blocks from the Avatar's
+// along some axis: the object cache, which takes the blocks nearest the
+// Avatar, leaves it to the map files and the side file.
+bool far_out(const StoredItem& s, std::int32_t far = 20) {
+  const std::int32_t ax = cap::kAvatarX / kBlockSide, ay = cap::kAvatarY / kBlockSide;
+  return std::abs(s.x / static_cast<std::int32_t>(kBlockSide) - ax) >= far ||
+         std::abs(s.y / static_cast<std::int32_t>(kBlockSide) - ay) >= far;
+}
+
+// The items lying far out that the test can take, in record order.
+std::vector<ItemNumber> far_items(const World& w, auto&& wanted) {
+  std::vector<ItemNumber> found;
+  for (std::uint32_t i = 0; i < w.items().size(); ++i) {
+    const Item& it = w.item(i);
+    if (!it.removed && it.holder.kind == holder::kWorld && far_out(it.stored) &&
+        wanted(w.numbers()[i], it))
+      found.push_back(w.numbers()[i]);
+  }
+  return found;
+}
+
+class CapSave : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new support::TempDir;
+    support::write_cap_game(dir_->path());
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static Game start(bool load, std::uint32_t slot = 0) {
+    auto g = game::start_or_load(dir_->path(), load, slot, std::nullopt);
+    EXPECT_TRUE(g) << g.error().to_string();
+    return std::move(g).value();
+  }
+  static fs::path save(const Game& g, std::uint32_t slot) {
+    const auto saved = game::save_to_slot(g, dir_->path(), slot, "cap");
+    EXPECT_TRUE(saved) << saved.error().to_string();
+    return saved ? *saved : fs::path{};
+  }
+
+  static inline support::TempDir* dir_ = nullptr;
+};
+
+TEST_F(CapSave, ANewGameAtTheCapComesBackWholeAndSavesTheSameBytes) {
+  const auto check = support::check_save(dir_->path(), 1);
+  ASSERT_TRUE(check) << check.error();
+  // Every item number is taken, beside the NPCs' own.
+  EXPECT_EQ(check->items, kItemNumberCount + cap::kNpcs);
+  EXPECT_EQ(check->lost.size(), 0u) << "first lost: " << check->lost.front();
+  EXPECT_EQ(check->gained.size(), 0u);
+  EXPECT_TRUE(check->same_bytes);
+  EXPECT_TRUE(check->same_side_file);
+  // Containers whose contents found no number differ from FIXED.DAT: the
+  // side file carries them.
+  const std::string side = text_of(side_of(dir_->path() / "SAVEGAME" / "TQSAVE.001"));
+  EXPECT_NE(side.find("\nfixed 3 lies "), std::string::npos);
+}
+
+// The side file's edits replace the fixed items they name before the World
+// is numbered: laid after it, they would find every number taken.
+TEST_F(CapSave, ItemsMovedAtTheCapComeBackWhereTheyWereLeft) {
+  Game g = start(false);
+  const WorldData& view = *g.world_data;
+  const auto plain = [](ItemNumber, const Item& it) { return it.stored.shape == cap::kPlainShape; };
+  const auto full = [&](ItemNumber n, const Item& it) {
+    return it.stored.shape == cap::kContainerShape &&
+           contents::children(g.world, n).size() == cap::kHeldPerContainer;
+  };
+  const std::vector<ItemNumber> plains = far_items(g.world, plain);
+  const std::vector<ItemNumber> chests = far_items(g.world, full);
+  ASSERT_GE(plains.size(), 3u);
+  ASSERT_FALSE(chests.empty());
+  world::place_in_world(g.world, view, plains[0], 31000, 31000, 0);
+  world::place_in_world(g.world, view, contents::children(g.world, chests[0]).front(), 1030, 31010,
+                        0);
+  contents::put_into(g.world, view, plains[1], chests[0], 5, 6);
+  world::destroy_item(g.world, view, plains[2]);
+  const std::vector<std::string> before = support::inventory(g.world);
+
+  const fs::path first = save(g, 3);
+  const Game back = start(true, 3);
+  const std::vector<std::string> after = support::inventory(back.world);
+  EXPECT_EQ(missing(before, after), "");
+  EXPECT_EQ(missing(after, before), "");
+  const fs::path second = save(back, 4);
+  EXPECT_TRUE(read(first) == read(second));
+  EXPECT_TRUE(text_of(side_of(first)) == text_of(side_of(second)));
+}
+
+// Where the side file cannot hold what changed, the save is refused whole
+// and the slot keeps its old save beside its own side file.
+TEST_F(CapSave, ChangesPastWhatTheSideFileHoldsAreRefusedAndTheSlotKeepsItsSave) {
+  Game g = start(false);
+  const fs::path slot = save(g, 6);
+  const Bytes old_save = read(slot);
+  const std::string old_side = text_of(side_of(slot));
+  // Each a line of some 42 bytes, 19,000 of them past the 768 KiB.
+  constexpr std::size_t kTaken = 19000;
+  const std::vector<ItemNumber> plains = far_items(
+      g.world, [](ItemNumber, const Item& it) { return it.stored.shape == cap::kPlainShape; });
+  ASSERT_GE(plains.size(), kTaken);
+  for (std::size_t k = 0; k < kTaken; ++k) world::remove_item(g.world, plains[k]);
+  const auto saved = game::save_to_slot(g, dir_->path(), 6, "cap");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().to_string(),
+            "saving to slot 6: the fixed items changed are too many for the side file; the slot "
+            "keeps its old save");
+  EXPECT_TRUE(read(slot) == old_save);
+  EXPECT_TRUE(text_of(side_of(slot)) == old_side);
+}
+
+// Edits the World has no number for: a side file that lays more than the
+// save held. The load lays what it can and says what it could not.
+TEST_F(CapSave, ALoadSaysHowManySideFileItemsFoundNoNumberAndTheFirst) {
+  const fs::path saved = save(start(false), 5);
+  const fs::path side = side_of(saved);
+  std::string text = text_of(side);
+  ASSERT_FALSE(text.empty());
+  text += "fixed 3 lies 1000 1000 0 2 0 0 0 0 0 0 -\n";
+  text += "fixed 3 lies 1100 1000 0 1 0 0 0 0 0 0 " + std::string(64, '0') + "\n";
+  support::write_file(side, text);
+  testing::internal::CaptureStderr();
+  const Game back = start(true, 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("map 3: 4 items of the side file found no item number and are left out, the "
+                     "first of them with shape 2 at (1000, 1000, 0)\n"),
+            std::string::npos)
+      << err;
+  // What the save held came back all the same.
+  EXPECT_EQ(missing(support::inventory(start(false).world), support::inventory(back.world)), "");
+}
+
+}  // namespace
