@@ -55,6 +55,7 @@ void run_loop(benchmark::State& state, const char* source) {
   support::EmptyHost host;
   procs::start(vm, 0, uc.label("Main", "main"), {}, {});
   for (auto _ : state) {
+    vm.tick_work = 0;                    // each run the first of its tick
     vm::run_process(vm, 0, host, file);  // yields after its 20,000 instructions
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * exec::kBudget);
@@ -131,7 +132,12 @@ void BM_UsecodeSumLoop(benchmark::State& state) {
     vm.fuse = state.range(0) != 0;
     procs::start(vm, 0, uc.label("Main", "main"), {}, {});
     const double start = thread_cpu_seconds();
-    while (!vm.processes.empty() && !vm.processes[0].finished) vm::run_process(vm, 0, host, file);
+    // Each run the first of its tick, so the tick's bound of work never
+    // holds the loop back.
+    while (!vm.processes.empty() && !vm.processes[0].finished) {
+      vm.tick_work = 0;
+      vm::run_process(vm, 0, host, file);
+    }
     state.SetIterationTime(thread_cpu_seconds() - start);
     const std::int32_t got = vm.processes.empty() ? -1 : vm.processes[0].result;
     if (got != want) {
@@ -228,7 +234,10 @@ void BM_UsecodePointerReadsAcrossTable(benchmark::State& state) {
     state.SkipWithError("the table did not fill as planned");
     return;
   }
-  for (auto _ : state) vm::run_process(vm, kOthers, host, file);
+  for (auto _ : state) {
+    vm.tick_work = 0;  // each run the first of its tick
+    vm::run_process(vm, kOthers, host, file);
+  }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kOthers);
 }
 BENCHMARK(BM_UsecodePointerReadsAcrossTable);
