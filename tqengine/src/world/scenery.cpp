@@ -1,7 +1,6 @@
 #include "tqengine/src/world/scenery.hpp"
 
-#include <bit>
-#include <span>
+#include <vector>
 
 #include "tqengine/src/world/data.hpp"
 
@@ -53,28 +52,7 @@ std::optional<std::uint32_t> next_frame(World& w, const Animation& a) {
 }
 
 // How many records of the set are asked for ahead of the one stepped.
-constexpr int kAhead = 8;
-
-// Walks the animated set's records in ascending order, reading each word as
-// it comes to it.
-struct SetCursor {
-  std::span<const std::uint64_t> words;
-  std::size_t word = 0;
-  std::uint64_t left = 0;
-  bool started = false;
-
-  std::optional<std::uint32_t> next() {
-    while (left == 0) {
-      if (started) ++word;
-      started = true;
-      if (word >= words.size()) return std::nullopt;
-      left = words[word];
-    }
-    const auto index = static_cast<std::uint32_t>(word * 64 + std::countr_zero(left));
-    left &= left - 1;
-    return index;
-  }
-};
+constexpr std::size_t kAhead = 8;
 
 // One record of the set; its shape may have stopped animating.
 void step_record(World& w, const WorldData& data, std::uint32_t index, std::uint32_t tick_count,
@@ -106,17 +84,12 @@ void step_record(World& w, const WorldData& data, std::uint32_t index, std::uint
 
 std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick_count) {
   std::vector<ItemNumber> scripted;
-  // The step changes the set only by taking out the record it visits, so a
-  // cursor running ahead sees what the step will visit.
-  const std::span<const std::uint64_t> words = w.animated_bits();
-  SetCursor ahead{words};
-  for (int k = 0; k < kAhead; ++k) {
-    if (const auto i = ahead.next()) world::ask_for_record(w, *i);
-  }
-  SetCursor at{words};
-  while (const auto index = at.next()) {
-    if (const auto i = ahead.next()) world::ask_for_record(w, *i);
-    step_record(w, data, *index, tick_count, scripted);
+  // The step changes the set only by taking out the record it visits, so
+  // the set as it stands is the list of what the step visits.
+  const std::vector<std::uint32_t> animated = w.animated();
+  for (std::size_t k = 0; k < animated.size(); ++k) {
+    if (k + kAhead < animated.size()) world::ask_for_record(w, animated[k + kAhead]);
+    step_record(w, data, animated[k], tick_count, scripted);
   }
   return scripted;
 }
