@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "tqengine/src/run/side_file.hpp"
@@ -56,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // The empty save's hash, so that the seeds' bound lines apply.
   (void)game::read_side_file(g, text, game::save_hash({}));
+  // A load's own path: the fixed-item lines read before the Worlds are
+  // built, then the rest.
+  const game::SideText side{std::string(text), game::save_hash({})};
+  (void)game::read_fixed_lines(side);
+  (void)game::apply_side_lines(g, side);
   if (g.restored.entries.size() > game::kMaxRestored) std::abort();
   if (g.vitals.regeneration > 1800 || g.vitals.hunger > 200) std::abort();
   for (const auto& [npc_number, record] : g.combat_records) {
