@@ -109,19 +109,23 @@ bool leave(ProcessStack& s) {
 }
 
 void read_clipped(ByteView buffer, std::int64_t address, std::span<std::uint8_t> out) {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
   const auto size = static_cast<std::int64_t>(buffer.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const std::int64_t a = address + static_cast<std::int64_t>(i);
-    out[i] = (a >= 0 && a < size) ? buffer[static_cast<std::size_t>(a)] : 0;
-  }
+  if (address >= size) return;
+  const std::int64_t first = std::max<std::int64_t>(address, 0);
+  const std::int64_t last = std::min(size, address + static_cast<std::int64_t>(out.size()));
+  if (first >= last) return;
+  std::copy(buffer.begin() + first, buffer.begin() + last, out.begin() + (first - address));
 }
 
 void write_clipped(MutableByteView buffer, std::int64_t address, ByteView bytes) {
   const auto size = static_cast<std::int64_t>(buffer.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::int64_t a = address + static_cast<std::int64_t>(i);
-    if (a >= 0 && a < size) buffer[static_cast<std::size_t>(a)] = bytes[i];
-  }
+  if (address >= size) return;
+  const std::int64_t first = std::max<std::int64_t>(address, 0);
+  const std::int64_t last = std::min(size, address + static_cast<std::int64_t>(bytes.size()));
+  if (first >= last) return;
+  std::copy(bytes.begin() + (first - address), bytes.begin() + (last - address),
+            buffer.begin() + first);
 }
 
 void read_at(const ProcessStack& s, std::int64_t address, std::span<std::uint8_t> out) {

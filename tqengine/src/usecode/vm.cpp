@@ -27,19 +27,6 @@ std::size_t live_count(const UsecodeVm& m) {
                                                 [](const Process& p) { return !p.finished; }));
 }
 
-void charge(UsecodeVm& m, std::uint64_t units) {
-  m.run_charged += units;
-  m.tick_work += units;
-}
-
-void charge_heap_work(UsecodeVm& m) {
-  constexpr std::uint64_t kBytesPerUnit = 256;
-  const std::uint64_t units = m.heap.work / kBytesPerUnit;
-  if (units == 0) return;
-  m.heap.work %= kBytesPerUnit;
-  charge(m, units);
-}
-
 void print(UsecodeVm& m, std::string_view line) {
   if (m.print_line) m.print_line(line);
 }

@@ -132,10 +132,19 @@ std::size_t live_count(const UsecodeVm& m);
 // one instruction, in units of a plain instruction's time, against the
 // running process's budget and this tick's. The instruction itself always
 // finishes; the process yields before its next one once either is spent.
-void charge(UsecodeVm& m, std::uint64_t units);
-// Charges the heap's work done since the last charge, at 256 bytes copied
-// or compared a unit; the rest waits for the next.
-void charge_heap_work(UsecodeVm& m);
+// Inline, as every slow instruction and intrinsic call charges.
+inline void charge(UsecodeVm& m, std::uint64_t units) {
+  m.run_charged += units;
+  m.tick_work += units;
+}
+// Charges the heap's work done since the last charge, at this many bytes
+// copied or compared a unit; the rest waits for the next.
+inline constexpr std::uint64_t kHeapBytesPerUnit = 256;
+inline void charge_heap_work(UsecodeVm& m) {
+  if (m.heap.work < kHeapBytesPerUnit) return;
+  charge(m, m.heap.work / kHeapBytesPerUnit);
+  m.heap.work %= kHeapBytesPerUnit;
+}
 // One line on the machine's error stream.
 // Writes each line to the error stream: the sink a machine, and a game,
 // start with.

@@ -44,16 +44,18 @@ std::span<const std::uint32_t> CellIndex::at(MapCell cell) const {
   return view(*found);
 }
 
-void CellIndex::remove(MapCell cell, std::uint32_t index) {
+std::size_t CellIndex::remove(MapCell cell, std::uint32_t index) {
   // The index itself is not const here, so its list may be changed.
   List* found = const_cast<List*>(std::as_const(*this).find(cell));
-  if (!found) return;
+  if (!found) return 0;
+  const std::size_t looked = found->size;
   const auto first = store_.begin() + static_cast<std::ptrdiff_t>(found->start);
   const auto kept = std::remove(first, first + found->size, index);
   found->size = static_cast<std::uint32_t>(kept - first);
   if (found->size == 0 && !in_grid(cell)) {
     drop_outside(cell, static_cast<std::uint32_t>(found - lists_.data()) + 1);
   }
+  return looked;
 }
 
 void CellIndex::drop_outside(MapCell cell, std::uint32_t id) {

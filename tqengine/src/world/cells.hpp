@@ -43,8 +43,8 @@ class CellIndex {
     store_[l.start + l.size++] = index;
   }
   // Takes out every occurrence; an emptied list stays in the grid and goes
-  // outside it.
-  void remove(MapCell cell, std::uint32_t index);
+  // outside it. Returns how many entries the list held, all looked at.
+  std::size_t remove(MapCell cell, std::uint32_t index);
 
   // The cells of the dense grid run from (0, 0) to (kSide - 1, kSide - 1).
   static constexpr std::int32_t kSide = 256;

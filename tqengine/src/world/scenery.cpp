@@ -84,9 +84,9 @@ void step_record(World& w, const WorldData& data, std::uint32_t index, std::uint
 
 std::vector<ItemNumber> tick(World& w, const WorldData& data, std::uint32_t tick_count) {
   std::vector<ItemNumber> scripted;
-  // The step changes the set only by taking out the record it visits, so
-  // the set as it stands is the list of what the step visits.
-  const std::vector<std::uint32_t> animated = w.animated();
+  // The step changes the set only by taking out the record it visits, and
+  // the list stays as it is until it is read again, after the walk.
+  const std::vector<std::uint32_t>& animated = w.animated();
   for (std::size_t k = 0; k < animated.size(); ++k) {
     if (k + kAhead < animated.size()) world::ask_for_record(w, animated[k + kAhead]);
     step_record(w, data, animated[k], tick_count, scripted);

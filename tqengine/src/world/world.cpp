@@ -8,14 +8,16 @@
 
 #include "tqengine/src/world/data.hpp"
 
-std::vector<std::uint32_t> WorldItems::animated() const {
-  std::vector<std::uint32_t> out;
+const std::vector<std::uint32_t>& WorldItems::animated() const {
+  if (!animated_stale_) return animated_list_;
+  animated_list_.clear();
   for (std::size_t word = 0; word < animated_.size(); ++word) {
     for (std::uint64_t bits = animated_[word]; bits != 0; bits &= bits - 1) {
-      out.push_back(static_cast<std::uint32_t>(word * 64 + std::countr_zero(bits)));
+      animated_list_.push_back(static_cast<std::uint32_t>(word * 64 + std::countr_zero(bits)));
     }
   }
-  return out;
+  animated_stale_ = false;
+  return animated_list_;
 }
 
 namespace world {
@@ -40,7 +42,9 @@ struct Edit {
     std::vector<std::uint64_t>& bits = w.animated_;
     const std::size_t word = index / 64;
     if (word >= bits.size()) bits.resize(word + 1, 0);
-    bits[word] |= std::uint64_t{1} << (index % 64);
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if ((bits[word] & bit) == 0) w.animated_stale_ = true;
+    bits[word] |= bit;
   }
   // In record order, the order in which records were first filed; a record
   // that stops being an egg stays listed.
@@ -48,7 +52,10 @@ struct Edit {
   static void forget_animated(World& w, std::uint32_t index) {
     std::vector<std::uint64_t>& bits = w.animated_;
     const std::size_t word = index / 64;
-    if (word < bits.size()) bits[word] &= ~(std::uint64_t{1} << (index % 64));
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if (word >= bits.size() || (bits[word] & bit) == 0) return;
+    bits[word] &= ~bit;
+    w.animated_stale_ = true;
   }
   static std::uint64_t& generation(World& w) { return w.generation_; }
   static std::int32_t& seq_low(World& w) { return w.seq_low_; }
@@ -80,8 +87,7 @@ void for_each_cell(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32
 void unfile_footprint(World& w, std::uint32_t index, const Item& item) {
   CellIndex& cells = Edit::cells(w);
   for_each_cell(item.x0, item.y0, item.stored.x, item.stored.y, [&](MapCell c) {
-    w.walked += kCellWork * cells.at(c).size();
-    cells.remove(c, index);
+    w.walked += kCellWork * cells.remove(c, index);
   });
 }
 

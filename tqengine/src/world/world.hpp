@@ -65,12 +65,12 @@ class WorldItems {
   std::span<const std::uint32_t> changed() const { return changed_; }
   // Parallel to items(): 1 while the record is in changed().
   const std::vector<std::uint8_t>& changed_flags() const { return changed_flags_; }
-  // The animated set: bit i of word i / 64 is set while record i is in it.
-  // The scenery step walks it in ascending order every tick; a record joins
-  // or leaves it at once however many are in it.
-  std::span<const std::uint64_t> animated_bits() const { return animated_; }
-  // The set as record indices, ascending.
-  std::vector<std::uint32_t> animated() const;
+  // The animated set as record indices, ascending, walked by the scenery
+  // step every tick. A record joins or leaves the set's bits at once however
+  // many are in it; the list is made again from the bits on the first read
+  // after a change, which most ticks do not see. A walk over the list stays
+  // valid through changes until the next read.
+  const std::vector<std::uint32_t>& animated() const;
   std::uint64_t generation() const { return generation_; }
   std::uint16_t map() const { return map_; }
   // The last sequence numbers given below and above the loaded range.
@@ -90,7 +90,9 @@ class WorldItems {
   NumberMap number_map_;
   CellIndex cells_;
   ContentsIndex contents_;
-  std::vector<std::uint64_t> animated_;
+  std::vector<std::uint64_t> animated_;  // bit i of word i / 64: record i
+  mutable std::vector<std::uint32_t> animated_list_;
+  mutable bool animated_stale_ = false;
   std::uint64_t generation_ = 0;
   std::int32_t seq_low_ = -1;
   std::int32_t seq_high_ = 0;

@@ -260,6 +260,20 @@ constexpr bool sorted_and_short() {
 static_assert(sorted_and_short(),
               "rows must rise by number, carry a name and share only earlier routines");
 
+// Each number's routine, a row's own or the one it shares, found at once:
+// scripts call routines in their tightest loops.
+constexpr std::size_t kNumbers = 0x100;
+static_assert(kTable.back().number < kNumbers);
+
+constexpr std::array<IntrinsicBody, kNumbers> bodies_by_number() {
+  std::array<IntrinsicBody, kNumbers> own{};
+  for (const IntrinsicEntry& e : kTable) own[e.number] = e.body;
+  std::array<IntrinsicBody, kNumbers> out{};
+  for (const IntrinsicEntry& e : kTable) out[e.number] = e.shares ? own[*e.shares] : e.body;
+  return out;
+}
+constexpr std::array<IntrinsicBody, kNumbers> kBodies = bodies_by_number();
+
 }  // namespace
 
 std::span<const IntrinsicEntry> table() { return kTable; }
@@ -273,10 +287,7 @@ const IntrinsicEntry* find(std::uint16_t number) {
 }
 
 IntrinsicBody body_of(std::uint16_t number) {
-  const IntrinsicEntry* row = find(number);
-  if (row == nullptr) return nullptr;
-  if (row->shares) row = find(*row->shares);
-  return row == nullptr ? nullptr : row->body;
+  return number < kNumbers ? kBodies[number] : nullptr;
 }
 
 std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, std::uint16_t number,
@@ -290,7 +301,8 @@ std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, st
   const std::int32_t result = body(c);
   // What the call's walks through the World cost counts against the script,
   // as its instructions do: a call over a crowded map costs more than one.
-  vm::charge(machine, host.take_work() / kWalkedPerUnit);
+  if (const std::uint64_t walked = host.take_work(); walked >= kWalkedPerUnit)
+    vm::charge(machine, walked / kWalkedPerUnit);
   return result;
 }
 

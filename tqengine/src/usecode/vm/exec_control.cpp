@@ -1,7 +1,9 @@
 #include "tqengine/src/usecode/vm/exec_control.hpp"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
 
 #include "tqengine/src/usecode/intrinsics/calls.hpp"
 #include "tqengine/src/usecode/intrinsics/pointers.hpp"
@@ -60,7 +62,10 @@ Step line(Exec&) { return Step::Next; }
 
 Step call_intrinsic(Exec& x) {
   const uint16_t number = x.u16(1);
-  const Bytes args = bytes_above_sp(x.s, x.b8(0));
+  // At most 255 bytes, read into place: scripts call in their tightest loops.
+  std::array<std::uint8_t, 255> above_sp;
+  const std::span<std::uint8_t> args(above_sp.data(), x.b8(0));
+  stack::read_at(x.s, x.s.sp, args);
   const std::int32_t r = intrinsics::call(x.vm, x.pid, x.s, number, args, x.archive, x.host);
   if (x.vm.trace_calls) vm::print(x.vm, intrinsics::trace_line(x.pid, number, args, r));
   Process& self = x.self();
