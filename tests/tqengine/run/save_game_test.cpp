@@ -36,6 +36,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Applies the side file a load of the slot picks, as a load does once its
+// Worlds stand; true when it is bound to the slot's bytes.
+bool applies_bound(Game& g, const fs::path& slot) {
+  const auto side = game::find_side_file(slot);
+  return side && game::apply_side_lines(g, *side);
+}
+
 namespace art = support::fixture_shape;
 
 Bytes read(const fs::path& p) {
@@ -388,7 +396,7 @@ TEST_F(SaveGame, AKillAtAnyStepOfASaveLeavesTheSlotWithItsOwnSideFile) {
     step.run();
     Game back = load(3);
     EXPECT_EQ(back.vitals.practice[0], step.practice) << step.done;
-    EXPECT_TRUE(game::apply_side_file(back, slot_path(3))) << step.done;
+    EXPECT_TRUE(applies_bound(back, slot_path(3))) << step.done;
   }
   EXPECT_EQ(side_files(dir.path() / "Savegame", "TQSAVE.003"),
             (std::vector<std::string>{side_path.filename().string()}));
@@ -426,7 +434,7 @@ TEST_F(SaveGame, AnOlderSaveSideFileStillAppliesWhenItsHashMatches) {
   fs::rename(side_of(slot_path(3)), game::side_file_path(slot_path(3)));
   Game back = load(3);
   EXPECT_EQ(back.vitals.practice, (std::array<std::uint32_t, 3>{7, 8, 9}));
-  EXPECT_TRUE(game::apply_side_file(back, slot_path(3)));
+  EXPECT_TRUE(applies_bound(back, slot_path(3)));
 }
 
 // A side file under the hash's name that another save's text took does

@@ -84,6 +84,13 @@ struct Outcome {
   microseconds ran{0};       // from the child's first save to its end
 };
 
+// Applies the side file a load of the slot picks, as a load does once its
+// Worlds stand; true when it is bound to the slot's bytes.
+bool load_applies_bound_side(Game& g, const fs::path& slot) {
+  const auto side = game::find_side_file(slot);
+  return side && game::apply_side_lines(g, *side);
+}
+
 // What a load of the slot finds: the side file it applies must match the
 // slot's bytes, and its growth line the clock inside them.
 Outcome check_slot(Game& probe, const fs::path& slot, std::uint32_t round) {
@@ -98,7 +105,7 @@ Outcome check_slot(Game& probe, const fs::path& slot, std::uint32_t round) {
   const std::uint32_t saved_n = (*clock - kBaseTime) % kSavesPerRound;
   game::vitals::set_practice(probe.vitals, {});
   Outcome out;
-  out.paired = game::apply_side_file(probe, slot);
+  out.paired = load_applies_bound_side(probe, slot);
   EXPECT_EQ(probe.vitals.practice, (std::array<std::uint32_t, 3>{saved_round, saved_n, 0}))
       << "round " << round;
   out.saved = saved_round == round;

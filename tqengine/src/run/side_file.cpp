@@ -353,9 +353,4 @@ bool apply_side_lines(Game& g, const SideText& side) {
   return l.bound;
 }
 
-bool apply_side_file(Game& g, const std::filesystem::path& save_file) {
-  const auto side = find_side_file(save_file);
-  return side && read_side_file(g, side->text, side->hash);
-}
-
 }  // namespace game

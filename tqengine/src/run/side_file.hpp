@@ -64,11 +64,13 @@ void remove_stale_side_files(const std::filesystem::path& save_file, std::uint64
 
 // `fixed` is what the save carries of the fixed items (fixed_edits::for_save).
 std::string write_side_file(const Game& g, std::uint64_t hash, const FixedEdits& fixed = {});
-// Applies the text; true when its marker and hash lines match this hash.
-// The restored lines keep only names of the restore table, once each. The
-// fixed-item edits of the current map go into its World as it stands, those
-// of other maps wait for their Worlds; what cannot be read or laid is said
-// on the game's line sink (say_refused, fixed_edits::say_unlaid).
+// Applies the text to a Game that already stands; true when its marker and
+// hash lines match this hash. The restored lines keep only names of the
+// restore table, once each. The fixed-item edits of the current map go into
+// its World as it stands, those of other maps wait for their Worlds; what
+// cannot be read or laid is said on the game's line sink (say_refused,
+// fixed_edits::say_unlaid). A load does not come this way: it reads the
+// fixed-item edits before it builds its Worlds (below).
 bool read_side_file(Game& g, std::string_view text, std::uint64_t hash);
 
 // A load reads its side file in two steps: the fixed-item edits before it
@@ -98,9 +100,5 @@ void say_refused(const Game& g, const FixedLines& fixed);
 // Every line but the fixed-item edits, for a load that built its Worlds
 // with them; true when the side file is bound to the save's bytes.
 bool apply_side_lines(Game& g, const SideText& side);
-// Reads the save file, picks its side file as said above and applies it
-// whole (read_side_file); true when the side file matched the save's bytes.
-// A missing, unreadable, oversized or non-UTF-8 side file is passed over.
-bool apply_side_file(Game& g, const std::filesystem::path& save_file);
 
 }  // namespace game

@@ -108,9 +108,20 @@ bool leave(ProcessStack& s) {
   return ip == kNone && class_number == kNone;
 }
 
+// Up to this many bytes are moved one by one: most reads are of a word or
+// two, where a call to copy them costs more than the copy.
+constexpr std::size_t kFewBytes = 16;
+
 void read_clipped(ByteView buffer, std::int64_t address, std::span<std::uint8_t> out) {
-  std::fill(out.begin(), out.end(), std::uint8_t{0});
   const auto size = static_cast<std::int64_t>(buffer.size());
+  if (out.size() <= kFewBytes) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const std::int64_t a = address + static_cast<std::int64_t>(i);
+      out[i] = (a >= 0 && a < size) ? buffer[static_cast<std::size_t>(a)] : 0;
+    }
+    return;
+  }
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
   if (address >= size) return;
   const std::int64_t first = std::max<std::int64_t>(address, 0);
   const std::int64_t last = std::min(size, address + static_cast<std::int64_t>(out.size()));
@@ -120,6 +131,13 @@ void read_clipped(ByteView buffer, std::int64_t address, std::span<std::uint8_t>
 
 void write_clipped(MutableByteView buffer, std::int64_t address, ByteView bytes) {
   const auto size = static_cast<std::int64_t>(buffer.size());
+  if (bytes.size() <= kFewBytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const std::int64_t a = address + static_cast<std::int64_t>(i);
+      if (a >= 0 && a < size) buffer[static_cast<std::size_t>(a)] = bytes[i];
+    }
+    return;
+  }
   if (address >= size) return;
   const std::int64_t first = std::max<std::int64_t>(address, 0);
   const std::int64_t last = std::min(size, address + static_cast<std::int64_t>(bytes.size()));

@@ -1,7 +1,6 @@
 #include "tqengine/src/world/measures.hpp"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "tqengine/src/world/walk.hpp"
@@ -57,7 +56,7 @@ std::uint32_t weight(const WorldData& data, const World& w, ItemNumber item) {
 std::uint32_t volume(const WorldData& data, const World& w, ItemNumber item) {
   // The larger-of rule needs each container's contents summed before its own
   // value is known: a post-order walk on an explicit stack.
-  using Next = std::set<std::uint32_t>::const_iterator;
+  using Next = IndexList::const_iterator;
   struct Frame {
     std::uint32_t own;
     std::uint32_t sum;

@@ -24,7 +24,8 @@ void walk_inside(const World& w, ItemNumber root, Visit&& visit) {
   auto push_contents = [&](ItemNumber parent, std::uint32_t depth) {
     const auto& list = w.contents().of(parent);
     w.walked += world::kContentsWork * list.size();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back({*it, depth});
+    // Last first, so that the first comes off the stack first.
+    list.each_backward([&](std::uint32_t index) { stack.push_back({index, depth}); });
   };
   push_contents(root, 1);
   std::size_t budget = w.items().size();

@@ -86,9 +86,8 @@ void for_each_cell(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32
 
 void unfile_footprint(World& w, std::uint32_t index, const Item& item) {
   CellIndex& cells = Edit::cells(w);
-  for_each_cell(item.x0, item.y0, item.stored.x, item.stored.y, [&](MapCell c) {
-    w.walked += kCellWork * cells.remove(c, index);
-  });
+  for_each_cell(item.x0, item.y0, item.stored.x, item.stored.y,
+                [&](MapCell c) { w.walked += kCellWork * cells.remove(c, index); });
 }
 
 // Files a record lying in the world in the cells of its footprint.
@@ -144,7 +143,7 @@ void forget_actor(World& w, ItemNumber n) {
   // Most removals are of items that have no state beside the record: skip
   // the calls into empty lists.
   if (!w.actors.empty()) w.actors.erase(n);
-  w.animations.erase(n);
+  if (!w.animations.empty()) w.animations.erase(n);
 }
 
 void carry_actor(const ActorState& from, World& to, ItemNumber n) {
