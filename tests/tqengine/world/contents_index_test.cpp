@@ -8,9 +8,7 @@
 
 namespace {
 
-std::vector<std::uint32_t> entries_of(const IndexList& list) {
-  return {list.begin(), list.end()};
-}
+std::vector<std::uint32_t> entries_of(const IndexList& list) { return {list.begin(), list.end()}; }
 
 // The list against an ordered set through growth past many blocks, then
 // shrinking to nothing, with every kind of position: the ends, the middle,
