@@ -24,6 +24,30 @@ std::uint16_t pop_frame_word(ProcessStack& s) {
   return word ? *word : kNone;
 }
 
+// Where the bytes [address, address + n) meet a buffer of `size` bytes:
+// [first, last) in the buffer, empty when they do not meet.
+struct Overlap {
+  std::int64_t first;
+  std::int64_t last;
+};
+
+Overlap overlap(std::size_t size, std::int64_t address, std::size_t n) {
+  const auto end = static_cast<std::int64_t>(size);
+  const std::int64_t first = std::clamp<std::int64_t>(address, 0, end);
+  return {first, std::clamp<std::int64_t>(address + static_cast<std::int64_t>(n), first, end)};
+}
+
+// Most moves are of a word or two, where a call to copy costs more than the
+// copy: those go byte by byte.
+void move_bytes(const std::uint8_t* from, std::int64_t count, std::uint8_t* to) {
+  constexpr std::int64_t kFewBytes = 16;
+  if (count > kFewBytes) {
+    std::copy(from, from + count, to);
+    return;
+  }
+  for (std::int64_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
 }  // namespace
 
 std::string_view message(StackError error) {
@@ -108,42 +132,18 @@ bool leave(ProcessStack& s) {
   return ip == kNone && class_number == kNone;
 }
 
-// Up to this many bytes are moved one by one: most reads are of a word or
-// two, where a call to copy them costs more than the copy.
-constexpr std::size_t kFewBytes = 16;
-
 void read_clipped(ByteView buffer, std::int64_t address, std::span<std::uint8_t> out) {
-  const auto size = static_cast<std::int64_t>(buffer.size());
-  if (out.size() <= kFewBytes) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const std::int64_t a = address + static_cast<std::int64_t>(i);
-      out[i] = (a >= 0 && a < size) ? buffer[static_cast<std::size_t>(a)] : 0;
-    }
-    return;
+  const auto [first, last] = overlap(buffer.size(), address, out.size());
+  if (last - first < static_cast<std::int64_t>(out.size())) {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
   }
-  std::fill(out.begin(), out.end(), std::uint8_t{0});
-  if (address >= size) return;
-  const std::int64_t first = std::max<std::int64_t>(address, 0);
-  const std::int64_t last = std::min(size, address + static_cast<std::int64_t>(out.size()));
-  if (first >= last) return;
-  std::copy(buffer.begin() + first, buffer.begin() + last, out.begin() + (first - address));
+  if (first < last) move_bytes(buffer.data() + first, last - first, out.data() + (first - address));
 }
 
 void write_clipped(MutableByteView buffer, std::int64_t address, ByteView bytes) {
-  const auto size = static_cast<std::int64_t>(buffer.size());
-  if (bytes.size() <= kFewBytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const std::int64_t a = address + static_cast<std::int64_t>(i);
-      if (a >= 0 && a < size) buffer[static_cast<std::size_t>(a)] = bytes[i];
-    }
-    return;
-  }
-  if (address >= size) return;
-  const std::int64_t first = std::max<std::int64_t>(address, 0);
-  const std::int64_t last = std::min(size, address + static_cast<std::int64_t>(bytes.size()));
-  if (first >= last) return;
-  std::copy(bytes.begin() + (first - address), bytes.begin() + (last - address),
-            buffer.begin() + first);
+  const auto [first, last] = overlap(buffer.size(), address, bytes.size());
+  if (first < last)
+    move_bytes(bytes.data() + (first - address), last - first, buffer.data() + first);
 }
 
 void read_at(const ProcessStack& s, std::int64_t address, std::span<std::uint8_t> out) {

@@ -9,12 +9,6 @@ constexpr std::size_t kFewHoles = 8;
 
 }  // namespace
 
-ActorAnimation& AnimationList::back() {
-  auto last = slots_.rbegin();
-  while (!last->has_value()) ++last;
-  return **last;
-}
-
 const ActorAnimation& AnimationList::back() const {
   auto last = slots_.rbegin();
   while (!last->has_value()) ++last;

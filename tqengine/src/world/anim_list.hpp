@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tqengine/src/world/actors.hpp"
@@ -70,7 +71,7 @@ class AnimationList {
   const_iterator end() const { return {slots_.end(), slots_.end()}; }
   ActorAnimation& front() { return *begin(); }
   const ActorAnimation& front() const { return *begin(); }
-  ActorAnimation& back();
+  ActorAnimation& back() { return const_cast<ActorAnimation&>(std::as_const(*this).back()); }
   const ActorAnimation& back() const;
   // The record at this place in start order, walking there from the first:
   // for reports and tests, as the game finds records by their actor.

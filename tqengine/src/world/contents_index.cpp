@@ -1,6 +1,7 @@
 #include "tqengine/src/world/contents_index.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -58,28 +59,32 @@ void IndexList::erase_from_blocks(std::uint32_t index) {
   if (at == block.end() || *at != index) return;
   block.erase(at);
   --size_;
-  if (block.size() < kBlock / 4) {
-    // Join the next block, or the one before, where the two fit in one.
-    std::size_t into = b;
-    std::size_t from = b + 1;
-    if (from >= blocks_.size() || block.size() + blocks_[from].size() > kBlock) {
-      into = b - 1;
-      from = b;
-    }
-    if (b == 0 && into != 0) {
-      if (block.empty()) blocks_.erase(blocks_.begin());
-    } else if (blocks_[into].size() + blocks_[from].size() <= kBlock) {
-      Block& kept = blocks_[into];
-      kept.insert(kept.end(), blocks_[from].begin(), blocks_[from].end());
-      blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(from));
-    } else if (block.empty()) {
-      blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
-    }
-  }
+  if (block.size() < kBlock / 4) join_or_drop(b);
   // One block left is a short list again.
   if (blocks_.size() == 1) {
     small_ = std::move(blocks_.front());
     blocks_.clear();
+  }
+}
+
+void IndexList::join_or_drop(std::size_t b) {
+  // Into the next block where the two fit in one, else into the one before.
+  const auto fits = [&](std::size_t first) {
+    return blocks_[first].size() + blocks_[first + 1].size() <= kBlock;
+  };
+  std::optional<std::size_t> into;
+  if (b + 1 < blocks_.size() && fits(b)) {
+    into = b;
+  } else if (b > 0 && fits(b - 1)) {
+    into = b - 1;
+  }
+  if (into) {
+    Block& kept = blocks_[*into];
+    const auto from = blocks_.begin() + static_cast<std::ptrdiff_t>(*into) + 1;
+    kept.insert(kept.end(), from->begin(), from->end());
+    blocks_.erase(from);
+  } else if (blocks_[b].empty()) {
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
   }
 }
 

@@ -81,6 +81,8 @@ class IndexList {
     return blocks_.empty() ? (small_.empty() ? 0 : 1) : blocks_.size();
   }
   void erase_from_blocks(std::uint32_t index);
+  // A block grown short joins a neighbour it fits with; an empty one goes.
+  void join_or_drop(std::size_t block);
 
   Block small_;
   std::vector<Block> blocks_;  // none empty, never one alone

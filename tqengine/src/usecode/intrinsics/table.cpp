@@ -301,8 +301,7 @@ std::int32_t call(UsecodeVm& machine, std::uint16_t pid, ProcessStack& stack, st
   const std::int32_t result = body(c);
   // What the call's walks through the World cost counts against the script,
   // as its instructions do: a call over a crowded map costs more than one.
-  if (const std::uint64_t walked = host.take_work(); walked >= kWalkedPerUnit)
-    vm::charge(machine, walked / kWalkedPerUnit);
+  vm::charge(machine, host.take_work() / kWalkedPerUnit);
   return result;
 }
 
