@@ -37,7 +37,22 @@ constexpr std::int32_t kAvatarX = 32 * 512 + 200;
 constexpr std::int32_t kAvatarY = 32 * 512 + 200;
 }  // namespace cap_game
 
+// The dense variant: the blocks within kDenseRadius of the Avatar's hold
+// kDensePlain plain items each, kDenseNonFixed non-fixed items lie within
+// kDenseNonFixedRadius blocks of it, so that the object cache fills up a few
+// blocks from the Avatar, and NPC kLastNpc stands in the block beside it.
+struct CapLayout {
+  bool dense = false;
+};
+namespace cap_game {
+constexpr std::int32_t kDenseRadius = 5;
+constexpr std::size_t kDensePlain = 40;
+constexpr std::size_t kDenseNonFixed = 2500;
+constexpr std::int32_t kDenseNonFixedRadius = 12;
+constexpr std::size_t kLastNpc = 255;
+}  // namespace cap_game
+
 // Writes the whole game under `folder`.
-void write_cap_game(const std::filesystem::path& folder);
+void write_cap_game(const std::filesystem::path& folder, CapLayout layout = {});
 
 }  // namespace support

@@ -3,6 +3,8 @@
 //   tqfixture write <folder>   writes the fixture game
 //   tqfixture full <folder>    writes the full-size synthetic game
 //   tqfixture cap <folder>     writes the game at the item cap (cap_game.hpp)
+//   tqfixture cap-dense <folder>
+//                              the same with the Avatar in a dense region
 //   tqfixture flex <folder>    lists every Flex archive below the folder
 //   tqfixture world <folder> <map>
 //                              loads the game and the map into a World and
@@ -20,7 +22,8 @@
 //                              and 2 through a load, and fails unless every
 //                              item came back and the two saves and their
 //                              side files are equal; then the same for a
-//                              new game played 300 ticks, in slots 3 and 4
+//                              new game played one tick (slots 5 and 6)
+//                              and 300 ticks (slots 3 and 4)
 //   tqfixture glyphs <folder> <font>, tqfixture saved <folder> <slot>
 //                              see fixture_readout.hpp
 
@@ -279,8 +282,9 @@ bool check_cycle(const fs::path& folder, std::uint32_t slot, std::uint32_t ticks
 
 int check_save(const fs::path& folder) {
   const bool fresh = check_cycle(folder, 1, 0);
+  const bool one = check_cycle(folder, 5, 1);
   const bool played = check_cycle(folder, 3, kPlayedTicks);
-  return fresh && played ? 0 : 1;
+  return fresh && one && played ? 0 : 1;
 }
 
 }  // namespace
@@ -290,7 +294,7 @@ int main(int argc, char** argv) {
       argc == 4 && std::string_view("world glyphs saved").find(argv[1]) != std::string_view::npos;
   if (argc < 3 || argc > 4 || (argc == 4) != three) {
     std::fputs(
-        "usage: tqfixture write|full|cap|flex|play|walk|day|savecheck <folder> | "
+        "usage: tqfixture write|full|cap|cap-dense|flex|play|walk|day|savecheck <folder> | "
         "tqfixture world|glyphs|saved <folder> <map|font|slot>\n",
         stderr);
     return 2;
@@ -306,8 +310,8 @@ int main(int argc, char** argv) {
       support::write_full_game(folder);
       return 0;
     }
-    if (command == "cap") {
-      support::write_cap_game(folder);
+    if (command == "cap" || command == "cap-dense") {
+      support::write_cap_game(folder, {.dense = command == "cap-dense"});
       return 0;
     }
     if (command == "flex") return list_archives(folder);

@@ -228,20 +228,26 @@ DataResult<MapItemLists> build_map_items(const GameData& data, std::uint32_t n) 
   return lists;
 }
 
+bool on_npc_free_list(ByteView cache, std::uint16_t slot) {
+  constexpr std::uint16_t kLastNpcSlot = 255;
+  if (slot == 0 || slot > kLastNpcSlot || cache.size() < kCacheSize) return false;
+  const auto word = [&](std::size_t array) {
+    return bytes::load_u16(cache.data() + array + 2 * std::size_t{slot});
+  };
+  const bool reusable = (word(kFlagsArray) & kReusableFlags) == kReusableFlags;
+  return slot == kLastNpcSlot || word(kShapeArray) == 0 || reusable;
+}
+
 bool write_free_lists(MutableByteView cache, MutableByteView index) {
   if (cache.size() < kCacheSize || index.size() < kIndexSize) return false;
-  const auto word = [&](std::size_t array, std::size_t slot) {
-    return bytes::load_u16(cache.data() + array + 2 * slot);
-  };
   std::vector<std::uint16_t> npcs;
-  for (std::uint16_t slot = 1; slot < 255; ++slot) {
-    const bool reusable = (word(kFlagsArray, slot) & kReusableFlags) == kReusableFlags;
-    if (word(kShapeArray, slot) == 0 || reusable) npcs.push_back(slot);
+  for (std::uint16_t slot = 1; slot < kNpcSlots; ++slot) {
+    if (on_npc_free_list(cache, slot)) npcs.push_back(slot);
   }
-  npcs.push_back(255);
   std::vector<std::uint16_t> items;
   for (std::uint16_t slot = kNpcSlots; slot < kLastItemSlot; ++slot) {
-    if (word(kShapeArray, slot) == 0) items.push_back(slot);
+    if (bytes::load_u16(cache.data() + kShapeArray + 2 * std::size_t{slot}) == 0)
+      items.push_back(slot);
   }
   items.push_back(static_cast<std::uint16_t>(kLastItemSlot));
   store_list(cache, index, npcs, kNpcFreeCount, kNpcFreeHead, kNpcFreeTail);

@@ -38,6 +38,9 @@ DataResult<MapItemLists> build_map_items(const GameData& data, std::uint32_t map
 // heads and tails in the index. Does nothing (and returns false) unless the
 // cache and the index are whole.
 bool write_free_lists(MutableByteView cache, MutableByteView index);
+// Whether the NPC free list takes the slot (1 to 255), and so rewrites its
+// link: a free or reusable slot, and slot 255 whatever it holds.
+bool on_npc_free_list(ByteView cache, std::uint16_t slot);
 
 // Zeroes the block heads and marks of the index, when it has them.
 void clear_grid(MutableByteView index);

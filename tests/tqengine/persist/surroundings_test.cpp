@@ -210,6 +210,38 @@ TEST(Surroundings, ARemovedNpcLeavesTheCacheAndDoesNotComeBackWithWhatItCarried)
   EXPECT_EQ(support::inventory(back), support::inventory(g.world()));
 }
 
+// The NPC free list takes slot 255 and every reusable NPC slot, and rewrites
+// their links when the save ends: standing on a cached block, such an NPC
+// must not cut off the items chained behind it.
+TEST(Surroundings, NpcsWhoseSlotsTheFreeListTakesEndTheirBlocksChains) {
+  const std::uint16_t reusable = itemflag::kOffMapNpc | 0x0080;
+  for (const std::uint16_t npc : {255, 6}) {
+    support::ObjectCacheWriter cache;
+    cache.slot(npc, {1200, 1100, 0, kSurroundingsPerson, 0, 0, 0, 0, 0, 0});
+    cache.slot(5, {1210, 1110, 0, kSurroundingsPerson, 0, 0, 0, 0, 0, 0});
+    MapGame g({}, cache);
+    if (npc != 255) {
+      // Reusable flags on an NPC standing on the map, as a script may set.
+      StoredItem s = world::find(g.world(), npc)->stored;
+      s.flags = reusable;
+      world::replace_record(g.world(), g.view(), *world::index_of(g.world(), npc), s);
+    }
+    for (std::int32_t k = 0; k < 3; ++k) g.lying(kSurroundingsThing, 1050 + 40 * k, 1050);
+    const auto s = g.save();
+    ASSERT_FALSE(s.error) << *s.error;
+    EXPECT_TRUE(s.left_out_blocks.blocks.empty());
+    EXPECT_EQ(records_in(s), 0u) << "the cache holds the Avatar's block";
+    // The reusable NPC's flags take it off the map on a load; its items stay.
+    const auto items = [](const World& w) {
+      std::vector<std::string> lines = support::inventory(w);
+      std::erase_if(lines, [](const std::string& l) { return l.starts_with("npc "); });
+      return lines;
+    };
+    EXPECT_EQ(items(g.reload(s)), items(g.world())) << npc;
+    EXPECT_EQ(items(g.world()).size(), 3u);
+  }
+}
+
 // Each change comes back from a save and its load, and the loaded game's
 // save equals the first.
 TEST(Surroundings, ChangedItemsComeBackAndTheLoadedGameSavesTheSameEntries) {

@@ -189,3 +189,62 @@ TEST_F(CapSave, ALoadSaysHowManySideFileItemsFoundNoNumberAndTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new game says once what its map's files hold past the item numbers,
+// naming the first item left out where it would lie; the loaded game, which
+// holds only what the World held, says nothing.
+TEST_F(CapSave, ANewGameSaysWhatTheMapFilesHoldPastTheItemNumbers) {
+  // Every record of the map's files and the NPCs' bag of three, less the
+  // numbers there are.
+  constexpr std::size_t kRecords =
+      cap::kBlocks * (cap::kPlainPerBlock + 1 + cap::kHeldPerContainer) + cap::kGlobEggs +
+      cap::kGlobEggs * cap::kGlobMembers + cap::kNonFixed + cap::kNonFixed / 5 * 2 + 3;
+  testing::internal::CaptureStderr();
+  const Game g = start(false);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string line = fmt::format(
+      "map 3: {} items of the game's map files found no item number and are left out, the first "
+      "of them with shape {} at (",
+      kRecords - kItemNumberCount, cap::kPlainShape);
+  ASSERT_NE(said.find(line), std::string::npos) << said;
+  EXPECT_EQ(said.find(line), said.rfind(line)) << "said once";
+  // The first content left out lies in a container that lacks some.
+  const std::size_t at = said.find(line) + line.size();
+  std::int32_t x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(said.c_str() + at, "%d, %d", &x, &y), 2);
+  const auto empty_chest =
+      std::find_if(g.world.items().begin(), g.world.items().end(), [&](auto& it) {
+        return it.stored.x == x && it.stored.y == y && it.stored.shape == cap::kContainerShape;
+      });
+  ASSERT_NE(empty_chest, g.world.items().end());
+  const ItemNumber chest = g.world.numbers()[std::distance(g.world.items().begin(), empty_chest)];
+  EXPECT_LT(contents::children(g.world, chest).size(), cap::kHeldPerContainer);
+
+  save(g, 8);
+  testing::internal::CaptureStderr();
+  start(true, 8);
+  const std::string loaded = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(loaded.find("found no item number"), std::string::npos) << loaded;
+}
+
+// The object cache fills up a few blocks from the Avatar, and the last NPC
+// slot stands on one of its blocks; played a tick and a few hundred, saved
+// and loaded, every item comes back and the loaded game saves the same.
+TEST(CapSaveDense, APlayedGameComesBackWholeAndSavesTheSameBytes) {
+  support::TempDir dir;
+  support::write_cap_game(dir.path(), {.dense = true});
+  for (const std::uint32_t ticks : {1u, 300u}) {
+    const auto check = support::check_save(dir.path(), 1, ticks);
+    ASSERT_TRUE(check) << check.error();
+    EXPECT_EQ(check->items, kItemNumberCount + cap::kNpcs + 1);
+    EXPECT_GT(check->left_out_blocks, 0u) << "the cache is full";
+    EXPECT_EQ(check->lost.size(), 0u) << ticks << " ticks, first lost: " << check->lost.front();
+    EXPECT_EQ(check->gained.size(), 0u);
+    EXPECT_TRUE(check->same_bytes);
+    EXPECT_TRUE(check->same_side_file);
+  }
+}
+
+}  // namespace

@@ -78,24 +78,30 @@ std::vector<MapItem> built_items(const GameData& data, std::uint16_t map) {
   return expanded ? std::move(expanded).value() : std::vector<MapItem>{};
 }
 
+// What a laying could not make: how many items, and the shape of the first.
+struct Missed {
+  std::uint64_t items = 0;
+  std::uint32_t shape = 0;
+};
+
 // Makes a lying item anew as a fixed item, its contents inside it as a World
-// build nests them; returns how many of them found no number.
-std::uint64_t lay(World& w, const WorldData& view, const MapItem& m) {
+// build nests them; returns what found no number.
+Missed lay(World& w, const WorldData& view, const MapItem& m) {
   StoredItem s = m.item;
   s.npc = 0;
   const std::vector<NestedItem> contents = map::parse_contained(m.contents);
   const auto n = world::add_item(w, view, s, true);
-  if (!n) return 1 + contents.size();  // every number is taken
+  if (!n) return {1 + contents.size(), s.shape};  // every number is taken
   world::set_holder_class(w, *world::index_of(w, *n), holderclass::kFixed);
   std::vector<ItemNumber> open{*n};
   for (std::size_t k = 0; k < contents.size(); ++k) {
     const NestedItem& nested = contents[k];
     open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
     const auto made = world::create_item(w, view, nested.item, open.back());
-    if (!made) return contents.size() - k;
+    if (!made) return {contents.size() - k, nested.item.shape};
     if (view.info(nested.item.shape).family == family::kContainer) open.push_back(*made);
   }
-  return 0;
+  return {};
 }
 
 // The item with its whole tree, whatever holds what: the depth of each
@@ -136,21 +142,21 @@ MapItem loose_tree(const World& w, const ContentsMap& held, ItemNumber top) {
 }
 
 // Makes a loose item anew as a non-fixed item lying on the map, its tree
-// nested by the records' depths whatever the holders' families; returns how
-// many of them found no number.
-std::uint64_t lay_loose(World& w, const WorldData& view, const MapItem& m) {
+// nested by the records' depths whatever the holders' families; returns
+// what found no number.
+Missed lay_loose(World& w, const WorldData& view, const MapItem& m) {
   const std::vector<NestedItem> contents = map::parse_contained(m.contents);
   const auto n = world::add_item(w, view, m.item, true);
-  if (!n) return 1 + contents.size();  // every number is taken
+  if (!n) return {1 + contents.size(), m.item.shape};  // every number is taken
   std::vector<ItemNumber> open{*n};
   for (std::size_t k = 0; k < contents.size(); ++k) {
     const NestedItem& nested = contents[k];
     open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
     const auto made = world::create_item(w, view, nested.item, open.back());
-    if (!made) return contents.size() - k;
+    if (!made) return {contents.size() - k, nested.item.shape};
     open.push_back(*made);
   }
-  return 0;
+  return {};
 }
 
 // Where the gone records are among the fixed records lying outside the
@@ -179,10 +185,13 @@ std::vector<std::size_t> gone_places(const std::vector<StoredItem>& records,
 Unlaid lay_edits(World& w, const WorldData& view, const MapFixedEdits& edits,
                  const Blocks& skipped) {
   Unlaid out;
-  const auto note = [&out](const MapItem& m, std::uint64_t missed) {
-    if (missed == 0) return;
-    if (out.items == 0) out.first = m.item;
-    out.items += missed;
+  const auto note = [&out](const MapItem& m, Missed missed) {
+    if (missed.items == 0) return;
+    if (out.items == 0) {
+      out.first = m.item;
+      out.first.shape = missed.shape;
+    }
+    out.items += missed.items;
   };
   for (const MapItem& m : edits.lying) {
     if (outside(skipped, m.item)) note(m, lay(w, view, m));
@@ -239,18 +248,45 @@ MapFixedEdits differences(const GameData& data, const WorldData& view, const Wor
   return out;
 }
 
-std::string unlaid_line(std::uint16_t map, const Unlaid& unlaid) {
-  if (unlaid.items == 0) return {};
-  const StoredItem& s = unlaid.first;
+namespace {
+
+std::string left_out_line(std::uint16_t map, std::uint64_t items, std::string_view source,
+                          std::uint32_t shape, WorldPoint at) {
+  if (items == 0) return {};
   return fmt::format(
-      "map {}: {} {} of the side file found no item number and {} left out, the first of them "
-      "with shape {} at ({}, {}, {})",
-      map, unlaid.items, unlaid.items == 1 ? "item" : "items", unlaid.items == 1 ? "is" : "are",
-      s.shape, s.x, s.y, s.z);
+      "map {}: {} {} of {} found no item number and {} left out, the first of them with shape {} "
+      "at ({}, {}, {})",
+      map, items, items == 1 ? "item" : "items", source, items == 1 ? "is" : "are", shape, at.x,
+      at.y, at.z);
+}
+
+}  // namespace
+
+std::string unlaid_line(std::uint16_t map, const Unlaid& unlaid) {
+  const StoredItem& s = unlaid.first;
+  return left_out_line(map, unlaid.items, "the side file", s.shape, {s.x, s.y, s.z});
+}
+
+std::string unnumbered_line(std::uint16_t map, const world::Unnumbered& unnumbered) {
+  return left_out_line(map, unnumbered.items, "the game's map files", unnumbered.shape,
+                       unnumbered.at);
+}
+
+std::vector<std::string> left_out_lines(std::uint16_t map, const LeftOut& left_out) {
+  std::vector<std::string> lines;
+  for (std::string line :
+       {unnumbered_line(map, left_out.map_files), unlaid_line(map, left_out.side_file)}) {
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 void say_unlaid(const Game& g, std::uint16_t map, const Unlaid& unlaid) {
   if (unlaid.items != 0) print_line(g, unlaid_line(map, unlaid));
+}
+
+void say_left_out(const Game& g, std::uint16_t map, const LeftOut& left_out) {
+  for (const std::string& line : left_out_lines(map, left_out)) print_line(g, line);
 }
 
 Unlaid apply(World& w, const WorldData& view, const MapFixedEdits& edits, const Blocks& skipped) {
@@ -275,25 +311,29 @@ Unlaid apply_pending(FixedEdits& f, const GameData& data, const WorldData& view,
 }
 
 DataResult<World> build_world(FixedEdits* f, const GameData& data, const WorldData& view,
-                              std::uint16_t map, Unlaid* unlaid) {
-  if (f == nullptr) return world::load_map(data, view, map);
-  auto node = f->pending.extract(map);
-  if (node.empty()) return world::load_map(data, view, map);
+                              std::uint16_t map, LeftOut* left_out) {
+  using Node = decltype(FixedEdits::pending)::node_type;
+  world::Unnumbered* unnumbered = left_out != nullptr ? &left_out->map_files : nullptr;
+  Node node = f != nullptr ? f->pending.extract(map) : Node{};
+  if (node.empty()) return world::load_map(data, view, map, {}, unnumbered);
   const MapFixedEdits& edits = node.mapped();
   const Blocks skipped = cached_blocks(data, map);
-  auto loaded = world::load_map(data, view, map, [&](const std::vector<MapItem>& fixed) {
-    std::vector<StoredItem> records;
-    records.reserve(fixed.size());
-    for (const MapItem& m : fixed) records.push_back(m.item);
-    return gone_places(records, edits.gone, skipped);
-  });
+  auto loaded = world::load_map(
+      data, view, map,
+      [&](const std::vector<MapItem>& fixed) {
+        std::vector<StoredItem> records;
+        records.reserve(fixed.size());
+        for (const MapItem& m : fixed) records.push_back(m.item);
+        return gone_places(records, edits.gone, skipped);
+      },
+      unnumbered);
   if (!loaded) {
     // Kept for a build that reads.
     f->pending.insert(std::move(node));
     return loaded;
   }
   const Unlaid missed = lay_edits(*loaded, view, edits, skipped);
-  if (unlaid != nullptr) *unlaid = missed;
+  if (left_out != nullptr) left_out->side_file = missed;
   return loaded;
 }
 

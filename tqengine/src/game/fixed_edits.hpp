@@ -23,6 +23,7 @@
 #include "tqengine/src/game/game.hpp"
 #include "tqengine/src/game/records/fixed_edits.hpp"
 #include "tqengine/src/world/data.hpp"
+#include "tqengine/src/world/load.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace game::fixed_edits {
@@ -41,11 +42,17 @@ MapFixedEdits differences(const GameData& data, const WorldData& view, const Wor
                           const Blocks& skipped);
 
 // The items of lying and loose edits that a World could not make, every
-// item number being taken: how many (with what they hold), and the edit's
-// item of the first.
+// item number being taken: how many (with what they hold), and the first:
+// its shape, at the place of the edit's item it is or lies in.
 struct Unlaid {
   std::uint64_t items = 0;
   StoredItem first;
+};
+// What a build of a map's World left out for want of item numbers: of the
+// map's files, and of the side file's edits.
+struct LeftOut {
+  world::Unnumbered map_files;
+  Unlaid side_file;
 };
 // Says on the game's line sink, when any item of the map's edits was not
 // made: "map {m}: {n} items of the side file found no item number and are
@@ -53,6 +60,13 @@ struct Unlaid {
 void say_unlaid(const Game& g, std::uint16_t map, const Unlaid& unlaid);
 // That line; empty when every item was made.
 std::string unlaid_line(std::uint16_t map, const Unlaid& unlaid);
+// "map {m}: {n} items of the game's map files found no item number and are
+// left out, the first of them with shape {s} at ({x}, {y}, {z})"; empty when
+// every item was made.
+std::string unnumbered_line(std::uint16_t map, const world::Unnumbered& unnumbered);
+// The lines of both, map files first, each only when something was left out.
+std::vector<std::string> left_out_lines(std::uint16_t map, const LeftOut& left_out);
+void say_left_out(const Game& g, std::uint16_t map, const LeftOut& left_out);
 
 // Brings a World built from the data in line with the edits, outside the
 // skipped blocks: the gone records are taken out with their contents, the
@@ -66,9 +80,10 @@ Unlaid apply_pending(FixedEdits& f, const GameData& data, const WorldData& view,
 // The map's World as the map data builds it, with the pending edits a load
 // left for it taken (none without `f`): the gone records are never made, so
 // the items laid in their place find the numbers they leave. What could not
-// be laid goes to `unlaid` when given.
+// be laid, and what the map's files hold that finds no number, go to
+// `left_out` when given.
 DataResult<World> build_world(FixedEdits* f, const GameData& data, const WorldData& view,
-                              std::uint16_t map, Unlaid* unlaid = nullptr);
+                              std::uint16_t map, LeftOut* left_out = nullptr);
 
 // By map, the top-level non-fixed items of Worlds in memory that the save's
 // NONFIXED.DAT leaves out: those of every map but the one whose blocks the

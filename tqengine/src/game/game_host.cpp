@@ -50,11 +50,13 @@ void GameHost::set_item_record(std::uint16_t item, const StoredItem& record) {
   auto found = p_.other_maps->find(*map);
   if (found == p_.other_maps->end()) {
     // A map that does not read keeps no record: the write is dropped.
-    game::fixed_edits::Unlaid unlaid;
-    auto loaded = game::fixed_edits::build_world(p_.fixed_edits, p_.data, p_.view, *map, &unlaid);
+    game::fixed_edits::LeftOut left_out;
+    auto loaded = game::fixed_edits::build_world(p_.fixed_edits, p_.data, p_.view, *map, &left_out);
     if (!loaded) return;
-    if (p_.say != nullptr && *p_.say && unlaid.items != 0)
-      (*p_.say)(game::fixed_edits::unlaid_line(*map, unlaid));
+    if (p_.say != nullptr && *p_.say) {
+      for (const std::string& line : game::fixed_edits::left_out_lines(*map, left_out))
+        (*p_.say)(line);
+    }
     found = p_.other_maps->emplace(*map, std::move(*loaded)).first;
   }
   world::set_record_of(found->second, p_.view, item, record);

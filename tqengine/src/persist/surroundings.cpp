@@ -81,7 +81,8 @@ class Writer {
   }
 
   // NPCs head the chains of the blocks they stand on, unless the block is
-  // left out: a head would make the load take it as cached. They are
+  // left out: a head would make the load take it as cached. Those whose
+  // slots the NPC free list takes end the chains instead. They are
   // chained by number, not in record order: a load lists a map's NPCs by
   // number, so an NPC that came onto the map later would otherwise change
   // the chain that the loaded game saves.
@@ -97,8 +98,22 @@ class Writer {
       blocks.emplace(n, *found);
     }
     for (const auto& [n, block] : blocks) {
+      if (map::on_npc_free_list(cache_, n)) continue;
+      if (grid_[block] == 0) tail_[block] = n;
       (void)map::set_link(cache_, n, grid_[block]);
       grid_[block] = n;
+    }
+    // The NPC free list rewrites these NPCs' links when the save ends: at a
+    // chain's end that cuts nothing off.
+    for (const auto& [n, block] : blocks) {
+      if (!map::on_npc_free_list(cache_, n)) continue;
+      (void)map::set_link(cache_, n, 0);
+      if (grid_[block] == 0) {
+        grid_[block] = n;
+      } else {
+        (void)map::set_link(cache_, tail_[block], n);
+      }
+      tail_[block] = n;
     }
   }
 

@@ -151,13 +151,13 @@ std::optional<std::uint16_t> cache_map(const GameData& data) {
 void keep_cache_map(Game& g) {
   const auto cached = cache_map(*g.data);
   if (!cached || *cached == g.world.map() || g.maps.left.contains(*cached)) return;
-  fixed_edits::Unlaid unlaid;
-  auto built = fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, *cached, &unlaid);
+  fixed_edits::LeftOut left_out;
+  auto built = fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, *cached, &left_out);
   if (!built) {
     print_line(g, fmt::format("map {}: {}", *cached, built.error().to_string()));
     return;
   }
-  fixed_edits::say_unlaid(g, *cached, unlaid);
+  fixed_edits::say_left_out(g, *cached, left_out);
   // Played before it was saved: entering it again is no first visit.
   built->visited = 1;
   maps::keep(g.maps, std::move(built).value());
@@ -175,11 +175,11 @@ ErrorResult<Game> start_world(GameData data, std::optional<ScriptState> scripts,
   Game g = assemble(std::move(data), std::move(scripts), chosen);
   if (!stands) print_line(g, fmt::format("map {} is empty; starting at map {}", wanted, chosen));
   g.fixed_edits = std::move(edits);
-  fixed_edits::Unlaid unlaid;
-  auto loaded = fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, chosen, &unlaid);
+  fixed_edits::LeftOut left_out;
+  auto loaded = fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, chosen, &left_out);
   if (!loaded) return fail(Error(loaded.error()).context(fmt::format("map {}", chosen)));
   g.world = std::move(loaded).value();
-  fixed_edits::say_unlaid(g, chosen, unlaid);
+  fixed_edits::say_left_out(g, chosen, left_out);
   maps::set_list(g.maps, std::move(maps));
   g.world.visited = 1;
   world::close_item_windows(g.world, *g.world_data);

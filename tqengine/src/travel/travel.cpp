@@ -64,14 +64,14 @@ void renew_avatar_pose(Game& g, const std::optional<AvatarState>& old) {
 // it. False, with a line, when it can't be built.
 bool stage_world(Game& g, std::uint16_t map) {
   if (g.maps.left.contains(map)) return true;
-  game::fixed_edits::Unlaid unlaid;
+  game::fixed_edits::LeftOut left_out;
   auto loaded =
-      game::fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, map, &unlaid);
+      game::fixed_edits::build_world(&g.fixed_edits, *g.data, *g.world_data, map, &left_out);
   if (!loaded) {
     game::print_line(g, fmt::format("travel: {}", loaded.error().to_string()));
     return false;
   }
-  game::fixed_edits::say_unlaid(g, map, unlaid);
+  game::fixed_edits::say_left_out(g, map, left_out);
   game::maps::keep(g.maps, std::move(loaded).value());
   return true;
 }

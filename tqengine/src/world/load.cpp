@@ -182,28 +182,44 @@ std::size_t record_room(const MapItemLists& lists, std::size_t carried) {
   return total;
 }
 
-void unpack_contents(World& w, const WorldData& view, const std::vector<PendingContents>& pending) {
+WorldPoint place_of(const StoredItem& s) { return {s.x, s.y, s.z}; }
+
+// Once every number is taken, the rest of the contents are counted.
+void unpack_contents(World& w, const WorldData& view, const std::vector<PendingContents>& pending,
+                     Unnumbered& unnumbered) {
   std::vector<ItemNumber> open;
+  bool full = false;
   for (const PendingContents& p : pending) {
+    const std::vector<NestedItem> records = map::parse_contained(*p.bytes);
+    const WorldPoint at = place_of(w.item(p.index).stored);
     open.assign(1, w.numbers()[p.index]);
-    for (const NestedItem& nested : map::parse_contained(*p.bytes)) {
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const NestedItem& nested = records[k];
       // A record deeper than the open containers goes into the deepest one.
       open.resize(std::min<std::size_t>(std::max<std::uint16_t>(nested.depth, 1), open.size()));
-      const auto n = create_item(w, view, nested.item, open.back());
-      if (!n) return;  // every number is taken
+      const auto n = full ? std::nullopt : create_item(w, view, nested.item, open.back());
+      if (!n) {
+        full = true;
+        unnumbered.note(records.size() - k, nested.item.shape, at);
+        break;
+      }
       if (view.info(nested.item.shape).family == family::kContainer) open.push_back(*n);
     }
   }
 }
 
 void restore_npc_belongings(World& w, const WorldData& view,
-                            const std::vector<ContainedItem>& carried) {
+                            const std::vector<ContainedItem>& carried, Unnumbered& unnumbered) {
   ItemTree records;
   records.reserve(carried.size());
   for (const ContainedItem& c : carried) {
     records.push_back({c.slot, c.parent, c.item});
   }
-  restore_item_tree(w, view, records, npc_numbers_in(w.numbers()));
+  const Unmade unmade = restore_item_tree(w, view, records, npc_numbers_in(w.numbers()));
+  if (unmade.records == 0) return;
+  const Item* npc = find(w, unmade.root);
+  unnumbered.note(unmade.records, unmade.first->item.shape,
+                  npc ? place_of(npc->stored) : WorldPoint{});
 }
 
 // A mark for each fixed item, 1 where the build leaves it out.
@@ -219,7 +235,7 @@ std::vector<std::uint8_t> marks_of(const LeaveOut& leave_out, const std::vector<
 }  // namespace
 
 DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map,
-                           const LeaveOut& leave_out) {
+                           const LeaveOut& leave_out, Unnumbered* unnumbered) {
   auto read = map::build_map_items(data, map);
   if (!read) return fail(std::move(read).error());
   const MapItemLists& lists = *read;
@@ -235,9 +251,13 @@ DataResult<World> load_map(const GameData& data, const WorldData& view, std::uin
   top.numbers.reserve(room);
 
   Numbering numbering;
+  Unnumbered missed;
   std::vector<PendingContents> pending;
   auto add = [&](const StoredItem& s, const Bytes* contents, auto&& adjust) {
-    if (!numbering.has_room(s)) return;
+    if (!numbering.has_room(s)) {
+      missed.note(1 + (contents ? contents->size() / map::kRecordSize : 0), s.shape, place_of(s));
+      return;
+    }
     Item item = make_item(view, s);
     adjust(item);
     if (contents && !contents->empty())
@@ -270,8 +290,9 @@ DataResult<World> load_map(const GameData& data, const WorldData& view, std::uin
   adopt_records(w, std::move(top.items), std::move(top.numbers));
   set_next_number(w, numbering.next());
   read_last_anims(w, data);
-  unpack_contents(w, view, pending);
-  if (data.object_cache) restore_npc_belongings(w, view, carried);
+  unpack_contents(w, view, pending, missed);
+  if (data.object_cache) restore_npc_belongings(w, view, carried, missed);
+  if (unnumbered != nullptr) *unnumbered = missed;
   // A fresh World has nothing for the renderer to catch up on.
   drain_changed(w);
   return w;

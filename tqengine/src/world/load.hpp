@@ -15,6 +15,7 @@
 
 #include "tqdata/src/gamedata.hpp"
 #include "tqengine/src/world/map_table.hpp"
+#include "tqengine/src/world/point.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace world {
@@ -23,15 +24,35 @@ namespace world {
 // it) that a build leaves out, by their places in the list.
 using LeaveOut = std::function<std::vector<std::size_t>(const std::vector<MapItem>& fixed)>;
 
+// The items of the map's files a build could not make, every item number
+// being taken: how many, and the first of them in the order the build makes
+// them, with the place on the map of what it lies in (its own for a
+// top-level item, its container's or its NPC's for one held inside).
+struct Unnumbered {
+  std::uint64_t items = 0;
+  std::uint32_t shape = 0;
+  WorldPoint at;
+
+  void note(std::uint64_t count, std::uint32_t first_shape, WorldPoint where) {
+    if (count == 0) return;
+    if (items == 0) {
+      shape = first_shape;
+      at = where;
+    }
+    items += count;
+  }
+};
+
 // Missing data gives an empty or smaller World. A map whose item lists
 // cannot be read fails with map::build_map_items's error ("map {n}: ..."),
 // for instance when its globs expand past what a map can number. The view
 // must have been made from the same data. The fixed items `leave_out`
 // names are not made at all, nor what they hold: the others keep the
 // numbers a whole build gives them, and theirs stay free, which a map that
-// fills the number space needs for the items laid in their place.
+// fills the number space needs for the items laid in their place. What
+// finds no number is left out and counted in `unnumbered` when given.
 DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map,
-                           const LeaveOut& leave_out = {});
+                           const LeaveOut& leave_out = {}, Unnumbered* unnumbered = nullptr);
 
 // Clears the fast-area marks, animations and smooth move, and discards the
 // temporary items (stored flag 0x0002) lying on the map, with their contents.

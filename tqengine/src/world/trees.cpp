@@ -53,30 +53,38 @@ ItemTree take_item_tree(World& w, ItemNumber item) {
   return tree;
 }
 
-void restore_item_tree(World& w, const WorldData& data, std::span<const ItemTreeRecord> records,
-                       std::span<const ItemNumber> roots) {
+Unmade restore_item_tree(World& w, const WorldData& data, std::span<const ItemTreeRecord> records,
+                         std::span<const ItemNumber> roots) {
   // The records under each parent number, in list order: the same visits as
   // scanning every record for each popped parent, without the square cost.
   std::map<ItemNumber, std::vector<std::size_t>> by_parent;
   for (std::size_t i = 0; i < records.size(); ++i) by_parent[records[i].parent].push_back(i);
 
-  std::map<ItemNumber, ItemNumber> made;
-  for (ItemNumber root : roots) made[root] = root;
+  Unmade unmade;
+  // Each record's root, and the number it was made under (0 once the number
+  // space is full and it is only counted).
+  std::map<ItemNumber, std::pair<ItemNumber, ItemNumber>> made;
+  for (ItemNumber root : roots) made[root] = {root, root};
   std::vector<ItemNumber> stack(roots.begin(), roots.end());
   while (!stack.empty()) {
     const ItemNumber p = stack.back();
     stack.pop_back();
     const auto under = by_parent.find(p);
     if (under == by_parent.end()) continue;
+    const auto [root, parent] = made.at(p);
     for (std::size_t i : under->second) {
       const ItemTreeRecord& r = records[i];
       if (made.contains(r.number)) continue;
-      const auto n = create_item(w, data, r.item, made.at(p));
-      if (!n) return;  // the number space is full: nothing more can be made
-      made[r.number] = *n;
+      const auto n = unmade.records == 0 ? create_item(w, data, r.item, parent) : std::nullopt;
+      if (!n && unmade.records++ == 0) {
+        unmade.first = &r;
+        unmade.root = root;
+      }
+      made[r.number] = {root, n.value_or(0)};
       stack.push_back(r.number);
     }
   }
+  return unmade;
 }
 
 void recreate_tree(World& w, const WorldData& data, ItemNumber root,

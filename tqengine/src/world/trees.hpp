@@ -28,10 +28,18 @@ namespace world {
 
 // Records and removes everything inside the item; the item itself stays.
 ItemTree take_item_tree(World& w, ItemNumber item);
+// What a rebuild could not make, every item number being taken: how many
+// records, and the first of them with the root it lay under.
+struct Unmade {
+  std::uint64_t records = 0;
+  const ItemTreeRecord* first = nullptr;
+  ItemNumber root = 0;
+};
 // Creates the records anew under the given roots of this World, each under a
-// fresh number; records whose parent is never reached are dropped.
-void restore_item_tree(World& w, const WorldData& data, std::span<const ItemTreeRecord> records,
-                       std::span<const ItemNumber> roots);
+// fresh number; records whose parent is never reached are dropped. Once the
+// number space is full, the records it would still have made are counted.
+Unmade restore_item_tree(World& w, const WorldData& data, std::span<const ItemTreeRecord> records,
+                         std::span<const ItemNumber> roots);
 // Creates carried records inside the root, each under a fresh number, in
 // record order; a record whose parent was not created before it is skipped.
 void recreate_tree(World& w, const WorldData& data, ItemNumber root,
