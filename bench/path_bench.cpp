@@ -25,15 +25,12 @@ constexpr std::uint64_t kWalk = 0;
 
 // Four entries of 8 units in climbing steps, and a standing action.
 AnimTable walk_table() {
-  support::ActionSpec walk{0, 0, {}}, stand{0, 0, {}};
-  for (std::uint16_t d = 0; d < 8; ++d) {
-    for (std::uint16_t k = 0; k < 4; ++k)
-      walk.frames.push_back(support::frame_bytes(static_cast<std::uint16_t>(d * 8 + k), 0, 0, 0, 2,
-                                                 anim::kClimbingFlag));
-    stand.frames.push_back(support::frame_bytes(d));
-  }
-  const Bytes bytes =
-      support::AnimWriter().action(kActorShape, kWalk, walk).action(kActorShape, 2, stand).build();
+  support::ActionSpec stand;
+  for (std::uint16_t d = 0; d < 8; ++d) stand.frames.push_back(support::frame_bytes(d));
+  const Bytes bytes = support::AnimWriter()
+                          .action(kActorShape, kWalk, support::climbing_walk(4))
+                          .action(kActorShape, 2, stand)
+                          .build();
   return anim::parse(bytes, anim::shape_count(bytes.size()));
 }
 

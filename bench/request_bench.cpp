@@ -1,17 +1,25 @@
-// One game tick of the fixture game's start map with 1,000 script requests
-// queued, of the kinds the game carries out without leaving the map: the
-// camera's, moves within the map, NPCs brought or created, and the world's
-// own. Pans carry no process and nothing is created, so every iteration
-// starts from the same state; the list is built with the clock paused.
+// The ticks of the fixture game's start map that carry out 1,000 queued
+// script requests, of the kinds the game carries out without leaving the
+// map: the camera's, moves within the map, NPCs brought or created, and the
+// world's own. A tick carries out at most 64 whose work grows with the
+// map's items, so the list empties in a few ticks; each iteration times
+// them all and the `ticks` counter says how many. Pans carry no process and
+// nothing is created, and the events the ticks queued (the schedules'
+// barks) are taken and answered as the player's frames would, so every
+// iteration starts from the same state; that and the list are done with
+// the clock paused.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 
 #include "tests/support/fixture_game.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/run/start.hpp"
 #include "tqengine/src/run/tick.hpp"
+#include "tqengine/src/usecode/procs.hpp"
 #include "tqengine/src/usecode/requests.hpp"
 
 namespace {
@@ -42,6 +50,18 @@ ScriptRequest request(std::size_t i) {
   }
 }
 
+// Left queued, the barks would pile up from one iteration to the next, and
+// each tick's talk gestures walk every queued event.
+void answer_events(Game& g) {
+  for (const GameEvent& e : game::take_events(g)) {
+    std::visit(
+        [&g](const auto& body) {
+          if constexpr (requires { body.pid; }) procs::finish(g.scripts->machine, body.pid, 0);
+        },
+        e.body);
+  }
+}
+
 void BM_GameTickThousandRequests(benchmark::State& state) {
   support::TempDir dir;
   support::write_fixture_game(dir.path());
@@ -51,15 +71,23 @@ void BM_GameTickThousandRequests(benchmark::State& state) {
     return;
   }
   ScriptRequestList& queued = g->scripts->machine.requests;
+  std::size_t ticks = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    answer_events(*g);
     queued.clear();
     for (std::size_t i = 0; i < kRequests; ++i) queued.push_back(request(i));
     state.ResumeTiming();
-    game::tick(*g);
+    ticks = 0;
+    while (!queued.empty() && ticks < kRequests) {
+      game::tick(*g);
+      ++ticks;
+    }
     benchmark::DoNotOptimize(g->camera.point);
   }
+  if (!queued.empty()) state.SkipWithError("requests were left after a tick for each");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRequests));
+  state.counters["ticks"] = static_cast<double>(ticks);
 }
 BENCHMARK(BM_GameTickThousandRequests);
 

@@ -1,21 +1,28 @@
-// What one tick costs when scripts fill the request list with requests whose
-// work grows with the map's items: moves of the Avatar within the map (each
-// a pass over the fast area), the watcher's moves, chaos spells, explosions,
-// teleports to an egg that is not there, hatched monsters. Every game here
-// holds 60,000 items near the Avatar, from a fixed seed; each row stands
-// beside the reference on the same game in the same run: the same processes
-// looping on `true`.
+// What scripts cost that fill the request list with requests whose work
+// grows with the map's items: moves of the Avatar within the map (each a
+// pass over the fast area), the watcher's moves, chaos spells, explosions,
+// teleports to an egg that is not there, hatched monsters. A tick carries
+// out at most 64 of them and the rest wait, so each row times the ticks
+// until the list is empty (`ticks`), the first of them, the dearest, also
+// on its own (`first_tick_ms`). Every game here holds 60,000 items near the
+// Avatar, from a fixed seed; each row stands beside the reference on the
+// same game in the same run: one tick of the same processes looping on
+// `true`.
 
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "bench/script_flood.hpp"
 #include "tests/support/game_builder.hpp"
+#include "tqengine/src/run/tick.hpp"
+#include "tqengine/src/usecode/requests.hpp"
 
 namespace {
 
@@ -80,9 +87,43 @@ std::string teleport(std::int32_t x, std::int32_t y) {
       kMap, y, x);
 }
 
+// A list the scripts filled empties in kMaxQueued / 64 ticks; past this
+// many the row reports what is left.
+constexpr std::size_t kMostTicks = 2 * requests::kMaxQueued;
+
+// The game `make` builds with `processes` copies of Main's `main` started
+// for item kFirst, as bench::time_flood_tick starts them, ticked until no
+// request waits.
+void time_to_the_end(benchmark::State& state, Game (*make)(), std::string_view classes,
+                     std::size_t processes) {
+  std::chrono::duration<double, std::milli> first{};
+  std::size_t ticks = 0;
+  std::size_t left = 0;
+  std::uint32_t errors = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<Game> g(bench::flood_game(make, classes, kFirst, processes));
+    UsecodeVm& vm = g->scripts->machine;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    game::tick(*g);
+    first += std::chrono::steady_clock::now() - start;
+    for (ticks = 1; !vm.requests.empty() && ticks < kMostTicks; ++ticks) game::tick(*g);
+    state.PauseTiming();
+    left = vm.requests.size();
+    errors = vm.error_count;
+    g.reset();
+    state.ResumeTiming();
+  }
+  state.counters["first_tick_ms"] = first.count() / static_cast<double>(state.iterations());
+  state.counters["ticks"] = static_cast<double>(ticks);
+  state.counters["requests_left"] = static_cast<double>(left);
+  state.counters["errors"] = static_cast<double>(errors);
+}
+
 void row(benchmark::State& state, Game (*make)(), std::string_view setup, std::string_view call,
          std::size_t processes = bench::kFloodProcesses) {
-  bench::time_flood_tick(state, make, bench::looping_class(setup, call), kFirst, processes);
+  time_to_the_end(state, make, bench::looping_class(setup, call), processes);
 }
 
 void reference(benchmark::State& state, Game (*make)()) {

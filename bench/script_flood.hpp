@@ -31,6 +31,12 @@ std::string reference_class();
 // Builds a fresh Game for each timed tick (not timed).
 using GameMaker = std::function<Game()>;
 
+// The Game `make` builds, with its scripts replaced by `classes` and
+// `processes` copies of Main's `main` started, each for `item` (0: none);
+// the scripts' printed lines dropped.
+Game flood_game(const GameMaker& make, std::string_view classes, std::uint16_t item,
+                std::size_t processes);
+
 // Times one game tick (`game::tick`) of the Game `make` builds, with its
 // scripts replaced by `classes` and `processes` copies of Main's `main`
 // started, each for `item` (0: none). Reports the script errors and the

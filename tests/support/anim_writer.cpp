@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tqdata/src/anim.hpp"
+
 namespace support {
 
 FrameBytes frame_bytes(std::uint16_t frame, std::uint8_t high_flags, std::int8_t z,
@@ -22,6 +24,16 @@ ActionSpec simple_action(std::size_t n, std::uint16_t base, std::uint16_t flags,
       spec.frames.push_back(
           frame_bytes(static_cast<std::uint16_t>(base + direction_stride * d + k), 0, 0, 0, 1, 0));
     }
+  }
+  return spec;
+}
+
+ActionSpec climbing_walk(std::size_t n) {
+  ActionSpec spec;
+  for (std::size_t d = 0; d < 8; ++d) {
+    for (std::size_t k = 0; k < n; ++k)
+      spec.frames.push_back(frame_bytes(static_cast<std::uint16_t>(d * 8 + k), 0, 0, 0, 2,
+                                        static_cast<std::uint8_t>(anim::kClimbingFlag)));
   }
   return spec;
 }

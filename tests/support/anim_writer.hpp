@@ -29,6 +29,10 @@ struct ActionSpec {
 ActionSpec simple_action(std::size_t n, std::uint16_t base = 0, std::uint16_t flags = 0,
                          std::uint8_t delay = 0, std::uint16_t direction_stride = 10);
 
+// A walk of n entries a direction, each advancing 2 (8 units) in climbing
+// steps; direction d shows frames 8 * d + k.
+ActionSpec climbing_walk(std::size_t n);
+
 class AnimWriter {
  public:
   AnimWriter& action(std::uint32_t shape, std::uint32_t action, ActionSpec spec);

@@ -151,6 +151,7 @@ void play_tick(LivePlay& p, const AvatarInput& in, std::uint32_t t, NpcPositions
                        optional_point(avatar_position(g)));
   }
   UsecodeVm* m = machine(g);
+  // The requests the game holds for its next ticks stay for them.
   if (m != nullptr) release_requests(*m);
   answer_events(g, t, out);
   if (m != nullptr)

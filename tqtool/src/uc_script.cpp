@@ -79,7 +79,7 @@ std::string stopped_item(const GameEvent::StopSound& e) {
 }
 
 void release_requests(UsecodeVm& m) {
-  requests::dispatch(requests::take(m.requests), RunRequests{m});
+  requests::dispatch(requests::take_left_over(m.requests), RunRequests{m});
 }
 
 std::optional<std::string> class_name(const UsecodeFile& file, std::uint32_t class_number) {

@@ -75,7 +75,8 @@ class ScriptRun {
 
 // The requests left after a tick that no game carried out: camera scrolls,
 // launches and sprites let their processes go on at once, every other kind
-// is dropped.
+// is dropped. Those a game holds for its next ticks stay: it carries them
+// out there, as it would for the player.
 void release_requests(UsecodeVm& m);
 
 // A question's answers as a list of quoted texts: ["yes", "no"].

@@ -451,6 +451,34 @@ TEST(CombatTurns, TheFollowerIsRebuiltOnTheFifteenthApproachTurn) {
   EXPECT_EQ(a.record().follower->target_y, 2100);
 }
 
+// The approaches' path searches count toward the tick's: once they are
+// spent, a fighter that would plan waits with its follower as it was, and
+// plans on the next turn with room.
+TEST(CombatTurns, AnApproachThatWouldSearchWaitsOnceTheTicksSearchesAreSpent) {
+  Arena a;
+  give_action(a.g, kFighterShape, combat::kAttackAction, entries({1}));
+  give_action(a.g, kFighterShape, 0,
+              std::vector<AnimFrame>(4, AnimFrame{.frame = 1, .advance = 2}));
+  a.fighter(2000, 2800, 0);
+  const WorldPoint start{2000, 2800, 0};
+  std::uint64_t spent = path::kSearchWorkPerTick;
+  path::SearchWork none{spent};
+  combat::take_turns(a.g, &none);
+  ASSERT_TRUE(a.record().follower.has_value());
+  EXPECT_FALSE(a.record().follower->path.has_value()) << "no plan yet";
+  EXPECT_EQ(spent, path::kSearchWorkPerTick);
+  EXPECT_EQ(a.animation(), nullptr);
+  const StoredItem at = *world::stored_record(a.g.world, kFighter);
+  EXPECT_EQ((WorldPoint{at.x, at.y, at.z}), start);
+
+  std::uint64_t used = 0;
+  path::SearchWork room{used};
+  combat::take_turns(a.g, &room);
+  ASSERT_TRUE(a.record().follower.has_value());
+  EXPECT_TRUE(a.record().follower->path.has_value()) << "planned";
+  EXPECT_GE(used, path::kSearchStartWork);
+}
+
 // Two fighters close in on the Avatar and on each other under the whole
 // tick; the same seed plays the same fight.
 struct ArenaRun {

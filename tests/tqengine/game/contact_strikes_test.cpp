@@ -155,8 +155,9 @@ TEST(StrikeContacts, AMovedItemStrikesWhatItNewlyTouchesAndLetsGoOfWhatItLeft) {
                support::stored_at(kBodyShape, 1000, 1000, 8));  // on the chest
   game::contacts::remember(g, kContactStrikesBody);
   game::TickScratch scratch = snapshot(g, {kContactStrikesBody});
-  ASSERT_EQ(scratch.settled.front().touching, (std::vector<ItemNumber>{kChest}));
   move(g, kContactStrikesBody, 1200, 1000, 8);  // slid onto the box; nothing met on the way
+  ASSERT_EQ(collision::TouchedBefore(g.world, scratch.settled).of(scratch.settled.front()),
+            (std::vector<ItemNumber>{kChest}));
   game::strike_contacts(g, scratch);
   // gotHit and hit with force 0, then the chest and the body let go.
   EXPECT_EQ(support::process_items(g),
@@ -173,12 +174,16 @@ TEST(StrikeContacts, AnItemThatDidNotMoveOrIsGoneMakesNoTouchPass) {
   Game g = strike_game();
   support::lay(g, g.world, kContactStrikesBody, support::stored_at(kBodyShape, 1000, 1000, 8));
   support::lay(g, g.world, kBox, support::stored_at(kBodyShape, 1500, 1500, 0));
-  game::TickScratch scratch = snapshot(g, {kContactStrikesBody, kBox});
-  scratch.settled.front().touching.clear();  // as if the chest came after the snapshot
+  support::lay(g, g.world, kCoins, support::stored_at(kBodyShape, 1000, 1000, 40));
+  game::TickScratch scratch = snapshot(g, {kContactStrikesBody, kBox, kCoins});
   world::remove_item(g.world, kBox);
+  move(g, kCoins, 1000, 1000, 16);  // down into the body, which stood still
   scratch.contacts = {{kBox, kChest}};
   game::strike_contacts(g, scratch);
-  EXPECT_TRUE(contact_started(g).empty()) << "the body stood still; the box is gone";
+  // Only the falling item's own pass: the body gets gotHit and it hit. The
+  // body, which now touches it, makes no pass; the box is gone.
+  EXPECT_EQ(contact_started(g), (std::vector<StrikeStart>{{kContactStrikesBody, kCoins, 0},
+                                                          {kCoins, kContactStrikesBody, 0}}));
   EXPECT_EQ(game::contacts::find(g.contacts, kContactStrikesBody), nullptr)
       << "no memory is made here";
 }

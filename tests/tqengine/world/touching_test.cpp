@@ -81,8 +81,14 @@ TEST_F(Chair, SettleListKeepsTheInputOrderAndSkipsWhatIsNotThere) {
   world::set_off_map(b.world(), hidden, true);
   const auto list = collision::settle_list(w(), {on_seat, 999, hidden, chair});
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0], (collision::Settling{280, 280, 24, on_seat, {chair}}));
-  EXPECT_EQ(list[1], (collision::Settling{300, 300, 8, chair, {overlapping, floor}}));
+  EXPECT_EQ((std::vector{list[0].x, list[0].y, list[0].z}), (std::vector{280, 280, 24}));
+  EXPECT_EQ(list[0].number, on_seat);
+  EXPECT_EQ((std::vector{list[1].x, list[1].y, list[1].z}), (std::vector{300, 300, 8}));
+  EXPECT_EQ(list[1].number, chair);
+  // What each touched then, with nothing moved since.
+  const collision::TouchedBefore before(w(), list);
+  EXPECT_EQ(before.of(list[0]), (Numbers{chair}));
+  EXPECT_EQ(before.of(list[1]), (Numbers{overlapping, floor}));
 }
 
 // --- actors::touching ----------------------------------------------------------

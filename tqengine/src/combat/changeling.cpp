@@ -89,7 +89,7 @@ void give_up(Game& g, ItemNumber n, CombatRecord& r, std::int64_t dist) {
   r.changeling_kind = kHiding;
 }
 
-void deciding(Game& g, ItemNumber n, CombatRecord& r) {
+void deciding(Game& g, ItemNumber n, CombatRecord& r, path::SearchWork* searches) {
   const Item* self = world::find(g.world, n);
   const Item* avatar = world::find(g.world, kAvatar);
   if (self == nullptr || avatar == nullptr) return;
@@ -106,13 +106,14 @@ void deciding(Game& g, ItemNumber n, CombatRecord& r) {
   }
   if (!target_check(g, n)) {
     if (shape == kChangelingShape) return give_up(g, n, r, dist);
-    if (find_target(g, n, kLookRadius)) return fighting_turn(g, n, r);
+    if (find_target(g, n, kLookRadius)) return fighting_turn(g, n, r, searches);
     return attack_or_wait(g, n, r);
   }
-  if (shape != kChangelingShape) return fighting_turn(g, n, r);
-  if (r.follower && r.follower_age + 1 < kFollowerTurns + 1) return fighting_turn(g, n, r);
+  if (shape != kChangelingShape) return fighting_turn(g, n, r, searches);
+  if (r.follower && r.follower_age + 1 < kFollowerTurns + 1)
+    return fighting_turn(g, n, r, searches);
   if (g.world.rng.next() % 8 == 0 || dist >= kNearAvatar) return give_up(g, n, r, dist);
-  fighting_turn(g, n, r);
+  fighting_turn(g, n, r, searches);
 }
 
 void rise(Game& g, ItemNumber n, CombatRecord& r) {
@@ -129,12 +130,12 @@ void hiding(Game& g, ItemNumber n, CombatRecord& r) {
 
 }  // namespace
 
-void changeling_turn(Game& g, ItemNumber n, CombatRecord& r) {
+void changeling_turn(Game& g, ItemNumber n, CombatRecord& r, path::SearchWork* searches) {
   switch (r.changeling_kind) {
     case kRevealed:
     case kRisen:
       r.changeling_kind = kDeciding;
-      deciding(g, n, r);
+      deciding(g, n, r, searches);
       return;
     case kTakingDisguise:
       change_shape(g, n, kDisguiseShape);
@@ -143,7 +144,7 @@ void changeling_turn(Game& g, ItemNumber n, CombatRecord& r) {
       return;
     case kHiding:
     case kStillHiding: hiding(g, n, r); return;
-    default: deciding(g, n, r); return;
+    default: deciding(g, n, r, searches); return;
   }
 }
 

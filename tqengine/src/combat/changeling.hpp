@@ -5,13 +5,16 @@
 #include <cstdint>
 
 #include "tqengine/src/game/game.hpp"
+#include "tqengine/src/path/followers.hpp"
 
 namespace combat {
 
 inline constexpr std::uint32_t kChangelingShape = 357;
 inline constexpr std::uint32_t kDisguiseShape = 1;
 
-// The decision of a changeling's turn, by the state in its record.
-void changeling_turn(Game& g, ItemNumber actor, CombatRecord& record);
+// The decision of a changeling's turn, by the state in its record; its
+// approaches count toward `searches` as fighting_turn's do.
+void changeling_turn(Game& g, ItemNumber actor, CombatRecord& record,
+                     path::SearchWork* searches = nullptr);
 
 }  // namespace combat

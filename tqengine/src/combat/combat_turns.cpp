@@ -59,7 +59,7 @@ bool count_wait(const Game& g, ItemNumber n, CombatRecord& r) {
   return true;
 }
 
-void turn_with_record(Game& g, ItemNumber n, CombatRecord& r) {
+void turn_with_record(Game& g, ItemNumber n, CombatRecord& r, path::SearchWork* searches) {
   if (r.cast_flag == 1) {
     if (g.scripts && path::process_alive(g.scripts->machine, r.cast_pid)) return;
     r.cast_flag = 0;
@@ -81,13 +81,13 @@ void turn_with_record(Game& g, ItemNumber n, CombatRecord& r) {
   r.strike = 0;
   if (waiting) return;
   if (r.changeling != 0) {
-    changeling_turn(g, n, r);
+    changeling_turn(g, n, r, searches);
   } else {
-    fighting_turn(g, n, r);
+    fighting_turn(g, n, r, searches);
   }
 }
 
-void take_turn(Game& g, ItemNumber n) {
+void take_turn(Game& g, ItemNumber n, path::SearchWork* searches) {
   const NpcStats* stats = world::stats_of(g.npc_stats, n);
   if (stats != nullptr && stats->dead && !hiding(g, n)) return;
   const Item* it = world::find(g.world, n);
@@ -97,23 +97,24 @@ void take_turn(Game& g, ItemNumber n) {
   if (it == nullptr || it->fast_area != 1) return;
   CombatRecord r;
   if (auto node = g.combat_records.extract(n)) r = std::move(node.mapped());
-  turn_with_record(g, n, r);
+  turn_with_record(g, n, r, searches);
   g.combat_records.insert_or_assign(n, std::move(r));
 }
 
 }  // namespace
 
-void take_turns(Game& g) {
+void take_turns(Game& g, path::SearchWork* searches) {
   const std::vector<ItemNumber> fighters = actors_in_combat(g.world);
   game::retain_in_list(g.combat_records, fighters);
   if (world::find(g.world, kAvatar) == nullptr) return;
   for (const ItemNumber n : fighters) {
-    if (n != kAvatar) take_turn(g, n);
+    if (n != kAvatar) take_turn(g, n, searches);
   }
 }
 
-bool step_turns(Game& g, game::TickScratch&) {
-  take_turns(g);
+bool step_turns(Game& g, game::TickScratch& scratch) {
+  path::SearchWork searches{scratch.search_work};
+  take_turns(g, &searches);
   return true;
 }
 

@@ -8,13 +8,16 @@
 
 #include "tqengine/src/game/game.hpp"
 #include "tqengine/src/game/tick_step.hpp"
+#include "tqengine/src/path/followers.hpp"
 
 namespace combat {
 
 // Every member of the combat map but the Avatar takes its turn, after the
-// records of actors that left the map are dropped.
-void take_turns(Game& g);
-// Tick step: take_turns.
+// records of actors that left the map are dropped. Their approaches count
+// toward `searches`.
+void take_turns(Game& g, path::SearchWork* searches = nullptr);
+// Tick step: take_turns, the approaches' searches counting toward the
+// tick's (the scratch's search_work).
 bool step_turns(Game& g, game::TickScratch&);
 
 }  // namespace combat

@@ -138,7 +138,8 @@ std::int32_t extent(const Game& g, ItemNumber n) {
   return std::max(box->x1 - box->x0, box->y1 - box->y0);
 }
 
-void approach(Game& g, ItemNumber n, CombatRecord& r, ItemNumber target) {
+void approach(Game& g, ItemNumber n, CombatRecord& r, ItemNumber target,
+              path::SearchWork* searches) {
   const Item* self = world::find(g.world, n);
   const Item* t = world::find(g.world, target);
   const std::uint32_t shape = self != nullptr ? self->stored.shape : 0;
@@ -155,7 +156,7 @@ void approach(Game& g, ItemNumber n, CombatRecord& r, ItemNumber target) {
     r.follower = path::new_follower(n, {t->stored.x, t->stored.y, t->stored.z}, radius, 0, 0);
     r.follower_age = 0;
   }
-  const path::Progress p = path::step_follower(*r.follower, anim_data(g), g.world);
+  const path::Progress p = path::step_follower(*r.follower, anim_data(g), g.world, searches);
   r.facing = r.follower->last_direction;
   if (p == path::kGoing) return;
   r.follower.reset();
@@ -172,14 +173,14 @@ void halt_actor(Game& g, ItemNumber n, CombatRecord& r) {
   if (g.scripts) procs::terminate_matching(g.scripts->machine, n, procs::kAnyType, 0);
 }
 
-void fighting_turn(Game& g, ItemNumber n, CombatRecord& r) {
+void fighting_turn(Game& g, ItemNumber n, CombatRecord& r, path::SearchWork* searches) {
   const auto target = choose_target(g, n, r);
   if (!target) return;
   const std::uint64_t d = direction_to(g, n, *target);
   if (in_reach(g, n, d, *target) || strikes_anyway(g, n)) {
     strike(g, n, r, d);
   } else {
-    approach(g, n, r, *target);
+    approach(g, n, r, *target, searches);
   }
 }
 

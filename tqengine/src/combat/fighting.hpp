@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tqengine/src/game/game.hpp"
+#include "tqengine/src/path/followers.hpp"
 
 namespace combat {
 
@@ -23,7 +24,9 @@ std::uint32_t reach_of(const AnimFrame& entry);
 // run, its processes.
 void halt_actor(Game& g, ItemNumber actor, CombatRecord& record);
 
-// Target, turn, approach or strike.
-void fighting_turn(Game& g, ItemNumber actor, CombatRecord& record);
+// Target, turn, approach or strike. With `searches`, an approach that would
+// search for a path once the tick's searches are spent waits a tick.
+void fighting_turn(Game& g, ItemNumber actor, CombatRecord& record,
+                   path::SearchWork* searches = nullptr);
 
 }  // namespace combat

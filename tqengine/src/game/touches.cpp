@@ -7,7 +7,6 @@
 #include "tqengine/src/game/contacts.hpp"
 #include "tqengine/src/game/doors.hpp"
 #include "tqengine/src/usecode/intrinsics/item_events.hpp"
-#include "tqengine/src/world/queries.hpp"
 #include "tqengine/src/world/touching.hpp"
 
 namespace game {
@@ -17,9 +16,28 @@ namespace {
 // A move of this much or more along an axis is a jump, not a push.
 constexpr std::int64_t kJump = 129;
 
-bool holds(std::span<const ItemNumber> list, ItemNumber n) {
-  return std::find(list.begin(), list.end(), n) != list.end();
-}
+constexpr std::size_t kNumbers = 0x10000;  // every ItemNumber
+
+// Whether a list holds a number: a long list is marked once in a map of
+// every number, since a heap's touch lists run to its size and each is
+// asked about every item of another.
+class Holds {
+ public:
+  explicit Holds(std::span<const ItemNumber> list) : list_(list) {
+    constexpr std::size_t kShort = 16;
+    if (list.size() <= kShort) return;
+    marks_.assign(kNumbers / 64, 0);
+    for (const ItemNumber n : list) marks_[n / 64] |= std::uint64_t{1} << (n % 64);
+  }
+  bool operator()(ItemNumber n) const {
+    if (!marks_.empty()) return (marks_[n / 64] >> (n % 64) & 1) != 0;
+    return std::find(list_.begin(), list_.end(), n) != list_.end();
+  }
+
+ private:
+  std::span<const ItemNumber> list_;
+  std::vector<std::uint64_t> marks_;
+};
 
 // The force of a short move from q to p: the sideways distances count a
 // quarter, the height in full, and the largest of the three twice, halved.
@@ -65,14 +83,21 @@ std::vector<ItemNumber> touch_pass(Game& g, ItemNumber item, std::span<const Ite
                                    std::uint16_t force) {
   std::vector<ItemNumber> now = collision::touching_items(g.world, item);
   if (!g.scripts) return now;
+  const Holds left_out(leave_out);
   for (const ItemNumber c : now) {
-    if (holds(leave_out, c)) continue;
+    if (left_out(c)) continue;
     call_event_with(g, c, intrinsics::item_event::kGotHit, item, force);
     call_event_with(g, item, intrinsics::item_event::kHit, c, force);
   }
-  const std::vector<ItemNumber> ended = world::present_except(g.world, leave_out, now);
-  for (const ItemNumber c : ended) call_event(g, c, intrinsics::item_event::kRelease);
-  if (!ended.empty()) call_event(g, item, intrinsics::item_event::kRelease);
+  // Those left out that are still in the World and touch it no more.
+  const Holds touching(now);
+  bool any_ended = false;
+  for (const ItemNumber c : leave_out) {
+    if (touching(c) || !world::index_of(g.world, c)) continue;
+    call_event(g, c, intrinsics::item_event::kRelease);
+    any_ended = true;
+  }
+  if (any_ended) call_event(g, item, intrinsics::item_event::kRelease);
   return now;
 }
 

@@ -1,12 +1,16 @@
 #include "tqengine/src/gravity/gravity.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "tqengine/src/game/avatar_moves.hpp"
 #include "tqengine/src/gravity/bounce.hpp"
 #include "tqengine/src/world/sweep.hpp"
+#include "tqengine/src/world/touching.hpp"
 
 namespace gravity {
 
@@ -46,6 +50,57 @@ bool landing_attempt(MovingItem& r, Game& g, bool soft, WorldPoint p, const Step
   return true;
 }
 
+// Whether a move to where the item stands is free: its box is its shape's
+// (with a height), so that every solid item in the way overlaps it already
+// and the move passes through. Such a move changes nothing, and an item
+// hovering in a heap would walk the heap's cell twice to learn so.
+bool stays_free(const World& w, const WorldData& data, ItemNumber item, const Item& it) {
+  const auto own = world::index_of(w, item);
+  const WorldPoint at{it.stored.x, it.stored.y, it.stored.z};
+  return own && collision::shape_box(w, data, it.stored.shape, at, *own) == it.box();
+}
+
+// The item's box while it lies in the world on the map.
+std::optional<WorldBox> lying_box(const World& w, ItemNumber item) {
+  const Item* it = world::find(w, item);
+  if (it == nullptr || it->off_map || it->holder.kind != holder::kWorld) return std::nullopt;
+  return it->box();
+}
+
+// The work of the records stepped so far: the World's walks since the step
+// began, and estimates of what the walk units do not count. A record's own
+// handling; a sweep's sort of the items its box overlaps, which in a heap
+// is the whole heap; and, for an item that moved, what the contact step
+// will do for it: list what it touched before and touches now, and look
+// each one up in the other list. The estimates follow what the cells under
+// the item hold, so that one unit takes about the time of a unit of the
+// walks.
+class Meter {
+ public:
+  explicit Meter(const World& w) : w_(w), start_(w.walked) {}
+  std::uint64_t spent() const { return w_.walked - start_ + extra_; }
+  // After a record's step; `walked` is the World's walk count before it.
+  void count(ItemNumber item, const std::optional<WorldBox>& before, std::uint64_t walked);
+
+ private:
+  static constexpr std::uint64_t kRecordWork = 16 * world::kCellWork;
+  static constexpr std::uint64_t kStrikeWorkPerLook = 6;
+
+  const World& w_;
+  std::uint64_t start_;
+  std::uint64_t extra_ = 0;
+};
+
+void Meter::count(ItemNumber item, const std::optional<WorldBox>& before, std::uint64_t walked) {
+  extra_ += kRecordWork;
+  if (!before) return;
+  const std::uint64_t around = collision::touching_work(w_, *before);
+  if (w_.walked != walked) extra_ += 3 * around * std::bit_width(around) / 2;
+  const auto after = lying_box(w_, item);
+  if (!after || *before == *after) return;
+  extra_ += kStrikeWorkPerLook * (around + collision::touching_work(w_, *after));
+}
+
 }  // namespace
 
 bool step(MovingItem& r, Game& g, const StepReport& out) {
@@ -60,7 +115,9 @@ bool step(MovingItem& r, Game& g, const StepReport& out) {
 
   const WorldPoint target{clamp32(std::int64_t{at.x} + r.vx), clamp32(std::int64_t{at.y} + r.vy),
                           clamp32(std::max<std::int64_t>(std::int64_t{at.z} + r.vz, 0))};
-  const collision::MoveAlong move = collision::move_along(w, *g.world_data, r.item, target);
+  const collision::MoveAlong move = target == at && stays_free(w, *g.world_data, r.item, *it)
+                                        ? collision::MoveAlong{}
+                                        : collision::move_along(w, *g.world_data, r.item, target);
   if (!move.hit) {
     r.vz = clamp32(std::int64_t{r.vz} - r.gravity);
     return true;
@@ -78,13 +135,39 @@ bool step(MovingItem& r, Game& g, const StepReport& out) {
 }
 
 void step_all(std::vector<MovingItem>& list, Game& g, const StepReport& out) {
+  step_within(list, g, out, std::numeric_limits<std::uint64_t>::max());
+}
+
+std::size_t step_within(std::vector<MovingItem>& list, Game& g, const StepReport& out,
+                        std::uint64_t work) {
+  Meter meter(g.world);
+  bool stepped = false;
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].stopped != 0 || !step(list[i], g, out)) continue;
+  std::size_t i = 0;
+  for (; i < list.size(); ++i) {
+    if (list[i].stopped != 0) continue;
+    if (stepped && meter.spent() >= work) break;
+    stepped = true;
+    const std::optional<WorldBox> before = lying_box(g.world, list[i].item);
+    const std::uint64_t walked = g.world.walked;
+    const bool goes_on = step(list[i], g, out);
+    meter.count(list[i].item, before, walked);
+    if (!goes_on) continue;
     if (kept != i) list[kept] = std::move(list[i]);
     ++kept;
   }
-  list.resize(kept);
+  const std::size_t waiting = list.size() - i;
+  if (waiting == 0) {
+    list.resize(kept);
+    return 0;
+  }
+  std::vector<MovingItem> next;
+  next.reserve(waiting + kept);
+  std::move(list.begin() + static_cast<std::ptrdiff_t>(i), list.end(), std::back_inserter(next));
+  std::move(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(kept),
+            std::back_inserter(next));
+  list = std::move(next);
+  return waiting;
 }
 
 }  // namespace gravity

@@ -21,8 +21,12 @@ bool settle(Game& g, game::TickScratch& scratch) {
 }
 
 bool step_moving(Game& g, game::TickScratch& scratch) {
+  return step_moving_within(g, scratch, kTickWork);
+}
+
+bool step_moving_within(Game& g, game::TickScratch& scratch, std::uint64_t work) {
   std::vector<MovingItem> list = std::exchange(g.moving_items.list, {});
-  step_all(list, g, {scratch.landings, scratch.contacts});
+  step_within(list, g, {scratch.landings, scratch.contacts}, work);
   std::vector<MovingItem> added = std::exchange(g.moving_items.list, std::move(list));
   for (MovingItem& r : added) g.moving_items.list.push_back(std::move(r));
   game::moving_items::reindex(g.moving_items);

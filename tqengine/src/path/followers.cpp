@@ -37,11 +37,14 @@ Progress play(PathFollower& f, const actors::AnimData& d, World& w, std::uint64_
   return kGoing;
 }
 
-Progress plan_and_play(PathFollower& f, const actors::AnimData& d, World& w, std::uint64_t action) {
+Progress plan_and_play(PathFollower& f, const actors::AnimData& d, World& w, std::uint64_t action,
+                       SearchWork* searches) {
   // A radius near the 32-bit limit asks for no more than the whole map.
   const auto within = static_cast<std::int32_t>(
       std::min<std::int64_t>(tolerance(f), std::numeric_limits<std::int32_t>::max()));
+  const std::uint64_t walked = w.walked;
   const auto found = find(w, d, f.actor, action, f.target_x, f.target_y, within, f.replans != 0);
+  if (searches) searches->spent += w.walked - walked + kSearchStartWork;
   if (!found) {
     follower_anim(f, d, w);
     return kFailed;
@@ -49,6 +52,12 @@ Progress plan_and_play(PathFollower& f, const actors::AnimData& d, World& w, std
   f.path = found->steps;
   f.next = 0;
   return play(f, d, w, action, 0);
+}
+
+bool arrived(const PathFollower& f, const Item& actor) {
+  const std::int64_t dx = std::abs(std::int64_t{actor.stored.x} - f.target_x);
+  const std::int64_t dy = std::abs(std::int64_t{actor.stored.y} - f.target_y);
+  return std::max(dx, dy) <= tolerance(f);
 }
 
 // Visits the followers in order, keeping those the visit keeps in their
@@ -95,16 +104,24 @@ std::uint64_t walking_action(const World& w, const AnimTable& table, ItemNumber 
   return kWalkAction;
 }
 
-Progress step_follower(PathFollower& f, const actors::AnimData& d, World& w) {
+bool would_search(const PathFollower& f, const World& w) {
+  if (actors::is_animating(w, f.actor)) return false;
+  const Item* it = world::find(w, f.actor);
+  if (!it || arrived(f, *it) || f.ticks >= kMaxTicks) return false;
+  if (!f.path) return true;
+  const bool cut_short = actors::blocked_count(w, f.actor) != f.blocked_snapshot;
+  return cut_short && f.replans < kMaxReplans;
+}
+
+Progress step_follower(PathFollower& f, const actors::AnimData& d, World& w, SearchWork* searches) {
+  if (searches && searches->spent_all() && would_search(f, w)) return kGoing;
   ++f.ticks;
   if (actors::is_animating(w, f.actor)) return kGoing;
   const Item* it = world::find(w, f.actor);
   // An actor gone from this World may never come back: the walk still ends
   // at the tick limit, so its waiting script does not wait for ever.
   if (!it) return f.ticks > kMaxTicks ? kFailed : kGoing;
-  const std::int64_t dx = std::abs(std::int64_t{it->stored.x} - f.target_x);
-  const std::int64_t dy = std::abs(std::int64_t{it->stored.y} - f.target_y);
-  if (std::max(dx, dy) <= tolerance(f)) {
+  if (arrived(f, *it)) {
     follower_anim(f, d, w);
     return kArrived;
   }
@@ -120,7 +137,7 @@ Progress step_follower(PathFollower& f, const actors::AnimData& d, World& w) {
     }
     if (replan(f, d, w) == kFailed) return kFailed;
   }
-  return plan_and_play(f, d, w, action);
+  return plan_and_play(f, d, w, action, searches);
 }
 
 void follower_anim(const PathFollower& f, const actors::AnimData& d, World& w) {
@@ -154,13 +171,14 @@ void cancel_in_combat(PathFollowers& list, const World& w, UsecodeVm& m) {
   });
 }
 
-void step_followers(PathFollowers& list, const actors::AnimData& d, World& w, UsecodeVm& m) {
+void step_followers(PathFollowers& list, const actors::AnimData& d, World& w, UsecodeVm& m,
+                    SearchWork* searches) {
   keep_if(list, [&](PathFollower& f) {
     if (!process_alive(m, f.pid)) {
       follower_anim(f, d, w);
       return false;
     }
-    const Progress r = step_follower(f, d, w);
+    const Progress r = step_follower(f, d, w, searches);
     if (r == kGoing) return true;
     procs::finish(m, f.pid, r);
     return false;
@@ -176,11 +194,12 @@ void cancel_for(Game& g, ItemNumber actor) {
 
 void forget_all(PathFollowers& list) { list.clear(); }
 
-bool step_all(Game& g, game::TickScratch&) {
+bool step_all(Game& g, game::TickScratch& scratch) {
   if (!g.scripts) return true;
   const actors::AnimData d{*g.world_data, g.data->anim};
   cancel_in_combat(g.path_followers, g.world, g.scripts->machine);
-  step_followers(g.path_followers, d, g.world, g.scripts->machine);
+  SearchWork searches{scratch.search_work};
+  step_followers(g.path_followers, d, g.world, g.scripts->machine, &searches);
   return true;
 }
 

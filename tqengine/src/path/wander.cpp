@@ -65,9 +65,9 @@ void idle_tick(Game& g, ItemNumber n, const Item& it, WanderRecord& record) {
   record.walk = path::new_follower(n, target, 0, facing.value_or(0), record.pid);
 }
 
-void walk_tick(Game& g, WanderRecord& record) {
+void walk_tick(Game& g, WanderRecord& record, path::SearchWork& searches) {
   const actors::AnimData d{*g.world_data, g.data->anim};
-  if (path::step_follower(*record.walk, d, g.world) == path::kGoing) return;
+  if (path::step_follower(*record.walk, d, g.world, &searches) == path::kGoing) return;
   record.walk.reset();
   record.countdown = g.world.rng.next() % kPauseSpread + kShortestPause;
 }
@@ -84,7 +84,8 @@ void start(Game& g, ItemNumber n) {
 
 void forget_all(Wanderers& wanderers) { wanderers.clear(); }
 
-bool step_all(Game& g, game::TickScratch&) {
+bool step_all(Game& g, game::TickScratch& scratch) {
+  path::SearchWork searches{scratch.search_work};
   std::vector<ItemNumber> numbers;
   for (const auto& [n, record] : g.wanderers) numbers.push_back(n);
   for (const ItemNumber n : numbers) {
@@ -98,7 +99,7 @@ bool step_all(Game& g, game::TickScratch&) {
     if (it.fast_area != 1 || actors::is_animating(g.world, n)) continue;
     WanderRecord record = std::move(found->second);
     if (record.walk) {
-      walk_tick(g, record);
+      walk_tick(g, record, searches);
     } else {
       idle_tick(g, n, it, record);
     }

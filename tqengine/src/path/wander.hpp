@@ -32,7 +32,9 @@ void start(Game& g, ItemNumber n);
 void forget_all(Wanderers& wanderers);
 
 // Tick step: every wanderer is checked, and one in the fast area that is
-// not animating counts down its pause or takes a step of its walk.
-bool step_all(Game& g, game::TickScratch&);
+// not animating counts down its pause or takes a step of its walk. The
+// walks' searches count toward the tick's with the followers'
+// (path::kSearchWorkPerTick).
+bool step_all(Game& g, game::TickScratch& scratch);
 
 }  // namespace wander

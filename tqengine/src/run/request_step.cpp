@@ -203,10 +203,10 @@ struct GameRequests {
 
 bool carry_out_requests(Game& g, TickScratch& scratch) {
   if (!g.scripts) return true;
-  const ScriptRequestList list = requests::take(g.scripts->machine.requests);
+  ScriptRequestList list = requests::take(g.scripts->machine.requests);
   const requests::Stop stop = requests::dispatch_until(list, GameRequests{g, scratch});
   if (stop.outcome == Outcome::wait) {
-    requests::put_back(g.scripts->machine.requests, list, stop.at);
+    requests::put_back(g.scripts->machine.requests, std::move(list), stop.at);
   }
   return stop.outcome != Outcome::end_tick;
 }

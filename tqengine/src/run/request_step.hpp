@@ -22,10 +22,12 @@ namespace game {
 inline constexpr std::size_t kAreaRequestsPerTick = 64;
 
 // Takes the machine's whole request list and carries it out. Requests that
-// handlers cause to be appended wait for the next tick. The processes that
-// requests are done with gather in the scratch. False when a request ended
-// the tick (a teleport or change of map of the Avatar); the requests behind
-// it are dropped, and what was gathered is finished first.
+// handlers cause to be appended wait for the next tick, behind those the
+// rule above leaves, which the list then holds (`ScriptRequestList::held`).
+// The processes that requests are done with gather in the scratch. False
+// when a request ended the tick (a teleport or change of map of the
+// Avatar); the requests behind it are dropped, and what was gathered is
+// finished first.
 bool carry_out_requests(Game& g, TickScratch& scratch);
 
 // Finishes the gathered processes with 0, in the order gathered, waking

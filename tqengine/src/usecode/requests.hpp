@@ -8,11 +8,12 @@
 // handler lives with the part of the game that owns it, and `dispatch`
 // walks a list over a handler set.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
-#include <set>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -174,7 +175,9 @@ struct ScriptRequest {
 // The requests in append order, with the items that its hits and its
 // dead-flag changes name: two producers ask for those before they decide,
 // and a script may ask millions of times a tick, so they are looked up, not
-// walked to.
+// walked to. The game may hold the requests at its front for a later tick;
+// those it carried out ahead of them leave the front without the rest
+// moving, until the storage would grow.
 class ScriptRequestList {
  public:
   using value_type = ScriptRequest;
@@ -189,13 +192,18 @@ class ScriptRequestList {
   void push_back(ScriptRequest request);
   void clear();
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  const_iterator begin() const { return entries_.begin(); }
+  std::size_t size() const { return entries_.size() - first_; }
+  bool empty() const { return size() == 0; }
+  const_iterator begin() const { return entries_.begin() + static_cast<std::ptrdiff_t>(first_); }
   const_iterator end() const { return entries_.end(); }
-  const ScriptRequest& operator[](std::size_t i) const { return entries_[i]; }
+  const ScriptRequest& operator[](std::size_t i) const { return entries_[first_ + i]; }
   const ScriptRequest& back() const { return entries_.back(); }
-  const std::vector<ScriptRequest>& entries() const { return entries_; }
+  std::vector<ScriptRequest> entries() const { return {begin(), end()}; }
+
+  // How many requests at the front the game holds for a later tick: those
+  // its request step stopped before (`requests::put_back`). What lies
+  // behind them came after the step.
+  std::size_t held() const { return held_; }
 
   // Whether a hit on the item waits in the list.
   bool hit_pending(std::uint16_t item) const { return hit_targets_.contains(item); }
@@ -203,16 +211,30 @@ class ScriptRequestList {
   bool dead_flag_pending(std::uint16_t npc) const { return dead_flags_.contains(npc); }
 
   friend bool operator==(const ScriptRequestList& a, const ScriptRequestList& b) {
-    return a.entries_ == b.entries_;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
   friend bool operator==(const ScriptRequestList& a, const std::vector<ScriptRequest>& b) {
-    return a.entries_ == b;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
 
+  // The first `done` requests, carried out, leave; the rest are held.
+  void hold_after(std::size_t done);
+  // `later`'s requests go behind, in their order.
+  void append_all(ScriptRequestList later);
+  // Takes out the requests behind the held ones; the held ones stay.
+  ScriptRequestList take_unheld();
+
  private:
+  // Item or NPC -> how many of the list's requests name it.
+  using Counts = std::map<std::uint16_t, std::uint32_t>;
+
+  void count(const ScriptRequest& request, bool in);
+
   std::vector<ScriptRequest> entries_;
-  std::set<std::uint16_t> hit_targets_;
-  std::set<std::uint16_t> dead_flags_;
+  std::size_t first_ = 0;  // the entries before it were carried out
+  std::size_t held_ = 0;
+  Counts hit_targets_;
+  Counts dead_flags_;
 };
 
 namespace requests {
@@ -233,8 +255,12 @@ void append(ScriptRequestList& list, Kind&& request) {
   list.push_back(
       ScriptRequest{ScriptRequest::Body(std::in_place_type<K>, std::forward<Kind>(request))});
 }
-// The whole list in append order; the list is left empty.
+// The whole list in append order; the list is left empty, nothing held.
 ScriptRequestList take(ScriptRequestList& list);
+// What a tick left that the game does not hold for a later tick, in append
+// order: the requests behind the held ones. Those stay, and a headless run
+// answers or drops only these.
+ScriptRequestList take_left_over(ScriptRequestList& list);
 
 // The process a request of this kind keeps waiting until it is carried
 // out; none for kinds that hold no process.
@@ -287,7 +313,8 @@ Outcome dispatch(const ScriptRequestList& list, Handlers&& handlers) {
 }
 
 // Puts the taken list's requests from `from` on back in front of those
-// appended to `list` since it was taken, in their order.
-void put_back(ScriptRequestList& list, const ScriptRequestList& taken, std::size_t from);
+// appended to `list` since it was taken, in their order, held for a later
+// tick.
+void put_back(ScriptRequestList& list, ScriptRequestList taken, std::size_t from);
 
 }  // namespace requests

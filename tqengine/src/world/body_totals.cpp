@@ -64,6 +64,9 @@ std::uint32_t armour_total(const WorldData& data, const World& w, std::span<cons
 
 std::uint32_t weight_total(const WorldData& data, const World& w, std::span<const ItemNumber> list,
                            std::uint32_t start) {
+  // A list may hold a whole pile: each item is looked at as a container's
+  // contents are.
+  w.walked += world::kContentsWork * list.size();
   std::uint32_t total = start;
   for (const ItemNumber n : list) total += weight(data, w, n);
   return total;

@@ -160,10 +160,22 @@ bool is_obstacle_in_footprint(std::uint32_t index, const Item& it, const WorldBo
   return index != reference && is_obstacle(it) && foot_overlaps(it, b);
 }
 
+PassedOver::PassedOver(std::span<const std::uint32_t> list) : list_(list) {
+  constexpr std::size_t kShort = 16;
+  if (list.size() > kShort) {
+    sorted_.assign(list.begin(), list.end());
+    std::sort(sorted_.begin(), sorted_.end());
+  }
+}
+
+bool PassedOver::has(std::uint32_t index) const {
+  if (!sorted_.empty()) return std::binary_search(sorted_.begin(), sorted_.end(), index);
+  return std::find(list_.begin(), list_.end(), index) != list_.end();
+}
+
 bool is_solid_obstacle(std::uint32_t index, const Item& it, const WorldBox& b, std::uint32_t own,
-                       std::span<const std::uint32_t> ignore) {
-  return index != own && is_solid(it) && box_overlaps(it, b) &&
-         std::find(ignore.begin(), ignore.end(), index) == ignore.end();
+                       const PassedOver& ignore) {
+  return index != own && is_solid(it) && box_overlaps(it, b) && !ignore.has(index);
 }
 
 bool is_surface_candidate(std::uint32_t index, const Item& it, const WorldBox& b,
@@ -205,9 +217,10 @@ std::optional<std::uint32_t> blocked_span(const World& w, const WorldData& data,
                    p.x,
                    p.y,
                    world::wrapping_add(std::max(p.z, z2), s.h)};
+  const PassedOver passed(ignore);
   return search::CellQuery(w, search::footprint_of(b),
                            [&](std::uint32_t i, const Item& it) {
-                             return is_solid_obstacle(i, it, b, own, ignore);
+                             return is_solid_obstacle(i, it, b, own, passed);
                            })
       .first();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "tqengine/src/world/data.hpp"
 #include "tqengine/src/world/point.hpp"
@@ -45,11 +46,25 @@ inline bool box_overlaps(const Item& it, const WorldBox& b) {
 WorldBox shape_box(const World& w, const WorldData& data, std::uint32_t shape, WorldPoint p,
                    std::optional<std::uint32_t> reference);
 
+// The records a sweep passes over, as its caller lists them (any order,
+// repeats allowed). A long list is sorted once for the sweep: an item
+// standing in a crowd passes over the whole crowd, and a look through the
+// list for every record met made one sweep cost the crowd's square.
+class PassedOver {
+ public:
+  explicit PassedOver(std::span<const std::uint32_t> list);
+  bool has(std::uint32_t index) const;
+
+ private:
+  std::span<const std::uint32_t> list_;
+  std::vector<std::uint32_t> sorted_;  // of a long list
+};
+
 // The predicates of the cell walks.
 bool is_obstacle_in_footprint(std::uint32_t index, const Item& it, const WorldBox& b,
                               std::optional<std::uint32_t> reference);
 bool is_solid_obstacle(std::uint32_t index, const Item& it, const WorldBox& b, std::uint32_t own,
-                       std::span<const std::uint32_t> ignore);
+                       const PassedOver& ignore);
 bool is_surface_candidate(std::uint32_t index, const Item& it, const WorldBox& b,
                           std::int32_t depth, std::optional<std::uint32_t> reference);
 bool overlaps_box(std::uint32_t index, const Item& it, const WorldBox& b, std::uint32_t own);

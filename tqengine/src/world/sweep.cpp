@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <span>
+#include <utility>
+#include <vector>
 
+#include "tqengine/src/world/carried_blocks.hpp"
 #include "tqengine/src/world/holders.hpp"
 #include "tqengine/src/world/search.hpp"
 #include "tqengine/src/world/touching.hpp"
@@ -97,8 +101,7 @@ class StepCells {
     if (!filled_ || r.x_first != cells_.x_first || r.x_last != cells_.x_last ||
         r.y_first != cells_.y_first || r.y_last != cells_.y_last) {
       solid_ = search::CellQuery(w_, rect, [&](std::uint32_t i, const Item& it) {
-                 return i != own_ && is_solid(it) &&
-                        std::find(ignore_.begin(), ignore_.end(), i) == ignore_.end();
+                 return i != own_ && is_solid(it) && !ignore_.has(i);
                }).collect();
       cells_ = r;
     }
@@ -112,7 +115,7 @@ class StepCells {
 
   const World& w_;
   std::uint32_t own_;
-  std::span<const std::uint32_t> ignore_;
+  PassedOver ignore_;
   std::vector<std::uint32_t> solid_;  // under the cells
   std::vector<std::uint32_t> under_;  // of those, under the footprint
   search::CellRange cells_;
@@ -129,6 +132,46 @@ WorldBox span_box(const WorldBox& origin, WorldPoint p, std::int32_t z2) {
           p.x,
           p.y,
           world::wrapping_add(std::max(p.z, z2), origin.z1)};
+}
+
+// The records resting on the item that a lift takes along: all but the
+// shapes that never go (shape flag bit 0), in search order.
+std::vector<std::uint32_t> carried_by(const World& w, const WorldData& data, ItemNumber item) {
+  std::vector<ItemNumber> above;
+  actors::touching(w, item, true, false, false, above);
+  std::vector<std::uint32_t> out;
+  for (const ItemNumber n : above) {
+    const auto index = world::index_of(w, n);
+    if (index && !(data.info(w.item(*index).stored.shape).flags & shapeflag::kRoofMap)) {
+      out.push_back(*index);
+    }
+  }
+  return out;
+}
+
+// Puts the hidden carried items back in turn, each `shift` higher, or where
+// it was when a solid item (one put back before it among them) is in the way
+// there; answers those that stayed where they were. Each is tested where
+// blocked_at would test it.
+std::vector<ItemNumber> put_carried_back(World& w, const WorldData& data,
+                                         std::span<const std::uint32_t> carried,
+                                         std::int64_t shift) {
+  std::vector<WorldBox> boxes;
+  for (const std::uint32_t c : carried) {
+    const StoredItem& s = w.item(c).stored;
+    boxes.push_back(shape_box(w, data, s.shape, {s.x, s.y, clamp32(s.z + shift)}, c));
+  }
+  CarriedBlocks blocks(w, carried, boxes);
+  std::vector<ItemNumber> stayed;
+  for (std::size_t k = 0; k < carried.size(); ++k) {
+    const StoredItem s = w.item(carried[k]).stored;
+    const ItemNumber n = w.numbers()[carried[k]];
+    const bool blocked = blocks.blocked(w, k, boxes[k]);
+    world::place_in_world(w, data, n, s.x, s.y, blocked ? s.z : clamp32(s.z + shift));
+    if (blocked) stayed.push_back(n);
+    blocks.placed(k, w.item(carried[k]).box());
+  }
+  return stayed;
 }
 
 }  // namespace
@@ -185,39 +228,17 @@ CheckedMove move_checked(World& w, const WorldData& data, ItemNumber item, std::
   if (dz == 0) return {true, {}};
   const auto own = world::index_of(w, item);
   if (!own) return {};
-
-  struct Carried {
-    ItemNumber number;
-    StoredItem stored;
-  };
-  std::vector<ItemNumber> above;
-  actors::touching(w, item, true, false, false, above);
-  std::vector<Carried> carried;
-  for (const ItemNumber n : above) {
-    const Item* it = world::find(w, n);
-    if (!it || (data.info(it->stored.shape).flags & shapeflag::kRoofMap)) continue;
-    carried.push_back({n, it->stored});
-  }
+  const std::vector<std::uint32_t> carried = carried_by(w, data, item);
   // Off the map, they neither block nor hold up the move.
-  for (const Carried& c : carried) world::set_off_map(w, c.number, true);
+  for (const std::uint32_t c : carried) world::set_off_map(w, w.numbers()[c], true);
 
   const StoredItem before = w.item(*own).stored;
   const MoveAlong move =
       move_along(w, data, item, {before.x, before.y, clamp32(std::int64_t{before.z} + dz)});
   const std::int64_t shift = std::int64_t{w.item(*own).stored.z} - before.z;
-
-  CheckedMove out{!move.hit, {}};
-  for (const Carried& c : carried) {
-    const StoredItem& s = c.stored;
-    const WorldPoint to{s.x, s.y, clamp32(s.z + shift)};
-    if (blocked_at(w, data, s.shape, to, world::index_of(w, c.number)).blocked) {
-      world::place_in_world(w, data, c.number, s.x, s.y, s.z);
-      if (dz < 0) out.left_behind.push_back(c.number);
-    } else {
-      world::place_in_world(w, data, c.number, to.x, to.y, to.z);
-    }
-  }
-  return out;
+  std::vector<ItemNumber> left = put_carried_back(w, data, carried, shift);
+  if (dz > 0) left.clear();
+  return {!move.hit, std::move(left)};
 }
 
 }  // namespace collision

@@ -1,5 +1,8 @@
 #include "tqengine/src/world/touching.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <utility>
@@ -7,8 +10,46 @@
 #include "tqengine/src/world/chains.hpp"
 #include "tqengine/src/world/contents.hpp"
 #include "tqengine/src/world/order.hpp"
+#include "tqengine/src/world/stack_index.hpp"
 
 namespace collision {
+
+namespace {
+
+// Visits the cells a box's footprint is filed in, which a cell walk under
+// any footprint it overlaps visits too. Shape sizes keep a footprint within
+// 33 cells a side; one that wraps past the 32-bit range is filed nowhere.
+template <class F>
+void each_cell_under(const WorldBox& b, F f) {
+  const search::CellRange r = search::cells_of(search::footprint_of(b));
+  if (r.empty()) return;
+  for (std::int64_t cx = r.x_first; cx <= r.x_last; ++cx) {
+    for (std::int64_t cy = r.y_first; cy <= r.y_last; ++cy)
+      f(MapCell{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)});
+  }
+}
+
+std::uint64_t key_of(MapCell c) {
+  return std::uint64_t{static_cast<std::uint32_t>(c.x)} << 32 | static_cast<std::uint32_t>(c.y);
+}
+
+// overlaps_or_supports between two boxes, the first of a live item.
+bool touched(const WorldBox& o, const WorldBox& b) {
+  return o.x0 < b.x1 && b.x0 < o.x1 && o.y0 < b.y1 && b.y0 < o.y1 &&
+         ((o.z0 < b.z1 && b.z0 < o.z1) || o.z1 == b.z0);
+}
+
+// Whether the item lies now as the list saw it, so that the cells answer
+// for it as they did then.
+bool kept_place(const World& w, const Settling& s) {
+  const auto index = world::index_of(w, s.number);
+  if (!index || *index != s.record) return false;
+  const Item& it = w.item(*index);
+  const bool in_world = it.holder.kind == holder::kWorld && !it.off_map;
+  return in_world == (s.in_world != 0) && it.egg == s.egg && (!in_world || it.box() == s.box);
+}
+
+}  // namespace
 
 bool overlaps_or_supports(std::uint32_t index, const Item& it, std::uint32_t queried,
                           const WorldBox& item_box) {
@@ -26,18 +67,67 @@ std::vector<ItemNumber> touching_items(const World& w, ItemNumber item) {
       search::CellQuery(w, search::footprint_of(b), [&](std::uint32_t i, const Item& other) {
         return overlaps_or_supports(i, other, *own, b);
       }).collect();
-  search::unique_ascending(found);
+  // A crowd's list goes through a bitmap of the records rather than a sort.
+  search::unique_ascending(found, w.items().size());
   return search::numbers_of(w, found);
+}
+
+std::uint64_t touching_work(const World& w, const WorldBox& box) {
+  std::uint64_t work = 0;
+  each_cell_under(box, [&](MapCell c) { work += world::kCellWork * (1 + w.cells().at(c).size()); });
+  return work;
 }
 
 std::vector<Settling> settle_list(const World& w, const std::vector<ItemNumber>& items) {
   std::vector<Settling> out;
+  out.reserve(items.size());
   for (const ItemNumber n : items) {
-    const Item* it = world::find(w, n);
-    if (!it || it->off_map) continue;
-    out.push_back({it->stored.x, it->stored.y, it->stored.z, n, touching_items(w, n)});
+    const auto index = world::index_of(w, n);
+    if (!index) continue;
+    const Item& it = w.item(*index);
+    if (it.off_map) continue;
+    const std::uint8_t in_world = it.holder.kind == holder::kWorld ? 1 : 0;
+    out.push_back({it.stored.x, it.stored.y, it.stored.z, n, *index, it.box(), in_world, it.egg});
   }
   return out;
+}
+
+TouchedBefore::TouchedBefore(const World& w, const std::vector<Settling>& list)
+    : w_(w), list_(list), moved_((w.items().size() + 63) / 64) {
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const Settling& s = list[k];
+    if (kept_place(w, s)) continue;
+    moved_[s.record / 64] |= std::uint64_t{1} << (s.record % 64);
+    if (s.in_world == 0 || s.egg != 0) continue;  // never among what an item touches
+    each_cell_under(
+        s.box, [&](MapCell c) { cells_.emplace_back(key_of(c), static_cast<std::uint32_t>(k)); });
+  }
+  std::sort(cells_.begin(), cells_.end());
+  w.walked += world::kCellWork * (list.size() + cells_.size());
+}
+
+std::vector<ItemNumber> TouchedBefore::of(const Settling& s) const {
+  if (s.in_world == 0) return {};
+  auto moved = [&](std::uint32_t i) {
+    return i / 64 < moved_.size() && (moved_[i / 64] >> (i % 64) & 1) != 0;
+  };
+  std::vector<std::uint32_t> found =
+      search::CellQuery(w_, search::footprint_of(s.box), [&](std::uint32_t i, const Item& it) {
+        return overlaps_or_supports(i, it, s.record, s.box) && !moved(i);
+      }).collect();
+  std::uint64_t looked = 0;
+  each_cell_under(s.box, [&](MapCell c) {
+    const std::uint64_t key = key_of(c);
+    auto at = std::lower_bound(cells_.begin(), cells_.end(), std::pair{key, std::uint32_t{0}});
+    for (; at != cells_.end() && at->first == key; ++at) {
+      ++looked;
+      const Settling& o = list_[at->second];
+      if (o.record != s.record && touched(o.box, s.box)) found.push_back(o.record);
+    }
+  });
+  w_.walked += world::kCellWork * looked;
+  search::unique_ascending(found, w_.items().size());
+  return search::numbers_of(w_, found);
 }
 
 }  // namespace collision
@@ -66,38 +156,153 @@ namespace {
 // every one of its exponentially many paths.
 constexpr std::size_t kMaxAppended = kItemNumberCount;
 
+// Walks that have looked at this much for each record of the World go on
+// with an index of it: making one costs about as much.
+constexpr std::uint64_t kWorkBeforeIndex = 16 * world::kCellWork;
+// A walk costs a few instructions' time to start whatever it finds: the
+// item's place, its lists, the walk's own records.
+constexpr std::uint64_t kWalkStartWork = 8 * world::kCellWork;
+
+// The records in the cells under the box that rest on it or hold it up
+// (repeats kept), but those `skip` names.
+template <class Skip>
+std::vector<std::uint32_t> stacked_in_cells(const World& w, const WorldBox& box, std::uint32_t own,
+                                            bool on_top, bool below, Skip skip) {
+  return search::CellQuery(w, search::footprint_of(box),
+                           [&](std::uint32_t i, const Item& it) {
+                             return !skip(i) &&
+                                    search::is_stacked_with(i, it, own, box, on_top, below);
+                           })
+      .collect();
+}
+
+// The records as search::numbers_in_order has them, kept as records: items
+// lying in the world on the map, each once, in search order. Sorted on keys
+// made once, the search order's then the record's, where that order sorts by
+// the items' fields again at each comparison.
+void put_in_search_order(const World& w, std::vector<std::uint32_t>& records) {
+  auto kept = [&w](std::uint32_t i) {
+    const Item& it = w.item(i);
+    return it.holder.kind == holder::kWorld && !it.removed && !it.off_map;
+  };
+  if (records.size() < 2) {
+    if (!records.empty() && !kept(records[0])) records.clear();
+    return;
+  }
+  auto biased = [](std::int32_t v) {
+    return std::uint64_t{static_cast<std::uint32_t>(v) ^ 0x80000000u};
+  };
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> keys;
+  keys.reserve(records.size());
+  for (const std::uint32_t i : records) {
+    if (!kept(i)) continue;
+    const Item& it = w.item(i);
+    keys.emplace_back(biased(it.stored.y >> 9) << 32 | biased(it.stored.x >> 9),
+                      biased(it.sequence) << 32 | i);
+  }
+  std::sort(keys.begin(), keys.end());
+  w.walked += world::kCellWork * keys.size() * std::bit_width(keys.size());
+  records.clear();
+  for (const auto& key : keys) {
+    const auto i = static_cast<std::uint32_t>(key.second);
+    if (records.empty() || records.back() != i) records.push_back(i);
+  }
+}
+
 // One item whose stacked neighbours are being appended.
 struct Level {
-  std::vector<ItemNumber> candidates;  // in search order
+  std::vector<std::uint32_t> candidates;  // records, in search order
   WorldBox box;
   bool on_top = false;
   bool below = false;
   std::size_t next = 0;
-  int stage = 0;  // 0: follow upward, 1: follow downward, 2: append
+  int stage = 0;      // 0: follow upward, 1: follow downward, 2: append
+  WorldBox next_box;  // of candidates[next], read at stage 0
 };
 
-std::optional<Level> level_of(const World& w, ItemNumber item, bool on_top, bool below) {
-  const auto box = world::box_in_world(w, item);
-  const auto index = world::index_of(w, item);
-  if (!box || !index) return std::nullopt;
-  const std::vector<std::uint32_t> found =
-      search::CellQuery(w, search::footprint_of(*box), [&](std::uint32_t i, const Item& it) {
-        return search::is_stacked_with(i, it, *index, *box, on_top, below);
-      }).collect();
-  return Level{search::numbers_in_order(w, found), *box, on_top, below};
-}
+// The levels of one walk. An item is taken as its level's candidate and
+// never offered again. Following a stack only upward (or only downward)
+// meets ever higher (lower) faces, since only items with a height are
+// followed; the candidates of the levels open at once thus never share an
+// item, and taking an item when its level opens gives the list that taking
+// it when it comes up would.
+class Walk {
+ public:
+  Walk(const World& w, std::uint64_t index_after)
+      : w_(w), taken_(w.items().size()), start_(w.walked), index_after_(index_after) {}
+
+  std::optional<Level> first(ItemNumber item, bool on_top, bool below) {
+    const auto box = world::box_in_world(w_, item);
+    const auto index = world::index_of(w_, item);
+    if (!box || !index) return std::nullopt;
+    first_ = *index;
+    return level(*index, *box, on_top, below);
+  }
+  // A candidate lies in the world: its box is its own.
+  Level level(std::uint32_t index, const WorldBox& box, bool on_top, bool below) {
+    Level l{{}, box, on_top, below, 0, 0, {}};
+    if (stacks::StackIndex* ix = index_for(on_top, below)) {
+      ix->take(w_, on_top ? box.z1 : box.z0, box, taken_, l.candidates);
+    } else {
+      l.candidates = stacked_in_cells(w_, box, index, on_top, below, [&](std::uint32_t i) {
+        return i == first_ || taken_.has(i);
+      });
+      for (const std::uint32_t i : l.candidates) taken_.add(i);
+    }
+    put_in_search_order(w_, l.candidates);
+    return l;
+  }
+
+ private:
+  // Made once the walk's cell searches have cost index_after; a walk both
+  // ways opens only its first level so.
+  stacks::StackIndex* index_for(bool on_top, bool below) {
+    if (on_top == below) return nullptr;
+    std::optional<stacks::StackIndex>& ix = on_top ? above_ : under_;
+    if (!ix && w_.walked - start_ >= index_after_) {
+      // An item of no height may rest on itself.
+      taken_.add(first_);
+      ix.emplace(w_, on_top ? stacks::Face::kBottom : stacks::Face::kTop, taken_);
+    }
+    return ix ? &*ix : nullptr;
+  }
+
+  const World& w_;
+  stacks::Taken taken_;
+  std::uint32_t first_ = 0;  // the walk's own item, never taken
+  std::uint64_t start_;
+  std::uint64_t index_after_;
+  std::optional<stacks::StackIndex> above_;
+  std::optional<stacks::StackIndex> under_;
+};
 
 }  // namespace
 
-// Recursion follows a stack of items whose height comes from the data, so
-// the levels are kept on a list of their own.
 void touching(const World& w, ItemNumber item, bool on_top, bool below, bool recursive,
               std::vector<ItemNumber>& out) {
+  if (recursive) {
+    stacked_walk(w, item, on_top, below, kWorkBeforeIndex * (w.items().size() + 1), out);
+    return;
+  }
+  const auto box = world::box_in_world(w, item);
+  const auto index = world::index_of(w, item);
+  if (!box || !index) return;
+  std::vector<std::uint32_t> found =
+      stacked_in_cells(w, *box, *index, on_top, below, [](std::uint32_t) { return false; });
+  put_in_search_order(w, found);
+  for (const std::uint32_t i : found) out.push_back(w.numbers()[i]);
+}
+
+// Recursion follows a stack of items whose height comes from the data, so
+// the levels are kept on a list of their own.
+void stacked_walk(const World& w, ItemNumber item, bool on_top, bool below,
+                  std::uint64_t index_after, std::vector<ItemNumber>& out) {
+  w.walked += kWalkStartWork;
+  Walk walk(w, index_after);
   std::vector<Level> levels;
-  if (auto first = level_of(w, item, on_top, below)) levels.push_back(std::move(*first));
-  // Damaged data can stack items in loops or in lattices met along many
-  // paths: each item is taken once.
-  std::set<ItemNumber> seen{item};
+  auto first = walk.first(item, on_top, below);
+  if (!first || first->candidates.empty()) return;
+  levels.push_back(std::move(*first));
   std::size_t appended = 0;
   while (!levels.empty() && appended < kMaxAppended) {
     Level& l = levels.back();
@@ -105,27 +310,22 @@ void touching(const World& w, ItemNumber item, bool on_top, bool below, bool rec
       levels.pop_back();
       continue;
     }
-    const ItemNumber m = l.candidates[l.next];
-    const auto mbox = world::box_in_world(w, m);
-    if (!mbox || (l.stage == 0 && !seen.insert(m).second)) {
-      ++l.next;
-      continue;
-    }
+    const std::uint32_t m = l.candidates[l.next];
+    if (l.stage == 0) l.next_box = w.item(m).box();
+    const WorldBox mbox = l.next_box;
     const int stage = l.stage++;
-    const bool deeper_allowed = recursive && levels.size() < kMaxStackDepth;
-    std::optional<Level> deeper;
-    if (stage == 0 && deeper_allowed && l.on_top && mbox->z0 == l.box.z1 && mbox->z1 != l.box.z1) {
-      deeper = level_of(w, m, true, false);
-    } else if (stage == 1 && deeper_allowed && l.below && mbox->z1 == l.box.z0 &&
-               mbox->z0 != l.box.z0) {
-      deeper = level_of(w, m, false, true);
+    const bool deeper_allowed = levels.size() < kMaxStackDepth;
+    if (stage == 0 && deeper_allowed && l.on_top && mbox.z0 == l.box.z1 && mbox.z1 != l.box.z1) {
+      levels.push_back(walk.level(m, mbox, true, false));
+    } else if (stage == 1 && deeper_allowed && l.below && mbox.z1 == l.box.z0 &&
+               mbox.z0 != l.box.z0) {
+      levels.push_back(walk.level(m, mbox, false, true));
     } else if (stage == 2) {
-      out.push_back(m);
+      out.push_back(w.numbers()[m]);
       ++appended;
       ++l.next;
       l.stage = 0;
     }
-    if (deeper) levels.push_back(std::move(*deeper));
   }
 }
 

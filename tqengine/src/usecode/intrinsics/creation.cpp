@@ -2,6 +2,7 @@
 
 #include <array>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "tqengine/src/usecode/host.hpp"
@@ -56,11 +57,14 @@ struct Level {
 }  // namespace
 
 void destroy_contents(IntrinsicCall& call, std::uint16_t container) {
+  std::vector<std::uint16_t> contents = call.host.contents(container);
+  // Scripts call this on emptied boxes over and over: nothing to make then.
+  if (contents.empty()) return;
   // Each item is entered once, so contents that name their own holder
   // cannot loop the walk, and a deep tree costs heap, not call depth.
   std::set<std::uint16_t> entered{container};
   std::vector<Level> path;
-  path.push_back({container, call.host.contents(container), 0});
+  path.push_back({container, std::move(contents), 0});
   while (!path.empty()) {
     Level& top = path.back();
     if (top.next == top.items.size()) {
