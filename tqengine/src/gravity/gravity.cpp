@@ -67,6 +67,13 @@ std::optional<WorldBox> lying_box(const World& w, ItemNumber item) {
   return it->box();
 }
 
+bool same_cells(const WorldBox& a, const WorldBox& b) {
+  const search::CellRange ra = search::cells_of(search::footprint_of(a));
+  const search::CellRange rb = search::cells_of(search::footprint_of(b));
+  return ra.x_first == rb.x_first && ra.x_last == rb.x_last && ra.y_first == rb.y_first &&
+         ra.y_last == rb.y_last;
+}
+
 // The work of the records stepped so far: the World's walks since the step
 // began, and estimates of what the walk units do not count. A record's own
 // handling; a sweep's sort of the items its box overlaps, which in a heap
@@ -98,7 +105,10 @@ void Meter::count(ItemNumber item, const std::optional<WorldBox>& before, std::u
   if (w_.walked != walked) extra_ += 3 * around * std::bit_width(around) / 2;
   const auto after = lying_box(w_, item);
   if (!after || *before == *after) return;
-  extra_ += kStrikeWorkPerLook * (around + collision::touching_work(w_, *after));
+  // Most moves stay within their cells, whose lists hold as many as before.
+  const std::uint64_t after_work =
+      same_cells(*before, *after) ? around : collision::touching_work(w_, *after);
+  extra_ += kStrikeWorkPerLook * (around + after_work);
 }
 
 }  // namespace
