@@ -69,13 +69,18 @@ void push_all(Game& g, std::uint32_t n, game::Velocity v, std::int32_t gravity) 
   }
 }
 
+// A base and n items on its spot at height z.
+Game on_base(std::uint32_t n, std::int32_t z) {
+  Game g = base_game();
+  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
+  lay_all(g, n, z);
+  return g;
+}
+
 // A base and N items on its very spot, each overlapping it and each other.
 template <std::uint32_t N>
 Game heap() {
-  Game g = base_game();
-  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
-  lay_all(g, N, 0);
-  return g;
+  return on_base(N, 0);
 }
 
 // The heap with every item in the moving list with no speed and no
@@ -91,10 +96,7 @@ Game hovering() {
 // one falling with gravity 4.
 template <std::uint32_t N>
 Game pile() {
-  Game g = base_game();
-  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
-  lay_all(g, N, 8);
-  return g;
+  return on_base(N, 8);
 }
 
 template <std::uint32_t N>

@@ -55,11 +55,17 @@ void lay_all(Game& g, std::uint32_t n, std::uint32_t shape, std::int32_t x, std:
   }
 }
 
+// The base alone, a plain item the others rest on or overlap.
+Game with_base() {
+  Game g = base_game();
+  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
+  return g;
+}
+
 // The base, and N items on one spot on its top.
 template <std::uint32_t N>
 Game pile() {
-  Game g = base_game();
-  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
+  Game g = with_base();
   lay_all(g, N, kPlain, kAt, kAt, 8, kBase + 1);
   return g;
 }
@@ -67,8 +73,7 @@ Game pile() {
 // The same of solid items: lifted, the first carried blocks all the others.
 template <std::uint32_t N>
 Game solid_pile() {
-  Game g = base_game();
-  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
+  Game g = with_base();
   lay_all(g, N, kCrate, kAt, kAt, 8, kBase + 1);
   return g;
 }
@@ -77,8 +82,7 @@ Game solid_pile() {
 // of the lower one.
 template <std::uint32_t N>
 Game two_layers() {
-  Game g = base_game();
-  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
+  Game g = with_base();
   lay_all(g, N / 2, kPlain, kAt, kAt, 8, kBase + 1);
   lay_all(g, N - N / 2, kPlain, kAt, kAt, 16, static_cast<ItemNumber>(kBase + 1 + N / 2));
   return g;
@@ -89,8 +93,7 @@ Game two_layers() {
 // and each item's search for what rests on it meets all of the upper ones.
 template <std::uint32_t N>
 Game points() {
-  Game g = base_game();
-  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
+  Game g = with_base();
   lay_all(g, N / 2, kPoint, kAt - 16, kAt - 16, 8, kBase + 1);
   lay_all(g, N - N / 2, kPoint, kAt - 16, kAt - 16, 16, static_cast<ItemNumber>(kBase + 1 + N / 2));
   return g;
@@ -99,8 +102,7 @@ Game points() {
 // The base and N items on its very spot: each overlaps it.
 template <std::uint32_t N>
 Game heap() {
-  Game g = base_game();
-  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
+  Game g = with_base();
   lay_all(g, N, kPlain, kAt, kAt, 0, kBase + 1);
   return g;
 }
@@ -146,8 +148,7 @@ Game falling_pile() {
 // under it: the walk from the base meets the slab, then each item.
 template <std::uint32_t N>
 Game spread_pile() {
-  Game g = base_game();
-  support::lay(g, g.world, kBase, support::stored_at(kPlain, kAt, kAt, 0));
+  Game g = with_base();
   support::lay(g, g.world, kBase + 1, support::stored_at(kSlab, kAt + 1024, kAt + 1024, 8));
   for (std::uint32_t i = 0; i < N; ++i) {
     const auto x = static_cast<std::int32_t>(kAt - 1024 + 32 + 8 * (i % 256));

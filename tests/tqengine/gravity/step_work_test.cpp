@@ -58,6 +58,13 @@ void push_all(Game& g, std::uint32_t n, game::Velocity v, std::int32_t gravity) 
     game::push_item(g, static_cast<ItemNumber>(kFirst + i), v, gravity, std::nullopt);
 }
 
+// n items 40 units up in one heap, all falling with gravity 4.
+Game falling_heap(std::uint32_t n) {
+  Game g = heap_game(n, 40);
+  push_all(g, n, {}, 4);
+  return g;
+}
+
 // The tick's moving-item steps: the snapshot, the step within `work`, the
 // contacts.
 game::TickScratch tick_moving(Game& g, std::uint64_t work) {
@@ -102,10 +109,8 @@ TEST(HeapStep, HoveringItemsCostLittleAndKeepNoLists) {
 
 TEST(HeapStep, AFallingHeapWithinTheBoundMovesStrikesAndLandsAsWithout) {
   constexpr std::uint32_t kCount = 64;
-  Game bounded = heap_game(kCount, 40);
-  Game unbounded = heap_game(kCount, 40);
-  push_all(bounded, kCount, {}, 4);
-  push_all(unbounded, kCount, {}, 4);
+  Game bounded = falling_heap(kCount);
+  Game unbounded = falling_heap(kCount);
   int ticks = 0;
   while (!unbounded.moving_items.list.empty() && ticks++ < 20) {
     const game::TickScratch a = tick_moving(bounded, gravity::kTickWork);
@@ -147,10 +152,8 @@ TEST(HeapStep, PastTheBoundTheRestWaitUnmovedAndGoFirstNextTick) {
 
 TEST(HeapStep, PastTheBoundEveryItemStillLandsWhereItWouldHave) {
   constexpr std::uint32_t kCount = 12;
-  Game slow = heap_game(kCount, 40);
-  Game fast = heap_game(kCount, 40);
-  push_all(slow, kCount, {}, 4);
-  push_all(fast, kCount, {}, 4);
+  Game slow = falling_heap(kCount);
+  Game fast = falling_heap(kCount);
   std::vector<Landing> slow_landings, fast_landings;
   int slow_ticks = 0, fast_ticks = 0;
   for (; !fast.moving_items.list.empty() && fast_ticks < 100; ++fast_ticks) {

@@ -68,10 +68,7 @@ std::optional<WorldBox> lying_box(const World& w, ItemNumber item) {
 }
 
 bool same_cells(const WorldBox& a, const WorldBox& b) {
-  const search::CellRange ra = search::cells_of(search::footprint_of(a));
-  const search::CellRange rb = search::cells_of(search::footprint_of(b));
-  return ra.x_first == rb.x_first && ra.x_last == rb.x_last && ra.y_first == rb.y_first &&
-         ra.y_last == rb.y_last;
+  return search::cells_of(search::footprint_of(a)) == search::cells_of(search::footprint_of(b));
 }
 
 // The work of the records stepped so far: the World's walks since the step

@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::uint32_t kNowhere = 0xFFFFFFFFu;
 
-std::uint64_t cell_key(MapCell c) {
-  return (std::uint64_t{static_cast<std::uint32_t>(c.x)} << 32) | static_cast<std::uint32_t>(c.y);
-}
-
-MapCell cell_of_key(std::uint64_t k) {
-  return {static_cast<std::int32_t>(static_cast<std::uint32_t>(k >> 32)),
-          static_cast<std::int32_t>(static_cast<std::uint32_t>(k))};
-}
-
 // The solid items lying in the cells under any of the boxes, each once.
 // Two boxes that overlap share a cell, so these are all that may block.
 std::vector<boxes::Entry> solid_under(const World& w, std::span<const WorldBox> boxes) {
@@ -73,10 +64,6 @@ std::vector<boxes::Entry> solid_carried(const World& w, std::span<const std::uin
     if (it.solid && !it.egg) out.push_back({boxes[k], k});
   }
   return out;
-}
-
-bool boxes_meet(const WorldBox& a, const WorldBox& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1 && a.z0 < b.z1 && b.z0 < a.z1;
 }
 
 // Whether an entry of the tree that is on, other than `own`, overlaps the box.

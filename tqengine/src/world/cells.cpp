@@ -16,7 +16,7 @@ CellIndex::List& CellIndex::new_or_outside_list(MapCell cell) {
     if (grid_.empty()) grid_.resize(static_cast<std::size_t>(kSide) * kSide);
     id = &grid_[slot(cell)];
   } else {
-    id = &outside_[key(cell)];
+    id = &outside_[cell_key(cell)];
   }
   if (*id == 0 && !free_ids_.empty()) {
     *id = free_ids_.back();
@@ -32,7 +32,7 @@ const CellIndex::List* CellIndex::find(MapCell cell) const {
   std::uint32_t id = 0;
   if (in_grid(cell)) {
     if (!grid_.empty()) id = grid_[slot(cell)];
-  } else if (const auto found = outside_.find(key(cell)); found != outside_.end()) {
+  } else if (const auto found = outside_.find(cell_key(cell)); found != outside_.end()) {
     id = found->second;
   }
   return id == 0 ? nullptr : &lists_[id - 1];
@@ -63,7 +63,7 @@ void CellIndex::drop_outside(MapCell cell, std::uint32_t id) {
   if (l.capacity != 0)
     spare_[static_cast<std::size_t>(std::countr_zero(l.capacity))].push_back(l.start);
   l = List{};
-  outside_.erase(key(cell));
+  outside_.erase(cell_key(cell));
   free_ids_.push_back(id);
 }
 

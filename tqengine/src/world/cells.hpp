@@ -32,6 +32,16 @@ struct MapCell {
 
 inline MapCell cell_of(std::int32_t x, std::int32_t y) { return {x >> 8, y >> 8}; }
 
+// One number for a cell, ordered by x, then y, for tables and sorted lists.
+inline std::uint64_t cell_key(MapCell c) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32) |
+         static_cast<std::uint32_t>(c.y);
+}
+inline MapCell cell_of_key(std::uint64_t k) {
+  return {static_cast<std::int32_t>(static_cast<std::uint32_t>(k >> 32)),
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(k))};
+}
+
 class CellIndex {
  public:
   // The records listed in a cell, in filing order; empty for a cell never
@@ -68,14 +78,6 @@ class CellIndex {
   }
   static std::size_t slot(MapCell c) {
     return static_cast<std::size_t>(c.x) * kSide + static_cast<std::size_t>(c.y);
-  }
-  static std::uint64_t key(MapCell c) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32) |
-           static_cast<std::uint32_t>(c.y);
-  }
-  static MapCell cell_of_key(std::uint64_t k) {
-    return {static_cast<std::int32_t>(static_cast<std::uint32_t>(k >> 32)),
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(k))};
   }
   std::span<const std::uint32_t> view(const List& l) const {
     return {store_.data() + l.start, l.size};

@@ -30,6 +30,14 @@ inline bool is_obstacle(const Item& it) {
 inline bool is_standable(const Item& it) { return is_obstacle(it) && (!it.actor || it.walkable); }
 inline bool is_solid(const Item& it) { return is_live(it) && !it.egg && it.solid; }
 
+// Footprints overlap (x and y only), of two boxes.
+inline bool feet_meet(const WorldBox& a, const WorldBox& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+// Boxes overlap, of two boxes.
+inline bool boxes_meet(const WorldBox& a, const WorldBox& b) {
+  return feet_meet(a, b) && a.z0 < b.z1 && b.z0 < a.z1;
+}
 // Footprints overlap (x and y only).
 inline bool foot_overlaps(const Item& it, const WorldBox& b) {
   return it.x0 < b.x1 && b.x0 < it.stored.x && it.y0 < b.y1 && b.y0 < it.stored.y;

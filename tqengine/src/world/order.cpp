@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace search {
 
@@ -38,16 +39,36 @@ bool order_key(const World& w, std::uint32_t i, std::uint32_t j) {
   return p.sequence < q.sequence;
 }
 
-std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::uint32_t> indices) {
-  std::vector<std::uint32_t> kept;
-  kept.reserve(indices.size());
+std::size_t records_in_order(const World& w, std::vector<std::uint32_t>& indices) {
+  if (indices.size() < 2) {
+    if (!indices.empty() && !lies_on_map(w.item(indices[0]))) indices.clear();
+    return 0;
+  }
+  // Sorted on keys made once, the search order's then the record's, where
+  // a comparison would read the items' fields again each time.
+  auto biased = [](std::int32_t v) {
+    return std::uint64_t{static_cast<std::uint32_t>(v) ^ 0x80000000u};
+  };
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> keys;
+  keys.reserve(indices.size());
   for (const std::uint32_t i : indices) {
     const Item& it = w.item(i);
-    if (it.holder.kind == holder::kWorld && !it.removed && !it.off_map) kept.push_back(i);
+    if (!lies_on_map(it)) continue;
+    keys.emplace_back(biased(it.stored.y >> 9) << 32 | biased(it.stored.x >> 9),
+                      biased(it.sequence) << 32 | i);
   }
-  unique_ascending(kept, w.items().size());
-  std::stable_sort(kept.begin(), kept.end(),
-                   [&w](std::uint32_t i, std::uint32_t j) { return order_key(w, i, j); });
+  std::sort(keys.begin(), keys.end());
+  indices.clear();
+  for (const auto& key : keys) {
+    const auto i = static_cast<std::uint32_t>(key.second);
+    if (indices.empty() || indices.back() != i) indices.push_back(i);
+  }
+  return keys.size();
+}
+
+std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::uint32_t> indices) {
+  std::vector<std::uint32_t> kept(indices.begin(), indices.end());
+  records_in_order(w, kept);
   return numbers_of(w, kept);
 }
 

@@ -27,8 +27,17 @@ void unique_ascending(std::vector<std::uint32_t>& indices, std::size_t record_co
 // Whether the item at record index i sorts before the one at j in search order.
 bool order_key(const World& w, std::uint32_t i, std::uint32_t j);
 
-// Record indices collected by a cell walk as a search-order list of numbers:
-// items lying in the world and neither removed nor off the map, each once.
+// What the search-order lists keep: items lying in the world, neither
+// removed nor off the map.
+inline bool lies_on_map(const Item& it) {
+  return it.holder.kind == holder::kWorld && !it.removed && !it.off_map;
+}
+
+// Record indices collected by a cell walk, put in search order: those that
+// lie on the map, each once. Answers how many it sorted (repeats included),
+// for the callers that charge a walk for the sort.
+std::size_t records_in_order(const World& w, std::vector<std::uint32_t>& indices);
+// The same as a list of numbers.
 std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::uint32_t> indices);
 
 // The number of each record index, in list order.

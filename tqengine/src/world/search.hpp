@@ -38,6 +38,7 @@ struct CellRange {
   std::int64_t y_last = -1;
 
   bool empty() const { return x_first > x_last || y_first > y_last; }
+  bool operator==(const CellRange&) const = default;
 };
 
 // The footprint of a box.

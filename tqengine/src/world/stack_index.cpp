@@ -4,27 +4,17 @@
 #include <bit>
 #include <utility>
 
+#include "tqengine/src/world/collision.hpp"
+#include "tqengine/src/world/order.hpp"
+
 namespace stacks {
-
-namespace {
-
-bool footprints_meet(const WorldBox& a, const WorldBox& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
-// What a cell search keeps (search::numbers_in_order).
-bool on_the_map(const Item& it) {
-  return it.holder.kind == holder::kWorld && !it.removed && !it.off_map;
-}
-
-}  // namespace
 
 StackIndex::StackIndex(const World& w, Face face, const Taken& taken) {
   const std::vector<Item>& items = w.items();
   std::vector<std::pair<std::int32_t, std::uint32_t>> keyed;
   for (std::uint32_t i = 0; i < items.size(); ++i) {
     const Item& it = items[i];
-    if (!on_the_map(it) || taken.has(i)) continue;
+    if (!search::lies_on_map(it) || taken.has(i)) continue;
     keyed.emplace_back(face == Face::kBottom ? it.stored.z : it.z1, i);
   }
   std::sort(keyed.begin(), keyed.end());
@@ -64,11 +54,11 @@ void StackIndex::take(const World& w, std::int32_t z, const WorldBox& box, Taken
       const boxes::Entry& e = tree_->entry(at);
       // One the walk took from the cells is switched off when met.
       const bool earlier = taken.has(e.index);
-      if (!earlier && footprints_meet(e.box, box)) {
+      if (!earlier && collision::feet_meet(e.box, box)) {
         taken.add(e.index);
         out.push_back(e.index);
       }
-      if (earlier || footprints_meet(e.box, box)) tree_->switch_off(*g, at);
+      if (earlier || collision::feet_meet(e.box, box)) tree_->switch_off(*g, at);
       return true;
     });
   }

@@ -98,8 +98,7 @@ class StepCells {
   void refill(const WorldBox& b) {
     const search::WorldRect rect = search::footprint_of(b);
     const search::CellRange r = search::cells_of(rect);
-    if (!filled_ || r.x_first != cells_.x_first || r.x_last != cells_.x_last ||
-        r.y_first != cells_.y_first || r.y_last != cells_.y_last) {
+    if (!filled_ || r != cells_) {
       solid_ = search::CellQuery(w_, rect, [&](std::uint32_t i, const Item& it) {
                  return i != own_ && is_solid(it) && !ignore_.has(i);
                }).collect();

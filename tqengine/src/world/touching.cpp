@@ -18,25 +18,19 @@ namespace {
 
 // Visits the cells a box's footprint is filed in, which a cell walk under
 // any footprint it overlaps visits too. Shape sizes keep a footprint within
-// 33 cells a side; one that wraps past the 32-bit range is filed nowhere.
+// 33 cells a side, which the walk visits one by one; one that wraps past the
+// 32-bit range is filed nowhere.
 template <class F>
-void each_cell_under(const WorldBox& b, F f) {
-  const search::CellRange r = search::cells_of(search::footprint_of(b));
-  if (r.empty()) return;
-  for (std::int64_t cx = r.x_first; cx <= r.x_last; ++cx) {
-    for (std::int64_t cy = r.y_first; cy <= r.y_last; ++cy)
-      f(MapCell{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)});
-  }
-}
-
-std::uint64_t key_of(MapCell c) {
-  return std::uint64_t{static_cast<std::uint32_t>(c.x)} << 32 | static_cast<std::uint32_t>(c.y);
+void each_cell_under(const World& w, const WorldBox& b, F f) {
+  search::detail::walk_cells(w.cells(), search::cells_of(search::footprint_of(b)), [&](MapCell c) {
+    f(c);
+    return true;
+  });
 }
 
 // overlaps_or_supports between two boxes, the first of a live item.
 bool touched(const WorldBox& o, const WorldBox& b) {
-  return o.x0 < b.x1 && b.x0 < o.x1 && o.y0 < b.y1 && b.y0 < o.y1 &&
-         ((o.z0 < b.z1 && b.z0 < o.z1) || o.z1 == b.z0);
+  return boxes_meet(o, b) || (feet_meet(o, b) && o.z1 == b.z0);
 }
 
 // Whether the item lies now as the list saw it, so that the cells answer
@@ -74,7 +68,8 @@ std::vector<ItemNumber> touching_items(const World& w, ItemNumber item) {
 
 std::uint64_t touching_work(const World& w, const WorldBox& box) {
   std::uint64_t work = 0;
-  each_cell_under(box, [&](MapCell c) { work += world::kCellWork * (1 + w.cells().at(c).size()); });
+  each_cell_under(w, box,
+                  [&](MapCell c) { work += world::kCellWork * (1 + w.cells().at(c).size()); });
   return work;
 }
 
@@ -99,8 +94,9 @@ TouchedBefore::TouchedBefore(const World& w, const std::vector<Settling>& list)
     if (kept_place(w, s)) continue;
     moved_[s.record / 64] |= std::uint64_t{1} << (s.record % 64);
     if (s.in_world == 0 || s.egg != 0) continue;  // never among what an item touches
-    each_cell_under(
-        s.box, [&](MapCell c) { cells_.emplace_back(key_of(c), static_cast<std::uint32_t>(k)); });
+    each_cell_under(w, s.box, [&](MapCell c) {
+      cells_.emplace_back(cell_key(c), static_cast<std::uint32_t>(k));
+    });
   }
   std::sort(cells_.begin(), cells_.end());
   w.walked += world::kCellWork * (list.size() + cells_.size());
@@ -116,8 +112,8 @@ std::vector<ItemNumber> TouchedBefore::of(const Settling& s) const {
         return overlaps_or_supports(i, it, s.record, s.box) && !moved(i);
       }).collect();
   std::uint64_t looked = 0;
-  each_cell_under(s.box, [&](MapCell c) {
-    const std::uint64_t key = key_of(c);
+  each_cell_under(w_, s.box, [&](MapCell c) {
+    const std::uint64_t key = cell_key(c);
     auto at = std::lower_bound(cells_.begin(), cells_.end(), std::pair{key, std::uint32_t{0}});
     for (; at != cells_.end() && at->first == key; ++at) {
       ++looked;
@@ -176,37 +172,10 @@ std::vector<std::uint32_t> stacked_in_cells(const World& w, const WorldBox& box,
       .collect();
 }
 
-// The records as search::numbers_in_order has them, kept as records: items
-// lying in the world on the map, each once, in search order. Sorted on keys
-// made once, the search order's then the record's, where that order sorts by
-// the items' fields again at each comparison.
+// The records in search order, the sort charged as a walk.
 void put_in_search_order(const World& w, std::vector<std::uint32_t>& records) {
-  auto kept = [&w](std::uint32_t i) {
-    const Item& it = w.item(i);
-    return it.holder.kind == holder::kWorld && !it.removed && !it.off_map;
-  };
-  if (records.size() < 2) {
-    if (!records.empty() && !kept(records[0])) records.clear();
-    return;
-  }
-  auto biased = [](std::int32_t v) {
-    return std::uint64_t{static_cast<std::uint32_t>(v) ^ 0x80000000u};
-  };
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> keys;
-  keys.reserve(records.size());
-  for (const std::uint32_t i : records) {
-    if (!kept(i)) continue;
-    const Item& it = w.item(i);
-    keys.emplace_back(biased(it.stored.y >> 9) << 32 | biased(it.stored.x >> 9),
-                      biased(it.sequence) << 32 | i);
-  }
-  std::sort(keys.begin(), keys.end());
-  w.walked += world::kCellWork * keys.size() * std::bit_width(keys.size());
-  records.clear();
-  for (const auto& key : keys) {
-    const auto i = static_cast<std::uint32_t>(key.second);
-    if (records.empty() || records.back() != i) records.push_back(i);
-  }
+  const std::size_t sorted = search::records_in_order(w, records);
+  w.walked += world::kCellWork * sorted * std::bit_width(sorted);
 }
 
 // One item whose stacked neighbours are being appended.
