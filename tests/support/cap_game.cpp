@@ -78,6 +78,9 @@ Bytes map_entry(const CapLayout& layout) {
     if (layout.dense && blocks_from_avatar(b) <= kDenseRadius) {
       for (std::size_t i = 0; i < kDensePlain; ++i)
         w.item(u16(x + 10 + i % 8 * 55), u16(y + 20 + i / 8 * 90), 0, kPlainShape, u8(i % 2));
+    } else if (layout.over) {
+      for (std::size_t i = 0; i < kOverPlain / 2; ++i)
+        w.item(u16(x + 20 + i * 55), u16(y + 40), 0, kPlainShape, u8(i % 2));
     } else {
       for (std::size_t i = 0; i < kPlainPerBlock; ++i)
         w.item(u16(x + 40 + i * 40), u16(y + 40 + i % 3 * 120), 0, kPlainShape, u8(i % 2));
@@ -85,8 +88,17 @@ Bytes map_entry(const CapLayout& layout) {
     w.item(u16(x + 460), u16(y + 460), 0, kContainerShape);
     for (std::size_t k = 0; k < kHeldPerContainer; ++k)
       w.inside(1, u8(10 + k * 20), u8(10), kPlainShape, u8(k % 2), u16(k));
-    if (p % kEggEvery == 0 && p / kEggEvery < kGlobEggs)
+    if (!layout.over && p % kEggEvery == 0 && p / kEggEvery < kGlobEggs)
       w.item(u16(x + 256), u16(y + 256), 0, kGlobEggShape);
+  }
+  // The second half of each block's plain items after every block's first:
+  // the records past the numbers lie in blocks whose other items are made.
+  for (std::size_t p = 0; layout.over && p < kBlocks; ++p) {
+    const std::size_t b = p * kBlockStride % kBlocks;
+    const std::size_t x = b / kGridSide * kBlockSide, y = b % kGridSide * kBlockSide;
+    // The first a twin of the block's first item: the same record twice.
+    for (std::size_t i = 0; i < kOverPlain / 2; ++i)
+      w.item(u16(x + 20 + i * 55), u16(y + (i == 0 ? 40 : 240)), 0, kPlainShape, u8(i % 2));
   }
   return w.bytes();
 }

@@ -43,6 +43,8 @@ constexpr std::int32_t kAvatarY = 32 * 512 + 200;
 // blocks from the Avatar, and NPC kLastNpc stands in the block beside it.
 struct CapLayout {
   bool dense = false;
+  // The map's files hold more records than there are item numbers.
+  bool over = false;
 };
 namespace cap_game {
 constexpr std::int32_t kDenseRadius = 5;
@@ -50,6 +52,15 @@ constexpr std::size_t kDensePlain = 40;
 constexpr std::size_t kDenseNonFixed = 2500;
 constexpr std::int32_t kDenseNonFixedRadius = 12;
 constexpr std::size_t kLastNpc = 255;
+}  // namespace cap_game
+
+// The variant past the numbers: kOverPlain plain items a block and no glob
+// (globs may not expand past the numbers). Half of each block's items come
+// after every block's first half, the first of them a twin of the block's
+// first item, so that the 4,352 records a new game leaves out lie in blocks
+// whose other items it made, near the Avatar and far from it.
+namespace cap_game {
+constexpr std::size_t kOverPlain = 16;
 }  // namespace cap_game
 
 // Writes the whole game under `folder`.

@@ -5,6 +5,8 @@
 //   tqfixture cap <folder>     writes the game at the item cap (cap_game.hpp)
 //   tqfixture cap-dense <folder>
 //                              the same with the Avatar in a dense region
+//   tqfixture cap-over <folder>
+//                              the same with more records than item numbers
 //   tqfixture flex <folder>    lists every Flex archive below the folder
 //   tqfixture world <folder> <map>
 //                              loads the game and the map into a World and
@@ -294,7 +296,8 @@ int main(int argc, char** argv) {
       argc == 4 && std::string_view("world glyphs saved").find(argv[1]) != std::string_view::npos;
   if (argc < 3 || argc > 4 || (argc == 4) != three) {
     std::fputs(
-        "usage: tqfixture write|full|cap|cap-dense|flex|play|walk|day|savecheck <folder> | "
+        "usage: tqfixture write|full|cap|cap-dense|cap-over|flex|play|walk|day|savecheck <folder> "
+        "| "
         "tqfixture world|glyphs|saved <folder> <map|font|slot>\n",
         stderr);
     return 2;
@@ -310,8 +313,9 @@ int main(int argc, char** argv) {
       support::write_full_game(folder);
       return 0;
     }
-    if (command == "cap" || command == "cap-dense") {
-      support::write_cap_game(folder, {.dense = command == "cap-dense"});
+    if (command == "cap" || command == "cap-dense" || command == "cap-over") {
+      support::write_cap_game(folder,
+                              {.dense = command == "cap-dense", .over = command == "cap-over"});
       return 0;
     }
     if (command == "flex") return list_archives(folder);

@@ -7,10 +7,12 @@
 
 #include "tqdata/src/datafolder.hpp"
 #include "tqdata/src/gamedata.hpp"
+#include "tqengine/src/avatar/start_pose.hpp"
 #include "tqengine/src/run/save_game.hpp"
 #include "tqengine/src/run/side_file.hpp"
 #include "tqengine/src/run/start.hpp"
 #include "tqengine/src/run/tick.hpp"
+#include "tqengine/src/world/holders.hpp"
 
 namespace support {
 
@@ -62,10 +64,16 @@ std::vector<std::string> inventory(const World& w) {
 
 std::vector<std::string> saved_inventory(const Game& g) { return inventory(g.world); }
 
+void move_avatar(Game& g, WorldPoint to) {
+  world::place_in_world(g.world, *g.world_data, kAvatar, to.x, to.y, to.z);
+  g.avatar = avatar::start_pose({*g.data, *g.world_data}, g.world);
+}
+
 Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, std::uint32_t slot,
-                                          std::uint32_t ticks) {
+                                          std::uint32_t ticks, const GameChange& change) {
   auto first = game::start_or_load(folder, false, 0, std::nullopt);
   if (!first) return fail(fmt::format("new game: {}", first.error().to_string()));
+  if (change) change(*first);
   for (std::uint32_t t = 0; t < ticks; ++t) game::update(*first, game::kTickSeconds, {});
   SaveCheck check;
   const std::vector<std::string> before = inventory(first->world);

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tqdata/src/result.hpp"
 #include "tqengine/src/game/game.hpp"
+#include "tqengine/src/world/point.hpp"
 #include "tqengine/src/world/world.hpp"
 
 namespace support {
@@ -33,9 +35,16 @@ struct SaveCheck {
   bool same_side_file = false;      // and so does its side file
 };
 
-// Plays the new game `ticks` ticks without input, then saves into `slot`
-// and `slot` + 1 of the folder's SAVEGAME/.
+// A change made to the new game before it is played and saved.
+using GameChange = std::function<void(Game&)>;
+
+// Plays the new game `ticks` ticks without input, after `change` when
+// given, then saves into `slot` and `slot` + 1 of the folder's SAVEGAME/.
 Result<SaveCheck, std::string> check_save(const std::filesystem::path& folder, std::uint32_t slot,
-                                          std::uint32_t ticks = 0);
+                                          std::uint32_t ticks = 0, const GameChange& change = {});
+
+// Puts the Avatar of the game's World at the point, in the pose a start
+// gives it there.
+void move_avatar(Game& g, WorldPoint to);
 
 }  // namespace support

@@ -248,3 +248,110 @@ TEST(CapSaveDense, APlayedGameComesBackWholeAndSavesTheSameBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The map's files hold more records than there are item numbers: a new game
+// leaves their last records out, in blocks whose other items it made, twins
+// of items it made among them. Wherever the object cache leaves such records
+// to the map files the side file names them gone; a load must spend no number
+// on them that an item the World held needs, wherever the Avatar stood and
+// however long the game was played, and must not blame the map files.
+class CapSaveOver : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new support::TempDir;
+    support::write_cap_game(dir_->path(), {.over = true});
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static Game start_new() {
+    auto g = game::start_or_load(dir_->path(), false, 0, std::nullopt);
+    EXPECT_TRUE(g) << g.error().to_string();
+    return std::move(g).value();
+  }
+
+  static inline support::TempDir* dir_ = nullptr;
+};
+
+// The first two fixed items of the Avatar's block: the first carried off,
+// the second moved within the block, which the load makes a non-fixed item,
+// last in its lists.
+void carry_and_move(Game& g) {
+  std::vector<ItemNumber> near;
+  for (std::uint32_t i = 0; i < g.world.items().size() && near.size() < 2; ++i) {
+    const Item& it = g.world.item(i);
+    if (it.holder_class == holderclass::kFixed && it.holder.kind == holder::kWorld &&
+        it.stored.x / 512 == cap::kAvatarX / 512 && it.stored.y / 512 == cap::kAvatarY / 512)
+      near.push_back(g.world.numbers()[i]);
+  }
+  ASSERT_EQ(near.size(), 2u);
+  contents::put_into(g.world, *g.world_data, near[0], kAvatar, 3, 3);
+  world::place_in_world(g.world, *g.world_data, near[1], cap::kAvatarX + 100, cap::kAvatarY + 9, 0);
+}
+
+TEST_F(CapSaveOver, EveryItemComesBackWhereverTheAvatarStandsAndTheLoadedGameSavesTheSame) {
+  struct Case {
+    std::string name;
+    std::uint32_t ticks = 0;
+    support::GameChange change;
+  };
+  const auto at = [](WorldPoint p) { return [p](Game& g) { support::move_avatar(g, p); }; };
+  const Case cases[] = {
+      {"a new game", 0, {}},
+      {"the Avatar far from its start", 0, at({12000, 12000, 0})},
+      {"the Avatar near a corner", 0, at({2000, 30000, 0})},
+      {"one tick, an item carried and one moved beside the Avatar", 1, carry_and_move},
+      {"300 ticks", 300, {}},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    const auto check = support::check_save(dir_->path(), 1, c.ticks, c.change);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(check) << c.name << ": " << check.error();
+    EXPECT_EQ(check->items, kItemNumberCount + cap::kNpcs) << c.name;
+    EXPECT_GT(check->left_out_blocks, 0u) << c.name;
+    EXPECT_EQ(check->lost.size(), 0u) << c.name << ", first lost: " << check->lost.front();
+    EXPECT_EQ(check->gained.size(), 0u) << c.name << ", first gained: " << check->gained.front();
+    EXPECT_TRUE(check->same_bytes) << c.name;
+    EXPECT_TRUE(check->same_side_file) << c.name;
+    // The new game says what its map's files hold past the numbers; the
+    // load has nothing to say.
+    EXPECT_EQ(occurrences(said, "found no item number"), 1u) << c.name << "\n" << said;
+  }
+}
+
+// A slot whose side file lacks the gone records holds more than the numbers:
+// the load says that what it leaves out is the saved game's.
+TEST_F(CapSaveOver, ALoadNamesTheSavedGameForWhatItsSlotHoldsPastTheNumbers) {
+  const auto saved = game::save_to_slot(start_new(), dir_->path(), 7, "cap");
+  ASSERT_TRUE(saved) << saved.error().to_string();
+  const fs::path side = side_of(*saved);
+  std::string text = text_of(side), kept;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size()) + 1;
+    const std::string line = text.substr(at, end - at);
+    if (line.find(" gone ") == std::string::npos) kept += line;
+    at = end;
+  }
+  ASSERT_LT(kept.size(), text.size());
+  support::write_file(side, kept);
+  testing::internal::CaptureStderr();
+  auto back = game::start_or_load(dir_->path(), true, 7, std::nullopt);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(back) << back.error().to_string();
+  EXPECT_NE(said.find("items of the saved game found no item number and are left out"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("of the game's map files"), std::string::npos) << said;
+}
+
+}  // namespace

@@ -267,15 +267,15 @@ std::string unlaid_line(std::uint16_t map, const Unlaid& unlaid) {
   return left_out_line(map, unlaid.items, "the side file", s.shape, {s.x, s.y, s.z});
 }
 
-std::string unnumbered_line(std::uint16_t map, const world::Unnumbered& unnumbered) {
-  return left_out_line(map, unnumbered.items, "the game's map files", unnumbered.shape,
-                       unnumbered.at);
+std::string unnumbered_line(std::uint16_t map, const world::Unnumbered& unnumbered, bool saved) {
+  return left_out_line(map, unnumbered.items, saved ? "the saved game" : "the game's map files",
+                       unnumbered.shape, unnumbered.at);
 }
 
 std::vector<std::string> left_out_lines(std::uint16_t map, const LeftOut& left_out) {
   std::vector<std::string> lines;
-  for (std::string line :
-       {unnumbered_line(map, left_out.map_files), unlaid_line(map, left_out.side_file)}) {
+  for (std::string line : {unnumbered_line(map, left_out.map_files, left_out.saved),
+                           unlaid_line(map, left_out.side_file)}) {
     if (!line.empty()) lines.push_back(std::move(line));
   }
   return lines;
@@ -315,9 +315,11 @@ DataResult<World> build_world(FixedEdits* f, const GameData& data, const WorldDa
   using Node = decltype(FixedEdits::pending)::node_type;
   world::Unnumbered* unnumbered = left_out != nullptr ? &left_out->map_files : nullptr;
   Node node = f != nullptr ? f->pending.extract(map) : Node{};
+  const Blocks skipped = cached_blocks(data, map);
+  // Only a save has a clock; a new game's cache is the game's own files.
+  if (left_out != nullptr) left_out->saved = data.clock && (!node.empty() || skipped.any());
   if (node.empty()) return world::load_map(data, view, map, {}, unnumbered);
   const MapFixedEdits& edits = node.mapped();
-  const Blocks skipped = cached_blocks(data, map);
   auto loaded = world::load_map(
       data, view, map,
       [&](const std::vector<MapItem>& fixed) {

@@ -49,10 +49,15 @@ struct Unlaid {
   StoredItem first;
 };
 // What a build of a map's World left out for want of item numbers: of the
-// map's files, and of the side file's edits.
+// map's files (or of the save that wrote the map), and of the side file's
+// edits.
 struct LeftOut {
   world::Unnumbered map_files;
   Unlaid side_file;
+  // The lists came from a save that wrote this map's items (its side file
+  // holds edits for it, or its object cache holds its blocks): what they
+  // hold past the numbers is the save's, not the map files'.
+  bool saved = false;
 };
 // Says on the game's line sink, when any item of the map's edits was not
 // made: "map {m}: {n} items of the side file found no item number and are
@@ -61,9 +66,10 @@ void say_unlaid(const Game& g, std::uint16_t map, const Unlaid& unlaid);
 // That line; empty when every item was made.
 std::string unlaid_line(std::uint16_t map, const Unlaid& unlaid);
 // "map {m}: {n} items of the game's map files found no item number and are
-// left out, the first of them with shape {s} at ({x}, {y}, {z})"; empty when
-// every item was made.
-std::string unnumbered_line(std::uint16_t map, const world::Unnumbered& unnumbered);
+// left out, the first of them with shape {s} at ({x}, {y}, {z})", or "of the
+// saved game" for a map a save wrote; empty when every item was made.
+std::string unnumbered_line(std::uint16_t map, const world::Unnumbered& unnumbered,
+                            bool saved = false);
 // The lines of both, map files first, each only when something was left out.
 std::vector<std::string> left_out_lines(std::uint16_t map, const LeftOut& left_out);
 void say_left_out(const Game& g, std::uint16_t map, const LeftOut& left_out);

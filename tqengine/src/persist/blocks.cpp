@@ -78,7 +78,7 @@ class Planner {
     const ByteView entry = flex::entry(data_.fixed, w_.map()).value_or(ByteView{});
     for (const StoredItem& s : map::strip_contents(map::group_records(entry, data_.shape_info))) {
       ++stored_[frame_key(s)];
-      first_stored_.try_emplace(frame_key(s), s);
+      stored_records_[frame_key(s)].push_back(s);
       --glob_exact_[exact_key(s)];
     }
     const auto expanded = map::items_of_map(data_, w_.map());
@@ -180,11 +180,13 @@ class Planner {
       if (c.written && !c.fixed) chain.push_back(&c);
     std::map<FrameKey, std::size_t> taken;
     std::vector<const Candidate*> kept, rest;
+    std::map<FrameKey, std::vector<const Candidate*>> kept_records;
     for (const Candidate* c : chain) {
       const bool keep = taken[c->key]++ < kept_fixed(c->key, count_of(written, c->key));
       (keep ? kept : rest).push_back(c);
-      if (keep && !c->glob_member) check_kept(*c, out);
+      if (keep && !c->glob_member) kept_records[c->key].push_back(c);
     }
+    for (auto& [key, items] : kept_records) check_kept(key, items, out);
     // Twins of a key pair with the load's fixed items from the last.
     std::sort(kept.begin(), kept.end(), [](const Candidate* a, const Candidate* b) {
       return std::pair(a->key, a->index) > std::pair(b->key, b->index);
@@ -195,11 +197,23 @@ class Planner {
       for (const Candidate* c : *list) out.items.push_back(c->item);
   }
 
-  // A kept item comes back with its FIXED.DAT record: any other change is lost.
-  void check_kept(const Candidate& c, BlockPlan& out) const {
-    const auto stored = first_stored_.find(c.key);
-    if (stored == first_stored_.end() || !same_fields(stored->second, w_.item(c.index).stored))
+  // A kept item comes back with a FIXED.DAT record of its key: any other
+  // change is lost. Of twins the load keeps the last records, and gives the
+  // first of them to the item lowest in record order: twins that differ
+  // (one of them taken, or never made at the item cap) must line up so.
+  void check_kept(const FrameKey& key, std::vector<const Candidate*>& items, BlockPlan& out) const {
+    const auto stored = stored_records_.find(key);
+    if (stored == stored_records_.end() || stored->second.size() < items.size()) {
       out.faithful = false;
+      return;
+    }
+    std::sort(items.begin(), items.end(),
+              [](const Candidate* a, const Candidate* b) { return a->index < b->index; });
+    const std::size_t first = stored->second.size() - items.size();
+    for (std::size_t j = 0; j < items.size(); ++j) {
+      if (!same_fields(stored->second[first + j], w_.item(items[j]->index).stored))
+        out.faithful = false;
+    }
   }
 
   void note_uncacheable(BlockPlan& out, ItemNumber n, const StoredItem& s, RecordForm form) const {
@@ -230,7 +244,7 @@ class Planner {
   std::int32_t ax_, ay_;
   mutable std::map<std::uint32_t, bool> animates_;
   std::map<FrameKey, std::size_t> stored_, expanded_;
-  std::map<FrameKey, StoredItem> first_stored_;
+  std::map<FrameKey, std::vector<StoredItem>> stored_records_;  // in FIXED.DAT's order
   std::map<ExactKey, std::int64_t> glob_exact_;  // items the globs add, per exact key
   std::map<std::uint16_t, std::vector<Candidate>> by_block_;
 };

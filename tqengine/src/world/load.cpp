@@ -72,19 +72,25 @@ struct PendingContents {
 };
 
 // Numbers from 256 up, in record order, for the records that are not NPCs.
-// Past the number space the rest of the map cannot be numbered and is left
-// out; the list stops there.
+// A record left out passes over the number it would have taken, so that the
+// others keep the numbers a whole build gives them. Once the counter is
+// spent, the records still to come take the numbers passed over, lowest
+// first: a record left out may be one the World never numbered (the map's
+// files held more than the numbers when it was built), and the items that
+// World did number must all find one. Past those, the rest of the map
+// cannot be numbered and is left out.
 class Numbering {
  public:
-  bool has_room(const StoredItem& s) const { return s.npc != 0 || counter_ < 65536; }
-  ItemNumber take(const StoredItem& s) {
-    return s.npc != 0 ? static_cast<ItemNumber>(s.npc) : static_cast<ItemNumber>(counter_++);
+  bool has_room(const StoredItem& s) const {
+    return s.npc != 0 || counter_ < 65536 || reused_ < passed_.size();
   }
-  // Passes over the number a record left out would have taken: the others
-  // keep the numbers a whole build gives them, and the number stays free for
-  // the search that wraps round to it once the rest are taken.
+  ItemNumber take(const StoredItem& s) {
+    if (s.npc != 0) return static_cast<ItemNumber>(s.npc);
+    if (counter_ < 65536) return static_cast<ItemNumber>(counter_++);
+    return passed_[reused_++];
+  }
   void pass_over(const StoredItem& s) {
-    if (has_room(s) && s.npc == 0) ++counter_;
+    if (s.npc == 0 && counter_ < 65536) passed_.push_back(static_cast<ItemNumber>(counter_++));
   }
   ItemNumber next() const {
     return counter_ < 65536 ? static_cast<ItemNumber>(counter_) : kFirstItemNumber;
@@ -92,6 +98,8 @@ class Numbering {
 
  private:
   std::uint32_t counter_ = kFirstItemNumber;
+  std::vector<ItemNumber> passed_;
+  std::size_t reused_ = 0;
 };
 
 // Whether the item's frame is shown by some animation, but by none with its
