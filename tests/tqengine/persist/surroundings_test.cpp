@@ -305,6 +305,30 @@ TEST(Surroundings, ChangedItemsComeBackAndTheLoadedGameSavesTheSameEntries) {
   }
 }
 
+// Twins (one place, shape and frame) that differ in another field: a load
+// gives the cached ones the last of their FIXED.DAT records, the first of
+// them to the twin lowest in record order. With the first twin taken the
+// cache brings the second back; with the second taken, the first cannot
+// come back from the cache as it is, and its block is left to the map files.
+TEST(Surroundings, OfTwinsThatDifferTheCacheHoldsOnlyWhatTheLoadGivesBackAsItIs) {
+  support::MapEntryWriter fixed;
+  fixed.item(1400, 1000, 0, kSurroundingsThing, 0, 1).item(1400, 1000, 0, kSurroundingsThing, 0, 2);
+  for (const std::uint16_t taken : {1, 2}) {
+    MapGame g(fixed);
+    for (std::uint32_t i = 0; i < g.world().items().size(); ++i) {
+      if (g.world().item(i).stored.quality == taken)
+        world::remove_item(g.world(), g.world().numbers()[i]);
+    }
+    const auto s = g.save();
+    if (taken == 2) {
+      EXPECT_EQ(s.left_out_blocks.blocks, (std::vector<std::uint16_t>{block(2, 1)}));
+      continue;
+    }
+    EXPECT_TRUE(s.left_out_blocks.blocks.empty());
+    EXPECT_EQ(support::inventory(g.reload(s)), support::inventory(g.world()));
+  }
+}
+
 TEST(SaveRefusal, NamesTheItemThatNoRecordCanHold) {
   struct Case {
     const char* name;

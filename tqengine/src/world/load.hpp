@@ -48,9 +48,10 @@ struct Unnumbered {
 // for instance when its globs expand past what a map can number. The view
 // must have been made from the same data. The fixed items `leave_out`
 // names are not made at all, nor what they hold: the others keep the
-// numbers a whole build gives them, and theirs stay free, which a map that
-// fills the number space needs for the items laid in their place. What
-// finds no number is left out and counted in `unnumbered` when given.
+// numbers a whole build gives them, and theirs stay free for the items past
+// the last number and for those laid in their place, which a map that fills
+// the number space needs. What finds no number is left out and counted in
+// `unnumbered` when given.
 DataResult<World> load_map(const GameData& data, const WorldData& view, std::uint16_t map,
                            const LeaveOut& leave_out = {}, Unnumbered* unnumbered = nullptr);
 
