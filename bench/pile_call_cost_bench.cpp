@@ -1,10 +1,11 @@
 // What one tick costs when scripts call over a pile: items resting on one
 // item's top, as many as a map may hold (60,000 of its 65,280), and the calls
 // that follow what rests on what (the weight on an item's top, a grab, a
-// lift), with the walk alone beside them. One process or 1,023 call in a
-// loop on the pile's base; each row stands beside the reference on the same
-// game in the same run: the 1,023 processes looping on `true`, the
-// full-budget tick. Then the other calls whose one call might grow faster
+// lift), with the walk alone beside them; then the same over lattices, items
+// each resting on several below, and towers, each on one. One process or
+// 1,023 call in a loop on the pile's base; each row stands beside the
+// reference on the same game in the same run: the 1,023 processes looping on
+// `true`, the full-budget tick. Then the other calls whose one call might grow faster
 // than what it answers: a move within a heap, a box emptied, a search for a
 // path out of a heap, and the gravity step's list of what each moving item
 // touches in a heap of hovering items.
@@ -159,6 +160,50 @@ Game spread_pile() {
   return g;
 }
 
+// The base under a slab over 8 x 8 cells (kBase + 1), on which the lattices
+// and towers below stand.
+Game with_slab() {
+  Game g = with_base();
+  support::lay(g, g.world, kBase + 1, support::stored_at(kSlab, kAt + 1024, kAt + 1024, 8));
+  return g;
+}
+constexpr std::int32_t kOnSlab = kAt - 1024 + 32;  // a plain item's place at the slab's corner
+constexpr std::int32_t kSlabTop = 16;
+
+// Layers of Side x Side plain items (32 x 32 x 8) on a grid of Step units
+// on the slab: each item rests on several below (up to 9 on a grid of 16 or
+// 24, up to 81 on one of 7), and the walk from the base opens a level for
+// each item, taking it where it first meets it.
+template <std::int32_t Side, std::int32_t Layers, std::int32_t Step>
+Game lattice() {
+  Game g = with_slab();
+  auto n = static_cast<ItemNumber>(kBase + 2);
+  for (std::int32_t layer = 0; layer < Layers; ++layer) {
+    for (std::int32_t i = 0; i < Side * Side; ++i) {
+      support::lay(g, g.world, n++,
+                   support::stored_at(kPlain, kOnSlab + Step * (i % Side),
+                                      kOnSlab + Step * (i / Side), kSlabTop + 8 * layer));
+    }
+  }
+  return g;
+}
+
+// Count towers of Height plain items, side by side on the slab: each item
+// rests on one only, so every level of the walk lists one item.
+template <std::int32_t Count, std::int32_t Height>
+Game towers() {
+  Game g = with_slab();
+  auto n = static_cast<ItemNumber>(kBase + 2);
+  for (std::int32_t t = 0; t < Count; ++t) {
+    for (std::int32_t h = 0; h < Height; ++h) {
+      support::lay(g, g.world, n++,
+                   support::stored_at(kPlain, kOnSlab + 32 * (t % 64), kOnSlab + 32 * (t / 64),
+                                      kSlabTop + 8 * h));
+    }
+  }
+  return g;
+}
+
 // Every process calls on the base: its number in the local at bp - 2, whose
 // address is pushed, after `args`.
 std::string on_base(std::string_view args, std::string_view call) {
@@ -200,22 +245,26 @@ void BM_AscendAndBack(benchmark::State& state) {
 }
 
 // The walk alone, over the pile's base, with what it charges a script (in
-// units of a plain instruction) and the items it lists.
+// units of a plain instruction), the items it lists, and its time for each
+// quarter unit it adds to the World's walk count (`ns_per_walked`).
 template <Game (*Make)()>
 void BM_PileWalk(benchmark::State& state) {
   const Game g = Make();
-  std::uint64_t charged = 0;
+  std::uint64_t walked = 0;
   std::size_t listed = 0;
   for (auto _ : state) {
     std::vector<ItemNumber> out;
     const std::uint64_t before = g.world.walked;
     actors::touching(g.world, kBase, true, false, true, out);
-    charged = (g.world.walked - before) / 4;
+    walked = g.world.walked - before;
     listed = out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["charged"] = static_cast<double>(charged);
+  state.counters["charged"] = static_cast<double>(walked / 4);
   state.counters["listed"] = static_cast<double>(listed);
+  state.counters["ns_per_walked"] = benchmark::Counter(
+      static_cast<double>(walked) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // --- the other calls whose one call may grow faster than its answer ---------
@@ -306,10 +355,30 @@ PILE_ROWS(pile<kMid>, BM_AscendAndBack);
 PILE_ROWS(pile<kCap>, BM_AscendAndBack);
 PILE_ROWS(solid_pile<kCap>, BM_AscendAndBack);
 
+// Lattices of some 10,000 and 61,000 items as scripts may lay them, and of
+// 4,000, 16,000 and 60,000; towers of as many.
+#define LATTICE_ROWS(row)                \
+  PILE_ROWS((lattice<19, 28, 24>), row); \
+  PILE_ROWS((lattice<60, 17, 7>), row);  \
+  PILE_ROWS((lattice<20, 10, 24>), row); \
+  PILE_ROWS((lattice<40, 10, 24>), row); \
+  PILE_ROWS((lattice<50, 24, 16>), row); \
+  PILE_ROWS((towers<100, 40>), row);     \
+  PILE_ROWS((towers<400, 40>), row);     \
+  PILE_ROWS((towers<1000, 60>), row)
+
+LATTICE_ROWS(BM_SurfaceWeight);
+LATTICE_ROWS(BM_Grab);
+
 BENCHMARK(BM_PileWalk<pile<kCap>>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PileWalk<two_layers<kCap>>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PileWalk<points<kCap>>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PileWalk<spread_pile<kCap>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PileWalk<lattice<19, 28, 24>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PileWalk<lattice<60, 17, 7>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PileWalk<lattice<20, 10, 24>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PileWalk<lattice<50, 24, 16>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PileWalk<towers<1000, 60>>)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PileReference<walker_in_heap<kCap>>)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PathFromHeap<walker_in_heap<kCap>>)->Arg(600)->Arg(13)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 
 #include "tests/support/world_builder.hpp"
 #include "tqengine/src/world/holders.hpp"
+#include "tqengine/src/world/stack_index.hpp"
 #include "tqengine/src/world/touching.hpp"
 
 namespace {
@@ -85,15 +86,17 @@ Numbers plain_walk(const World& w, ItemNumber item, bool on_top, bool below, boo
 
 constexpr std::uint32_t kBag = 9;  // a container
 
-// Footprints of no area, of one or several cells, and items of no height.
+// Footprints of no area, of one or several cells, and items of no height;
+// shape s is kShapes[s - 1].
+constexpr ShapeInfo kShapes[] = {
+    {.x_size = 1, .y_size = 1, .z_size = 1}, {.x_size = 2, .y_size = 1, .z_size = 2},
+    {.x_size = 0, .y_size = 0, .z_size = 1}, {.x_size = 1, .y_size = 0, .z_size = 1},
+    {.x_size = 3, .y_size = 3, .z_size = 0}, {.x_size = 10, .y_size = 2, .z_size = 1},
+    {.x_size = 2, .y_size = 2, .z_size = 4}, {.x_size = 20, .y_size = 20, .z_size = 1},
+};
+
 void declare_shapes(support::WorldBuilder& b) {
-  const ShapeInfo shapes[] = {
-      {.x_size = 1, .y_size = 1, .z_size = 1}, {.x_size = 2, .y_size = 1, .z_size = 2},
-      {.x_size = 0, .y_size = 0, .z_size = 1}, {.x_size = 1, .y_size = 0, .z_size = 1},
-      {.x_size = 3, .y_size = 3, .z_size = 0}, {.x_size = 10, .y_size = 2, .z_size = 1},
-      {.x_size = 2, .y_size = 2, .z_size = 4}, {.x_size = 20, .y_size = 20, .z_size = 1},
-  };
-  for (std::uint32_t s = 0; s < std::size(shapes); ++s) b.shape(s + 1, shapes[s]);
+  for (std::uint32_t s = 0; s < std::size(kShapes); ++s) b.shape(s + 1, kShapes[s]);
   b.shape(kBag, {.family = 6, .x_size = 1, .y_size = 1, .z_size = 1, .volume = 50});
 }
 
@@ -186,6 +189,57 @@ TEST(StackedWalk, GivesThePlainWalksListOnLatticesTowersAndWrappedHeights) {
   expect_as_plain(b.world(), "lattice");
 }
 
+// Layers of items on a grid closer than their footprints, each resting on
+// several below: the walk from the base opens a level for nearly every item,
+// most finding one or two the levels before did not take.
+struct LatticeCase {
+  const char* name;
+  std::uint32_t shapes[2];  // of the even and the odd layers
+  std::int32_t x0, y0;      // the first item's place
+  std::int32_t step;        // the grid
+  std::int32_t shift;       // each layer's grid moved by this along x and y
+  std::int32_t side, layers;
+  bool mirror_odd;  // the odd layers' items turned a quarter
+};
+
+constexpr std::uint32_t kSlab = 8;  // 640 x 640 x 8
+
+// The base, a slab under the lattice, and the lattice.
+ItemNumber lay_lattice(support::WorldBuilder& b, const LatticeCase& c) {
+  declare_shapes(b);
+  const ItemNumber base = b.add(kSlab, c.x0 + 600, c.y0 + 600, 0);
+  std::int32_t z = 8;
+  for (std::int32_t layer = 0; layer < c.layers; ++layer) {
+    const std::uint32_t shape = c.shapes[layer % 2];
+    for (std::int32_t i = 0; i < c.side * c.side; ++i) {
+      StoredItem s = support::stored_at(shape, c.x0 + c.step * (i % c.side) + c.shift * layer,
+                                        c.y0 + c.step * (i / c.side) + c.shift * layer, z);
+      if (c.mirror_odd && layer % 2 == 1) s.flags = itemflag::kMirrored;
+      b.add(s);
+    }
+    z += 8 * kShapes[shape - 1].z_size;
+  }
+  return base;
+}
+
+// clang-format off
+const LatticeCase kLattices[] = {
+    {"24-unit grid, each on up to nine", {1, 1}, 600, 600, 24, 0, 5, 4, false},
+    {"7-unit grid, each on up to 25", {1, 1}, 600, 600, 7, 0, 5, 4, false},
+    {"bricks shifted half a step a layer", {2, 2}, 600, 600, 40, 20, 4, 5, false},
+    {"across a corner of four cells", {7, 1}, 230, 230, 20, 3, 4, 4, false},
+    {"mirrored odd layers of long items", {2, 6}, 700, 700, 30, -10, 4, 4, true},
+};
+// clang-format on
+
+TEST(StackedWalk, GivesThePlainWalksListOnLatticesOfEveryGrid) {
+  for (const LatticeCase& c : kLattices) {
+    support::WorldBuilder b;
+    lay_lattice(b, c);
+    expect_as_plain(b.world(), c.name);
+  }
+}
+
 // --- cost ----------------------------------------------------------------------
 
 constexpr std::uint32_t kPlain = 1;  // 1 x 1 x 1
@@ -245,6 +299,40 @@ TEST(StackedWalkCost, GrowsWithThePileNotWithItsSquare) {
       // Honest: at least a look at every record, to index them.
       EXPECT_GT(looks, records) << c.name << at_once;
     }
+  }
+}
+
+// A walk through a lattice or a field of towers opens a level for every
+// item it lists, each a search of the index and a read of the item's record
+// scattered through the World's; the walk is charged for each beyond the
+// index's making, where it once was charged about the nodes it looked at
+// and ran several times slower than its charge.
+TEST(StackedWalkCost, ALatticeIsChargedForEveryLevelItOpens) {
+  // Looks at a cell entry for each level, at least: the measured cost of a
+  // level, 0.1 to 0.3 microseconds, is some 40 to 100 such looks.
+  constexpr std::uint64_t kLevelLooks = 40;
+  // clang-format off
+  const LatticeCase cases[] = {
+      {"towers", {1, 1}, 600, 600, 32, 0, 10, 8, false},
+      {"24-unit grid", {1, 1}, 600, 600, 24, 0, 10, 8, false},
+      {"7-unit grid", {1, 1}, 600, 600, 7, 0, 8, 6, false},
+  };
+  // clang-format on
+  for (const LatticeCase& c : cases) {
+    support::WorldBuilder b;
+    const ItemNumber base = lay_lattice(b, c);
+    const World& w = b.world();
+    // The index the walk makes, made alone to see what it charges.
+    stacks::Taken taken(w.items().size());
+    taken.add(*world::index_of(w, base));
+    const std::uint64_t before = w.walked;
+    const stacks::StackIndex index(w, stacks::Face::kBottom, taken);
+    const std::uint64_t making = (w.walked - before) / world::kCellWork;
+    Numbers out;
+    const std::uint64_t walk = charge(w, base, true, out);
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(c.side * c.side * c.layers)) << c.name;
+    EXPECT_GE(walk - making, kLevelLooks * out.size())
+        << c.name << " per level " << (walk - making) / out.size();
   }
 }
 

@@ -101,9 +101,4 @@ void BoxTree::switch_on(Group g, std::uint32_t at, const WorldBox& box) {
   close_above(g, at);
 }
 
-void BoxTree::switch_off(Group g, std::uint32_t at) {
-  on_[at] = 0;
-  close_above(g, at);
-}
-
 }  // namespace boxes

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "tqengine/src/world/item.hpp"
@@ -54,16 +55,21 @@ class BoxTree {
   const Entry& entry(std::uint32_t at) const { return entries_[at]; }
   // The entry takes the box, which must keep its footprint.
   void switch_on(Group g, std::uint32_t at, const WorldBox& box);
-  void switch_off(Group g, std::uint32_t at);
   // Entries looked at while building.
   std::uint64_t build_work() const { return build_work_; }
 
   // Calls visit(at) for entries of the group that are on, in no particular
   // order, going down only where the extremes below meet the bounds, until
-  // visit returns false; the visit may switch entries off. Answers the
-  // number of nodes looked at.
+  // visit returns false. Answers the number of nodes looked at.
   template <class Visit>
   std::uint64_t each(Group g, const Bounds& b, Visit visit);
+  // The same search, switching off each entry take(at) answers true for.
+  // The nodes above the entries taken are closed once, after the search,
+  // rather than the whole path above each entry in turn. Answers the nodes
+  // looked at, and each node closed as two: a close reads the node's entry
+  // and both its children.
+  template <class Take>
+  std::uint64_t take_each(Group g, const Bounds& b, Take take);
 
  private:
   // Of the entries switched on below a node, the node's own included.
@@ -95,6 +101,15 @@ class BoxTree {
   std::vector<Node> nodes_;       // parallel to entries_: the node whose middle it is
   std::vector<Group> path_;       // of close_above, kept for the next
   std::vector<Group> stack_;      // of each, kept for the next
+  // A node take_each went down through, and the place of its parent's in
+  // the list (parents come first).
+  struct Opened {
+    Group g;
+    std::uint32_t parent = 0;
+    bool changed = false;  // an entry below it was switched off
+  };
+  std::vector<Opened> opened_;                               // of take_each, kept for the next
+  std::vector<std::pair<Group, std::uint32_t>> open_stack_;  // (node, its parent's place)
   std::uint64_t build_work_ = 0;
 };
 
@@ -115,6 +130,41 @@ std::uint64_t BoxTree::each(Group g, const Bounds& b, Visit visit) {
     stack_.push_back({mid + 1, s.hi});
   }
   return looked;
+}
+
+template <class Take>
+std::uint64_t BoxTree::take_each(Group g, const Bounds& b, Take take) {
+  constexpr std::uint32_t kRoot = 0xFFFFFFFFu;
+  std::uint64_t looked = 0;
+  opened_.clear();
+  open_stack_.assign(1, {g, kRoot});
+  while (!open_stack_.empty()) {
+    const auto [s, parent] = open_stack_.back();
+    open_stack_.pop_back();
+    if (s.lo == s.hi) continue;
+    ++looked;
+    const std::uint32_t mid = middle(s);
+    if (!meets(nodes_[mid], b)) continue;
+    const auto here = static_cast<std::uint32_t>(opened_.size());
+    opened_.push_back({s, parent, false});
+    if (on_[mid] && take(mid)) {
+      on_[mid] = 0;
+      for (std::uint32_t k = here; k != kRoot && !opened_[k].changed; k = opened_[k].parent) {
+        opened_[k].changed = true;
+      }
+    }
+    open_stack_.push_back({{s.lo, mid}, here});
+    open_stack_.push_back({{mid + 1, s.hi}, here});
+  }
+  // Children come after their parents: closed in the reverse order, each
+  // node sees its children's counts already made.
+  std::uint64_t closed = 0;
+  for (auto o = opened_.rbegin(); o != opened_.rend(); ++o) {
+    if (!o->changed) continue;
+    close(o->g);
+    ++closed;
+  }
+  return looked + 2 * closed;
 }
 
 }  // namespace boxes

@@ -40,8 +40,14 @@ bool order_key(const World& w, std::uint32_t i, std::uint32_t j) {
 }
 
 std::size_t records_in_order(const World& w, std::vector<std::uint32_t>& indices) {
-  if (indices.size() < 2) {
-    if (!indices.empty() && !lies_on_map(w.item(indices[0]))) indices.clear();
+  OrderKeys keys;
+  return records_in_order(w, indices, 0, keys);
+}
+
+std::size_t records_in_order(const World& w, std::vector<std::uint32_t>& indices, std::size_t from,
+                             OrderKeys& keys) {
+  if (indices.size() - from < 2) {
+    if (indices.size() > from && !lies_on_map(w.item(indices[from]))) indices.resize(from);
     return 0;
   }
   // Sorted on keys made once, the search order's then the record's, where
@@ -49,19 +55,20 @@ std::size_t records_in_order(const World& w, std::vector<std::uint32_t>& indices
   auto biased = [](std::int32_t v) {
     return std::uint64_t{static_cast<std::uint32_t>(v) ^ 0x80000000u};
   };
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> keys;
-  keys.reserve(indices.size());
-  for (const std::uint32_t i : indices) {
+  keys.clear();
+  keys.reserve(indices.size() - from);
+  for (std::size_t k = from; k < indices.size(); ++k) {
+    const std::uint32_t i = indices[k];
     const Item& it = w.item(i);
     if (!lies_on_map(it)) continue;
     keys.emplace_back(biased(it.stored.y >> 9) << 32 | biased(it.stored.x >> 9),
                       biased(it.sequence) << 32 | i);
   }
   std::sort(keys.begin(), keys.end());
-  indices.clear();
+  indices.resize(from);
   for (const auto& key : keys) {
     const auto i = static_cast<std::uint32_t>(key.second);
-    if (indices.empty() || indices.back() != i) indices.push_back(i);
+    if (indices.size() == from || indices.back() != i) indices.push_back(i);
   }
   return keys.size();
 }

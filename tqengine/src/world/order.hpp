@@ -37,6 +37,13 @@ inline bool lies_on_map(const Item& it) {
 // lie on the map, each once. Answers how many it sorted (repeats included),
 // for the callers that charge a walk for the sort.
 std::size_t records_in_order(const World& w, std::vector<std::uint32_t>& indices);
+
+// The keys a sort into search order makes, kept by a caller that sorts
+// many short lists so that each does not make its own.
+using OrderKeys = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+// The same for the indices from `from` on, those before left as they are.
+std::size_t records_in_order(const World& w, std::vector<std::uint32_t>& indices, std::size_t from,
+                             OrderKeys& keys);
 // The same as a list of numbers.
 std::vector<ItemNumber> numbers_in_order(const World& w, std::span<const std::uint32_t> indices);
 

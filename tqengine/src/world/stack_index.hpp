@@ -46,9 +46,10 @@ class StackIndex {
   StackIndex(const World& w, Face face, const Taken& taken);
 
   // Takes the items of the group at height z not taken before whose
-  // footprint overlaps the box's with area; appends their record indices in
-  // no particular order. Charges the World's walk count for the nodes it
-  // visits.
+  // footprint overlaps the box's with area; appends their record indices
+  // in no particular order. Charges the World's walk count for the
+  // heights and nodes it looks at, the nodes it closes and the items it
+  // takes.
   //
   // A cell search over the box meets the same items: each is filed in every
   // cell under its footprint, and two footprints that overlap with area
@@ -58,9 +59,20 @@ class StackIndex {
             std::vector<std::uint32_t>& out);
 
  private:
-  std::optional<boxes::Group> group_at(std::int32_t z);
+  // The group at height z, and the heights looked at to find it.
+  std::pair<std::optional<boxes::Group>, std::uint64_t> group_at(std::int32_t z);
 
-  std::vector<std::int32_t> heights_;  // ascending, one an entry
+  // What the tree's work costs, in looks at a cell entry: a node looked at
+  // (a close counted as two), where the search jumps from node to node of
+  // a tree larger than the caches while a cell's list is read in order; and
+  // an item taken, whose record the walk then reads for its box, its sort
+  // and its number, as scattered as the items lie. Measured on lattices
+  // and towers of 4,000 to 60,000 items.
+  static constexpr std::uint64_t kNodeWork = 3;
+  static constexpr std::uint64_t kTakenWork = 16;
+
+  std::vector<std::int32_t> heights_;  // ascending, one a group
+  std::vector<boxes::Group> groups_;   // parallel to heights_
   std::optional<boxes::BoxTree> tree_;
   std::optional<std::pair<std::int32_t, std::optional<boxes::Group>>> last_;  // of group_at
 };

@@ -159,34 +159,37 @@ constexpr std::uint64_t kWorkBeforeIndex = 16 * world::kCellWork;
 // item's place, its lists, the walk's own records.
 constexpr std::uint64_t kWalkStartWork = 8 * world::kCellWork;
 
-// The records in the cells under the box that rest on it or hold it up
-// (repeats kept), but those `skip` names.
+// Appends the records in the cells under the box that rest on it or hold
+// it up (repeats kept), but those `skip` names.
 template <class Skip>
-std::vector<std::uint32_t> stacked_in_cells(const World& w, const WorldBox& box, std::uint32_t own,
-                                            bool on_top, bool below, Skip skip) {
-  return search::CellQuery(w, search::footprint_of(box),
-                           [&](std::uint32_t i, const Item& it) {
-                             return !skip(i) &&
-                                    search::is_stacked_with(i, it, own, box, on_top, below);
-                           })
-      .collect();
+void stacked_in_cells(const World& w, const WorldBox& box, std::uint32_t own, bool on_top,
+                      bool below, Skip skip, std::vector<std::uint32_t>& out) {
+  search::CellQuery(w, search::footprint_of(box), [&](std::uint32_t i, const Item& it) {
+    return !skip(i) && search::is_stacked_with(i, it, own, box, on_top, below);
+  }).each([&](std::uint32_t i) {
+    out.push_back(i);
+    return true;
+  });
 }
 
-// The records in search order, the sort charged as a walk.
-void put_in_search_order(const World& w, std::vector<std::uint32_t>& records) {
-  const std::size_t sorted = search::records_in_order(w, records);
+// The records from `from` on in search order, the sort charged as a walk.
+void put_in_search_order(const World& w, std::vector<std::uint32_t>& records, std::size_t from,
+                         search::OrderKeys& keys) {
+  const std::size_t sorted = search::records_in_order(w, records, from, keys);
   w.walked += world::kCellWork * sorted * std::bit_width(sorted);
 }
 
-// One item whose stacked neighbours are being appended.
+// One item whose stacked neighbours are being appended. Its candidates lie
+// in the walk's list of them from `begin` to the list's end, above those of
+// the levels below it.
 struct Level {
-  std::vector<std::uint32_t> candidates;  // records, in search order
+  std::size_t begin = 0;
   WorldBox box;
   bool on_top = false;
   bool below = false;
-  std::size_t next = 0;
-  int stage = 0;      // 0: follow upward, 1: follow downward, 2: append
-  WorldBox next_box;  // of candidates[next], read at stage 0
+  std::size_t next = 0;  // in the walk's list
+  int stage = 0;         // 0: follow upward, 1: follow downward, 2: append
+  WorldBox next_box;     // of the next candidate, read at stage 0
 };
 
 // The levels of one walk. An item is taken as its level's candidate and
@@ -195,6 +198,10 @@ struct Level {
 // followed; the candidates of the levels open at once thus never share an
 // item, and taking an item when its level opens gives the list that taking
 // it when it comes up would.
+//
+// A walk through a lattice opens a level for nearly every item it lists,
+// most with a candidate or two: the levels share one list of candidates and
+// one set of sort keys, so that opening one allocates nothing.
 class Walk {
  public:
   Walk(const World& w, std::uint64_t index_after)
@@ -209,18 +216,21 @@ class Walk {
   }
   // A candidate lies in the world: its box is its own.
   Level level(std::uint32_t index, const WorldBox& box, bool on_top, bool below) {
-    Level l{{}, box, on_top, below, 0, 0, {}};
+    const Level l{candidates.size(), box, on_top, below, candidates.size(), 0, {}};
     if (stacks::StackIndex* ix = index_for(on_top, below)) {
-      ix->take(w_, on_top ? box.z1 : box.z0, box, taken_, l.candidates);
+      ix->take(w_, on_top ? box.z1 : box.z0, box, taken_, candidates);
     } else {
-      l.candidates = stacked_in_cells(w_, box, index, on_top, below, [&](std::uint32_t i) {
-        return i == first_ || taken_.has(i);
-      });
-      for (const std::uint32_t i : l.candidates) taken_.add(i);
+      stacked_in_cells(
+          w_, box, index, on_top, below,
+          [&](std::uint32_t i) { return i == first_ || taken_.has(i); }, candidates);
+      for (std::size_t k = l.begin; k < candidates.size(); ++k) taken_.add(candidates[k]);
     }
-    put_in_search_order(w_, l.candidates);
+    put_in_search_order(w_, candidates, l.begin, keys_);
     return l;
   }
+
+  // The candidates of the open levels, the last level's last.
+  std::vector<std::uint32_t> candidates;
 
  private:
   // Made once the walk's cell searches have cost index_after; a walk both
@@ -238,6 +248,7 @@ class Walk {
 
   const World& w_;
   stacks::Taken taken_;
+  search::OrderKeys keys_;
   std::uint32_t first_ = 0;  // the walk's own item, never taken
   std::uint64_t start_;
   std::uint64_t index_after_;
@@ -256,9 +267,11 @@ void touching(const World& w, ItemNumber item, bool on_top, bool below, bool rec
   const auto box = world::box_in_world(w, item);
   const auto index = world::index_of(w, item);
   if (!box || !index) return;
-  std::vector<std::uint32_t> found =
-      stacked_in_cells(w, *box, *index, on_top, below, [](std::uint32_t) { return false; });
-  put_in_search_order(w, found);
+  std::vector<std::uint32_t> found;
+  stacked_in_cells(
+      w, *box, *index, on_top, below, [](std::uint32_t) { return false; }, found);
+  search::OrderKeys keys;
+  put_in_search_order(w, found, 0, keys);
   for (const std::uint32_t i : found) out.push_back(w.numbers()[i]);
 }
 
@@ -270,16 +283,18 @@ void stacked_walk(const World& w, ItemNumber item, bool on_top, bool below,
   Walk walk(w, index_after);
   std::vector<Level> levels;
   auto first = walk.first(item, on_top, below);
-  if (!first || first->candidates.empty()) return;
-  levels.push_back(std::move(*first));
+  if (!first || walk.candidates.empty()) return;
+  levels.reserve(kMaxStackDepth);
+  levels.push_back(*first);
   std::size_t appended = 0;
   while (!levels.empty() && appended < kMaxAppended) {
     Level& l = levels.back();
-    if (l.next == l.candidates.size()) {
+    if (l.next == walk.candidates.size()) {
+      walk.candidates.resize(l.begin);
       levels.pop_back();
       continue;
     }
-    const std::uint32_t m = l.candidates[l.next];
+    const std::uint32_t m = walk.candidates[l.next];
     if (l.stage == 0) l.next_box = w.item(m).box();
     const WorldBox mbox = l.next_box;
     const int stage = l.stage++;
